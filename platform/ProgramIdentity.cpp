@@ -40,6 +40,20 @@ std::string ExecutablePath() {
 
 std::string ExecutableName() { return std::filesystem::path(ExecutablePath()).filename().string(); }
 
+bool FindCmdLineSwitch(const std::string& word, bool ignoreCase) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto& args = Arguments();
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() != word.size() + 1 || (a[0] != '/' && a[0] != '-')) continue;
+    bool same = true;
+    for (size_t k = 0; k < word.size() && same; ++k)
+      same = ignoreCase ? lower(a[k + 1]) == lower(word[k]) : a[k + 1] == word[k];
+    if (same) return true;
+  }
+  return false;
+}
+
 void DeclareMainProgram(bool isMain) { MainFlag() = isMain; }
 
 bool IsMainProgram() { return MainFlag(); }

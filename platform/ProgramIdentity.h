@@ -23,6 +23,11 @@ const std::vector<std::string>& ProgramArguments();
 std::string ExecutablePath();
 std::string ExecutableName();
 
+// True when an argument after argument 0 is "/" or "-" followed by Word; the
+// word is compared without regard to the case of ASCII letters unless
+// IgnoreCase is false. The bare word is no switch.
+bool FindCmdLineSwitch(const std::string& word, bool ignoreCase = true);
+
 // The main program declares its identity at its entry point; programs that
 // link the same code never do.
 void DeclareMainProgram(bool isMain = true);
