@@ -6,54 +6,20 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/ProcessRunner.h"
+#include "tests/common/OtherProcess.h"
 #include "tests/common/TestEnvironment.h"
 
 using namespace zorvik::platform;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using zorvik::test::TOtherHolder;
+using zorvik::test::WaitInOtherProcess;
 
 namespace {
 
 constexpr const char* kName = "Global\\ZORVIKTestMutex";
-
-// Result of a wait made by a second process: 0 obtained, 1 timed out, 2 failed.
-int WaitInOtherProcess(const std::string& name, int timeoutMs) {
-  int exitCode = -1, err = 0;
-  EXPECT_TRUE(RunProcessAndWait(ZORVIK_TEST_HELPER,
-                                {ZORVIK_TEST_HELPER, "lock-wait", name, std::to_string(timeoutMs)},
-                                "", exitCode, err));
-  return exitCode;
-}
-
-// A second process that takes the lock and holds it until released or killed.
-class OtherHolder {
- public:
-  OtherHolder(const std::string& name, const fs::path& dir)
-      : FReady(dir / "ready"), FRelease(dir / "release") {
-    EXPECT_TRUE(FProcess.Start(ZORVIK_TEST_HELPER, {ZORVIK_TEST_HELPER, "lock-hold", name,
-                                                    FReady.string(), FRelease.string()}));
-  }
-  ~OtherHolder() {
-    Release();
-    FProcess.Wait(10000);
-    FProcess.Kill();
-  }
-  bool WaitUntilHeld() {
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(FReady) && Clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return fs::exists(FReady);
-  }
-  void Release() { std::ofstream(FRelease) << "go"; }
-  TProcess& Process() { return FProcess; }
-
- private:
-  fs::path FReady, FRelease;
-  TProcess FProcess;
-};
 
 class NamedLockTest : public ::testing::Test {
  protected:
@@ -92,7 +58,7 @@ TEST_F(NamedLockTest, EveryWaitOnAnEmptyHandleFails) {
 }
 
 TEST_F(NamedLockTest, AWaitTimesOutWhileAnotherProcessHoldsTheLock) {
-  OtherHolder holder(kName, Work.Path());
+  TOtherHolder holder(kName, Work.Path());
   ASSERT_TRUE(holder.WaitUntilHeld());
   auto lock = TNamedLock::Create(kName);
   const auto start = Clock::now();
@@ -108,7 +74,7 @@ TEST_F(NamedLockTest, AWaitTimesOutWhileAnotherProcessHoldsTheLock) {
 }
 
 TEST_F(NamedLockTest, AHolderThatDiesReleasesTheLock) {
-  OtherHolder holder(kName, Work.Path());
+  TOtherHolder holder(kName, Work.Path());
   ASSERT_TRUE(holder.WaitUntilHeld());
   auto lock = TNamedLock::Create(kName);
   EXPECT_EQ(lock->Wait(0), TLockWaitResult::TimedOut);
