@@ -1,0 +1,103 @@
+#include "core/MessageDlgX.h"
+
+#include "core/StringUtils.h"
+
+using zorvik::platform::MessageButtons;
+using zorvik::platform::MessageIcon;
+namespace mb = zorvik::platform;
+
+TMessageDlgX* MessageDlgX = nullptr;
+
+namespace {
+
+constexpr std::string_view kCRLF = "\r\n";
+
+std::string WithDetails(std::string Text, std::string_view Details) {
+  if (!Details.empty()) {
+    Text += kCRLF;
+    Text += Details;
+  }
+  return Text;
+}
+
+}  // namespace
+
+TMessageDlgX::TMessageDlgX() : FCaption("Zorvik") {}
+
+int TMessageDlgX::Show(std::string_view ATitle, std::string_view Msg, MessageIcon Icon,
+                       MessageButtons Buttons) {
+  FLastMessage = std::string(ATitle) + " " + std::string(Msg);
+  if (!ShowMessage) return mb::UnattendedAnswer(Buttons);
+  mb::MessagePresenter* presenter = mb::InstalledMessagePresenter();
+  if (!presenter) return mb::UnattendedAnswer(Buttons);
+  return presenter->Present({FCaption, std::string(ATitle), std::string(Msg), Icon, Buttons});
+}
+
+int TMessageDlgX::ShowError(std::string_view ATitle, std::string_view Msg) {
+  return Show(ATitle, Msg, MessageIcon::Error, mb::mbClose);
+}
+
+int TMessageDlgX::ShowInputError(std::string_view Msg) {
+  return Show("", Msg, MessageIcon::Information, mb::mbClose);
+}
+
+int TMessageDlgX::ShowWarning(std::string_view ATitle, std::string_view Msg) {
+  return Show(ATitle, Msg, MessageIcon::Warning, mb::mbClose);
+}
+
+int TMessageDlgX::ShowInformation(std::string_view ATitle, std::string_view Msg) {
+  return Show(ATitle, Msg, MessageIcon::Information, mb::mbOK);
+}
+
+int TMessageDlgX::ShowConfirmation(std::string_view ATitle, std::string_view Msg) {
+  return Show(ATitle, Msg, MessageIcon::None, mb::mbYes | mb::mbNo | mb::mbCancel);
+}
+
+int TMessageDlgX::ShowReadFileError(std::string_view FileName, std::string_view Details) {
+  return ShowError(
+      "Unable to read file",
+      WithDetails(ConcatWords("Unable to read file", QuotedFileName(FileName), "."), Details));
+}
+
+int TMessageDlgX::ShowWriteFileError(std::string_view FileName, std::string_view Details) {
+  return ShowError(
+      "Unable to write file",
+      WithDetails(ConcatWords("Unable to write file", QuotedFileName(FileName), "."), Details));
+}
+
+int TMessageDlgX::ShowTooManyPointsWarning(std::string_view FileName, int MaxPoints,
+                                           std::string_view Details) {
+  const bool named = !FileName.empty();
+  std::string text = named ? ConcatWords("File", FileName, "contains too many data points.")
+                           : std::string("Too many data points.");
+  text += kCRLF;
+  text += ConcatWords("Points >", std::to_string(MaxPoints), "are ignored.");
+  return ShowWarning(named ? "File contains too many data points" : "Too many data points",
+                     WithDetails(std::move(text), Details));
+}
+
+int TMessageDlgX::ShowFileOverwriteConfirmation(std::string_view FileName,
+                                                std::string_view Details) {
+  return ShowConfirmation(
+      "", WithDetails(ConcatWords("File", FileName, "already exists. Overwrite?"), Details));
+}
+
+int TMessageDlgX::ShowSaveChangesConfirmation(std::string_view FileName, std::string_view Details) {
+  return ShowConfirmation(
+      "", WithDetails(ConcatWords("Save changes to document", FileName, "?"), Details));
+}
+
+std::string TMessageDlgX::GetLastMessage() {
+  std::string result = std::move(FLastMessage);
+  FLastMessage.clear();
+  return result;
+}
+
+void MessageDlgXInitialization() {
+  if (!MessageDlgX) MessageDlgX = new TMessageDlgX();
+}
+
+void MessageDlgXFinalization() {
+  delete MessageDlgX;
+  MessageDlgX = nullptr;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The message object: every message box of the program goes through the
+// global MessageDlgX. With ShowMessage off (automation server, readers that
+// must stay quiet) a box is only recorded in LastMessage and answered so
+// that the calling operation goes on: 6 (Yes) when Yes is offered, else 1.
+// Boxes are shown through the installed message presenter of the platform
+// layer; without one they are answered the same unattended way.
+
+#include <string>
+#include <string_view>
+
+#include "platform/MessagePresenter.h"
+
+class TMessageDlgX {
+ public:
+  TMessageDlgX();
+  TMessageDlgX(const TMessageDlgX&) = delete;
+  TMessageDlgX& operator=(const TMessageDlgX&) = delete;
+
+  // true: boxes are shown; false: boxes are only recorded.
+  bool ShowMessage = true;
+
+  // Window caption of every box.
+  const std::string& Caption() const { return FCaption; }
+
+  // Basic boxes; each returns the modal result (1 OK, 2 Cancel, 6 Yes,
+  // 7 No, 8 Close) or the unattended answer.
+  int ShowError(std::string_view ATitle, std::string_view Msg);
+  int ShowInputError(std::string_view Msg);
+  int ShowWarning(std::string_view ATitle, std::string_view Msg);
+  int ShowInformation(std::string_view ATitle, std::string_view Msg);
+  int ShowConfirmation(std::string_view ATitle, std::string_view Msg);
+
+  // File messages; a non-empty Details becomes a last line after CR LF.
+  int ShowReadFileError(std::string_view FileName, std::string_view Details = {});
+  int ShowWriteFileError(std::string_view FileName, std::string_view Details = {});
+  int ShowTooManyPointsWarning(std::string_view FileName, int MaxPoints,
+                               std::string_view Details = {});
+  int ShowFileOverwriteConfirmation(std::string_view FileName, std::string_view Details = {});
+  int ShowSaveChangesConfirmation(std::string_view FileName, std::string_view Details = {});
+
+  // The last box (its title, one blank, its text); reading empties it.
+  std::string GetLastMessage();
+  // Sets the record without showing anything.
+  void SetLastMessage(std::string AMessage) { FLastMessage = std::move(AMessage); }
+
+ private:
+  int Show(std::string_view ATitle, std::string_view Msg, zorvik::platform::MessageIcon Icon,
+           zorvik::platform::MessageButtons Buttons);
+
+  std::string FCaption;
+  std::string FLastMessage;
+};
+
+// The program's message object; null outside Initialization .. Finalization.
+extern TMessageDlgX* MessageDlgX;
+
+void MessageDlgXInitialization();
+void MessageDlgXFinalization();
