@@ -356,7 +356,8 @@ double Adaptive(double a, double b, double whole, double p1, double p2, double a
   const double left = Integrate1D10Par2(a, mid, p1, p2, f);
   const double right = Integrate1D10Par2(mid, b, p1, p2, f);
   const double sum = left + right;
-  if (std::fabs(whole - sum) <= std::fabs(accuracy * sum) || depth >= Integrate1DMaxDepth)
+  if (std::fabs(whole - sum) <= std::fabs(accuracy * sum) || depth >= Integrate1DMaxDepth ||
+      !std::isfinite(sum))
     return sum;
   return Adaptive(a, mid, left, p1, p2, accuracy, f, depth + 1) +
          Adaptive(mid, b, right, p1, p2, accuracy, f, depth + 1);

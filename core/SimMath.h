@@ -135,9 +135,12 @@ double aGaussSetTruncated(double mean, double variance, double Side, double& E0,
 // The stored 10-point Gauss-Legendre rule over [a, b].
 double Integrate1D10Par2(double a, double b, double p1, double p2, TFunc1DPar2 f);
 // Adaptive bisection with the 10-point rule to the relative accuracy; 0 when
-// a = b. The bisection stops at a depth of Integrate1DMaxDepth, where the
-// last estimate is taken.
-inline constexpr int Integrate1DMaxDepth = 50;
+// a = b. An interval that never converges (a singular or discontinuous
+// integrand) is halved at most Integrate1DMaxDepth times, to 2^-1000 of the
+// range (about where an interval at 0 can no longer be halved in double
+// precision), and its last estimate is taken; an estimate that is not finite
+// is returned at once.
+inline constexpr int Integrate1DMaxDepth = 1000;
 double Integrate1DPar2(double a, double b, double p1, double p2, double accuracy, TFunc1DPar2 f);
 // Normal density over [a, b] by the 10-point rule; a point mass at the mean
 // (counted in [a, b)) when sigma <= 0.
