@@ -1,0 +1,149 @@
+#include "core/Calc.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ios>
+#include <string>
+#include <vector>
+
+#include "core/StringUtils.h"
+
+namespace {
+
+// Names of the model codes as the report prints them (index outside: "Unknown").
+enum TNameTable {
+  ntAccuracy,
+  ntScreening,
+  ntElectronicStopping,
+  ntNuclearStopping,
+  ntElectronicStraggling,
+  ntStragglingShape,
+  ntSubstrateRoughnessDim,
+  ntMSModel,
+  ntPUModel
+};
+
+std::string CodeName(TNameTable Table, int Code) {
+  static const std::vector<std::string> kTables[] = {
+      {"High", "Low"},
+      {"None", "Andersen", "L'Ecuyer", "Universal", "Test"},
+      {"Andersen-Ziegler", "Ziegler-Biersack", "KKKNS", "x-y values", "SRIM", "ICRU", "MSTAR",
+       "DPASS"},
+      {"None", "Universal"},
+      {"None", "Bohr", "Chu", "Yang"},
+      {"Gaussian", "asymmetric Gaussian"},
+      {"2", "2.5", "3"},
+      {"Szilagyi (1995)", "Amsel (2003) Thomas-Fermi"},
+      {"Accurate", "Fast"},
+  };
+  return StringFromStrings(kTables[Table], Code);
+}
+
+// Fixed notation with a point, right-aligned in Width characters (wider when needed).
+std::string FormatFixed(double Value, int Width, int Decimals) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals);
+  std::string s(buf, r.ptr);
+  if (static_cast<int>(s.size()) < Width) s.insert(0, Width - s.size(), ' ');
+  return s;
+}
+
+const char* YesNo(bool b) { return b ? "Yes" : "No"; }
+
+}  // namespace
+
+TCalc::TCalc() { Reset(); }
+
+TCalc::TCalc(const TCalc* ACalc) { SetEqual(ACalc); }
+
+void TCalc::Reset() {
+  FAutoStepWidths[IonMove_In] = true;
+  FAutoStepWidths[IonMove_Out] = true;
+  FStepWidths[IonMove_In] = 10;
+  FStepWidths[IonMove_Out] = 200;
+  Isotopes = true;
+  Straggling = true;
+  MultipleScattering = false;
+  DualScattering = false;
+  ElectronicStoppingModel = 1;
+  HighEStopping = true;
+  NuclearStoppingModel = 1;
+  StragglingShape = 1;
+  ElectronicStragglingModel = 2;
+  MSModel = 1;
+  AccuracyCrSecStragg = 2;
+  ScreeningModel = 1;
+  LogFile = false;
+  EMin = 10;
+  PUModel = 1;
+  NumDVariation = 10;
+  NumAlphaVariation = 20;
+  SubstrateRoughnessDim = 1;
+  DualScatteringRoughness = 1;
+  GeometricalStraggling = false;
+  ElementSpectrum = false;
+  IsotopeSpectrum = false;
+  CreateSpectrum = true;
+  CreateSpectrumFromLayerNr = 0;
+  Accuracy = 0;
+  AccuracyRK = 0.001;
+  AccuracyStragg2 = 0.002;
+  NumberofPUIterations = 3;
+  MaxDepth = std::numeric_limits<double>::max();
+  CalculateToEMin = false;
+}
+
+void TCalc::SetEqual(const TCalc* ACalc) {
+  if (ACalc == nullptr || ACalc == this) return;
+  *this = *ACalc;
+}
+
+double TCalc::EnsureStepWidth(double dE, TIonMovement IonMovement) const {
+  if (GetAutoStepWidth(IonMovement)) return dE;
+  return std::min(dE, GetStepWidth(IonMovement));
+}
+
+void TCalc::WriteFile(std::ostream& F) const {
+  auto line = [&F](const std::string& s) {
+    F << s << '\n';
+    if (!F) throw std::ios_base::failure("Write error in the calculation report");
+  };
+  auto step = [this](TIonMovement im) -> std::string {
+    if (GetAutoStepWidth(im)) return "Auto";
+    return "Fixed " + FormatFixed(GetStepWidth(im), 7, 3) + " keV";
+  };
+
+  line("Calculation");
+  line(ConcatWords("Accuracy:", CodeName(ntAccuracy, Accuracy)));
+  line(ConcatWords("Isotopes:", YesNo(Isotopes)));
+  line(ConcatWords("Screening of Rutherford cross sections:",
+                   CodeName(ntScreening, ScreeningModel)));
+  line(
+      ConcatWords("Electronic stopping:", CodeName(ntElectronicStopping, ElectronicStoppingModel)));
+  if (ElectronicStoppingModel == 0)
+    line(ConcatWords("High energy stopping:", YesNo(HighEStopping)));
+  line(ConcatWords("Nuclear stopping:", CodeName(ntNuclearStopping, NuclearStoppingModel)));
+  line("Accuracy of energy loss calculation: " + FormatReal23(AccuracyRK) + " keV");
+  line(ConcatWords("Electronic energy-loss straggling model:",
+                   CodeName(ntElectronicStraggling, ElectronicStragglingModel)));
+  line(ConcatWords("Shape of straggling distributions:",
+                   CodeName(ntStragglingShape, StragglingShape)));
+  line(ConcatWords("Include straggling in cross-section calculation:",
+                   YesNo(AccuracyCrSecStragg == 2)));
+  line("Stepwidth incident ions: " + step(IonMove_In));
+  line("Stepwidth outgoing ions: " + step(IonMove_Out));
+  line("Cutoff energy (keV): " + FormatFixed(EMin, 7, 3));
+  line(ConcatWords("Thickness variations:", std::to_string(NumDVariation)));
+  line(ConcatWords("Angular variations:", std::to_string(NumAlphaVariation)));
+  line(ConcatWords("Dimensionality of substrate roughness:",
+                   CodeName(ntSubstrateRoughnessDim, SubstrateRoughnessDim)));
+  line(ConcatWords("Straggling:", YesNo(Straggling)));
+  line(ConcatWords("Geometrical straggling:", YesNo(GeometricalStraggling)));
+  line(ConcatWords("Dual scattering:", YesNo(DualScattering)));
+  line(ConcatWords("Multiple scattering:", YesNo(MultipleScattering)));
+  if (MultipleScattering)
+    line(ConcatWords("Multiple scattering model:", CodeName(ntMSModel, MSModel)));
+  line(ConcatWords("Pile-up model:", CodeName(ntPUModel, PUModel)));
+  line(ConcatWords("Number of iterations:", std::to_string(NumberofPUIterations)));
+  line("");
+}
