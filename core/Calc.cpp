@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ios>
+#include <limits>
 #include <string>
 #include <vector>
 

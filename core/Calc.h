@@ -2,7 +2,6 @@
 // Calculation settings: physical models, what to include, step widths, accuracies,
 // cut-off energy and which spectra and logs to produce.
 
-#include <limits>
 #include <ostream>
 
 #include "core/ProgConstants.h"
