@@ -1,4 +1,4 @@
-#include "physics/transport/IonState.h"
+#include "core/IonState.h"
 
 #include <gtest/gtest.h>
 
