@@ -14,6 +14,7 @@
 
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
+#include "platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -68,19 +69,6 @@ bool CreateTempIn(const std::string& folder, const std::string& prefix, TempFile
   return temp.Fd >= 0;
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Streams Source into a temporary file beside Dest, transformed by Filter
 // (bytes in, bytes out), then renames it over Dest. OpenFailed tells whether
 // the failure happened before both files were open.
@@ -119,7 +107,7 @@ bool ReplaceThroughTemp(const std::string& source, const std::string& dest,
     if (n == 0) break;
     out.clear();
     filter(buf, static_cast<size_t>(n), out);
-    if (!WriteAll(temp.Fd, out.data(), out.size())) {
+    if (!zorvik::platform::WriteFully(temp.Fd, out)) {
       ok = false;
       break;
     }

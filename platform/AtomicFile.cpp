@@ -23,7 +23,9 @@ mode_t CurrentUmask() {
   return 022;
 }
 
-bool WriteAll(int fd, std::string_view content) {
+}  // namespace
+
+bool WriteFully(int fd, std::string_view content) {
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {
@@ -37,8 +39,6 @@ bool WriteAll(int fd, std::string_view content) {
   }
   return true;
 }
-
-}  // namespace
 
 bool WriteFileAtomically(const std::string& fileName, std::string_view content, int* errorCode) {
   auto fail = [errorCode](int err) {
@@ -62,7 +62,7 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view content, 
   mode_t mode =
       (::stat(fileName.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
   int err = 0;
-  if (::fchmod(fd, mode) != 0 || !WriteAll(fd, content) || ::fsync(fd) != 0) err = errno;
+  if (::fchmod(fd, mode) != 0 || !WriteFully(fd, content) || ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) err = errno;
   if (err != 0) {

@@ -14,4 +14,8 @@ namespace zorvik::platform {
 bool WriteFileAtomically(const std::string& fileName, std::string_view content,
                          int* errorCode = nullptr);
 
+// Writes all of Content to the descriptor, resuming after interruptions and
+// short writes; false (errno set) on an error.
+bool WriteFully(int fd, std::string_view content);
+
 }  // namespace zorvik::platform
