@@ -1,0 +1,182 @@
+#pragma once
+// Cross-section data sets (one reaction with its kind, origin, angle, energy
+// window and up to 2000 tabulated points) and the list of loaded data sets
+// with their choice flags.
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "physics/nuclear/Constants.h"
+
+constexpr int MaxCrSecPoints = 2000;
+
+// Energies E[1..2000] (keV) and values Sigma[1..2000]; the error block uses
+// the same layout for the energy and value errors.
+struct TDataPoints {
+  TArray1<double, MaxCrSecPoints> E;
+  TArray1<double, MaxCrSecPoints> Sigma;
+};
+
+// Typ: kind of data.
+//   0 RBS (Rutherford, computed)        1 ERD (Rutherford recoils, computed)
+//   2 EBS (tabulated backscattering)    3 tabulated elastic recoils
+//   4 nuclear reaction (tabulated)      5 RBS, second kinematic solution
+//   6 PIXE                              7 PIGE
+// DataTyp: origin of the values: 0 internal (no points), 2 R33 file, 4 data
+//   file (IDF or xzvk); 1 and 3 are retired.
+// CrSecDataTyp: 0 differential (mb/sr), 1 total (mb), 2 ratio to Rutherford,
+//   3 no usable units.
+class TCrSecData {
+ public:
+  explicit TCrSecData(int ADataTyp = 0, bool CreateErrorPoints = false);
+  virtual ~TCrSecData();
+
+  TCrSecData(const TCrSecData&) = delete;
+  TCrSecData& operator=(const TCrSecData&) = delete;
+
+  void CreateData(bool CreateDataPoints, bool CreateErrorPoints);
+  void DestroyData();
+  // Clears every field except DataTyp and the point blocks.
+  void Reset();
+  // Copies every field except EnFactor and SigFactor, and the points;
+  // nothing when CrSecData is null.
+  virtual void SetEqual(const TCrSecData* CrSecData);
+
+  bool HasData() const { return PDataPoint != nullptr; }
+  bool HasErrorData() const { return PDataPointError != nullptr; }
+  bool IsXYData() const { return DataTyp == 2 || DataTyp == 4; }
+  bool IsRutherford() const { return Typ == 0 || Typ == 1 || Typ == 5; }
+  bool IsNonRutherford() const { return Typ == 2 || Typ == 3 || Typ == 4; }
+  bool IsPhotonic() const { return Typ == 6 || Typ == 7; }
+  bool IsScattering() const { return Typ == 0 || Typ == 2; }
+  bool IsScattering(double E) const { return IsScattering() && InWindow(E); }
+  bool IsRecoil() const { return Typ == 1 || Typ == 3; }
+  bool IsRecoil(double E) const { return IsRecoil() && InWindow(E); }
+  // Mode 0 particle spectra, 1 gamma lines, anything else every set.
+  bool UsableData(int SimulationMode) const;
+  bool ConsistentData() const;
+  double MLight() const;
+  double MHeavy() const;
+  bool IsDataForLight() const { return MBB >= MB; }
+  bool IsSorted() const;
+  std::string ReactionString() const;
+  std::string DisplayString() const;
+  std::string GenericFileName() const;
+  bool IsMorvantis() const;
+  bool IsMorvantis(double Theta) const;
+  bool IsMorvantis(int ZAA0, int ZA0, int ZB0, int ZBB0, double MAA0, double MA0, double MB0,
+                   double MBB0, double Q0, bool AllIsotopes0, double Theta) const;
+  double MorvantisVersionNr() const;
+
+  void SetRBSRutherford(int Z1, double M1, int Z2, double M2, int RBSTyp);
+  void SetERDRutherford(int Z1, double M1, int Z2, double M2);
+  void AddDataPoint(double E, double Sigma, double EErr, double SigmaErr, bool AddErrorPoints);
+  void DeleteDataPoint(int i);
+  void Sort();
+
+  std::string FileName;
+  std::uint8_t TagNr = 0;
+  std::string Reaction;
+  std::string Source;
+  double DataAngle = 0.0;       // rad; -1 for total cross-sections
+  std::int8_t AngleSystem = 0;  // 0 laboratory, 1 centre of mass
+  double MAA = 0.0, MA = 0.0, MB = 0.0, MBB = 0.0;
+  std::int32_t ZAA = -1, ZA = -1, ZB = -1, ZBB = -1;
+  double Q = 0.0;                 // keV
+  double EGamma = -1.0;           // keV; -1 when the set is no gamma line
+  std::int32_t n = 0;             // level of the residual nucleus
+  double EMin = 0.0, EMax = 0.0;  // incident energy window, keV
+  std::int8_t Typ = 0;
+  std::int8_t DataTyp = 0;
+  std::int8_t CrSecDataTyp = 0;
+  bool AllIsotopes = false;
+  double EnFactor = 1.0, SigFactor = 1.0;
+  std::int32_t NumPoints = 0;
+  std::unique_ptr<TDataPoints> PDataPoint;
+  std::unique_ptr<TDataPoints> PDataPointError;
+
+ private:
+  bool InWindow(double E) const { return EMin <= E && E <= EMax; }
+};
+
+// Whether two sets come from the same data file; in "CRSDA.DAT", which holds
+// several sets, the tag numbers must agree as well.
+bool SameCrSecDataFile(const std::string& FileName1, std::uint8_t TagNr1,
+                       const std::string& FileName2, std::uint8_t TagNr2);
+// The same data set of the same reaction.
+bool IdenticalCrSecData(const TCrSecData& A, const TCrSecData& B);
+// Typ of a set read from a file, from its masses, Q and gamma energy.
+int GetReactionTyp(const TCrSecData& CrSecData);
+
+using TFileNames = std::vector<std::string>;
+
+constexpr int MaxCrSecs = 1000;
+
+class TListOfCrSecs {
+ public:
+  TListOfCrSecs() = default;
+  virtual ~TListOfCrSecs() = default;
+
+  TListOfCrSecs(const TListOfCrSecs&) = delete;
+  TListOfCrSecs& operator=(const TListOfCrSecs&) = delete;
+
+  void Reset();
+  void SetEqual(const TListOfCrSecs& ListOfCrSecs);
+  bool ForcedAddCrSec(const TCrSecData& ACrSecData, bool AChoose, bool AUserSelected);
+  bool AddCrSec(const TCrSecData& ACrSecData, bool AChoose);
+  void AddDummy(int Z1, double M1);
+  void AddRBSRutherford(int Z1, double M1, int Z2, double M2, int RBSTyp);
+  void AddERDRutherford(int Z1, double M1, int Z2, double M2);
+  void DeleteCrSec(int CrSecNr);
+  void DeleteIsotope(int Z, double M);
+  void DeleteElement(int Z);
+  void UpdateProjectile(int Z, double M);
+  void UpdateIsotopes(const TZandMList& IsotopeList, int NumIsotopes);
+  void UpdateElements(const TElementZList& ElementZList, int NumElements);
+  void SetUserSelected(bool Value);
+
+  int CrSecInList(const TCrSecData& ACrSecData) const;
+  bool IdenticalReaction(int i, int j) const;
+  void DeleteIdenticalReactions();
+  int FindCrSec(const std::string& FileName, const std::string& AName) const;
+  void DuplicateFileNames(TFileNames& ListOfFiles1, TFileNames& ListOfFiles2) const;
+  int ScatteringIndex(int Z, double M, double E) const;
+  int Scattering2Index(int Z, double M, double E) const;
+  int RecoilIndex(int Z, double M, double E) const;
+  bool IsScatteringChoosen(int Z, double M, double EMin, double EMax) const;
+  bool IsScattering2Choosen(int Z, double M, double EMin, double EMax) const;
+  bool IsRecoilChoosen(int Z, double M, double EMin, double EMax) const;
+  bool OverlapRange(int i, int j, double& EMin, double& EMax) const;
+  bool Overlap() const;
+  // With a list, appends one message per overlapping pair.
+  bool Overlap(std::vector<std::string>* ListOfOverlaps) const;
+
+  int NumberOfChoosenCrSecs() const;
+  bool NRAChoosen() const;
+  bool NRAChoosenLowerEnergy(double E) const;
+  bool RBSChoosen() const;
+  bool NonRBSChoosen() const;
+  bool CrSecSeleced(int Z) const;
+  bool CrSecSeleced(int Z, double M) const;
+  int MaxOutgoingZ() const;
+  double NearestBreakEnergy(double E) const;
+  void MakeListOfProjectiles(int& NumProj, TZandMList& ProjList) const;
+  void MakeListOfTargetIsotopes(int& NumTargetIsotopes, TZandMList& TargetList) const;
+  // The "Reactions in the spectrum" section of the printed report.
+  void WriteFile(std::ostream& F) const;
+
+  int NumberOfCrSecs = 0;
+  TArray1<std::unique_ptr<TCrSecData>, MaxCrSecs> CrSecData;
+  TArray1<bool, MaxCrSecs> Choose{};
+  TArray1<bool, MaxCrSecs> UserSelected{};
+
+ private:
+  using TIndexOf = int (TListOfCrSecs::*)(int, double, double) const;
+  int FirstChosen(int Z, double M, double E, int Typ1, int Typ2) const;
+  bool IsCovered(TIndexOf IndexOf, int Z, double M, double EMin, double EMax) const;
+  template <class Pred>
+  void DeleteWhere(Pred P);
+};
