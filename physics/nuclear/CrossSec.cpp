@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/ArrayNumerics.h"
+#include "core/SimMath.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
-#include "core/Validate.h"
+#include "core/Warning.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/MessageDlgX.h"
-#include "core/Path.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
 #include "physics/nuclear/CrossSec.h"
@@ -139,11 +138,6 @@ void TListOfElements::Reset() {
   HashTable.Clear();
 }
 
-bool TListOfElements::ReadData() {
-  const std::string dir = Path != nullptr ? Path->AtomDataPath : std::string();
-  return ReadData(dir + "ATOMDATA.DAT");
-}
-
 bool TListOfElements::ReadData(const std::string& FileName) {
   Reset();
   TFreeFormatReader F;
@@ -271,16 +265,6 @@ void TListOfElements::ParseIsotope(std::string_view S, std::string& Name, int& Z
 
 // ---------------------------------------------------------------------------
 // Unit functions
-
-void ElementInitialization() {
-  ListOfElements = new TListOfElements();
-  ListOfElements->ReadData();
-}
-
-void ElementFinalization() {
-  delete ListOfElements;
-  ListOfElements = nullptr;
-}
 
 std::string IsotopeName(int Z, double M, bool Isotopes) {
   const std::string name =

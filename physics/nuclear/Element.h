@@ -80,8 +80,6 @@ class TListOfElements {
   TListOfElements& operator=(const TListOfElements&) = delete;
 
   void Reset();
-  // Reads Path.AtomDataPath + "ATOMDATA.DAT"; false after a reported error.
-  bool ReadData();
   // Reads the given file; the whole file is checked before the table takes
   // it, so after any error the table is empty.
   bool ReadData(const std::string& FileName);
@@ -123,9 +121,6 @@ class TListOfElements {
 
 // The element table; null outside Initialization .. Finalization.
 extern TListOfElements* ListOfElements;
-
-void ElementInitialization();
-void ElementFinalization();
 
 // Mass number in front of the display name ("28Si"); the name alone when
 // Isotopes is false or the element is unknown.

@@ -42,7 +42,9 @@ TEST(CrSecData, PointBlocksByDataTyp) {
       EXPECT_EQ(s.PDataPoint->E[1], 0.0);
       EXPECT_EQ(s.PDataPoint->Sigma[MaxCrSecPoints], 0.0);
     }
-    if (s.HasErrorData()) EXPECT_EQ(s.PDataPointError->Sigma[7], 0.0);
+    if (s.HasErrorData()) {
+      EXPECT_EQ(s.PDataPointError->Sigma[7], 0.0);
+    }
   }
   const TCrSecData s;
   EXPECT_EQ(s.ZAA, -1);
