@@ -12,3 +12,9 @@ inline constexpr std::array<double, 5> GaussLegendre10X = {0.1488743389, 0.43339
                                                            0.8650633666, 0.9739065285};
 inline constexpr std::array<double, 5> GaussLegendre10W = {0.2955242247, 0.2692667193, 0.2190863625,
                                                            0.1494513491, 0.0666713443};
+
+// 5-point rule: the centre node 0 with weight GaussLegendre5W0 and two node
+// pairs +-x[j] with weights w[j] (eight and ten decimals as stored).
+inline constexpr double GaussLegendre5W0 = 0.5688888889;
+inline constexpr std::array<double, 2> GaussLegendre5X = {0.53846931, 0.90617985};
+inline constexpr std::array<double, 2> GaussLegendre5W = {0.47862867, 0.23692689};
