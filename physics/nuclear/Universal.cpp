@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/MessageDlgX.h"
+#include "core/Path.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
 
@@ -168,6 +169,18 @@ double UniversalScreeningFactor(int Z1, double M1, int Z2, double M2, double E, 
 
 double UniversalScreeningFactor2(int Z1, double M1, int Z2, double M2, double E, double Theta) {
   return Universal ? Universal->ScreeningFactor2(Z1, M1, Z2, M2, E, Theta) : 0.0;
+}
+
+void UniversalInitialization() {
+  UniversalFinalization();
+  if (Path == nullptr) return;
+  const std::string name = Path->CrSecDataPath + "Universal/" + TUniversal::CSFileName;
+  try {
+    Universal = new TUniversal(name);
+  } catch (const EUniversalFileError& e) {
+    if (MessageDlgX) MessageDlgX->ShowReadFileError(e.FileName, e.Details);
+    throw;
+  }
 }
 
 void UniversalFinalization() {

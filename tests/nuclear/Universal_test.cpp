@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/MessageDlgX.h"
+#include "core/Path.h"
 #include "tests/common/TestEnvironment.h"
 
 namespace {
@@ -220,3 +223,98 @@ TEST(UniversalTable, DamagedFileIsRefusedAsAWhole) {
 }
 
 }  // namespace
+
+// The program's table, read from the cross-section data folder.
+class UniversalGlobal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MessageDlgXInitialization();
+    MessageDlgX->ShowMessage = false;
+    PathInitialization();
+  }
+  void TearDown() override {
+    UniversalFinalization();
+    PathFinalization();
+    MessageDlgXFinalization();
+  }
+  // A cross-section data folder of this test with the table written into "Universal/".
+  std::string UseFolderWith(const TRatio& f) {
+    std::filesystem::create_directories(folder.Path() / "Universal");
+    zorvik::test::TTestFolder scratch("scratch");
+    const std::string written = WriteTable(scratch, f);
+    std::filesystem::copy_file(written, folder.Path() / "Universal" / "Universal_CS.dat");
+    Path->CrSecDataPath = folder.Dir();
+    return folder.Dir() + "Universal/Universal_CS.dat";
+  }
+  zorvik::test::TIsolatedSettings settings;
+  zorvik::test::TTestFolder folder{"crsec"};
+};
+
+TEST_F(UniversalGlobal, FreeFunctionsAnswerFromTheTableOfTheDataFolder) {
+  const std::string name = UseFolderWith(QuadraticRatio);
+  UniversalInitialization();
+  const TUniversal direct(name);
+  const double E = EAtC(2, 4.0026, 14, 27.9769, 42.0);
+  EXPECT_EQ(UniversalEMax(2, 4.0026, 14, 27.9769), direct.EMax(2, 4.0026, 14, 27.9769));
+  EXPECT_EQ(UniversalScreeningFactor(2, 4.0026, 14, 27.9769, E, 2.5),
+            direct.ScreeningFactor(2, 4.0026, 14, 27.9769, E, 2.5));
+  EXPECT_EQ(UniversalScreeningFactor2(14, 27.9769, 2, 4.0026, E, 0.1),
+            direct.ScreeningFactor2(14, 27.9769, 2, 4.0026, E, 0.1));
+  EXPECT_GT(UniversalScreeningFactor(2, 4.0026, 14, 27.9769, E, 2.5), 0.0);
+  UniversalFinalization();
+  EXPECT_EQ(UniversalEMax(2, 4.0026, 14, 27.9769), 0.0);
+}
+
+TEST_F(UniversalGlobal, MissingFileIsSilent) {
+  Path->CrSecDataPath = folder.Dir();
+  UniversalInitialization();
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+  EXPECT_EQ(UniversalEMax(2, 4.0026, 14, 27.9769), 0.0);
+  EXPECT_EQ(UniversalScreeningFactor(2, 4.0026, 14, 27.9769, 100.0, 2.5), 0.0);
+}
+
+TEST_F(UniversalGlobal, DamagedFileIsReportedAndEndsTheStartUp) {
+  const std::string name = UseFolderWith(QuadraticRatio);
+  std::ofstream(name) << "0.01\n0.05 abc\n";
+  EXPECT_THROW(UniversalInitialization(), EUniversalFileError);
+  const std::string message = MessageDlgX->GetLastMessage();
+  EXPECT_NE(message.find(name), std::string::npos) << message;
+  EXPECT_NE(message.find("It is either corrupt or has a wrong format."), std::string::npos);
+  EXPECT_EQ(UniversalEMax(2, 4.0026, 14, 27.9769), 0.0);
+}
+
+// The installed table (below the program folder of the build).
+TEST_F(UniversalGlobal, InstalledTableReproducesItsOwnLines) {
+  Path->CrSecDataPath = std::string(ZORVIK_PROGRAM_DIR) + "/Crsec/";
+  const std::string name = Path->CrSecDataPath + "Universal/Universal_CS.dat";
+  std::ifstream in(name);
+  ASSERT_TRUE(in) << name;
+  UniversalInitialization();
+  const TUniversal table(name);
+  // Block k: first line C, then 81 lines of angle and reduced cross-section.
+  int lines = 0;
+  for (int k = 1; k <= 17; ++k) {
+    double c = 0.0;
+    in >> c;
+    ++lines;
+    EXPECT_DOUBLE_EQ(table.Table(k).C(), c);
+    for (int j = 1; j <= 81; ++j, ++lines) {
+      double deg = 0.0, cs = 0.0;
+      in >> deg >> cs;
+      if (k % 4 != 1 || j % 10 != 1) continue;
+      const double t = deg * Deg, s = std::sin(t / 2.0);
+      // Nudged inwards, so that rounding cannot carry the end nodes out of the table.
+      const double ECM = (k == 1 ? 1 + 1e-13 : 1 - 1e-13) * c * 2 * 14 * ElementaryCharge2 /
+                         ScreeningLength(2, 14);
+      EXPECT_NEAR(table.ScreeningFactorCM(2, 14, ECM, t), 16.0 * c * c * cs * s * s * s * s, 1e-9)
+          << "block " << k << " line " << j;
+    }
+  }
+  EXPECT_EQ(lines, 17 * 82);
+  EXPECT_NEAR(table.Table(1).C(), 0.01, 1e-15);
+  EXPECT_NEAR(table.Table(17).C(), 1e4, 1e-8);
+  // He on Si at 2 MeV and 165 degrees: screening of a few per mille, close
+  // to the Andersen factor 0.99788.
+  const double f = UniversalScreeningFactor(2, 4.0026, 14, 27.9769, 2000.0, 165.0 * Deg);
+  EXPECT_NEAR(f, 0.9979, 0.001);
+}
