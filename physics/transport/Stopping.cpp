@@ -1,0 +1,658 @@
+#include "physics/transport/Stopping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <utility>
+
+#include "core/Calc.h"
+#include "core/FileUtils.h"
+#include "core/MessageDlgX.h"
+#include "core/Path.h"
+#include "core/SimMath.h"
+#include "core/StringUtils.h"
+
+TLambdaCorr* LambdaCorr = nullptr;
+TStraggDataYang* StraggDataYang = nullptr;
+TListOfStops* ListOfStops = nullptr;
+TListOfStraggs* ListOfStraggs = nullptr;
+
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+// End slopes above 9.9e29 make a natural spline.
+constexpr double kNaturalEnd = 1e50;
+
+int MassNumber(double M) { return static_cast<int>(std::nearbyint(M)); }
+
+std::string TableFileName(std::string_view Prefix, int Z1, double M1, int Z2,
+                          std::string_view Extension) {
+  std::string name(Prefix);
+  name += std::to_string(Z1) + "_" + std::to_string(MassNumber(M1)) + "_" + std::to_string(Z2);
+  name += Extension;
+  return name;
+}
+
+TStoppingFileCreators& Creators() {
+  static TStoppingFileCreators creators;
+  return creators;
+}
+
+// Numbers of one record whose first line has already been taken: the rest of
+// that line first, then the following lines of the file.
+class TRecordReader {
+ public:
+  TRecordReader(TFreeFormatReader& F, std::string FirstLine) : FFile(F), FLine(std::move(FirstLine)) {}
+
+  bool ReadReal(double& Value) { return FLine.SeekEof() ? FFile.ReadReal(Value) : FLine.ReadReal(Value); }
+  bool ReadInteger(int& Value) {
+    return FLine.SeekEof() ? FFile.ReadInteger(Value) : FLine.ReadInteger(Value);
+  }
+
+ private:
+  TFreeFormatReader& FFile;
+  TFreeFormatReader FLine;
+};
+
+// Opens a data file of the stopping-data folder.
+bool OpenStopDataFile(TFreeFormatReader& F, const std::string& Name) {
+  return F.Open(Path->StopDataPath + Name);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Splines
+
+void TIonLambda::Init() { SplinePreset(x, y, kNaturalEnd, kNaturalEnd, SplineCoeff); }
+
+double TIonLambda::Interpolate(double Q) const {
+  double value = 0;
+  SplineInterpolate(x, y, SplineCoeff, Q, value);
+  return value;
+}
+
+void TvFermiCorr::Init() {
+  for (double& e : x)
+    if (e > 0) e = std::log10(e);
+  SplinePreset(x, y, kNaturalEnd, kNaturalEnd, SplineCoeff);
+}
+
+double TvFermiCorr::Interpolate(double E) const {
+  if (E <= 0) return 1;
+  double value = 0;
+  SplineInterpolate(x, y, SplineCoeff, std::log10(E), value);
+  return value;
+}
+
+// ---------------------------------------------------------------------------
+// Table files and their creators
+
+std::string ZBStoppingFileName(int Z1, double M1, int Z2) {
+  return TableFileName("ZB_", Z1, M1, Z2, ".dat");
+}
+
+std::string KKKNSStoppingFileName(int Z1, double M1, int Z2) {
+  return TableFileName("KKKNS_", Z1, M1, Z2, ".dat");
+}
+
+std::string SRIM2003StoppingFileName(int Z1, double M1, int Z2) {
+  return TableFileName("SRIM2003_", Z1, M1, Z2, ".dat");
+}
+
+std::string DPASSStoppingFileName(int Z1, double M1, int Z2) {
+  return TableFileName("DPASS_", Z1, M1, Z2, ".dat");
+}
+
+TStoppingFileCreators SetStoppingFileCreators(TStoppingFileCreators NewCreators) {
+  return std::exchange(Creators(), std::move(NewCreators));
+}
+
+const TStoppingFileCreators& StoppingFileCreators() { return Creators(); }
+
+// ---------------------------------------------------------------------------
+// TStopData
+
+bool TStopData::ReadData(const TCalc& Calc) {
+  if (Z1 < 0 || Z2 <= 0) return false;
+  if (Z1 == 0) return true;  // neutrons and photons lose no energy
+  const int nuclear = Calc.NuclearStoppingModel;
+  switch (Calc.ElectronicStoppingModel) {
+    case 0:
+      return ReadData_AZ();
+    case 1:
+      return ReadData_ZB(nuclear);
+    case 2:
+      return ReadData_KKKNS_or_ZB(nuclear);
+    case 3:
+      return ReadData_XY();
+    case 4:
+      return ReadData_SRIM2003(nuclear);
+    case 7:
+      return ReadData_DPASS(nuclear);
+    default:
+      return false;
+  }
+}
+
+bool TStopData::ReadData_AZ() {
+  if (Z1 == 0) {
+    FileName = "None";
+    return true;
+  }
+  // Helium has its own table; hydrogen and heavy ions use the hydrogen one.
+  const bool helium = Z1 == 2;
+  const int count = helium ? 5 : 12;
+  FileName = helium ? "STOPHE.DAT" : "STOPH.DAT";
+  const std::string fullName = Path->StopDataPath + FileName;
+
+  TFreeFormatReader f;
+  if (!f.Open(fullName)) {
+    MessageDlgX->ShowReadFileError(fullName, "The file could not be opened.");
+    return false;
+  }
+  // Records: a two-character symbol field, Z, then the coefficients.
+  while (!f.Eof()) {
+    std::string line = f.ReadString();
+    if (Trim(line).empty()) {
+      f.ReadLn();
+      continue;
+    }
+    TRecordReader record(f, line.size() > 2 ? line.substr(2) : std::string());
+    int z = 0;
+    std::array<double, 12> a{};
+    bool ok = record.ReadInteger(z);
+    for (int k = 0; ok && k < count; ++k) ok = record.ReadReal(a[static_cast<std::size_t>(k)]);
+    if (!ok) {
+      MessageDlgX->ShowReadFileError(fullName, "The file is corrupt.");
+      return false;
+    }
+    f.ReadLn();
+    if (z == Z2) {
+      for (int k = 1; k <= count; ++k) A_AZ[k] = a[static_cast<std::size_t>(k - 1)];
+      return true;
+    }
+  }
+  // Without a record the element would silently get another element's stopping.
+  MessageDlgX->ShowReadFileError(
+      fullName, ConcatWords("The file holds no coefficients for the element with atomic number",
+                            std::to_string(Z2), "."));
+  return false;
+}
+
+bool TStopData::ReadCoeff_ZB() {
+  if (Z1 == 0) {
+    FileName = "None";
+    return true;
+  }
+  constexpr int kRows = 93;  // elements 1..92 and the row of abscissae
+  constexpr int kElements = kRows - 1;
+  constexpr int kColsA = 16;
+  constexpr int kColsB = 38;
+  if (Z1 < 1 || Z1 > kElements || Z2 < 1 || Z2 > kElements) {
+    MessageDlgX->ShowError(
+        "No stopping power data",
+        ConcatWords("The Ziegler-Biersack coefficients of", "SCOEF.95A", "and", "SCOEF.95B",
+                    "cover the elements with atomic numbers 1 to 92 only.") +
+            std::string(kLineBreak) +
+            ConcatWords("Projectile Z =", std::to_string(Z1), ", target Z =", std::to_string(Z2),
+                        "."));
+    return false;
+  }
+
+  FileName = "SCOEF.95A,SCOEF.95B";
+  const std::string files = ConcatWords("Unable to read file", "SCOEF.95A", "or", "SCOEF.95B", ".");
+  TFreeFormatReader fa, fb;
+  if (!OpenStopDataFile(fa, "SCOEF.95A") || !OpenStopDataFile(fb, "SCOEF.95B")) {
+    MessageDlgX->ShowError("Unable to read file",
+                           files + std::string(kLineBreak) + "The file could not be found.");
+    return false;
+  }
+  for (int i = 0; i < 2; ++i) {
+    fa.ReadLn();
+    fb.ReadLn();
+  }
+  // Row r of C holds element Z = r; columns 1..16 from SCOEF.95A, 17..54 from SCOEF.95B.
+  std::vector<std::array<double, kColsA + kColsB + 1>> C(kRows + 1);
+  int rows = 0;
+  bool ok = true;
+  while (ok && rows < kRows && !fa.SeekEof() && !fb.SeekEof()) {
+    auto& row = C[static_cast<std::size_t>(++rows)];
+    for (int c = 1; ok && c <= kColsA; ++c) ok = fa.ReadReal(row[static_cast<std::size_t>(c)]);
+    for (int c = kColsA + 1; ok && c <= kColsA + kColsB; ++c)
+      ok = fb.ReadReal(row[static_cast<std::size_t>(c)]);
+    fa.ReadLn();
+    fb.ReadLn();
+  }
+  // A short table lacks rows of elements or the abscissae.
+  if (!ok || rows < kRows) {
+    MessageDlgX->ShowError("Unable to read file",
+                           files + std::string(kLineBreak) + "The file is corrupt.");
+    return false;
+  }
+
+  const auto& target = C[static_cast<std::size_t>(Z2)];
+  const auto& projectile = C[static_cast<std::size_t>(Z1)];
+  const auto& abscissae = C[kRows];
+  vFermi = target[7];
+  for (int k = 1; k <= 12; ++k) A_ZB[k] = target[static_cast<std::size_t>(8 + k)];
+  for (std::size_t k = 0; k < IonLambda.x.size(); ++k) {
+    IonLambda.x[k] = abscissae[22 + k];
+    IonLambda.y[k] = projectile[22 + k];
+  }
+  IonLambda.Init();
+  for (std::size_t k = 0; k < vFermiCorr.x.size(); ++k) {
+    vFermiCorr.x[k] = abscissae[41 + k];
+    vFermiCorr.y[k] = target[41 + k];
+  }
+  vFermiCorr.Init();
+  return true;
+}
+
+void TStopData::ReadCoeff_KKKNS() {
+  static constexpr struct {
+    int Z1, Z2;
+    TKKKNS_Data Data;
+  } kSets[] = {
+      {1, 6, {0.55, 0.013, -0.0185, 0.081, 0.72, 36.5}},
+      {2, 6, {0.46, 0.00988, -0.00901, 0.0382, 0.16, 36.5}},
+      {1, 14, {0.68, 0.00364, -0.0097, 0.059, 0.312, 15.7}},
+      {2, 14, {0.63, 0.00273, -0.00495, 0.0232, 0.0703, 15.7}},
+  };
+  for (const auto& set : kSets)
+    if (set.Z1 == Z1 && set.Z2 == Z2) KKKNS_Data = set.Data;
+}
+
+bool TStopData::ExistData_KKKNS(int AZ1, int AZ2) {
+  return (AZ1 == 1 || AZ1 == 2) && (AZ2 == 6 || AZ2 == 14);
+}
+
+void TStopData::AllocateTable() {
+  NumXY = 0;
+  StoppingXY_E.assign(MaxXY, 0);
+  StoppingXY_S.assign(MaxXY, 0);
+}
+
+bool TStopData::ReadData_XY() {
+  AllocateTable();
+  FileName = TableFileName("STOP_", Z1, M1, Z2, ".DAT");
+  const std::string fullName = Path->StopDataPath + FileName;
+  int points = 0;
+  const bool read = ReadASCIIFileXY(fullName, StoppingXY_E, StoppingXY_S, points);
+  NumXY = points;
+  if (!read) return false;
+
+  // The slopes divide by energy differences: the table must ascend strictly.
+  const std::span<double> e(StoppingXY_E.data(), static_cast<std::size_t>(NumXY));
+  const std::span<double> s(StoppingXY_S.data(), static_cast<std::size_t>(NumXY));
+  Sort2(e, s, true);
+  const char* problem = nullptr;
+  if (NumXY < 2)
+    problem = "The file holds fewer than two data points.";
+  else if (std::adjacent_find(e.begin(), e.end()) != e.end())
+    problem = "The file holds two stopping powers at the same energy.";
+  if (problem) {
+    MessageDlgX->ShowReadFileError(fullName, problem);
+    return false;
+  }
+  Create_dSdE();
+  return true;
+}
+
+struct TStopData::TTableKind {
+  std::string (*Name)(int, double, int);
+  int HeaderLines;
+  double Factor;  // to keV per 1e15 atoms/cm^2
+  TStoppingFileCreator TStoppingFileCreators::*Creator;
+  const char* FailureLine;
+  const char* Consult;
+};
+
+namespace {
+
+constexpr const char* kConsult = "Consult the ZORVIK User's Guide for trouble shooting.";
+
+}  // namespace
+
+bool TStopData::ReadData_ZB(int NuclearStoppingModel) {
+  static const TTableKind kind{&ZBStoppingFileName, 0, 1, &TStoppingFileCreators::ZB,
+                               "Unable to create Ziegler-Biersack stopping power data file.",
+                               kConsult};
+  return ReadTable(kind, NuclearStoppingModel);
+}
+
+bool TStopData::ReadData_KKKNS(int NuclearStoppingModel) {
+  static const TTableKind kind{&KKKNSStoppingFileName, 0, 1, &TStoppingFileCreators::KKKNS,
+                               "Unable to create KKKNS stopping power data file.", kConsult};
+  return ReadTable(kind, NuclearStoppingModel);
+}
+
+bool TStopData::ReadData_SRIM2003(int NuclearStoppingModel) {
+  // SRIM writes eV per 1e15 atoms/cm^2.
+  static const TTableKind kind{
+      &SRIM2003StoppingFileName, 4, 0.001, &TStoppingFileCreators::SRIM2003,
+      "Unable to create SRIM stopping power data file.",
+      "Consult the ZORVIK User's Guide (\"Using SRIM stopping powers\") for trouble shooting."};
+  return ReadTable(kind, NuclearStoppingModel);
+}
+
+bool TStopData::ReadData_DPASS(int NuclearStoppingModel) {
+  static const TTableKind kind{&DPASSStoppingFileName, 10, 1, &TStoppingFileCreators::DPASS,
+                               "Unable to create DPASS stopping power data file.", kConsult};
+  return ReadTable(kind, NuclearStoppingModel);
+}
+
+bool TStopData::ReadData_KKKNS_or_ZB(int NuclearStoppingModel) {
+  if (!ExistData_KKKNS(Z1, Z2)) return ReadData_ZB(NuclearStoppingModel);
+  ReadCoeff_KKKNS();
+  return ReadData_KKKNS(NuclearStoppingModel);
+}
+
+bool TStopData::ReadTable(const TTableKind& Kind, int NuclearStoppingModel) {
+  AllocateTable();
+  FileName = Path->StopDataPath + Kind.Name(Z1, M1, Z2);
+
+  TFreeFormatReader f;
+  if (!f.Open(FileName)) {
+    const TStoppingFileCreator& create = Creators().*Kind.Creator;
+    if (!create || !create(Z1, M1, Z2)) {
+      MessageDlgX->ShowError("Unable to create stopping power data file",
+                             std::string(Kind.FailureLine) + std::string(kLineBreak) + Kind.Consult);
+      return false;
+    }
+    if (!f.Open(FileName)) {
+      MessageDlgX->ShowReadFileError(FileName, "The file could not be opened.");
+      return false;
+    }
+  }
+  for (int i = 0; i < Kind.HeaderLines; ++i) f.ReadLn();
+  while (NumXY < MaxXY && !f.SeekEof()) {
+    double e = 0, se = 0, sn = 0;
+    if (!f.ReadReal(e) || !f.ReadReal(se) || !f.ReadReal(sn)) {
+      MessageDlgX->ShowReadFileError(FileName, "The file is corrupt.");
+      return false;
+    }
+    f.ReadLn();
+    if (NuclearStoppingModel == 0) sn = 0;
+    StoppingXY_E[static_cast<std::size_t>(NumXY)] = e;
+    StoppingXY_S[static_cast<std::size_t>(NumXY)] = Kind.Factor * (se + sn);
+    ++NumXY;
+  }
+  // The interpolation needs at least one interval.
+  if (NumXY < 2) {
+    MessageDlgX->ShowReadFileError(FileName, "The file is corrupt.");
+    return false;
+  }
+  Create_dSdE();
+  return true;
+}
+
+void TStopData::Create_dSdE() {
+  StoppingXY_dSdE.assign(MaxXY, 0);
+  const auto& E = StoppingXY_E;
+  const auto& S = StoppingXY_S;
+  for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(NumXY); ++i) {
+    const double dE = E[i + 1] - E[i];
+    StoppingXY_dSdE[i] = dE != 0 ? (S[i + 1] - S[i]) / dE : 0;
+  }
+  if (NumXY >= 2)
+    StoppingXY_dSdE[static_cast<std::size_t>(NumXY - 1)] =
+        StoppingXY_dSdE[static_cast<std::size_t>(NumXY - 2)];
+}
+
+bool TStopData::IsDataForProjectile(int Z0, int M0) const {
+  return Z0 == Z1 && SameIsotopeMass(M0, M1);
+}
+
+bool TStopData::IsDataForProjectile(int Z0, double M0) const {
+  return Z0 == Z1 && SameIsotopeMass(M0, M1);
+}
+
+double TStopData::EMin() const { return NumXY > 0 ? StoppingXY_E.front() : 0; }
+
+double TStopData::EMax() const {
+  return NumXY > 0 ? StoppingXY_E[static_cast<std::size_t>(NumXY - 1)]
+                   : std::numeric_limits<double>::infinity();
+}
+
+// ---------------------------------------------------------------------------
+// TListOfStops
+
+TStopData* TListOfStops::StopData(int i) const {
+  if (i < 1 || i > NumberOfStops()) return nullptr;
+  return FStopData[static_cast<std::size_t>(i - 1)].get();
+}
+
+bool TListOfStops::Used(int i) const {
+  return i >= 1 && i <= NumberOfStops() && FUsed[static_cast<std::size_t>(i - 1)];
+}
+
+void TListOfStops::Reset() {
+  while (!FStopData.empty()) {
+    FStopData.pop_back();
+    FUsed.pop_back();
+  }
+}
+
+bool TListOfStops::AddData(int Z1, double M1, int Z2, const TCalc& Calc) {
+  for (std::size_t i = 0; i < FStopData.size(); ++i) {
+    const TStopData& d = *FStopData[i];
+    if (d.Z1 == Z1 && SameIsotopeMass(d.M1, M1) && d.Z2 == Z2) {
+      FUsed[i] = true;
+      return true;
+    }
+  }
+  if (NumberOfStops() >= MaxStops) return false;
+  FStopData.push_back(std::make_unique<TStopData>(Z1, M1, Z2));
+  FUsed.push_back(true);
+  const bool read = FStopData.back()->ReadData(Calc);
+  if (!read) DeleteData(NumberOfStops());
+  return read;
+}
+
+TStopData* TListOfStops::GetStopData(int Z1, int M1, int Z2) const {
+  for (const auto& d : FStopData)
+    if (d->Z1 == Z1 && SameIsotopeMass(M1, d->M1) && d->Z2 == Z2) return d.get();
+  return nullptr;
+}
+
+void TListOfStops::DeleteData(int Index) {
+  if (Index < 1 || Index > NumberOfStops()) return;
+  FStopData.erase(FStopData.begin() + (Index - 1));
+  FUsed.erase(FUsed.begin() + (Index - 1));
+}
+
+void TListOfStops::DeleteUnusedData() {
+  for (int i = NumberOfStops(); i >= 1; --i)
+    if (!Used(i)) DeleteData(i);
+}
+
+void TListOfStops::SetUnused() { std::fill(FUsed.begin(), FUsed.end(), false); }
+
+double TListOfStops::EMin() const {
+  double e = 0;
+  for (int i = 1; i <= NumberOfStops(); ++i)
+    if (Used(i)) e = std::max(e, StopData(i)->EMin());
+  return e;
+}
+
+double TListOfStops::EMax() const {
+  double e = std::numeric_limits<double>::infinity();
+  for (int i = 1; i <= NumberOfStops(); ++i)
+    if (Used(i)) e = std::min(e, StopData(i)->EMax());
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// TLambdaCorr
+
+bool TLambdaCorr::ReadData() {
+  TFreeFormatReader f;
+  if (!OpenStopDataFile(f, "LCORRHI.DAT")) return false;
+  TArray1<double, 100> data;
+  data.Items.fill(1);
+  while (!f.SeekEof()) {
+    int z = 0;
+    double factor = 0;
+    if (!f.ReadInteger(z) || !f.ReadReal(factor)) {
+      MessageDlgX->ShowReadFileError(Path->StopDataPath + "LCORRHI.DAT", "The file is corrupt.");
+      FData.Items.fill(1);
+      return false;
+    }
+    f.ReadLn();
+    if (z >= 1 && z <= 100) data[z] = factor;
+  }
+  FData = data;
+  return true;
+}
+
+double TLambdaCorr::Factor(int Z1) const { return Z1 >= 1 && Z1 <= 100 ? FData[Z1] : 1; }
+
+// ---------------------------------------------------------------------------
+// TStraggData
+
+bool TStraggData::ReadData() {
+  if (Z2 <= 0) return true;
+  constexpr const char* kFile = "CHU_CORR.DAT";
+  TFreeFormatReader f;
+  if (!OpenStopDataFile(f, kFile)) {
+    MessageDlgX->ShowReadFileError(kFile, "The file could not be opened.");
+    return false;
+  }
+  bool ok = true;
+  for (int k = 1; ok && k <= 14; ++k) ok = f.ReadReal(EValue[k]);
+  f.ReadLn();
+  bool found = false;
+  while (ok && !found && !f.SeekEof()) {
+    int z = 0;
+    ok = f.ReadInteger(z);
+    for (int k = 1; ok && k <= 14; ++k) ok = f.ReadReal(ChuFactor[k]);
+    f.ReadLn();
+    found = ok && z == Z2;
+  }
+  if (!ok) {
+    MessageDlgX->ShowReadFileError(kFile, "The file is corrupt.");
+    return false;
+  }
+  // An element without a record: Chu straggling equals Bohr straggling.
+  if (!found) ChuFactor.Items.fill(1);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TListOfStraggs
+
+TStraggData* TListOfStraggs::StraggData(int i) const {
+  if (i < 1 || i > NumberOfStraggs()) return nullptr;
+  return FStraggData[static_cast<std::size_t>(i - 1)].get();
+}
+
+bool TListOfStraggs::Used(int i) const {
+  return i >= 1 && i <= NumberOfStraggs() && FUsed[static_cast<std::size_t>(i - 1)];
+}
+
+void TListOfStraggs::Reset() {
+  while (!FStraggData.empty()) {
+    FStraggData.pop_back();
+    FUsed.pop_back();
+  }
+}
+
+bool TListOfStraggs::AddData(int Z2) {
+  for (std::size_t i = 0; i < FStraggData.size(); ++i)
+    if (FStraggData[i]->Z2 == Z2) {
+      FUsed[i] = true;
+      return true;
+    }
+  if (NumberOfStraggs() >= MaxStraggs) return false;
+  auto data = std::make_unique<TStraggData>();
+  data->Z2 = Z2;
+  FStraggData.push_back(std::move(data));
+  FUsed.push_back(true);
+  const bool read = FStraggData.back()->ReadData();
+  if (!read) DeleteDataByIndex(NumberOfStraggs());
+  return read;
+}
+
+void TListOfStraggs::DeleteData(int Z2) {
+  for (int i = 1; i <= NumberOfStraggs(); ++i)
+    if (StraggData(i)->Z2 == Z2) {
+      DeleteDataByIndex(i);
+      return;
+    }
+}
+
+void TListOfStraggs::DeleteDataByIndex(int Index) {
+  if (Index < 1 || Index > NumberOfStraggs()) return;
+  FStraggData.erase(FStraggData.begin() + (Index - 1));
+  FUsed.erase(FUsed.begin() + (Index - 1));
+}
+
+void TListOfStraggs::DeleteUnusedData() {
+  for (int i = NumberOfStraggs(); i >= 1; --i)
+    if (!Used(i)) DeleteDataByIndex(i);
+}
+
+void TListOfStraggs::SetUnused() { std::fill(FUsed.begin(), FUsed.end(), false); }
+
+// ---------------------------------------------------------------------------
+// TStraggDataYang
+
+bool TStraggDataYang::ReadData() {
+  TFreeFormatReader f;
+  if (!OpenStopDataFile(f, "YANG_COEFF.DAT")) return false;
+  for (int i = 0; i < 3; ++i) f.ReadLn();
+  TStraggDataYang read;
+  while (!f.SeekEof()) {
+    int z = 0;
+    double c[4] = {};
+    bool ok = f.ReadInteger(z);
+    for (int k = 0; ok && k < 4; ++k) ok = f.ReadReal(c[k]);
+    if (!ok) {
+      MessageDlgX->ShowReadFileError(Path->StopDataPath + "YANG_COEFF.DAT",
+                                     "The file is corrupt.");
+      *this = TStraggDataYang();
+      return false;
+    }
+    f.ReadLn();
+    if (z < 1 || z > 100) continue;  // the table holds elements 1..100 only
+    read.a1[z] = c[0];
+    read.a2[z] = c[1];
+    read.a3[z] = c[2];
+    read.A4[z] = c[3];
+  }
+  *this = read;
+  return true;
+}
+
+double TStraggDataYang::Straggling_Chu(int Z2, double E) const {
+  if (E < 1e-6) return 0;
+  if (Z2 < 1 || Z2 > 100) return 1;
+  const double e = 0.001 * E;
+  const double d = 1 + a1[Z2] * std::pow(e, a2[Z2]) + a3[Z2] * std::pow(e, A4[Z2]);
+  return d != 0 ? 1 / d : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down
+
+void StoppingInitialization() {
+  LambdaCorr = new TLambdaCorr();
+  LambdaCorr->ReadData();
+  StraggDataYang = new TStraggDataYang();
+  StraggDataYang->ReadData();
+  ListOfStops = new TListOfStops();
+  ListOfStraggs = new TListOfStraggs();
+}
+
+void StoppingFinalization() {
+  delete LambdaCorr;
+  LambdaCorr = nullptr;
+  delete StraggDataYang;
+  StraggDataYang = nullptr;
+  delete ListOfStops;
+  ListOfStops = nullptr;
+  delete ListOfStraggs;
+  ListOfStraggs = nullptr;
+}
