@@ -43,9 +43,12 @@ TStoppingFileCreators& Creators() {
 // that line first, then the following lines of the file.
 class TRecordReader {
  public:
-  TRecordReader(TFreeFormatReader& F, std::string FirstLine) : FFile(F), FLine(std::move(FirstLine)) {}
+  TRecordReader(TFreeFormatReader& F, std::string FirstLine)
+      : FFile(F), FLine(std::move(FirstLine)) {}
 
-  bool ReadReal(double& Value) { return FLine.SeekEof() ? FFile.ReadReal(Value) : FLine.ReadReal(Value); }
+  bool ReadReal(double& Value) {
+    return FLine.SeekEof() ? FFile.ReadReal(Value) : FLine.ReadReal(Value);
+  }
   bool ReadInteger(int& Value) {
     return FLine.SeekEof() ? FFile.ReadInteger(Value) : FLine.ReadInteger(Value);
   }
@@ -316,30 +319,44 @@ constexpr const char* kConsult = "Consult the ZORVIK User's Guide for trouble sh
 }  // namespace
 
 bool TStopData::ReadData_ZB(int NuclearStoppingModel) {
-  static const TTableKind kind{&ZBStoppingFileName, 0, 1, &TStoppingFileCreators::ZB,
+  static const TTableKind kind{&ZBStoppingFileName,
+                               0,
+                               1,
+                               &TStoppingFileCreators::ZB,
                                "Unable to create Ziegler-Biersack stopping power data file.",
                                kConsult};
   return ReadTable(kind, NuclearStoppingModel);
 }
 
 bool TStopData::ReadData_KKKNS(int NuclearStoppingModel) {
-  static const TTableKind kind{&KKKNSStoppingFileName, 0, 1, &TStoppingFileCreators::KKKNS,
-                               "Unable to create KKKNS stopping power data file.", kConsult};
+  static const TTableKind kind{&KKKNSStoppingFileName,
+                               0,
+                               1,
+                               &TStoppingFileCreators::KKKNS,
+                               "Unable to create KKKNS stopping power data file.",
+                               kConsult};
   return ReadTable(kind, NuclearStoppingModel);
 }
 
 bool TStopData::ReadData_SRIM2003(int NuclearStoppingModel) {
   // SRIM writes eV per 1e15 atoms/cm^2.
   static const TTableKind kind{
-      &SRIM2003StoppingFileName, 4, 0.001, &TStoppingFileCreators::SRIM2003,
+      &SRIM2003StoppingFileName,
+      4,
+      0.001,
+      &TStoppingFileCreators::SRIM2003,
       "Unable to create SRIM stopping power data file.",
       "Consult the ZORVIK User's Guide (\"Using SRIM stopping powers\") for trouble shooting."};
   return ReadTable(kind, NuclearStoppingModel);
 }
 
 bool TStopData::ReadData_DPASS(int NuclearStoppingModel) {
-  static const TTableKind kind{&DPASSStoppingFileName, 10, 1, &TStoppingFileCreators::DPASS,
-                               "Unable to create DPASS stopping power data file.", kConsult};
+  static const TTableKind kind{&DPASSStoppingFileName,
+                               10,
+                               1,
+                               &TStoppingFileCreators::DPASS,
+                               "Unable to create DPASS stopping power data file.",
+                               kConsult};
   return ReadTable(kind, NuclearStoppingModel);
 }
 
@@ -357,8 +374,9 @@ bool TStopData::ReadTable(const TTableKind& Kind, int NuclearStoppingModel) {
   if (!f.Open(FileName)) {
     const TStoppingFileCreator& create = Creators().*Kind.Creator;
     if (!create || !create(Z1, M1, Z2)) {
-      MessageDlgX->ShowError("Unable to create stopping power data file",
-                             std::string(Kind.FailureLine) + std::string(kLineBreak) + Kind.Consult);
+      MessageDlgX->ShowError(
+          "Unable to create stopping power data file",
+          std::string(Kind.FailureLine) + std::string(kLineBreak) + Kind.Consult);
       return false;
     }
     if (!f.Open(FileName)) {
@@ -610,8 +628,7 @@ bool TStraggDataYang::ReadData() {
     bool ok = f.ReadInteger(z);
     for (int k = 0; ok && k < 4; ++k) ok = f.ReadReal(c[k]);
     if (!ok) {
-      MessageDlgX->ShowReadFileError(Path->StopDataPath + "YANG_COEFF.DAT",
-                                     "The file is corrupt.");
+      MessageDlgX->ShowReadFileError(Path->StopDataPath + "YANG_COEFF.DAT", "The file is corrupt.");
       *this = TStraggDataYang();
       return false;
     }

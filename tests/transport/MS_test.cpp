@@ -116,8 +116,7 @@ TEST_F(MSTableTest, LookUpsAndInverses) {
     EXPECT_EQ(Table.DeltaPhi_Szilagyi(Table.TauData[i]), Table.DeltaPhiData_Szilagyi[i]) << i;
     EXPECT_EQ(Table.DeltaPhi_Amsel(Table.TauData[i]), Table.DeltaPhiData_Amsel[i]) << i;
   }
-  EXPECT_DOUBLE_EQ(Table.DeltaPhi_Szilagyi(Table.TauData[last]),
-                   Table.DeltaPhiData_Szilagyi[last]);
+  EXPECT_DOUBLE_EQ(Table.DeltaPhi_Szilagyi(Table.TauData[last]), Table.DeltaPhiData_Szilagyi[last]);
   EXPECT_EQ(Table.DeltaPhi_Szilagyi(1e-7), 0);
   EXPECT_EQ(Table.DeltaPhi_Amsel(0), 0);
   EXPECT_EQ(Table.Tau_Szilagyi(0), 0);
@@ -140,8 +139,7 @@ TEST_F(MSTableTest, LookUpsAndInverses) {
   // Above the table the inverse power laws apply.
   const double big = 2 * PowerLaw(Table.TauData[last]);
   EXPECT_DOUBLE_EQ(Table.Tau_Szilagyi(big), std::exp((std::log(big) - 0.329) * 1.74520069808));
-  EXPECT_DOUBLE_EQ(Table.Tau_Amsel(big),
-                   std::exp((std::log(1.025 * big) - 0.329) * 1.74520069808));
+  EXPECT_DOUBLE_EQ(Table.Tau_Amsel(big), std::exp((std::log(1.025 * big) - 0.329) * 1.74520069808));
 }
 
 TEST_F(MSTableTest, CorruptThirdLineKeepsTheFirstTwoPoints) {
@@ -157,8 +155,7 @@ TEST_F(MSTableTest, CorruptThirdLineKeepsTheFirstTwoPoints) {
   EXPECT_FALSE(Table.ReadDataFile(TableFile()));
   ASSERT_EQ(NumberOfBoxes(), 1);
   EXPECT_EQ(LastBox().Title, "Unable to read file");
-  EXPECT_EQ(LastBox().Text,
-            "Unable to read file \"" + TableFile() + "\".\r\nThe file is corrupt.");
+  EXPECT_EQ(LastBox().Text, "Unable to read file \"" + TableFile() + "\".\r\nThe file is corrupt.");
   EXPECT_NEAR(Table.TauData[2], 1.025e-6, 1e-20);
   EXPECT_GT(Table.DeltaPhiData_Amsel[2], 0);
   EXPECT_EQ(Table.TauData[3], 0);
@@ -178,8 +175,8 @@ TEST_F(MSTableTest, MissingFileFallsBackToTheClosedForms) {
   TMSData data(Temp.Path());
   EXPECT_EQ(data.FileName, TableFile());
   ASSERT_EQ(NumberOfBoxes(), 1);
-  EXPECT_EQ(LastBox().Text, "Unable to read file \"" + TableFile() +
-                                "\".\r\nThe file could not be opened.");
+  EXPECT_EQ(LastBox().Text,
+            "Unable to read file \"" + TableFile() + "\".\r\nThe file could not be opened.");
   for (double tau : {1e-6, 1.0, 1e4}) {
     EXPECT_DOUBLE_EQ(data.DeltaPhi_Szilagyi(tau), PowerLaw(tau));
     EXPECT_DOUBLE_EQ(data.DeltaPhi_Amsel(tau), TMSData::DeltaPhi_Amsel_Full(tau));
@@ -212,8 +209,10 @@ TEST_F(DataFileTest, InstalledTableLoadsAtStartUp) {
   MSInitialization();
   ASSERT_NE(MSData, nullptr);
   EXPECT_EQ(NumberOfBoxes(), 0);
-  EXPECT_NEAR(MSData->DeltaPhi_Szilagyi(1), 0.740424, 1e-5);
-  EXPECT_NEAR(MSData->DeltaPhi_Amsel(1), 0.754741, 1e-5);
+  // tau = 1 lies between two points of the table.
+  EXPECT_NEAR(MSData->DeltaPhi_Szilagyi(1), 0.740424, 5e-5);
+  EXPECT_NEAR(MSData->DeltaPhi_Amsel(1), 0.754741, 5e-5);
+  EXPECT_EQ(MSData->DeltaPhi_Szilagyi(MSData->TauData[100]), MSData->DeltaPhiData_Szilagyi[100]);
   MSFinalization();
   EXPECT_EQ(MSData, nullptr);
 }

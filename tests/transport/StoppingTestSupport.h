@@ -13,8 +13,8 @@
 
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
-#include "platform/MessagePresenter.h"
 #include "physics/transport/Stopping.h"
+#include "platform/MessagePresenter.h"
 
 namespace zorvik::test {
 

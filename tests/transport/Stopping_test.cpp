@@ -44,10 +44,9 @@ class StoppingDataTest : public DataFileTest {
         return true;
       };
     };
-    SetStoppingFileCreators({creator("ZB", ZBStoppingFileName),
-                             creator("KKKNS", KKKNSStoppingFileName),
-                             creator("SRIM2003", SRIM2003StoppingFileName),
-                             creator("DPASS", DPASSStoppingFileName)});
+    SetStoppingFileCreators(
+        {creator("ZB", ZBStoppingFileName), creator("KKKNS", KKKNSStoppingFileName),
+         creator("SRIM2003", SRIM2003StoppingFileName), creator("DPASS", DPASSStoppingFileName)});
   }
 
   // Header lines of text, then lines "E Se Sn" for E = 1, 2, ... Points.
@@ -96,11 +95,15 @@ TEST_F(StoppingDataTest, AndersenZieglerCoefficients) {
     std::vector<double> A;  // A1..A12
   } cases[] = {
       // The silicon record continues on a second line.
-      {1, 14, "STOPH.DAT", {14.01, 14.02, 14.03, 14.04, 14.05, 14.06, 14.07, 14.08, 14.09, 14.10,
-                            14.11, 14.12}},
+      {1,
+       14,
+       "STOPH.DAT",
+       {14.01, 14.02, 14.03, 14.04, 14.05, 14.06, 14.07, 14.08, 14.09, 14.10, 14.11, 14.12}},
       {3, 6, "STOPH.DAT", {6.01, 6.02, 6.03, 6.04, 6.05, 6.06, 6.07, 6.08, 6.09, 6.10, 6.11, 6.12}},
-      {6, 79, "STOPH.DAT", {79.01, 79.02, 79.03, 79.04, 79.05, 79.06, 79.07, 79.08, 79.09, 79.10,
-                            79.11, 79.12}},
+      {6,
+       79,
+       "STOPH.DAT",
+       {79.01, 79.02, 79.03, 79.04, 79.05, 79.06, 79.07, 79.08, 79.09, 79.10, 79.11, 79.12}},
       // Helium: five coefficients per record.
       {2, 14, "STOPHE.DAT", {2.1, 2.2, 2.3, 2.4, 2.5, 0, 0, 0, 0, 0, 0, 0}},
       {2, 79, "STOPHE.DAT", {7.1, 7.2, 7.3, 7.4, 7.5, 0, 0, 0, 0, 0, 0, 0}},
@@ -120,7 +123,8 @@ TEST_F(StoppingDataTest, AndersenZieglerFailures) {
   const std::string name = Temp.File("STOPH.DAT");
   TStopData missing(1, 1, 14);
   EXPECT_FALSE(missing.ReadData_AZ());
-  EXPECT_EQ(LastBox().Text, "Unable to read file \"" + name + "\".\r\nThe file could not be opened.");
+  EXPECT_EQ(LastBox().Text,
+            "Unable to read file \"" + name + "\".\r\nThe file could not be opened.");
 
   // No record for oxygen: the element must not get the last record's coefficients.
   Temp.CopyFixture("STOPH.DAT");
@@ -274,8 +278,7 @@ TEST_F(StoppingDataTest, DamagedTablesAreCorrupt) {
 }
 
 TEST_F(StoppingDataTest, UserTablesAreSortedWithSlopes) {
-  Temp.Write("STOP_2_4_14.DAT",
-             "Helium in silicon\r\nE(keV) S\r\n4 8\r\n1 10\r\n2 12\r\n");
+  Temp.Write("STOP_2_4_14.DAT", "Helium in silicon\r\nE(keV) S\r\n4 8\r\n1 10\r\n2 12\r\n");
   TStopData data(2, 4.0026, 14);
   ASSERT_TRUE(data.ReadData(Settings(3)));
   EXPECT_EQ(data.FileName, "STOP_2_4_14.DAT");
@@ -308,7 +311,8 @@ TEST_F(StoppingDataTest, UserTablesThatCannotGiveSlopesAreRejected) {
   std::filesystem::remove(name);
   TStopData missing(1, 1.008, 14);
   EXPECT_FALSE(missing.ReadData(Settings(3)));
-  EXPECT_EQ(LastBox().Text, "Unable to read file \"" + name + "\".\r\nThe file could not be opened.");
+  EXPECT_EQ(LastBox().Text,
+            "Unable to read file \"" + name + "\".\r\nThe file could not be opened.");
 }
 
 TEST_F(StoppingDataTest, ProjectileIdentity) {
@@ -329,8 +333,8 @@ TEST_F(StoppingDataTest, ProjectileIdentity) {
 double Cell(int r, int c) { return r * 100 + c; }
 
 // Abscissae row: fractional charges and energies per mass unit.
-const double kLambdaX[18] = {0,   0.05, 0.1,  0.15, 0.2, 0.3,  0.4,  0.5,  0.6,
-                             0.65, 0.7, 0.75, 0.8,  0.85, 0.9, 0.95, 1.0, 2.0};
+const double kLambdaX[18] = {0,    0.05, 0.1,  0.15, 0.2,  0.3, 0.4,  0.5, 0.6,
+                             0.65, 0.7,  0.75, 0.8,  0.85, 0.9, 0.95, 1.0, 2.0};
 const double kFermiX[14] = {0, 10, 20, 50, 70, 100, 200, 500, 700, 1000, 2000, 5000, 7000, 10000};
 
 double Abscissa(int c) {
@@ -410,7 +414,6 @@ TEST_F(StoppingDataTest, ZieglerBiersackFileErrors) {
   EXPECT_FALSE(data.ReadCoeff_ZB());
   EXPECT_EQ(LastBox().Text, files + "The file is corrupt.");
 
-  std::filesystem::remove(Temp.File("SCOEF.95B"));
   WriteCoefficientFiles(Temp, 92);
   std::filesystem::remove(Temp.File("SCOEF.95B"));
   EXPECT_FALSE(data.ReadCoeff_ZB());

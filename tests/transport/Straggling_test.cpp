@@ -33,8 +33,8 @@ TEST_F(StragglingDataTest, LambdaCorrectionFactors) {
   Temp.Write("LCORRHI.DAT", "3 1.1\r\n6 zero\r\n");
   EXPECT_FALSE(corr.ReadData());
   ASSERT_EQ(NumberOfBoxes(), 1);
-  EXPECT_EQ(LastBox().Text, "Unable to read file \"" + Temp.File("LCORRHI.DAT") +
-                                "\".\r\nThe file is corrupt.");
+  EXPECT_EQ(LastBox().Text,
+            "Unable to read file \"" + Temp.File("LCORRHI.DAT") + "\".\r\nThe file is corrupt.");
   EXPECT_EQ(corr.Factor(3), 1);
 }
 
@@ -75,10 +75,11 @@ TEST_F(StragglingDataTest, ChuCorrectionFailures) {
   data.Z2 = 14;
   EXPECT_FALSE(data.ReadData());
   EXPECT_EQ(LastBox().Title, "Unable to read file");
-  EXPECT_EQ(LastBox().Text, "Unable to read file \"CHU_CORR.DAT\".\r\nThe file could not be opened.");
+  EXPECT_EQ(LastBox().Text,
+            "Unable to read file \"CHU_CORR.DAT\".\r\nThe file could not be opened.");
 
   const char* damaged[] = {
-      "10000 5000 3000\r\n",                                              // short energy record
+      "10000 5000 3000\r\n",  // short energy record
       "1 2 3 4 5 6 7 8 9 10 11 12 13 14\r\n6 1 1 1 1 1 1 1 1 1 1 1 1 a 1\r\n14 1\r\n",
       "1 2 3 4 5 6 7 8 9 10 11 12 13 14\r\nSi 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n",
   };
@@ -151,8 +152,8 @@ TEST_F(StragglingDataTest, YangFit) {
   } cases[] = {{6, 1e-6}, {6, 250}, {14, 1000}, {14, 4e4}};
   for (const Case& c : cases) {
     const double e = 0.001 * c.E;
-    const double expected =
-        1 / (1 + yang.a1[c.Z2] * std::pow(e, yang.a2[c.Z2]) + yang.a3[c.Z2] * std::pow(e, yang.A4[c.Z2]));
+    const double expected = 1 / (1 + yang.a1[c.Z2] * std::pow(e, yang.a2[c.Z2]) +
+                                 yang.a3[c.Z2] * std::pow(e, yang.A4[c.Z2]));
     EXPECT_DOUBLE_EQ(yang.Straggling_Chu(c.Z2, c.E), expected) << c.Z2 << " " << c.E;
   }
   EXPECT_DOUBLE_EQ(yang.Straggling_Chu(6, 1000), 1 / (1 - 0.5 + 0.5));
@@ -160,11 +161,12 @@ TEST_F(StragglingDataTest, YangFit) {
   EXPECT_EQ(yang.Straggling_Chu(101, 1000), 1);  // beyond the table
 
   // A damaged file is reported and leaves the neutral coefficients.
-  Temp.Write("YANG_COEFF.DAT", "h1\r\nh2\r\nh3\r\n  6 -0.5 -0.5 +0.5 -0.7\r\n 14 -0.2 x 0.4 -0.6\r\n");
+  Temp.Write("YANG_COEFF.DAT",
+             "h1\r\nh2\r\nh3\r\n  6 -0.5 -0.5 +0.5 -0.7\r\n 14 -0.2 x 0.4 -0.6\r\n");
   EXPECT_FALSE(yang.ReadData());
   ASSERT_EQ(NumberOfBoxes(), 1);
-  EXPECT_EQ(LastBox().Text, "Unable to read file \"" + Temp.File("YANG_COEFF.DAT") +
-                                "\".\r\nThe file is corrupt.");
+  EXPECT_EQ(LastBox().Text,
+            "Unable to read file \"" + Temp.File("YANG_COEFF.DAT") + "\".\r\nThe file is corrupt.");
   EXPECT_EQ(yang.a1[6], 0);
   EXPECT_EQ(yang.Straggling_Chu(6, 1000), 1);
 }
