@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "core/MessageDlgX.h"
-#include "physics/transport/MS.h"
+#include "physics/nuclear/MS.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "physics/transport/MS.h"
+#include "physics/nuclear/MS.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/StringUtils.h"
-#include "tests/transport/StoppingTestSupport.h"
+#include "tests/nuclear/StoppingTestSupport.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ TEST_F(MSTableTest, ShortFileCountsAsCorrupt) {
 }
 
 TEST_F(MSTableTest, MissingFileFallsBackToTheClosedForms) {
-  TMSData data(Temp.Path());
+  TMSData data(Temp.Dir());
   EXPECT_EQ(data.FileName, TableFile());
   ASSERT_EQ(NumberOfBoxes(), 1);
   EXPECT_EQ(LastBox().Text,

@@ -1,4 +1,4 @@
-#include "physics/transport/Stopping.h"
+#include "physics/nuclear/Stopping.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Calc.h"
-#include "tests/transport/StoppingTestSupport.h"
+#include "tests/nuclear/StoppingTestSupport.h"
 
 namespace {
 
@@ -346,7 +346,7 @@ double Abscissa(int c) {
 // Writes SCOEF.95A and SCOEF.95B with Rows element rows and the abscissae
 // row. Element row 5 of B is wrapped over two lines and row 7 of A carries
 // trailing text, so rows must be read number by number and in step.
-void WriteCoefficientFiles(const zorvik::test::TTempDir& Dir, int Rows,
+void WriteCoefficientFiles(const zorvik::test::TDataFolder& Dir, int Rows,
                            const std::string& BadCell = "") {
   std::string a = "Header A 1\r\nHeader A 2\r\n", b = "Header B 1\r\nHeader B 2\r\n";
   auto cell = [&](int r, int c) {

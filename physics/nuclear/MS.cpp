@@ -1,4 +1,4 @@
-#include "physics/transport/MS.h"
+#include "physics/nuclear/MS.h"
 
 #include <cmath>
 #include <functional>

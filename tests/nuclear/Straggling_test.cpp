@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "physics/transport/Stopping.h"
-#include "tests/transport/StoppingTestSupport.h"
+#include "physics/nuclear/Stopping.h"
+#include "tests/nuclear/StoppingTestSupport.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 #pragma once
 // Test environment of the data readers: the message object with a recording
-// presenter, the program paths pointed at a folder of the test, a private
-// temporary folder, and the stopping-file creators.
+// presenter, the program paths pointed at a folder of the test, and the
+// stopping-file creators.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,8 +12,9 @@
 
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
-#include "physics/transport/Stopping.h"
+#include "physics/nuclear/Stopping.h"
 #include "platform/MessagePresenter.h"
+#include "tests/common/TestEnvironment.h"
 
 namespace zorvik::test {
 
@@ -22,25 +22,12 @@ inline const std::string kFixtures = std::string(ZORVIK_FIXTURES_DIR) + "/stoppi
 inline const std::string kInstalledStop = std::string(ZORVIK_PROGRAM_DIR) + "/Stop/";
 inline const std::string kInstalledAtom = std::string(ZORVIK_PROGRAM_DIR) + "/Atom/";
 
-// A fresh folder below the system's temporary folder, removed afterwards.
-class TTempDir {
+// A test's own folder with writers of the data files it reads.
+class TDataFolder : public TTestFolder {
  public:
-  TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    FPath = pattern + "/";
-  }
-  ~TTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-  }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
+  TDataFolder() : TTestFolder("data") {}
 
-  // The folder name ends with "/".
-  const std::string& Path() const { return FPath; }
-  std::string File(const std::string& Name) const { return FPath + Name; }
-
+  std::string File(const std::string& Name) const { return Dir() + Name; }
   // Writes Text (bytes as given) into the folder.
   void Write(const std::string& Name, const std::string& Text) const {
     std::ofstream f(File(Name), std::ios::binary);
@@ -50,9 +37,6 @@ class TTempDir {
     std::filesystem::copy_file(kFixtures + Name, File(Name),
                                std::filesystem::copy_options::overwrite_existing);
   }
-
- private:
-  std::string FPath;
 };
 
 // Message object with a recording presenter and program paths for the test.
@@ -62,8 +46,8 @@ class DataFileTest : public ::testing::Test {
     MessageDlgXInitialization();
     zorvik::platform::InstallMessagePresenter(&Boxes);
     PathInitialization();
-    SetStopDataPath(Temp.Path());
-    Path->AtomDataPath = Temp.Path();
+    SetStopDataPath(Temp.Dir());
+    Path->AtomDataPath = Temp.Dir();
     FormerCreators = SetStoppingFileCreators({});
   }
   void TearDown() override {
@@ -79,7 +63,7 @@ class DataFileTest : public ::testing::Test {
   const zorvik::platform::MessageBoxContent& LastBox() const { return Boxes.Boxes().back(); }
 
   zorvik::platform::RecordingMessagePresenter Boxes;
-  TTempDir Temp;
+  TDataFolder Temp;
   TStoppingFileCreators FormerCreators;
 };
 

@@ -1,4 +1,4 @@
-#include "physics/transport/Stopping.h"
+#include "physics/nuclear/Stopping.h"
 
 #include <algorithm>
 #include <cmath>
