@@ -437,56 +437,27 @@ double TStopData::EMax() const {
 // ---------------------------------------------------------------------------
 // TListOfStops
 
-TStopData* TListOfStops::StopData(int i) const {
-  if (i < 1 || i > NumberOfStops()) return nullptr;
-  return FStopData[static_cast<std::size_t>(i - 1)].get();
-}
-
-bool TListOfStops::Used(int i) const {
-  return i >= 1 && i <= NumberOfStops() && FUsed[static_cast<std::size_t>(i - 1)];
-}
-
-void TListOfStops::Reset() {
-  while (!FStopData.empty()) {
-    FStopData.pop_back();
-    FUsed.pop_back();
-  }
-}
-
 bool TListOfStops::AddData(int Z1, double M1, int Z2, const TCalc& Calc) {
-  for (std::size_t i = 0; i < FStopData.size(); ++i) {
-    const TStopData& d = *FStopData[i];
+  for (int i = 1; i <= NumberOfStops(); ++i) {
+    const TStopData& d = *StopData(i);
     if (d.Z1 == Z1 && SameIsotopeMass(d.M1, M1) && d.Z2 == Z2) {
-      FUsed[i] = true;
+      FList.MarkUsed(i);
       return true;
     }
   }
   if (NumberOfStops() >= MaxStops) return false;
-  FStopData.push_back(std::make_unique<TStopData>(Z1, M1, Z2));
-  FUsed.push_back(true);
-  const bool read = FStopData.back()->ReadData(Calc);
+  const bool read = FList.Append(std::make_unique<TStopData>(Z1, M1, Z2))->ReadData(Calc);
   if (!read) DeleteData(NumberOfStops());
   return read;
 }
 
 TStopData* TListOfStops::GetStopData(int Z1, int M1, int Z2) const {
-  for (const auto& d : FStopData)
-    if (d->Z1 == Z1 && SameIsotopeMass(M1, d->M1) && d->Z2 == Z2) return d.get();
+  for (int i = 1; i <= NumberOfStops(); ++i) {
+    TStopData* d = StopData(i);
+    if (d->Z1 == Z1 && SameIsotopeMass(M1, d->M1) && d->Z2 == Z2) return d;
+  }
   return nullptr;
 }
-
-void TListOfStops::DeleteData(int Index) {
-  if (Index < 1 || Index > NumberOfStops()) return;
-  FStopData.erase(FStopData.begin() + (Index - 1));
-  FUsed.erase(FUsed.begin() + (Index - 1));
-}
-
-void TListOfStops::DeleteUnusedData() {
-  for (int i = NumberOfStops(); i >= 1; --i)
-    if (!Used(i)) DeleteData(i);
-}
-
-void TListOfStops::SetUnused() { std::fill(FUsed.begin(), FUsed.end(), false); }
 
 double TListOfStops::EMin() const {
   double e = 0;
@@ -561,34 +532,16 @@ bool TStraggData::ReadData() {
 // ---------------------------------------------------------------------------
 // TListOfStraggs
 
-TStraggData* TListOfStraggs::StraggData(int i) const {
-  if (i < 1 || i > NumberOfStraggs()) return nullptr;
-  return FStraggData[static_cast<std::size_t>(i - 1)].get();
-}
-
-bool TListOfStraggs::Used(int i) const {
-  return i >= 1 && i <= NumberOfStraggs() && FUsed[static_cast<std::size_t>(i - 1)];
-}
-
-void TListOfStraggs::Reset() {
-  while (!FStraggData.empty()) {
-    FStraggData.pop_back();
-    FUsed.pop_back();
-  }
-}
-
 bool TListOfStraggs::AddData(int Z2) {
-  for (std::size_t i = 0; i < FStraggData.size(); ++i)
-    if (FStraggData[i]->Z2 == Z2) {
-      FUsed[i] = true;
+  for (int i = 1; i <= NumberOfStraggs(); ++i)
+    if (StraggData(i)->Z2 == Z2) {
+      FList.MarkUsed(i);
       return true;
     }
   if (NumberOfStraggs() >= MaxStraggs) return false;
   auto data = std::make_unique<TStraggData>();
   data->Z2 = Z2;
-  FStraggData.push_back(std::move(data));
-  FUsed.push_back(true);
-  const bool read = FStraggData.back()->ReadData();
+  const bool read = FList.Append(std::move(data))->ReadData();
   if (!read) DeleteDataByIndex(NumberOfStraggs());
   return read;
 }
@@ -600,19 +553,6 @@ void TListOfStraggs::DeleteData(int Z2) {
       return;
     }
 }
-
-void TListOfStraggs::DeleteDataByIndex(int Index) {
-  if (Index < 1 || Index > NumberOfStraggs()) return;
-  FStraggData.erase(FStraggData.begin() + (Index - 1));
-  FUsed.erase(FUsed.begin() + (Index - 1));
-}
-
-void TListOfStraggs::DeleteUnusedData() {
-  for (int i = NumberOfStraggs(); i >= 1; --i)
-    if (!Used(i)) DeleteDataByIndex(i);
-}
-
-void TListOfStraggs::SetUnused() { std::fill(FUsed.begin(), FUsed.end(), false); }
 
 // ---------------------------------------------------------------------------
 // TStraggDataYang

@@ -14,6 +14,7 @@
 // target element (TStraggData, cached in ListOfStraggs) and the coefficients
 // of Yang's fit of the Chu correction (StraggDataYang).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -161,6 +162,51 @@ class TStopData {
 // ---------------------------------------------------------------------------
 // Cache of stopping data
 
+// Owned entries 1..Count in the order of addition, each with a used mark;
+// deleting an entry moves the later entries and their marks down by one.
+template <class T>
+class TMarkedList {
+ public:
+  int Count() const { return static_cast<int>(FEntries.size()); }
+  // Entry i, 1 <= i <= Count; null outside.
+  T* Entry(int i) const {
+    return i >= 1 && i <= Count() ? FEntries[static_cast<std::size_t>(i - 1)].get() : nullptr;
+  }
+  bool Used(int i) const {
+    return i >= 1 && i <= Count() && FUsed[static_cast<std::size_t>(i - 1)];
+  }
+  void MarkUsed(int i) { FUsed[static_cast<std::size_t>(i - 1)] = true; }
+  // Appends the entry, marked used, and returns it.
+  T* Append(std::unique_ptr<T> Item) {
+    FEntries.push_back(std::move(Item));
+    FUsed.push_back(true);
+    return FEntries.back().get();
+  }
+  // An index outside 1..Count does nothing.
+  void Delete(int i) {
+    if (i < 1 || i > Count()) return;
+    FEntries.erase(FEntries.begin() + (i - 1));
+    FUsed.erase(FUsed.begin() + (i - 1));
+  }
+  // From the last entry to the first.
+  void DeleteUnused() {
+    for (int i = Count(); i >= 1; --i)
+      if (!Used(i)) Delete(i);
+  }
+  void SetUnused() { std::fill(FUsed.begin(), FUsed.end(), false); }
+  // Deletes all entries, the last first.
+  void Clear() {
+    while (!FEntries.empty()) {
+      FEntries.pop_back();
+      FUsed.pop_back();
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<T>> FEntries;
+  std::vector<bool> FUsed;
+};
+
 class TListOfStops {
  public:
   static constexpr int MaxStops = 1000;
@@ -169,28 +215,27 @@ class TListOfStops {
   TListOfStops(const TListOfStops&) = delete;
   TListOfStops& operator=(const TListOfStops&) = delete;
 
-  int NumberOfStops() const { return static_cast<int>(FStopData.size()); }
+  int NumberOfStops() const { return FList.Count(); }
   // Entry i, 1 <= i <= NumberOfStops; null outside.
-  TStopData* StopData(int i) const;
-  bool Used(int i) const;
+  TStopData* StopData(int i) const { return FList.Entry(i); }
+  bool Used(int i) const { return FList.Used(i); }
 
-  void Reset();
+  void Reset() { FList.Clear(); }
   // Provides the data of the pair (Z1, mass number of M1, Z2): an existing
   // entry is marked used and nothing is read; otherwise a new entry is read
   // and kept when the reading succeeds. False when the list is full.
   bool AddData(int Z1, double M1, int Z2, const TCalc& Calc);
   TStopData* GetStopData(int Z1, int M1, int Z2) const;
   // Frees entry Index and moves the later entries and marks down by one.
-  void DeleteData(int Index);
-  void DeleteUnusedData();
-  void SetUnused();
+  void DeleteData(int Index) { FList.Delete(Index); }
+  void DeleteUnusedData() { FList.DeleteUnused(); }
+  void SetUnused() { FList.SetUnused(); }
   // Largest first energy / smallest last energy of the used entries.
   double EMin() const;
   double EMax() const;
 
  private:
-  std::vector<std::unique_ptr<TStopData>> FStopData;
-  std::vector<bool> FUsed;
+  TMarkedList<TStopData> FList;
 };
 
 // ---------------------------------------------------------------------------
@@ -230,20 +275,20 @@ class TListOfStraggs {
   TListOfStraggs(const TListOfStraggs&) = delete;
   TListOfStraggs& operator=(const TListOfStraggs&) = delete;
 
-  int NumberOfStraggs() const { return static_cast<int>(FStraggData.size()); }
-  TStraggData* StraggData(int i) const;
-  bool Used(int i) const;
+  int NumberOfStraggs() const { return FList.Count(); }
+  TStraggData* StraggData(int i) const { return FList.Entry(i); }
+  bool Used(int i) const { return FList.Used(i); }
 
-  void Reset();
+  void Reset() { FList.Clear(); }
+  // The entry of element Z2 (one per element), read when new.
   bool AddData(int Z2);
   void DeleteData(int Z2);
-  void DeleteDataByIndex(int Index);
-  void DeleteUnusedData();
-  void SetUnused();
+  void DeleteDataByIndex(int Index) { FList.Delete(Index); }
+  void DeleteUnusedData() { FList.DeleteUnused(); }
+  void SetUnused() { FList.SetUnused(); }
 
  private:
-  std::vector<std::unique_ptr<TStraggData>> FStraggData;
-  std::vector<bool> FUsed;
+  TMarkedList<TStraggData> FList;
 };
 
 // Yang's fit of the Chu correction (file "YANG_COEFF.DAT"):
