@@ -69,6 +69,6 @@ class TMSData {
 // The program's multiple-scattering tables; null outside Initialization .. Finalization.
 extern TMSData* MSData;
 
-// Reads the table from Path->AtomDataPath; Path must exist.
+// Reads the table from Path->AtomDataPath; Path and MessageDlgX must exist.
 void MSInitialization();
 void MSFinalization();
