@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/MessageDlgX.h"
+#include "core/Path.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
 #include "physics/nuclear/CrossSec.h"
@@ -77,6 +78,7 @@ int THashTable::GetElementHashCode(std::string_view Name) {
 namespace {
 
 const char* const CRLF = "\r\n";
+const char* const AtomDataFileName = "ATOMDATA.DAT";
 
 void ShowOpenError(const std::string& FileName) {
   if (MessageDlgX == nullptr) return;
@@ -136,6 +138,16 @@ void TListOfElements::Reset() {
   NumberOfElements = 0;
   // A stale symbol table would point into the emptied table.
   HashTable.Clear();
+}
+
+bool TListOfElements::ReadData() {
+  // Without the program paths the file cannot be found.
+  if (Path == nullptr) {
+    Reset();
+    ShowOpenError(AtomDataFileName);
+    return false;
+  }
+  return ReadData(Path->AtomDataPath + AtomDataFileName);
 }
 
 bool TListOfElements::ReadData(const std::string& FileName) {
@@ -265,6 +277,17 @@ void TListOfElements::ParseIsotope(std::string_view S, std::string& Name, int& Z
 
 // ---------------------------------------------------------------------------
 // Unit functions
+
+void ElementInitialization() {
+  ElementFinalization();
+  ListOfElements = new TListOfElements();
+  ListOfElements->ReadData();
+}
+
+void ElementFinalization() {
+  delete ListOfElements;
+  ListOfElements = nullptr;
+}
 
 std::string IsotopeName(int Z, double M, bool Isotopes) {
   const std::string name =

@@ -80,6 +80,8 @@ class TListOfElements {
   TListOfElements& operator=(const TListOfElements&) = delete;
 
   void Reset();
+  // Reads Path.AtomDataPath + "ATOMDATA.DAT"; false after a reported error.
+  bool ReadData();
   // Reads the given file; the whole file is checked before the table takes
   // it, so after any error the table is empty.
   bool ReadData(const std::string& FileName);
@@ -121,6 +123,10 @@ class TListOfElements {
 
 // The element table; null outside Initialization .. Finalization.
 extern TListOfElements* ListOfElements;
+
+// Creates ListOfElements and reads it; Path and MessageDlgX must exist.
+void ElementInitialization();
+void ElementFinalization();
 
 // Mass number in front of the display name ("28Si"); the name alone when
 // Isotopes is false or the element is unknown.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/MessageDlgX.h"
+#include "core/Path.h"
 #include "physics/nuclear/CrossSec.h"
 
 namespace {
@@ -214,6 +215,33 @@ TEST_F(ElementTable, MissingFileShowsOpenError) {
                 "Please check the path in Options > Preferences : Directories.");
   EXPECT_EQ(Table.NumberOfElements, 0);
   EXPECT_EQ(Table.ElementZ("H"), -1);
+}
+
+TEST(ElementInitialization, ReadsFromTheAtomicDataFolder) {
+  MessageDlgXInitialization();
+  MessageDlgX->ShowMessage = false;
+  PathInitialization();
+  Path->AtomDataPath = std::string(ZORVIK_FIXTURES_DIR) + "/atomdata/";
+  ElementInitialization();
+  ASSERT_NE(ListOfElements, nullptr);
+  EXPECT_EQ(ListOfElements->NumberOfElements, 6);
+  EXPECT_EQ(IsotopeName(1, 2.014, true), "2H");
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+
+  // A folder without the file leaves an empty table behind its box.
+  Path->AtomDataPath = std::string(ZORVIK_FIXTURES_DIR) + "/";
+  ElementInitialization();
+  ASSERT_NE(ListOfElements, nullptr);
+  EXPECT_EQ(ListOfElements->NumberOfElements, 0);
+  EXPECT_THAT(
+      MessageDlgX->GetLastMessage(),
+      HasSubstr("\"" + Path->AtomDataPath + "ATOMDATA.DAT\".\r\nThe file could not be opened."));
+  EXPECT_EQ(IsotopeName(1, 2.014, true), "XX");
+
+  ElementFinalization();
+  EXPECT_EQ(ListOfElements, nullptr);
+  PathFinalization();
+  MessageDlgXFinalization();
 }
 
 // Files the table cannot represent are rejected as a whole: the table stays
