@@ -168,6 +168,106 @@ class TListOfCrSecs {
   // The "Reactions in the spectrum" section of the printed report.
   void WriteFile(std::ostream& F) const;
 
+  // --- Selection rules (CrSecSelect.cpp) -----------------------------------
+  // They change only the Choose and UserSelected flags and the energy windows.
+  // The forms with Z act on the sets whose target ZAA is Z; the forms with Z
+  // and M on those whose target is of element Z with the mass number of M
+  // (AllIsotopes not consulted). Theta is the laboratory scattering angle (rad).
+
+  // Rutherford sets of the kind chosen with the full window (0.001 keV to
+  // 1e6 keV), the tabulated sets they replace unchosen; every set of the
+  // element or isotope becomes user-selected.
+  void SelectRBSRutherford(int Z);
+  void SelectRBSRutherford(int Z, double M);
+  void SelectRBS2Rutherford(int Z);  // Typ 5 only
+  void SelectRBS2Rutherford(int Z, double M);
+  void SelectERDRutherford(int Z);
+  void SelectERDRutherford(int Z, double M);
+  void SelectRutherford(int Z);  // RBS, second solution, ERD
+  void SelectRutherford(int Z, double M);
+  void SelectRutherfordAll();  // Z = 1 to 100
+  // Rutherford sets of the kind unchosen and user-selected.
+  void UnselectRBSRutherford(int Z);
+  void UnselectRBSRutherford(int Z, double M);
+  void UnselectRBS2Rutherford(int Z);
+  void UnselectRBS2Rutherford(int Z, double M);
+  void UnselectERDRutherford(int Z);
+  void UnselectERDRutherford(int Z, double M);
+  void UnselectRutherford(int Z);
+  void UnselectRutherford(int Z, double M);
+  void UnselectRutherfordAll();
+  // Rutherford sets of the kind chosen and user-selected; windows and other
+  // sets left alone.
+  void SelectRBSRutherfordNoUnselect(int Z);
+  void SelectRBSRutherfordNoUnselect(int Z, double M);
+  void SelectERDRutherfordNoUnselect(int Z);
+  void SelectERDRutherfordNoUnselect(int Z, double M);
+  // Window cut of the tabulated sets (Typ 2, resp. 3): a set that ends at or
+  // below EMin is unchosen, a chosen one starts at EMin at the earliest; all
+  // become user-selected. Calculator sets are spared when KeepMorvantis.
+  void UnselectRBSNoRutherford(int Z, double EMin, bool KeepMorvantis);
+  void UnselectRBSNoRutherford(int Z, double M, double EMin, bool KeepMorvantis);
+  void UnselectERDNoRutherford(int Z, double EMin, bool KeepMorvantis);
+  void UnselectERDNoRutherford(int Z, double M, double EMin, bool KeepMorvantis);
+  // Choose false; UserSelected untouched.
+  void UnselectAll();
+  void UnselectAll(int Z);
+  void UnselectAll(int Z, double M);
+
+  // The first set of isotope (Z, M) of Rutherford kind Typ (0, 1 or 5); -1
+  // when none or for any other Typ.
+  int FindRutherford(int Z, double M, int Typ) const;
+  // Isotope form: the window end of that first set only. Element form: of
+  // every set of element Z whose Typ equals Typ.
+  void SetRutherfordEMin(int Z, double M, int Typ, double EMin);
+  void SetRutherfordEMin(int Z, int Typ, double EMin);
+  void SetRutherfordEMax(int Z, double M, int Typ, double EMax);
+  void SetRutherfordEMax(int Z, int Typ, double EMax);
+  void SetRBSRutherfordEMin(int Z, double M, double EMin);
+  void SetRBSRutherfordEMin(int Z, double EMin);
+  void SetRBS2RutherfordEMin(int Z, double M, double EMin);
+  void SetRBS2RutherfordEMin(int Z, double EMin);
+  void SetERDRutherfordEMin(int Z, double M, double EMin);
+  void SetERDRutherfordEMin(int Z, double EMin);
+  void SetRBSRutherfordEMax(int Z, double M, double EMax);
+  void SetRBSRutherfordEMax(int Z, double EMax);
+  void SetRBS2RutherfordEMax(int Z, double M, double EMax);
+  void SetRBS2RutherfordEMax(int Z, double EMax);
+  void SetERDRutherfordEMax(int Z, double M, double EMax);
+  void SetERDRutherfordEMax(int Z, double EMax);
+
+  // Data of the outside calculator. A reaction is given by the target,
+  // incident, detected and residual particles, Q and AllIsotopes, as
+  // TCrSecData::IsMorvantis matches them. The choice rule (value v) sets
+  // Choose := v and UserSelected := true when ForcedSelect, and otherwise
+  // only changes Choose of a set the user has not fixed.
+  int FindNextMorvantis(int ZAA, int ZA, int ZB, int ZBB, double MAA, double MA, double MB,
+                        double MBB, double Q, bool AllIsotopes, double Theta, int iStart) const;
+  int FindFirstMorvantis(int ZAA, int ZA, int ZB, int ZBB, double MAA, double MA, double MB,
+                         double MBB, double Q, bool AllIsotopes, double Theta) const;
+  // The earliest set of the largest version; -1 when none.
+  int FindHighestVersionMorvantis(int ZAA, int ZA, int ZB, int ZBB, double MAA, double MA,
+                                  double MB, double MBB, double Q, bool AllIsotopes,
+                                  double Theta) const;
+  // Chooses entry i when it is the newest calculator set of its reaction at
+  // Theta, switches off the calculator sets of the other isotope kind and
+  // lets Rutherford data take over below its window and other tabulated data
+  // above it.
+  void SelectMorvantisByIndex(int i, double Theta, bool ForcedSelect);
+  // Isotope-specific sets first, natural-element sets second, so that the
+  // natural-element data win.
+  void SelectMorvantis(int Z, double Theta, bool ForcedSelect);
+  void SelectMorvantis(double Theta, bool ForcedSelect);
+  // Moves the choice of calculator sets at another angle to the newest set of
+  // the same reaction at Theta, when there is one.
+  void UpdateMorvantis(double Theta);
+  // Choice rule with false on calculator sets of element Z of that Typ
+  // without (Isotopes), resp. with (AllIsotopes) AllIsotopes, at any angle.
+  void UnselectMorvantisIsotopes(int Z, int Typ, bool ForcedSelect);
+  void UnselectMorvantisAllIsotopes(int Z, int Typ, bool ForcedSelect);
+  void UnselectMorvantis(int Z, bool ForcedSelect);
+  void UnselectMorvantisAll(bool ForcedSelect);
+
   int NumberOfCrSecs = 0;
   TArray1<std::unique_ptr<TCrSecData>, MaxCrSecs> CrSecData;
   TArray1<bool, MaxCrSecs> Choose{};
