@@ -1,0 +1,47 @@
+#include "simulation/Startup.h"
+
+#include <exception>
+
+#include "core/MessageDlgX.h"
+#include "core/Path.h"
+#include "core/Status.h"
+#include "physics/nuclear/Element.h"
+#include "physics/nuclear/MS.h"
+#include "physics/nuclear/Stopping.h"
+#include "physics/nuclear/Universal.h"
+#include "simulation/Globals.h"
+
+namespace {
+
+struct TUnitStep {
+  void (*Initialization)();
+  void (*Finalization)();
+};
+
+// The order of initialisation; finalisation runs backwards.
+constexpr TUnitStep kUnits[] = {
+    {MessageDlgXInitialization, MessageDlgXFinalization},
+    {PathInitialization, PathFinalization},
+    {MSInitialization, MSFinalization},
+    {UniversalInitialization, UniversalFinalization},
+    {StoppingInitialization, StoppingFinalization},
+    {ElementInitialization, ElementFinalization},
+    {GlobalsInitialization, GlobalsFinalization},
+    {StatusInitialization, StatusFinalization},
+};
+
+}  // namespace
+
+void ZorvikStartup() {
+  for (const TUnitStep& unit : kUnits) unit.Initialization();
+}
+
+void ZorvikShutdown() {
+  for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) {
+    try {
+      it->Finalization();
+    } catch (const std::exception&) {
+      // Free the remaining units regardless.
+    }
+  }
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Start-up and shut-down of the program's global objects, in the documented
+// order: message object, paths, multiple-scattering tables, universal
+// screening table, stopping and straggling lists, element table, the
+// simulation's globals and mutexes, and the status object last. Shut-down
+// runs in reverse; every finalisation runs even when an earlier one fails.
+
+void ZorvikStartup();
+void ZorvikShutdown();

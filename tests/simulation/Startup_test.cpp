@@ -1,0 +1,29 @@
+#include "simulation/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include "core/MessageDlgX.h"
+#include "core/Path.h"
+#include "core/Status.h"
+#include "physics/nuclear/Element.h"
+#include "physics/nuclear/MS.h"
+#include "physics/nuclear/Stopping.h"
+#include "simulation/Globals.h"
+
+// The installed data below the program folder (the set-up fills it).
+TEST(Startup, CreatesEveryGlobalFromTheInstalledDataAndFreesThem) {
+  ZorvikStartup();
+  ASSERT_NE(MessageDlgX, nullptr);
+  ASSERT_NE(Path, nullptr);
+  ASSERT_NE(MSData, nullptr);
+  ASSERT_NE(ListOfStops, nullptr);
+  ASSERT_NE(ListOfElements, nullptr);
+  ASSERT_NE(Status, nullptr);
+  ASSERT_NE(ZORVIKZBMutex, nullptr);
+  EXPECT_EQ(ListOfElements->NumberOfElements, 101);
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "") << "no box while reading the installed data";
+  ZorvikShutdown();
+  EXPECT_EQ(ListOfElements, nullptr);
+  EXPECT_EQ(Path, nullptr);
+  EXPECT_EQ(MessageDlgX, nullptr);
+}
