@@ -7,6 +7,7 @@
 #include "core/Status.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/MS.h"
+#include "physics/nuclear/ReplaceCrSecFiles.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/nuclear/Universal.h"
 #include "simulation/Globals.h"
@@ -23,6 +24,7 @@ constexpr TUnitStep kUnits[] = {
     {MessageDlgXInitialization, MessageDlgXFinalization},
     {PathInitialization, PathFinalization},
     {MSInitialization, MSFinalization},
+    {ReplaceCrSecFilesInitialization, ReplaceCrSecFilesFinalization},
     {UniversalInitialization, UniversalFinalization},
     {StoppingInitialization, StoppingFinalization},
     {ElementInitialization, ElementFinalization},

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up and shut-down of the program's global objects, in the documented
-// order: message object, paths, multiple-scattering tables, universal
+// order: message object, paths, multiple-scattering tables, replacement lists of
+// cross-section files, universal
 // screening table, stopping and straggling lists, element table, the
 // simulation's globals and mutexes, and the status object last. Shut-down
 // runs in reverse; every finalisation runs even when an earlier one fails.
