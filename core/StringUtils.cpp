@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -368,10 +369,14 @@ std::string FormatReal23(double Value) {
   if (std::isnan(Value)) return std::string(20, ' ') + "Nan";
   if (std::isinf(Value)) return std::string(19, ' ') + (Value < 0 ? "-Inf" : "+Inf");
   if (Value == 0) Value = 0;  // no sign for a negative zero
+  // std::to_chars ignores the process's locale (which a windowing toolkit
+  // may set to the user's), so the file's "." stays.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14E", std::fabs(Value));
-  const std::string sci(buf);
-  const std::size_t e = sci.find('E');
+  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(Value),
+                                 std::chars_format::scientific, 14)
+                       .ptr;
+  const std::string sci(buf, end);
+  const std::size_t e = sci.find('e');
   const int exponent = std::atoi(sci.c_str() + e + 1);
   std::snprintf(buf, sizeof buf, "%c%sE%c%04d", Value < 0 ? '-' : ' ', sci.substr(0, e).c_str(),
                 exponent < 0 ? '-' : '+', std::abs(exponent));
