@@ -1,0 +1,486 @@
+#include "formats/IDFAccess.h"
+
+#include <libxml/parser.h>
+#include <libxml/xpathInternals.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/StringUtils.h"
+#include "formats/IDFQuantities.h"
+#include "platform/AtomicFile.h"
+
+TListOfNS* ListOfNS = nullptr;
+TOwnNamespace OwnNamespace;
+
+namespace {
+
+const xmlChar* X(const std::string& S) { return reinterpret_cast<const xmlChar*>(S.c_str()); }
+const char* C(const xmlChar* S) { return reinterpret_cast<const char*>(S); }
+
+// No DTD loading, no network, no external entities; the parser's own
+// complaints go nowhere (a bad document is simply no document). Blank text
+// between elements is dropped so that saved documents are indented anew.
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
+
+bool IsElement(xmlNodePtr Node) { return Node && Node->type == XML_ELEMENT_NODE; }
+
+bool Matches(xmlNodePtr Node, const std::string& Name, const std::string& href) {
+  if (!IsElement(Node) || !Node->name || Name != C(Node->name)) return false;
+  return NodeNamespaceURI(Node) == href;
+}
+
+xmlNodePtr Root(xmlDocPtr Doc) { return Doc ? xmlDocGetRootElement(Doc) : nullptr; }
+
+// XPath errors are results (no node), not console output.
+void SilentStructuredError(void*, xmlErrorPtr) {}
+
+// The element itself, or the entry of the repository list whose "id" equals
+// its "ref".
+xmlNodePtr ResolveReference(xmlDocPtr Doc, xmlNodePtr Element, const char* RepositoryList) {
+  if (!Element) return nullptr;
+  const std::string ref = IDFGetRef(Element);
+  if (ref.empty()) return Element;
+  const std::string name = C(Element->name);
+  xmlNodePtr list = IDFGetFirstChild(IDFRepositoryPtr(Doc), RepositoryList);
+  for (xmlNodePtr entry = IDFGetFirstChild(list, name); entry; entry = IDFGetNextChild(entry, name))
+    if (IDFGetId(entry) == ref) return entry;
+  return nullptr;
+}
+
+// First matching child, then n-1 steps to the next matching sibling.
+xmlNodePtr NthChild(xmlNodePtr Parent, const std::string& Name, int n) {
+  xmlNodePtr node = IDFGetFirstChild(Parent, Name);
+  for (int k = 2; k <= n && node; ++k) node = IDFGetNextChild(node, Name);
+  return node;
+}
+
+bool HasDeclaration(xmlDocPtr Doc, xmlNsPtr Ns) {
+  const xmlNodePtr root = Root(Doc);
+  if (!root || !Ns) return false;
+  for (xmlNsPtr ns = root->nsDef; ns; ns = ns->next)
+    if (ns == Ns) return true;
+  return false;
+}
+
+// A number shown to the user in fixed notation: Value rounded to Precision
+// significant digits, then written with Digits decimals; exponent notation
+// ("1.2346E+005") when the integer part needs more than Precision digits.
+// Decimal separator of the user; independent of the process's locale.
+std::string FormatFixed(double Value, int Precision, int Digits) {
+  if (std::isnan(Value)) return "NAN";
+  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
+  char buf[512];
+  auto sci =
+      std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific, Precision - 1);
+  const std::string rounded(buf, sci.ptr);
+  const std::size_t e = rounded.find('e');
+  const int exponent = std::atoi(rounded.c_str() + e + 1);
+  std::string text;
+  if (Value != 0 && exponent >= Precision) {
+    text = rounded.substr(0, e) + (exponent < 0 ? "E-" : "E+");
+    const std::string digits = std::to_string(std::abs(exponent));
+    text += std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+  } else {
+    double value = 0;
+    std::from_chars(rounded.data(), rounded.data() + rounded.size(), value);
+    auto fixed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, Digits);
+    text.assign(buf, fixed.ptr);
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  }
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, UserDecimalSeparator());
+  return text;
+}
+
+// Parses Size bytes; Encoding null: as the document declares. A result that
+// is no IDF document is released at once.
+void ParseChecked(const char* Bytes, std::size_t Size, const char* Encoding, xmlDocPtr& Doc) {
+  Doc = nullptr;
+  if (Size == 0 || Size > static_cast<std::size_t>(INT_MAX)) return;
+  Doc = xmlReadMemory(Bytes, static_cast<int>(Size), nullptr, Encoding, kParseOptions);
+  if (Doc && !IDFCheckDoc(Doc)) IDFReleaseDoc(Doc);
+}
+
+}  // namespace
+
+// --- TListOfNS --------------------------------------------------------------
+
+TListOfNS::~TListOfNS() {
+  while (!NS.empty()) NS.pop_back();
+}
+
+void TListOfNS::Add(const TNS& NS0) { NS.push_back(NS0); }
+
+void TListOfNS::Add(const std::string& Abbrev, const std::string& href) {
+  NS.push_back({Abbrev, href});
+}
+
+void TListOfNS::Delete(int i) {
+  if (i < 0 || i >= static_cast<int>(NS.size())) return;
+  NS.erase(NS.begin() + i);
+}
+
+void TListOfNS::RegisterNS(xmlXPathContextPtr Context) const {
+  if (!Context) return;
+  for (const TNS& ns : NS) xmlXPathRegisterNs(Context, X(ns.Abbrev), X(ns.href));
+}
+
+void IDFAccessInitialization() {
+  xmlInitParser();
+  delete ListOfNS;
+  ListOfNS = new TListOfNS;
+  RegisterNameSpace("idf", IDFNamespaceURI);
+  RegisterNameSpace("ndf", NDFNamespaceURI);
+  RegisterNameSpace("zorvik", ZORVIKNamespaceURI);
+  OwnNamespace = {};
+}
+
+void IDFAccessFinalization() {
+  delete ListOfNS;
+  ListOfNS = nullptr;
+  OwnNamespace = {};
+  // The parser's global state is released once, when no document is alive
+  // any more; releasing it after every document would pull it from under
+  // documents still open (such as the template).
+  xmlCleanupParser();
+}
+
+// --- Generic operations -----------------------------------------------------
+
+std::string NodeNamespaceURI(xmlNodePtr Node) {
+  if (!Node || !Node->ns || !Node->ns->href) return {};
+  return C(Node->ns->href);
+}
+
+xmlNodePtr GetFirstChild(xmlNodePtr Node, const std::string& Name, const std::string& href) {
+  if (!IsElement(Node)) return nullptr;
+  for (xmlNodePtr child = Node->children; child; child = child->next)
+    if (Matches(child, Name, href)) return child;
+  return nullptr;
+}
+
+xmlNodePtr GetNextChild(xmlNodePtr Node, const std::string& Name, const std::string& href) {
+  if (!Node) return nullptr;
+  for (xmlNodePtr sibling = Node->next; sibling; sibling = sibling->next)
+    if (Matches(sibling, Name, href)) return sibling;
+  return nullptr;
+}
+
+xmlNodePtr GetParent(xmlNodePtr Node, const std::string& href) {
+  if (!IsElement(Node) || NodeNamespaceURI(Node) != href) return nullptr;
+  // The root's parent is the document, which is no element.
+  return IsElement(Node->parent) ? Node->parent : nullptr;
+}
+
+void DeleteNode(xmlNodePtr Node) {
+  if (!Node) return;
+  xmlUnlinkNode(Node);
+  xmlFreeNode(Node);
+}
+
+void RegisterNameSpace(const std::string& Abbrev, const std::string& href) {
+  if (ListOfNS) ListOfNS->Add(Abbrev, href);
+}
+
+xmlXPathObjectPtr GetNodeSet(xmlDocPtr Doc, const std::string& XPath) {
+  if (!Doc) return nullptr;
+  xmlXPathContextPtr context = xmlXPathNewContext(Doc);
+  if (!context) return nullptr;
+  context->error = SilentStructuredError;
+  if (ListOfNS) ListOfNS->RegisterNS(context);
+  context->node = xmlDocGetRootElement(Doc);
+  xmlXPathObjectPtr result = xmlXPathEvalExpression(X(XPath), context);
+  xmlXPathFreeContext(context);
+  if (result && (!result->nodesetval || result->nodesetval->nodeNr <= 0)) {
+    xmlXPathFreeObject(result);
+    return nullptr;
+  }
+  return result;
+}
+
+int NumberOfNodesInSet(xmlXPathObjectPtr Result) {
+  if (!Result || !Result->nodesetval) return 0;
+  return Result->nodesetval->nodeNr;
+}
+
+xmlNodePtr GetNodeFromSet(xmlXPathObjectPtr Result, int i) {
+  if (i < 1 || i > NumberOfNodesInSet(Result)) return nullptr;
+  return Result->nodesetval->nodeTab[i - 1];
+}
+
+// --- Documents --------------------------------------------------------------
+
+bool IDFCheckDoc(xmlDocPtr Doc) {
+  const xmlNodePtr root = Root(Doc);
+  return root && root->name && std::strcmp(C(root->name), "idf") == 0;
+}
+
+void IDFGetDocFromFile(const std::string& FileName, xmlDocPtr& Doc) {
+  Doc = nullptr;
+  // The file is read here, so that its name is only ever a file name (never a
+  // URL, never decompressed behind the caller's back).
+  std::ifstream in(FileName, std::ios::binary);
+  if (!in) return;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return;
+  const std::string text = bytes.str();
+  // A file carries its own encoding (declaration or byte-order mark).
+  ParseChecked(text.data(), text.size(), nullptr, Doc);
+}
+
+void IDFGetDocFromMemory(const std::string& Text, xmlDocPtr& Doc) {
+  // Program text is UTF-8, whatever an XML declaration inside it says.
+  ParseChecked(Text.data(), Text.size(), "UTF-8", Doc);
+}
+
+void IDFGetMemoryFromDoc(xmlDocPtr Doc, std::string& Text) {
+  Text.clear();
+  if (!Doc) return;
+  xmlChar* buffer = nullptr;
+  int size = 0;
+  xmlDocDumpFormatMemoryEnc(Doc, &buffer, &size, "UTF-8", 1);
+  if (buffer && size > 0) Text.assign(C(buffer), static_cast<std::size_t>(size));
+  xmlFree(buffer);
+}
+
+bool IDFSaveDocToFile(xmlDocPtr Doc, const std::string& FileName) {
+  std::string text;
+  IDFGetMemoryFromDoc(Doc, text);
+  if (text.empty()) return false;
+  return zorvik::platform::WriteFileAtomically(FileName, text);
+}
+
+void IDFReleaseDoc(xmlDocPtr& Doc) {
+  if (Doc) {
+    if (OwnNamespace.Doc == Doc) OwnNamespace = {};
+    xmlFreeDoc(Doc);
+  }
+  Doc = nullptr;
+}
+
+// --- The two namespaces -----------------------------------------------------
+
+xmlNodePtr IDFGetFirstChild(xmlNodePtr Node, const std::string& Name) {
+  return GetFirstChild(Node, Name, IDFNamespaceURI);
+}
+xmlNodePtr IDFGetNextChild(xmlNodePtr Node, const std::string& Name) {
+  return GetNextChild(Node, Name, IDFNamespaceURI);
+}
+xmlNodePtr IDFGetParent(xmlNodePtr Node) { return GetParent(Node, IDFNamespaceURI); }
+xmlNodePtr ZORVIKGetFirstChild(xmlNodePtr Node, const std::string& Name) {
+  return GetFirstChild(Node, Name, ZORVIKNamespaceURI);
+}
+xmlNodePtr ZORVIKGetNextChild(xmlNodePtr Node, const std::string& Name) {
+  return GetNextChild(Node, Name, ZORVIKNamespaceURI);
+}
+
+std::string IDFGetName(xmlNodePtr Node) {
+  if (!Node || !Node->name) return {};
+  return C(Node->name);
+}
+
+xmlNodePtr IDFNewChildNode(xmlNodePtr Parent, const std::string& Name) {
+  if (!IsElement(Parent)) return nullptr;
+  // No namespace given: the new element takes its parent's.
+  return xmlNewChild(Parent, nullptr, X(Name), nullptr);
+}
+
+xmlNsPtr ZORVIKGetNS(xmlDocPtr Doc) {
+  const xmlNodePtr root = Root(Doc);
+  if (!root) return nullptr;
+  for (xmlNsPtr ns = root->nsDef; ns; ns = ns->next)
+    if (ns->href && std::strcmp(C(ns->href), ZORVIKNamespaceURI) == 0) return ns;
+  return nullptr;
+}
+
+bool ZORVIKSetNS(xmlDocPtr Doc) {
+  const xmlNodePtr root = Root(Doc);
+  xmlNsPtr ns = root ? xmlNewNs(root, reinterpret_cast<const xmlChar*>(ZORVIKNamespaceURI),
+                                reinterpret_cast<const xmlChar*>(ZORVIKNamespacePrefix))
+                     : nullptr;
+  OwnNamespace = ns ? TOwnNamespace{Doc, ns} : TOwnNamespace{};
+  return ns != nullptr;
+}
+
+bool ZORVIKEnforceNS(xmlDocPtr Doc) {
+  if (xmlNsPtr ns = ZORVIKGetNS(Doc)) {
+    OwnNamespace = {Doc, ns};
+    return true;
+  }
+  return ZORVIKSetNS(Doc);
+}
+
+xmlNodePtr ZORVIKNewChildNode(xmlNodePtr Parent, const std::string& Name) {
+  if (!IsElement(Parent) || !OwnNamespace.Doc || Parent->doc != OwnNamespace.Doc) return nullptr;
+  if (!HasDeclaration(OwnNamespace.Doc, OwnNamespace.Ns)) return nullptr;
+  return xmlNewChild(Parent, OwnNamespace.Ns, X(Name), nullptr);
+}
+
+// --- IDF navigation -------------------------------------------------------
+
+xmlXPathObjectPtr IDFGetSampleSet(xmlDocPtr Doc) { return GetNodeSet(Doc, "//idf:idf/idf:sample"); }
+
+int IDFNumberOfSamples(xmlDocPtr Doc) {
+  xmlXPathObjectPtr set = IDFGetSampleSet(Doc);
+  const int n = NumberOfNodesInSet(set);
+  xmlXPathFreeObject(set);
+  return n;
+}
+
+xmlNodePtr IDFSamplePtr(xmlDocPtr Doc, int i) {
+  xmlXPathObjectPtr set = IDFGetSampleSet(Doc);
+  xmlNodePtr node = GetNodeFromSet(set, i);
+  xmlXPathFreeObject(set);
+  return node;
+}
+
+xmlXPathObjectPtr IDFGetSpectrumSet(xmlDocPtr Doc) {
+  return GetNodeSet(Doc, "//idf:idf/idf:sample/idf:spectra/idf:spectrum");
+}
+
+xmlNodePtr IDFSpectrumPtr(xmlDocPtr Doc, int i) {
+  xmlXPathObjectPtr set = IDFGetSpectrumSet(Doc);
+  xmlNodePtr node = GetNodeFromSet(set, i);
+  xmlXPathFreeObject(set);
+  return node;
+}
+
+xmlNodePtr IDFRootNotesPtr(xmlDocPtr Doc) { return IDFGetFirstChild(Root(Doc), "notes"); }
+xmlNodePtr IDFAttributesPtr(xmlDocPtr Doc) { return IDFGetFirstChild(Root(Doc), "attributes"); }
+xmlNodePtr IDFRepositoryPtr(xmlDocPtr Doc) { return IDFGetFirstChild(Root(Doc), "repository"); }
+
+xmlNodePtr IDFBeamPtr(xmlDocPtr Doc, xmlNodePtr Spectrum) {
+  return ResolveReference(Doc, IDFGetFirstChild(Spectrum, "beam"), "beamrepository");
+}
+
+xmlNodePtr IDFGeometryPtr(xmlDocPtr Doc, xmlNodePtr Spectrum) {
+  return ResolveReference(Doc, IDFGetFirstChild(Spectrum, "geometry"), "geometryrepository");
+}
+
+xmlNodePtr IDFDetectionPtr(xmlDocPtr Doc, xmlNodePtr Spectrum) {
+  return ResolveReference(Doc, IDFGetFirstChild(Spectrum, "detection"), "detectionrepository");
+}
+
+xmlNodePtr IDFEnergyCalibrationsPtr(xmlDocPtr, xmlNodePtr Spectrum) {
+  return IDFGetFirstChild(IDFGetFirstChild(Spectrum, "calibrations"), "energycalibrations");
+}
+
+xmlNodePtr IDFEnergyCalibrationPtr(xmlDocPtr Doc, xmlNodePtr Spectrum, int n) {
+  return ResolveReference(Doc,
+                          NthChild(IDFEnergyCalibrationsPtr(Doc, Spectrum), "energycalibration", n),
+                          "calibrationsrepository");
+}
+
+xmlNodePtr IDFDetectorResolutionsPtr(xmlDocPtr, xmlNodePtr Spectrum) {
+  return IDFGetFirstChild(IDFGetFirstChild(Spectrum, "calibrations"), "detectorresolutions");
+}
+
+xmlNodePtr IDFDetectorResolutionPtr(xmlDocPtr Doc, xmlNodePtr Spectrum, int n) {
+  return ResolveReference(
+      Doc, NthChild(IDFDetectorResolutionsPtr(Doc, Spectrum), "detectorresolution", n),
+      "calibrationsrepository");
+}
+
+xmlNodePtr IDFDetectorEfficienciesPtr(xmlDocPtr, xmlNodePtr Spectrum) {
+  return IDFGetFirstChild(IDFGetFirstChild(Spectrum, "calibrations"), "detectorefficiencies");
+}
+
+xmlNodePtr IDFDataPtr(xmlDocPtr, xmlNodePtr Spectrum) { return IDFGetFirstChild(Spectrum, "data"); }
+
+xmlNodePtr IDFSmoothedDataPtr(xmlDocPtr, xmlNodePtr Spectrum) {
+  return ZORVIKGetFirstChild(ZORVIKGetFirstChild(Spectrum, "processeddata"), "smootheddata");
+}
+
+xmlNodePtr IDFSimulationsPtr(xmlDocPtr, xmlNodePtr Spectrum) {
+  return IDFGetFirstChild(IDFGetFirstChild(Spectrum, "process"), "simulations");
+}
+
+xmlNodePtr IDFSimulationPtr(xmlDocPtr Doc, xmlNodePtr Spectrum, int n) {
+  return NthChild(IDFSimulationsPtr(Doc, Spectrum), "simulation", n);
+}
+
+xmlNodePtr ZORVIKGraphicsPtr(xmlDocPtr, xmlNodePtr Node) {
+  return ZORVIKGetFirstChild(Node, "graphics");
+}
+
+xmlNodePtr IDFSamplePtrForSpectrum(xmlNodePtr Spectrum) {
+  xmlNodePtr sample = IDFGetParent(IDFGetParent(Spectrum));
+  return IDFGetName(sample) == "sample" ? sample : nullptr;
+}
+
+xmlNodePtr IDFSpectrumPtrForData(xmlNodePtr Data) {
+  xmlNodePtr spectrum = IDFGetParent(Data);
+  return IDFGetName(spectrum) == "spectrum" ? spectrum : nullptr;
+}
+
+xmlNodePtr IDFSpectrumPtrForSimulation(xmlNodePtr Simulation) {
+  xmlNodePtr spectrum = IDFGetParent(IDFGetParent(IDFGetParent(Simulation)));
+  return IDFGetName(spectrum) == "spectrum" ? spectrum : nullptr;
+}
+
+bool IDFIsSimulationType(xmlNodePtr Node, const std::string& Type) {
+  if (IDFGetName(Node) != "simulation") return false;
+  return IDFGetString(IDFGetFirstChild(Node, "simulationtype"), "") == Type;
+}
+
+bool IDFIsSimulationTotal(xmlNodePtr Node) { return IDFIsSimulationType(Node, "total"); }
+bool IDFIsSimulationPartial(xmlNodePtr Node) { return IDFIsSimulationType(Node, "partialelement"); }
+bool IDFIsSimulationPileup(xmlNodePtr Node) { return IDFIsSimulationType(Node, "pileup"); }
+
+// --- Spectrum names ---------------------------------------------------------
+
+std::string IDFGetSampleName(xmlNodePtr Sample, int i) {
+  std::string name = "Sample " + std::to_string(i);
+  const std::string description = IDFGetContent(IDFGetFirstChild(Sample, "description"));
+  if (!description.empty()) name += ",  " + description;
+  return name;
+}
+
+std::string IDFGetSpectrumName(xmlNodePtr Spectrum) {
+  if (!Spectrum) return {};
+  constexpr double kDegreesPerRadian = 57.29577951308232;
+  std::string name;
+  xmlNodePtr beam = IDFGetFirstChild(Spectrum, "beam");
+  if (xmlNodePtr energy = IDFGetFirstChild(beam, "beamenergy"))
+    name += FormatFixed(IDFGetEnergy(energy, 0) * 0.001, 5, 0) + " keV ";
+  if (xmlNodePtr particle = IDFGetFirstChild(beam, "beamparticle"))
+    name += IDFGetContent(particle) + ",  ";
+  xmlNodePtr geometry = IDFGetFirstChild(Spectrum, "geometry");
+  if (xmlNodePtr incidence = IDFGetFirstChild(geometry, "incidenceangle"))
+    name += "Incidence " + FormatFixed(IDFGetAngle(incidence, 0) * kDegreesPerRadian, 5, 1) +
+            "\u00B0,  ";
+  if (xmlNodePtr scattering = IDFGetFirstChild(geometry, "scatteringangle"))
+    name += "Scattering " + FormatFixed(IDFGetAngle(scattering, 0) * kDegreesPerRadian, 5, 1) +
+            "\u00B0";
+  return name;
+}
+
+void IDFGetNamesOfSpectra(xmlDocPtr Doc, TNodeNames& Names) {
+  Names.clear();
+  xmlXPathObjectPtr samples = IDFGetSampleSet(Doc);
+  const int count = NumberOfNodesInSet(samples);
+  for (int i = 1; i <= count; ++i) {
+    xmlNodePtr sample = GetNodeFromSet(samples, i);
+    const std::string sampleName = IDFGetSampleName(sample, i);
+    for (xmlNodePtr spectrum = IDFGetFirstChild(IDFGetFirstChild(sample, "spectra"), "spectrum");
+         spectrum; spectrum = IDFGetNextChild(spectrum, "spectrum")) {
+      const std::string spectrumName = IDFGetSpectrumName(spectrum);
+      if (xmlNodePtr data = IDFDataPtr(Doc, spectrum))
+        Names.push_back({sampleName + ",  Experimental,  " + spectrumName, data});
+      if (xmlNodePtr smoothed = IDFSmoothedDataPtr(Doc, spectrum))
+        Names.push_back({sampleName + ",  Experimental (Smoothed),  " + spectrumName, smoothed});
+      for (xmlNodePtr simulation = IDFSimulationPtr(Doc, spectrum, 1); simulation;
+           simulation = IDFGetNextChild(simulation, "simulation"))
+        Names.push_back({sampleName + ",  Simulated,  " + spectrumName, simulation});
+    }
+  }
+  xmlXPathFreeObject(samples);
+}
