@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/DateTime.h"
+#include "core/Path.h"
 #include "formats/IDFAccess.h"
 #include "formats/IDFQuantities.h"
 #include "tests/formats/IDFTestSupport.h"
@@ -342,9 +343,12 @@ TEST(IDFTemplate, HoldsTheSkeleton) {
   EXPECT_EQ(IDFDetectionPtr(doc.get(), spectrum), IDFGetFirstChild(spectrum, "detection"));
 }
 
-// The template as the set-up installs it into the program's XML folder.
+// The set-up installs the template where the program's paths look for it.
 TEST(IDFTemplate, InstalledIntoTheXMLFolder) {
-  TDoc installed = TDoc::FromFile(std::string(ZORVIK_PROGRAM_DIR) + "/XML/IDF_Template.xml");
+  TPath path;
+  path.SetDefault();
+  EXPECT_EQ(path.IDFTemplateFileName(), std::string(ZORVIK_PROGRAM_DIR) + "/XML/IDF_Template.xml");
+  TDoc installed = TDoc::FromFile(path.IDFTemplateFileName());
   if (!installed) GTEST_SKIP() << "the data folders of this build are not installed";
   TDoc shipped = TDoc::FromFile(TemplateFile());
   std::string a, b;
