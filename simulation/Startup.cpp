@@ -34,11 +34,11 @@ constexpr TUnitStep kUnits[] = {
 
 }  // namespace
 
-void ZorvikStartup() {
+void SimulationStartup() {
   for (const TUnitStep& unit : kUnits) unit.Initialization();
 }
 
-void ZorvikShutdown() {
+void SimulationShutdown() {
   for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) {
     try {
       it->Finalization();

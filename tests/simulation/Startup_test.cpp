@@ -12,7 +12,7 @@
 
 // The installed data below the program folder (the set-up fills it).
 TEST(Startup, CreatesEveryGlobalFromTheInstalledDataAndFreesThem) {
-  ZorvikStartup();
+  SimulationStartup();
   ASSERT_NE(MessageDlgX, nullptr);
   ASSERT_NE(Path, nullptr);
   ASSERT_NE(MSData, nullptr);
@@ -22,7 +22,7 @@ TEST(Startup, CreatesEveryGlobalFromTheInstalledDataAndFreesThem) {
   ASSERT_NE(ZORVIKZBMutex, nullptr);
   EXPECT_EQ(ListOfElements->NumberOfElements, 101);
   EXPECT_EQ(MessageDlgX->GetLastMessage(), "") << "no box while reading the installed data";
-  ZorvikShutdown();
+  SimulationShutdown();
   EXPECT_EQ(ListOfElements, nullptr);
   EXPECT_EQ(Path, nullptr);
   EXPECT_EQ(MessageDlgX, nullptr);
