@@ -279,6 +279,12 @@ void TElement::InitData() {
   for (int i = 1; i <= NumIsotopes; ++i) Isotope[i]->Set_Z(Z);
 }
 
+bool TElement::InitCrSec(const TListOfCrSecs& ListOfCrSecs) {
+  bool result = true;
+  for (int i = 1; i <= NumIsotopes; ++i) result = Isotope[i]->Init(ListOfCrSecs) && result;
+  return result;
+}
+
 bool TElement::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
                         const TCalc& Calc) {
   bool result = true;
@@ -310,12 +316,46 @@ bool TElement::InitStragg(const TZandMList& /*ProjList*/, int /*NumProj*/,
   return read;
 }
 
+bool TElement::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
+                    TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
+  InitData();
+  const bool crSecs = InitCrSec(ListOfCrSecs);
+  int n = 0;
+  TZandMList projList;
+  ListOfCrSecs.MakeListOfProjectiles(n, projList);
+  if (!InitStop(projList, n, ListOfStops, Calc)) return false;
+  return InitStragg(projList, n, ListOfStraggs) && crSecs;
+}
+
 // ---------------------------------------------------------------------------
 // TElement: density, kinematics, multiple-scattering units
 
 double TElement::ARho() const {
   if (std::abs(M) <= 1e-20) return 0.0;
   return Rho * 6.02214076e23 / M;
+}
+
+bool TElement::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
+  bool result = true;
+  for (int i = 1; i <= NumIsotopes; ++i)
+    result = Isotope[i]->AddRBSRutherford(Z1, M1, RBSTyp, ListOfCrSecs) && result;
+  return result;
+}
+
+bool TElement::AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs) {
+  bool result = true;
+  for (int i = 1; i <= NumIsotopes; ++i)
+    result = Isotope[i]->AddERDRutherford(Z1, M1, ListOfCrSecs) && result;
+  return result;
+}
+
+// The kinematics of a nucleus of the mean mass.
+double TElement::K_Projectile(double M1, double Theta) const {
+  return TIsotope(Z, M).K_Projectile1(M1, Theta);
+}
+
+double TElement::K_Recoil(double M1, double Theta) const {
+  return TIsotope(Z, M).K_Recoil(M1, Theta);
 }
 
 namespace {

@@ -117,6 +117,9 @@ class TElement {
   // --- Initialisation before a calculation
   // M := MeanM; every isotope takes the element's Z.
   void InitData();
+  // Binds every isotope to its chosen data sets; false when an isotope had to
+  // refuse sets beyond its capacity.
+  bool InitCrSec(const TListOfCrSecs& ListOfCrSecs);
   // Provides the stopping data of the particles ProjList[1..NumProj] in this
   // element, stopping at the first that fails, then references every entry
   // of the list for this element. False when data are missing, when the
@@ -126,10 +129,23 @@ class TElement {
   bool InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
                 const TCalc& Calc);
   bool InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& ListOfStraggs);
+  // InitData, InitCrSec, then stopping and straggling data for every
+  // incident and outgoing particle of the chosen data sets; false when one
+  // of the steps failed.
+  bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
+            TListOfStraggs& ListOfStraggs, const TCalc& Calc);
 
   // --- Cross-sections and kinematics on the isotopes or the mean mass
+  // Rutherford data sets of projectile (Z1, M1) on every isotope (RBSTyp 0
+  // first, 5 second kinematic solution), each isotope bound to them; false
+  // when an isotope had to refuse sets.
+  bool AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
+  bool AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
   // Atoms per cm^3; 0 without a mass.
   double ARho() const;
+  // Elastic kinematic factor (first solution) and recoil factor on the mean mass.
+  double K_Projectile(double M1, double Theta) const;
+  double K_Recoil(double M1, double Theta) const;
 
   // --- Multiple-scattering units of projectile Z0 in this element
   // D in 1e15 atoms/cm^2; tau reduced thickness; PhiRed reduced angle.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Calc.h"
+#include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/MS.h"
 #include "physics/nuclear/Stopping.h"
@@ -331,6 +333,34 @@ TEST_F(ElementTest, DensityAndNames) {
   EXPECT_EQ(TElement(1, true).DisplayName(), "H ");
 }
 
+TEST_F(ElementTest, RutherfordSetsAndKinematics) {
+  TElement si(14, true);
+  TListOfCrSecs list;
+  EXPECT_TRUE(si.AddRBSRutherford(2, 4.0026, 0, list));
+  EXPECT_TRUE(si.AddERDRutherford(2, 4.0026, list));
+  ASSERT_EQ(list.NumberOfCrSecs, 6);
+  for (int i = 1; i <= 3; ++i) {
+    // Every isotope is bound to its own backscattering and recoil set.
+    const TIsotope& iso = *si.Isotope[i];
+    ASSERT_EQ(iso.NumCrSecs, 2) << i;
+    EXPECT_EQ(iso.CrSecData[1], list.CrSecData[i].get());
+    EXPECT_EQ(iso.CrSecData[2], list.CrSecData[i + 3].get());
+    EXPECT_EQ(iso.CrSecData[1]->MAA, iso.M());
+    EXPECT_TRUE(iso.CrSecData[2]->IsRecoil());
+  }
+
+  // Kinematics on the mean mass.
+  const double g = si.M / 4.0026;
+  EXPECT_NEAR(si.K_Projectile(4.0026, std::numbers::pi), std::pow((g - 1) / (g + 1), 2), 1e-12);
+  EXPECT_NEAR(si.K_Recoil(4.0026, 0), 4 * 4.0026 * si.M / std::pow(4.0026 + si.M, 2), 1e-15);
+  EXPECT_EQ(si.K_Recoil(4.0026, 1.5707955), 0.0);  // beyond 1.570795 although cos > 0
+  TElement h;
+  h.M = 1;
+  const double limit = 0.999999 * std::asin(0.25);
+  EXPECT_GT(h.K_Projectile(4, 0.99 * limit), 0.0);
+  for (double theta : {limit, 0.3, 2.0}) EXPECT_EQ(h.K_Projectile(4, theta), 0.0) << theta;
+}
+
 TEST_F(ElementTest, MultipleScatteringUnits) {
   TElement si(14, true);
   const double a = si.ScreeningRadius_LS(2);
@@ -429,6 +459,35 @@ TEST_F(ElementInitTest, StopsAtFirstFailingParticle) {
   EXPECT_EQ(Stops.NumberOfStops(), 4);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(si.StopData[i]->Z2, 14);
   EXPECT_DOUBLE_EQ(si.Stopping(2, 4.0026, 1.5, Calc), 1.5);
+}
+
+TEST_F(ElementInitTest, InitBindsCrossSectionsStoppingAndStraggling) {
+  Temp.CopyFixture("CHU_CORR.DAT");
+  TListOfCrSecs crSecs;
+  crSecs.AddRBSRutherford(2, 4.0026, 14, 27.98, 0);  // 4He on 28Si only
+  crSecs.AddERDRutherford(2, 4.0026, 1, 1.0078);     // recoiling protons: a second particle
+  TElement si(14, true);
+  si.Isotope[2]->Set_Z(-1);
+  ASSERT_TRUE(si.Init(crSecs, Stops, Straggs, Calc));
+  EXPECT_DOUBLE_EQ(si.M, si.MeanM());
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(si.Isotope[i]->Z(), 14);
+  EXPECT_EQ(si.Isotope[1]->NumCrSecs, 1);
+  EXPECT_EQ(si.Isotope[2]->NumCrSecs, 0);
+  EXPECT_EQ(Asked, (std::vector<int>{2, 1}));
+  ASSERT_EQ(si.NumStops, 2);
+  ASSERT_NE(si.StraggData, nullptr);
+  EXPECT_EQ(si.StraggData->Z2, 14);
+
+  // A failing particle stops the chain before the straggling data.
+  FailingZ1 = 1;
+  Stops.Reset();
+  Straggs.Reset();
+  Asked.clear();
+  TElement c(6, true);
+  EXPECT_FALSE(c.Init(crSecs, Stops, Straggs, Calc));
+  EXPECT_EQ(Asked, (std::vector<int>{2, 1}));
+  EXPECT_EQ(Straggs.NumberOfStraggs(), 0);
+  EXPECT_EQ(c.StraggData, nullptr);
 }
 
 TEST_F(ElementInitTest, RefusesMoreThanOneHundredReferences) {
