@@ -10,6 +10,7 @@
 #include "physics/nuclear/ReplaceCrSecFiles.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/nuclear/Universal.h"
+#include "physics/transport/StoppingGenerators.h"
 #include "simulation/Globals.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr TUnitStep kUnits[] = {
     {ReplaceCrSecFilesInitialization, ReplaceCrSecFilesFinalization},
     {UniversalInitialization, UniversalFinalization},
     {StoppingInitialization, StoppingFinalization},
+    {StoppingGeneratorsInitialization, StoppingGeneratorsFinalization},
     {ElementInitialization, ElementFinalization},
     {GlobalsInitialization, GlobalsFinalization},
     {StatusInitialization, StatusFinalization},
