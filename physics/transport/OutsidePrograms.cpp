@@ -104,6 +104,7 @@ TOutsideRunResult RunOutsideProgram(const std::string& Program,
 
   std::vector<std::string> argv = OutsideProgramLauncher();
   std::string file = Program;
+  std::string program = Program;
   if (!argv.empty()) {
     // The launcher would start even without the program; report it as the
     // program's own start would.
@@ -112,10 +113,12 @@ TOutsideRunResult RunOutsideProgram(const std::string& Program,
       result.ErrorCode = ENOENT;
       return result;
     }
+    // The launcher runs in WorkDir: a relative name would point elsewhere there.
+    program = std::filesystem::absolute(Program, ec).string();
     file = FindInSearchPath(argv.front());
     argv.front() = file;
   }
-  argv.push_back(Program);
+  argv.push_back(program);
   argv.insert(argv.end(), Args.begin(), Args.end());
 
   zorvik::platform::TProcess process;

@@ -7,8 +7,11 @@
 TEST(StoppingGenerators, StartUpRegistersTheCreatorsAndShutDownRemovesThem) {
   const TStoppingFileCreators former = SetStoppingFileCreators({});
   StoppingGeneratorsInitialization();
-  EXPECT_TRUE(static_cast<bool>(StoppingFileCreators().SRIM2003));
+  const TStoppingFileCreators& creators = StoppingFileCreators();
+  for (const auto* creator : {&creators.ZB, &creators.KKKNS, &creators.SRIM2003, &creators.DPASS})
+    EXPECT_TRUE(static_cast<bool>(*creator));
   StoppingGeneratorsFinalization();
-  EXPECT_FALSE(static_cast<bool>(StoppingFileCreators().SRIM2003));
+  for (const auto* creator : {&creators.ZB, &creators.KKKNS, &creators.SRIM2003, &creators.DPASS})
+    EXPECT_FALSE(static_cast<bool>(*creator));
   SetStoppingFileCreators(former);
 }
