@@ -1,0 +1,146 @@
+#pragma once
+// A homogeneous layer of a sample, foil, window or detector: up to 40
+// elements with their concentrations, the areal density, the depth
+// boundaries in its stack, the thickness distribution, the porosity and the
+// stopping correction factors; the stopping by Bragg's rule, the electronic
+// straggling and the energy loss over a path by embedded Runge-Kutta
+// integration.
+//
+// Energies in keV, areal densities and depths in 1e15 atoms/cm^2, stopping
+// in keV per 1e15 atoms/cm^2, straggling rates in keV^2 per 1e15 atoms/cm^2,
+// masses in u.
+
+#include <memory>
+#include <ostream>
+
+#include "core/IonState.h"
+#include "core/ProgConstants.h"
+#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Element.h"
+#include "physics/transport/LayerComponents.h"
+
+class TCalc;
+class TListOfCrSecs;
+class TListOfStops;
+class TListOfStraggs;
+
+constexpr int MaxLayerElements = 40;
+
+// Smallest accuracy of the energy-loss integration (keV per Runge-Kutta
+// step); a smaller or non-positive Calc.AccuracyRK is raised to it.
+constexpr double MinAccuracyRK = 1e-9;
+// Largest number of trial steps of one adaptive integration; after it the
+// rest of the path is taken in one step.
+constexpr int MaxStepsRK = 10000;
+
+class TLayer {
+ public:
+  TLayer();
+  // Copy of ALayer; with none, an empty layer.
+  explicit TLayer(const TLayer* ALayer);
+  virtual ~TLayer();
+
+  TLayer(const TLayer&) = delete;
+  TLayer& operator=(const TLayer&) = delete;
+
+  void Reset();
+  void SetEqual(const TLayer* ALayer);  // null is ignored
+
+  // --- Composition
+  // Appends a copy (a default element for null); false at 40 elements.
+  bool AddElement(const TElement* AElement);
+  // False unless 1 <= el <= NumElements.
+  bool DeleteElement(int el);
+  void DeleteAllElements();
+  // Concentrations scaled to sum 1; equal ones when the sum is not positive.
+  void NormaliseElements();
+  // Canonical composition: one element per atomic number in ascending Z with
+  // the isotopes summed over merged entries, non-natural hydrogen split into
+  // single-isotope hydrogen elements at the end. When the split would need
+  // more than 40 elements, the layer is left unchanged, an error box is
+  // shown and the result is false.
+  bool Normalise();
+  // Amount (D * c) of element el set to Value; D and the concentrations follow.
+  void SetElementAmount(int el, double Value);
+  // D := the sum of the amounts, concentrations renormalised.
+  void AdjustElementConcentrations();
+  // Every element reloaded from the element table by its name.
+  void GetAtomData(bool UseIsotopes);
+  void SetToMeanIsotope();
+
+  // --- Queries (el, iso 1-based)
+  double GetElementAmount(int el) const;
+  double GetElementAmountbyZ(int Z) const;
+  double GetElementConcentrationByZ(int Z) const;
+  double GetIsotopeAmount(int el, int iso) const;
+  double GetIsotopeAmountByZAndM(int Z, double M) const;
+  bool ContainsElement(int Z) const;
+  bool ContainsIsotope(int Z, double M) const;
+  bool ContainsUnknownElement() const;
+  bool HasDDistribution() const { return LayerRoughness.RoughnessType != RoughnessNone; }
+  // Every c in [0, 1.001] and their sum 1 within 0.001, summed in units of 1e-4.
+  bool ConcentrationOK() const;
+  double MeanM() const;
+  // Largest outgoing-particle atomic number of the isotopes' data sets; -1 without any.
+  int MaxOutgoingZ() const;
+  // Atomic density, atoms/cm^3.
+  double ARho() const;
+  // Thickness in micrometres from D and the atomic density; 0 without density.
+  double Thickness() const;
+  void Set_Thickness(double Value);
+
+  // Distinct atomic numbers (at most 100) and nuclides (at most 1000) of the
+  // elements with c >= cmin; only the first N entries are written.
+  void MakeListOfElements(int& N, TElementZList& ElementList, double cmin) const;
+  void MakeListOfIsotopes(int& N, TZandMList& IsotopeList, double cmin) const;
+
+  // --- Initialisation before a calculation
+  void InitCrSec(const TListOfCrSecs& ListOfCrSecs);
+  // Stops at the first element that fails.
+  bool InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
+                const TCalc& Calc);
+  void InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& ListOfStraggs);
+  bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
+            TListOfStraggs& ListOfStraggs, const TCalc& Calc);
+  void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
+  void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
+
+  // Report lines of the layer; a failed write throws std::ios_base::failure.
+  void WriteFile(std::ostream& F) const;
+
+  // --- Physics
+  // Bragg sum over the elements times the stopping factor of Z1.
+  double Stopping(int Z1, double M1, double E0, const TCalc& Calc) const;
+  // Electronic straggling rate: concentration-weighted sum over the elements.
+  double ElStraggling(int Z1, double M1, double E0, int StragglingModel) const;
+  // Variance added over a path step dx between energies E1 and E2 with the
+  // stoppings S1 and S2 at its ends.
+  double StragglingVariance(int Z1, double M1, double E1, double E2, double S1, double S2,
+                            double dx, TStragglingType ST, const TCalc& Calc) const;
+  // Third central moment of the electronic straggling over dx (negative).
+  double ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx) const;
+  double Straggling3Moment(int Z1, double M1, double E1, double E2, double S1, double S2, double dx,
+                           TStragglingType ST, const TCalc& Calc) const;
+  // Change of energy (<= 0) over the path length dx; -E0 when a charged
+  // particle falls below Calc.EMin. Adds the squared error estimates of the
+  // integration steps to ErrTotal2.
+  double EnergyLoss(int Z1, double M1, double E0, double dx, TIonMovement IM, const TCalc& Calc,
+                    double& ErrTotal2) const;
+  // Adaptive integration of dE/dx = -S(E) over dx with first trial step h0.
+  double EnergyLossRK_Auto(int Z1, double M1, double E, double dx, double h0, const TCalc& Calc,
+                           double& ErrTotal2) const;
+  // One Cash-Karp step over dx: the fifth-order change, Err the difference
+  // to the embedded fourth-order change.
+  double EnergyLossRK_Single(int Z1, double M1, double E, double dx, const TCalc& Calc,
+                             double& Err) const;
+
+  double D = 0;   // areal density
+  double x0 = 0;  // depth of the front boundary in the stack
+  double x1 = 0;  // depth of the back boundary
+  int NumElements = 0;
+  TArray1<std::unique_ptr<TElement>, MaxLayerElements> Element;
+  TStopFactor StopFactor;
+  double s2 = 0;  // variance of D for the thickness distribution
+  TLayerRoughness LayerRoughness;
+  TLayerPorosity Porosity;
+};
