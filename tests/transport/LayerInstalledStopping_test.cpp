@@ -1,0 +1,112 @@
+// Layers with the installed atomic and stopping data: the initialisation of
+// the stopping references and the energy loss against an independent fine
+// fixed-step integration of dE/dx.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/Calc.h"
+#include "core/MessageDlgX.h"
+#include "core/Path.h"
+#include "physics/nuclear/Element.h"
+#include "physics/nuclear/Stopping.h"
+#include "physics/transport/Layer.h"
+
+namespace {
+
+const std::string Installed = std::string(ZORVIK_PROGRAM_DIR) + "/";
+
+constexpr int ZHe = 2;
+constexpr double MHe = 4.0026032497;
+
+class LayerInstalledStopping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MessageDlgXInitialization();
+    MessageDlgX->ShowMessage = false;
+    PathInitialization();
+    Path->AtomDataPath = Installed + "Atom/";
+    Path->StopDataPath = Installed + "Stop/";
+    ListOfElements = &Table;
+    ASSERT_TRUE(Table.ReadData(Installed + "Atom/ATOMDATA.DAT"));
+    Projectiles = std::make_unique<TZandMList>();
+    (*Projectiles)[1] = TZandM(ZHe, MHe);
+  }
+  void TearDown() override {
+    ListOfElements = nullptr;
+    PathFinalization();
+    MessageDlgXFinalization();
+  }
+
+  void AddElement(TLayer& L, int Z, double c) {
+    TElement e(Z, true);
+    e.c = c;
+    ASSERT_TRUE(L.AddElement(&e));
+  }
+
+  // Energy after dx by classical Runge-Kutta with n equal steps.
+  static double FineIntegration(const TLayer& L, const TCalc& Calc, double E0, double dx, int n) {
+    const double h = dx / n;
+    auto f = [&](double E) { return -L.Stopping(ZHe, MHe, E, Calc); };
+    double E = E0;
+    for (int i = 0; i < n; ++i) {
+      const double k1 = f(E), k2 = f(E + 0.5 * h * k1), k3 = f(E + 0.5 * h * k2),
+                   k4 = f(E + h * k3);
+      E += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+    }
+    return E;
+  }
+
+  TListOfElements Table;
+  TListOfStops Stops;
+  std::unique_ptr<TZandMList> Projectiles;
+};
+
+TEST_F(LayerInstalledStopping, InitStopEndsAtTheFirstFailingElement) {
+  TCalc Calc;
+  Calc.ElectronicStoppingModel = 0;  // Andersen-Ziegler coefficients
+  TLayer L;
+  AddElement(L, 8, 0.5);
+  AddElement(L, 14, 0.5);
+  L.Element[1]->Rho = 0;  // no density: the effective charge is undefined
+  EXPECT_FALSE(L.InitStop(*Projectiles, 1, Stops, Calc));
+  EXPECT_EQ(L.Element[2]->NumStops, 0);
+
+  L.Element[1]->GetAtomData(8, true);
+  ASSERT_TRUE(L.InitStop(*Projectiles, 1, Stops, Calc));
+  EXPECT_EQ(L.Element[1]->NumStops, 1);
+  EXPECT_EQ(L.Element[2]->NumStops, 1);
+  EXPECT_GT(L.Stopping(ZHe, MHe, 2000, Calc), 0);
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+}
+
+TEST_F(LayerInstalledStopping, EnergyLossAgainstFineIntegration) {
+  struct Case {
+    const char* name;
+    double E0, dx;
+    TIonMovement IM;
+  } const cases[] = {
+      {"2 MeV through 1000e15", 2000, 1000, IonMove_In},
+      {"500 keV through 1000e15", 500, 1000, IonMove_Out},
+      {"1 MeV through 3000e15", 1000, 3000, IonMove_In},
+  };
+  TCalc Calc;
+  Calc.ElectronicStoppingModel = 0;
+  Calc.SetAutoStepWidth(IonMove_Out, false);  // 200 keV steps
+  TLayer L;
+  AddElement(L, 14, 1.0);
+  ASSERT_TRUE(L.InitStop(*Projectiles, 1, Stops, Calc));
+  for (const Case& k : cases) {
+    double err2 = 0;
+    const double dE = L.EnergyLoss(ZHe, MHe, k.E0, k.dx, k.IM, Calc, err2);
+    const double fine = FineIntegration(L, Calc, k.E0, k.dx, 20000) - k.E0;
+    ASSERT_LT(fine, -10) << k.name;
+    EXPECT_NEAR(dE, fine, 1e-4 * std::fabs(fine)) << k.name;
+    EXPECT_LT(std::sqrt(err2), 1e-4 * std::fabs(fine)) << k.name;
+  }
+}
+
+}  // namespace
