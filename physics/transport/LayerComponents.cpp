@@ -16,12 +16,12 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-void WriteLine(std::ostream& F, const std::string& S) {
+}  // namespace
+
+void ReportLine(std::ostream& F, const std::string& S) {
   F << S << '\n';
   if (!F) throw std::ios_base::failure("Write error in the layer report");
 }
-
-}  // namespace
 
 std::string ReportFixed(double Value, int Width, int Decimals) {
   char buf[400];
@@ -69,14 +69,14 @@ int TStopFactor::HasValidFactors() const {
 
 void TStopFactor::WriteFile(std::ostream& F) const {
   if (NumFactors() == 0) {
-    WriteLine(F, "Stopping power correction factors: None");
+    ReportLine(F, "Stopping power correction factors: None");
     return;
   }
-  WriteLine(F, "Stopping power correction factors:");
+  ReportLine(F, "Stopping power correction factors:");
   for (int Z = LowBoundary; Z <= HighBoundary; ++Z) {
     if (!Use(Z)) continue;
     const std::string name = ListOfElements ? ListOfElements->ElementName(Z) : "XX";
-    WriteLine(F, name + " " + ReportFixed(GetFactor(Z), 8, 4));
+    ReportLine(F, name + " " + ReportFixed(GetFactor(Z), 8, 4));
   }
 }
 
@@ -383,8 +383,8 @@ double TLayerPorosity::HitProbability(int PoreShape, double cV) {
 }
 
 void TLayerPorosity::WriteFile(std::ostream& F) const {
-  WriteLine(F, "Porosity volume fraction (%): " + ReportFixed(F_cV * 100, 9, 4));
-  WriteLine(F, ConcatWords("Porosity shape:", PoreShapeName(F_PoreShape)));
-  WriteLine(F, "Porosity diameter: " + ReportFixed(F_D, 9, 4));
-  WriteLine(F, ConcatWords("Porosity overlap:", F_Overlapping ? "Overlap" : "No overlap"));
+  ReportLine(F, "Porosity volume fraction (%): " + ReportFixed(F_cV * 100, 9, 4));
+  ReportLine(F, ConcatWords("Porosity shape:", PoreShapeName(F_PoreShape)));
+  ReportLine(F, "Porosity diameter: " + ReportFixed(F_D, 9, 4));
+  ReportLine(F, ConcatWords("Porosity overlap:", F_Overlapping ? "Overlap" : "No overlap"));
 }

@@ -14,6 +14,8 @@
 // Fixed notation with a point and Decimals decimals, right-aligned in Width
 // characters (wider when needed): the number format of the report lines.
 std::string ReportFixed(double Value, int Width, int Decimals);
+// One report line; a failed write throws std::ios_base::failure.
+void ReportLine(std::ostream& F, const std::string& S);
 
 // Correction factor of the stopping from Bragg's rule, per ion atomic number
 // 0..100; 1 means no correction.

@@ -373,6 +373,10 @@ TEST_F(Layer, ReportLines) {
   EXPECT_THAT(rough.str(), HasSubstr("Layer thickness (1E15 at/cm2):   1234.57\n"
                                      "Thickness variation FWHM(1E15 at/cm2):     23.55\n"
                                      "Si "));
+
+  std::ostringstream broken;
+  broken.setstate(std::ios::badbit);
+  EXPECT_THROW(L.WriteFile(broken), std::ios_base::failure);
 }
 
 // --- Stopping and straggling -----------------------------------------------
