@@ -12,29 +12,15 @@
 #include <string>
 
 #include "core/MessageDlgX.h"
-#include "physics/nuclear/Element.h"
+#include "tests/transport/LayerTestSupport.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-const std::string Fixtures = std::string(ZORVIK_FIXTURES_DIR) + "/layer/";
+const std::string& Fixtures = zorvik::test::kLayerFixtures;
 
-// Message object recording its boxes, and the fixture element table.
-class LayerComponents : public ::testing::Test {
- protected:
-  void SetUp() override {
-    MessageDlgXInitialization();
-    MessageDlgX->ShowMessage = false;
-    ListOfElements = &Table;
-    ASSERT_TRUE(Table.ReadData(Fixtures + "ATOMDATA.DAT"));
-  }
-  void TearDown() override {
-    ListOfElements = nullptr;
-    MessageDlgXFinalization();
-  }
-  TListOfElements Table;
-};
+using LayerComponents = zorvik::test::FixtureElementTable;
 
 // --- TStopFactor ---------------------------------------------------------
 

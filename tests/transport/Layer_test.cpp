@@ -18,13 +18,12 @@
 #include "core/MessageDlgX.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Stopping.h"
+#include "tests/transport/LayerTestSupport.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-const std::string Fixtures = std::string(ZORVIK_FIXTURES_DIR) + "/layer/";
 
 constexpr int ZHe = 2;
 constexpr double MHe = 4.0026032497;
@@ -44,24 +43,23 @@ std::unique_ptr<TStopData> StopTable(int Z1, double M1, int Z2,
   return d;
 }
 
+// Energy change over dx for dE/dx = -(a + b E):
+// E(x) = (E0 + a/b) exp(-b x) - a/b.
+double ExactLinearLoss(double a, double b, double E0, double dx) {
+  return (E0 + a / b) * std::exp(-b * dx) - a / b - E0;
+}
+
 // S(E) = a + b E over the whole energy range of the tests.
 std::unique_ptr<TStopData> LinearStopping(int Z2, double a, double b) {
   return StopTable(ZHe, MHe, Z2, {{0.001, a + b * 0.001}, {1e5, a + b * 1e5}});
 }
 
-class Layer : public ::testing::Test {
+class Layer : public zorvik::test::FixtureElementTable {
  protected:
   void SetUp() override {
-    MessageDlgXInitialization();
-    MessageDlgX->ShowMessage = false;
-    ListOfElements = &Table;
-    ASSERT_TRUE(Table.ReadData(Fixtures + "ATOMDATA.DAT"));
+    FixtureElementTable::SetUp();
     Calc.ElectronicStoppingModel = 3;  // x-y tables
     Calc.EMin = 10;
-  }
-  void TearDown() override {
-    ListOfElements = nullptr;
-    MessageDlgXFinalization();
   }
 
   // Appends the natural element Z with concentration c; with data, the
@@ -78,7 +76,6 @@ class Layer : public ::testing::Test {
     return added;
   }
 
-  TListOfElements Table;
   TCalc Calc;
 };
 
@@ -495,12 +492,11 @@ TEST_F(Layer, StoppedParticlesAndNeutralOnes) {
 }
 
 TEST_F(Layer, LinearStoppingAgainstTheExactSolution) {
-  // dE/dx = -(a + b E): E(x) = (E0 + a/b) exp(-b x) - a/b.
   const double a = 20, b = 0.02, E0 = 2000, dx = 40;
   auto si = LinearStopping(14, a, b);
   TLayer L;
   Add(L, 14, 1.0, si.get());
-  const double exact = (E0 + a / b) * std::exp(-b * dx) - a / b - E0;
+  const double exact = ExactLinearLoss(a, b, E0, dx);
   for (const StepCase& k : StepCases)
     for (double accuracy : {1e-3, 1e-6}) {
       Calc.SetAutoStepWidth(IonMove_Out, k.automatic);
@@ -519,7 +515,7 @@ TEST_F(Layer, NonPositiveAccuracyStillEnds) {
   auto si = LinearStopping(14, a, b);
   TLayer L;
   Add(L, 14, 1.0, si.get());
-  const double exact = (E0 + a / b) * std::exp(-b * dx) - a / b - E0;
+  const double exact = ExactLinearLoss(a, b, E0, dx);
   for (double accuracy : {0.0, -1.0, std::nan("")}) {
     Calc.AccuracyRK = accuracy;
     double err2 = 0;
@@ -552,7 +548,7 @@ TEST_F(Layer, CashKarpStepIsFifthOrder) {
   for (double h : {2.0, 1.0, 0.5}) {
     double err = 0;
     const double dE = L.EnergyLossRK_Single(ZHe, MHe, E0, h, Calc, err);
-    const double exact = (E0 + a / b) * std::exp(-b * h) - a / b - E0;
+    const double exact = ExactLinearLoss(a, b, E0, h);
     const double diff = std::fabs(dE - exact);
     if (prevDiff > 0) {
       EXPECT_NEAR(prevDiff / diff, 64, 6) << h;
