@@ -1,7 +1,6 @@
 #include "core/Calc.h"
 
 #include <algorithm>
-#include <charconv>
 #include <ios>
 #include <limits>
 #include <string>
@@ -38,15 +37,6 @@ std::string CodeName(TNameTable Table, int Code) {
       {"Accurate", "Fast"},
   };
   return StringFromStrings(kTables[Table], Code);
-}
-
-// Fixed notation with a point, right-aligned in Width characters (wider when needed).
-std::string FormatFixed(double Value, int Width, int Decimals) {
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals);
-  std::string s(buf, r.ptr);
-  if (static_cast<int>(s.size()) < Width) s.insert(0, Width - s.size(), ' ');
-  return s;
 }
 
 const char* YesNo(bool b) { return b ? "Yes" : "No"; }
@@ -111,7 +101,7 @@ void TCalc::WriteFile(std::ostream& F) const {
   };
   auto step = [this](TIonMovement im) -> std::string {
     if (GetAutoStepWidth(im)) return "Auto";
-    return "Fixed " + FormatFixed(GetStepWidth(im), 7, 3) + " keV";
+    return "Fixed " + FormatFixedWidth(GetStepWidth(im), 7, 3) + " keV";
   };
 
   line("Calculation");
@@ -133,7 +123,7 @@ void TCalc::WriteFile(std::ostream& F) const {
                    YesNo(AccuracyCrSecStragg == 2)));
   line("Stepwidth incident ions: " + step(IonMove_In));
   line("Stepwidth outgoing ions: " + step(IonMove_Out));
-  line("Cutoff energy (keV): " + FormatFixed(EMin, 7, 3));
+  line("Cutoff energy (keV): " + FormatFixedWidth(EMin, 7, 3));
   line(ConcatWords("Thickness variations:", std::to_string(NumDVariation)));
   line(ConcatWords("Angular variations:", std::to_string(NumAlphaVariation)));
   line(ConcatWords("Dimensionality of substrate roughness:",

@@ -365,6 +365,15 @@ std::string FloatToStrX(int Decimals, double Value) {
   return Value < 0 ? "-" + text : text;
 }
 
+std::string FormatFixedWidth(double Value, int Width, int Decimals) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals);
+  std::string s(buf, r.ptr);
+  if (static_cast<int>(s.size()) < Width)
+    s.insert(0, static_cast<std::size_t>(Width) - s.size(), ' ');
+  return s;
+}
+
 std::string FormatReal23(double Value) {
   if (std::isnan(Value)) return std::string(20, ' ') + "Nan";
   if (std::isinf(Value)) return std::string(19, ' ') + (Value < 0 ? "-Inf" : "+Inf");

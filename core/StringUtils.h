@@ -138,6 +138,11 @@ std::string FloatToStrX(int Decimals, double Value);
 std::string UserDecimalSeparator();
 void SetUserDecimalSeparator(std::string Separator);
 
+// A number in fixed-point notation with Decimals decimals and "." as
+// separator, right-aligned in Width characters (wider when it does not fit):
+// the (w:d) numbers of the printed report.
+std::string FormatFixedWidth(double Value, int Width, int Decimals);
+
 // The 23-character real of the program's text files: a sign place (blank or
 // "-"), one digit, ".", 14 digits, "E", the exponent's sign and four exponent
 // digits, e.g. " 1.00000000000000E+0000". Infinite and undefined values are

@@ -424,6 +424,21 @@ TEST(FormatReal23, TwentyThreeCharacters) {
   }
 }
 
+TEST(FormatFixedWidth, RightAlignedAndWidenedWhenTooLong) {
+  struct {
+    double value;
+    int width, decimals;
+    const char* text;
+  } cases[] = {
+      {15, 7, 3, " 15.000"},    {0, 6, 2, "  0.00"},
+      {-1.5, 8, 2, "   -1.50"}, {1234567.891, 7, 3, "1234567.891"},
+      {2.0006, 6, 3, " 2.001"}, {0.12345, 0, 4, "0.1235"},
+      {180, 6, 2, "180.00"},    {1e6, 1, 0, "1000000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatFixedWidth(c.value, c.width, c.decimals), c.text) << c.value;
+}
+
 TEST(FormatReal23, ReadsBackToFifteenDigits) {
   const double values[] = {3.141592653589793, -2.718281828459045e-7, 6.02214076e23, 1e-5};
   for (double x : values) {
