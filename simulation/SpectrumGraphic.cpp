@@ -1,0 +1,3 @@
+#include "simulation/SpectrumGraphic.h"
+
+void TSpectrumGraphic::Reset() { *this = TSpectrumGraphic(); }
