@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/Distribution.h"
@@ -71,8 +72,21 @@ void TSetup::Reset() {
   SSDEnergyResolution.Reset();
   DetectorGeometry.Reset();
   ForcedGeometry = Geometry_IBM1;
+  ResetDetectorLayer();
   DetectorSensitivity.Reset();
   Calibration.Reset();
+}
+
+void TSetup::ResetDetectorLayer() {
+  DetectorLayer.Reset();
+  if (DetectorLayer.NumElements < MaxLayerElements) {
+    TElement silicon(14, true);
+    silicon.c = 1;
+    DetectorLayer.AddElement(&silicon);
+  }
+  DetectorLayer.D = std::numeric_limits<double>::infinity();
+  DetectorLayer.x0 = 0;
+  DetectorLayer.x1 = std::numeric_limits<double>::infinity();
 }
 
 void TSetup::SetEqual(const TSetup* ASetup) {
@@ -113,6 +127,7 @@ void TSetup::SetEqual(const TSetup* ASetup) {
   SSDEnergyResolution.SetEqual(&ASetup->SSDEnergyResolution);
   DetectorGeometry.SetEqual(&ASetup->DetectorGeometry);
   ForcedGeometry = ASetup->ForcedGeometry;
+  DetectorLayer.SetEqual(&ASetup->DetectorLayer);
   DetectorSensitivity.SetEqual(&ASetup->DetectorSensitivity);
   Calibration.SetEqual(&ASetup->Calibration);
 }
@@ -203,6 +218,10 @@ int TSetup::Geometry() const {
 }
 
 bool TSetup::IsTransmissionGeometry() const { return F_Beta > kHalfPi; }
+
+bool TSetup::IsThickDetector() const {
+  return DetectorType != Detector_SolidState || !(DetectorLayer.D < 1e10);
+}
 
 // ---------------------------------------------------------------------------
 // Angular derivatives and spreads

@@ -16,6 +16,7 @@
 #include <ostream>
 
 #include "core/IonState.h"
+#include "physics/transport/Layer.h"
 #include "simulation/Detector.h"
 
 // Geometry codes of TSetup::Geometry and ForcedGeometry.
@@ -39,6 +40,9 @@ class TSetup {
   TSetup& operator=(const TSetup&) = delete;
 
   void Reset();
+  // The default detector layer: silicon of natural composition, infinitely
+  // thick, so that the detector stops every particle.
+  void ResetDetectorLayer();
   // Copies every value into this setup's own objects; null is ignored.
   void SetEqual(const TSetup* ASetup);
 
@@ -67,6 +71,9 @@ class TSetup {
   // code, else Cornell.
   int Geometry() const;
   bool IsTransmissionGeometry() const;
+  // False only for a solid-state detector whose layer is thinner than
+  // 1e10 x 1e15 atoms/cm^2; time-of-flight and electrostatic detectors are thick.
+  bool IsThickDetector() const;
 
   // PhiFunc with the roles of beta and theta exchanged, from the cached
   // values; pi/2 when alpha or theta has a sine below 1e-6.
@@ -134,6 +141,9 @@ class TSetup {
   TDetectorResolution SSDEnergyResolution;
   TDetectorGeometry DetectorGeometry;
   int ForcedGeometry = Geometry_IBM1;
+  // Active layer of a solid-state detector; a particle that passes through a
+  // thin one deposits only part of its energy.
+  TLayer DetectorLayer;
   TSensitivity DetectorSensitivity;
   bool CalculateLiveTimeCorrection = false;
   bool CalculatePileup = false;

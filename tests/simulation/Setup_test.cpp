@@ -354,6 +354,52 @@ TEST(Setup, TiltDistributionOfARoughSubstrate) {
   EXPECT_GT(mean, -0.2);
 }
 
+TEST(Setup, ThickAndThinDetectors) {
+  TSetup s;
+  EXPECT_TRUE(std::isinf(s.DetectorLayer.D));
+  EXPECT_TRUE(s.IsThickDetector());
+  s.DetectorLayer.D = 1.5e6;  // about 300 um of silicon
+  EXPECT_FALSE(s.IsThickDetector());
+  s.DetectorLayer.D = 1e10;
+  EXPECT_TRUE(s.IsThickDetector());
+  s.DetectorLayer.D = 1.5e6;
+  for (int type : {Detector_TOF, Detector_ESD}) {
+    s.DetectorType = type;
+    EXPECT_TRUE(s.IsThickDetector()) << type;
+  }
+}
+
+TEST(Setup, DefaultDetectorLayerIsNaturalSilicon) {
+  TListOfElements table;
+  ASSERT_TRUE(table.ReadData(std::string(ZORVIK_FIXTURES_DIR) + "/layer/ATOMDATA.DAT"));
+  ListOfElements = &table;
+  TSetup s;
+  ListOfElements = nullptr;
+  const TLayer& layer = s.DetectorLayer;
+  ASSERT_EQ(layer.NumElements, 1);
+  EXPECT_EQ(layer.Element[1]->Z, 14);
+  EXPECT_EQ(layer.Element[1]->Name, "Si");
+  EXPECT_EQ(layer.Element[1]->c, 1);
+  EXPECT_EQ(layer.Element[1]->NumIsotopes, 3);
+  EXPECT_EQ(layer.x0, 0);
+  EXPECT_TRUE(std::isinf(layer.x1) && layer.x1 > 0);
+
+  // A copy carries its own layer; a reset brings the default back.
+  s.DetectorLayer.D = 2e6;
+  s.DetectorLayer.Element[1]->c = 0.5;
+  TSetup copy(&s);
+  EXPECT_EQ(copy.DetectorLayer.D, 2e6);
+  ASSERT_EQ(copy.DetectorLayer.NumElements, 1);
+  EXPECT_EQ(copy.DetectorLayer.Element[1]->c, 0.5);
+  EXPECT_NE(copy.DetectorLayer.Element[1].get(), s.DetectorLayer.Element[1].get());
+  ListOfElements = &table;
+  copy.Reset();
+  ListOfElements = nullptr;
+  EXPECT_TRUE(std::isinf(copy.DetectorLayer.D));
+  ASSERT_EQ(copy.DetectorLayer.NumElements, 1);
+  EXPECT_EQ(copy.DetectorLayer.Element[1]->c, 1);
+}
+
 TEST(Setup, CopiesAreIndependentAndComplete) {
   TSetup s;
   SetAngles(s, 10, 20, 150);
