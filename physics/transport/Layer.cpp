@@ -364,10 +364,10 @@ void TLayer::AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs) {
 // Report
 
 void TLayer::WriteFile(std::ostream& F) const {
-  ReportLine(F, "Layer thickness (1E15 at/cm2): " + ReportFixed(D, 9, 2));
+  ReportLine(F, "Layer thickness (1E15 at/cm2): " + FormatFixedWidth(D, 9, 2));
   if (HasDDistribution())
     ReportLine(F, "Thickness variation FWHM(1E15 at/cm2): " +
-                      ReportFixed(sqrtX(s2) * 2.354820045031, 9, 2));
+                      FormatFixedWidth(sqrtX(s2) * 2.354820045031, 9, 2));
   for (int i = 1; i <= NumElements; ++i) {
     Element[i]->WriteFile(F);
     if (!F) throw std::ios_base::failure("Write error in the layer report");

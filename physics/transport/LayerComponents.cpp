@@ -1,7 +1,6 @@
 #include "physics/transport/LayerComponents.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -21,15 +20,6 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 void ReportLine(std::ostream& F, const std::string& S) {
   F << S << '\n';
   if (!F) throw std::ios_base::failure("Write error in the layer report");
-}
-
-std::string ReportFixed(double Value, int Width, int Decimals) {
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals);
-  std::string s(buf, r.ptr);
-  if (static_cast<int>(s.size()) < Width)
-    s.insert(0, static_cast<std::size_t>(Width) - s.size(), ' ');
-  return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -76,7 +66,7 @@ void TStopFactor::WriteFile(std::ostream& F) const {
   for (int Z = LowBoundary; Z <= HighBoundary; ++Z) {
     if (!Use(Z)) continue;
     const std::string name = ListOfElements ? ListOfElements->ElementName(Z) : "XX";
-    ReportLine(F, name + " " + ReportFixed(GetFactor(Z), 8, 4));
+    ReportLine(F, name + " " + FormatFixedWidth(GetFactor(Z), 8, 4));
   }
 }
 
@@ -383,8 +373,8 @@ double TLayerPorosity::HitProbability(int PoreShape, double cV) {
 }
 
 void TLayerPorosity::WriteFile(std::ostream& F) const {
-  ReportLine(F, "Porosity volume fraction (%): " + ReportFixed(F_cV * 100, 9, 4));
+  ReportLine(F, "Porosity volume fraction (%): " + FormatFixedWidth(F_cV * 100, 9, 4));
   ReportLine(F, ConcatWords("Porosity shape:", PoreShapeName(F_PoreShape)));
-  ReportLine(F, "Porosity diameter: " + ReportFixed(F_D, 9, 4));
+  ReportLine(F, "Porosity diameter: " + FormatFixedWidth(F_D, 9, 4));
   ReportLine(F, ConcatWords("Porosity overlap:", F_Overlapping ? "Overlap" : "No overlap"));
 }

@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-// Fixed notation with a point and Decimals decimals, right-aligned in Width
-// characters (wider when needed): the number format of the report lines.
-std::string ReportFixed(double Value, int Width, int Decimals);
 // One report line; a failed write throws std::ios_base::failure.
 void ReportLine(std::ostream& F, const std::string& S);
 
