@@ -817,23 +817,10 @@ double TElement::ElStraggling(int Z1, double M1, double E0, int StragglingModel)
 // ---------------------------------------------------------------------------
 // TElement: report
 
-namespace {
-
-// Fixed notation with 4 decimals, right-aligned in at least 6 characters.
-std::string Fixed6_4(double Value) {
-  char buf[400];
-  const auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, 4);
-  std::string s(buf, res.ptr);
-  if (s.size() < 6) s.insert(0, 6 - s.size(), ' ');
-  return s;
-}
-
-}  // namespace
-
 void TElement::WriteFile(std::ostream& F) const {
-  F << Name << ' ' << Fixed6_4(c) << '\n';
+  F << Name << ' ' << FormatFixedWidth(c, 6, 4) << '\n';
   for (int i = 1; i <= NumIsotopes; ++i)
-    F << IsotopeName(i, true) << ' ' << Fixed6_4(Isotope[i]->c) << "   ";
+    F << IsotopeName(i, true) << ' ' << FormatFixedWidth(Isotope[i]->c, 6, 4) << "   ";
   F << '\n';
 }
 
