@@ -70,8 +70,7 @@ void UpdateRutherford(const TElement& Projectile, const TZandMList& TargetIsotop
   for (int k = 1; k <= N; ++k) {
     const TZandM& iso = TargetIsotopes[k];
     set.SetERDRutherford(Z1, M1, iso.Z, iso.M);
-    AddOrRemove(set, "ERD", "Rutherford cross section", Isotopes, KRecoil(M1, iso.M, Theta),
-                List);
+    AddOrRemove(set, "ERD", "Rutherford cross section", Isotopes, KRecoil(M1, iso.M, Theta), List);
   }
 }
 

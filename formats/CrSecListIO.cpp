@@ -1,11 +1,12 @@
 #include "formats/CrSecListIO.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fnmatch.h>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -74,8 +75,7 @@ bool ReadItem(TFreeFormatReader& F, TCrSecData& D) {
   int allIsotopes = 0;
   if (!ToInteger(kinds[0], D.Typ) || !ToInteger(kinds[1], D.DataTyp) ||
       !ToInteger(kinds[2], allIsotopes) || !ToInteger(charges[0], D.ZAA) ||
-      !ToInteger(charges[1], D.ZA) || !ToInteger(charges[2], D.ZB) ||
-      !ToInteger(charges[3], D.ZBB))
+      !ToInteger(charges[1], D.ZA) || !ToInteger(charges[2], D.ZB) || !ToInteger(charges[3], D.ZBB))
     return false;
   D.AllIsotopes = allIsotopes != 0;
   D.MAA = masses[0];
@@ -127,8 +127,7 @@ std::vector<std::string> Entries(const std::string& Dir, bool Folders) {
     const std::string name = it->path().filename().string();
     if (Folders) {
       if (!it->is_symlink(typeEc) && it->is_directory(typeEc)) names.push_back(name);
-    } else if (it->is_regular_file(typeEc) &&
-               ::fnmatch("*.r33", name.c_str(), FNM_CASEFOLD) == 0) {
+    } else if (it->is_regular_file(typeEc) && ::fnmatch("*.r33", name.c_str(), FNM_CASEFOLD) == 0) {
       names.push_back(name);
     }
   }

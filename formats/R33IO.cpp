@@ -92,34 +92,24 @@ void ReplaceWord(std::string& Word, std::string_view From, std::string_view To) 
   if (Word == From) Word = To;
 }
 
-// Z and M of a particle word from the element table. "g" is the photon. The
-// names D, T and A stand for hydrogen-2, hydrogen-3 and helium-4. M becomes
-// the table mass of the isotope with M's mass number when the element has it.
-bool GetZandM(const std::string& Word, int& Z, double& M) {
+// Z and M of a particle word from the element table ("g" is the photon; d,
+// t and a name hydrogen-2, hydrogen-3 and helium-4). M becomes the table
+// mass of the element's isotope with M's mass number when there is one. A
+// nucleus of natural composition whose mass was given as ALL (read as 0)
+// takes the element's mean mass.
+bool GetZandM(const std::string& Word, int& Z, double& M, bool Natural) {
   if (Word == "g") {
     Z = 0;
     M = 0.0;
     return true;
   }
-  Z = -1;
-  if (ListOfElements == nullptr) return false;
-  const double a = std::nearbyint(M);
-  Z = ListOfElements->ElementZ(Word);
-  if (Z >= 0) {
-    if (ListOfElements->IsotopeIso(Z, static_cast<int>(a)) > 0)
-      M = ListOfElements->IsotopeM(Z, static_cast<int>(a));
-  } else {
-    const std::string name = UpperCase(Trim(Word));
-    int onlyA = 0;
-    if (name == "D") Z = 1, onlyA = 2;
-    if (name == "T") Z = 1, onlyA = 3;
-    if (name == "A") Z = 2, onlyA = 4;
-    if (Z >= 0 && a == onlyA) {
-      const double m = ListOfElements->IsotopeM(Z, onlyA);
-      if (m > 0.0) M = m;
-    }
-  }
-  return Z >= 0 && M > 0.0;
+  TElement element;
+  element.GetAtomData(Word, true);
+  Z = element.Z;
+  if (Z < 0) return false;
+  if (Natural && M == 0.0) M = element.M;
+  if (const TIsotope* iso = element.GetIsotope(static_cast<int>(std::nearbyint(M)))) M = iso->M();
+  return M > 0.0;
 }
 
 // What the header pass collects besides the data set's own fields.
@@ -273,18 +263,18 @@ void CompleteHeader(TCrSecData& D, const THeader& H, bool& Error, bool Usable) {
   }
   int z = -1;
   if (!Error) {
-    Error = !GetZandM(H.Target, z, D.MAA);
+    Error = !GetZandM(H.Target, z, D.MAA, D.AllIsotopes);
     D.ZAA = z;
   }
   if (!Error) {
-    Error = !GetZandM(H.Projectile, z, D.MA);
+    Error = !GetZandM(H.Projectile, z, D.MA, false);
     D.ZA = z;
   }
   if (!Error) {
-    Error = !GetZandM(H.Ejectile, z, D.MB);
+    Error = !GetZandM(H.Ejectile, z, D.MB, false);
     D.ZB = z;
   }
-  if (GetZandM(H.Residual, z, D.MBB)) {
+  if (GetZandM(H.Residual, z, D.MBB, D.AllIsotopes)) {
     D.ZBB = z;
   } else if (D.Typ == 7) {
     D.ZBB = 0;
@@ -502,8 +492,8 @@ int GetUnits(std::string_view Text, int& CrSecDataTyp) {
     const char* Word;
     int Typ;
   };
-  static constexpr TUnit Units[] = {{"mb", 0},    {"tot", 1}, {"rr", 2},    {"ratio", 2},
-                                    {"nu", 3},    {"yield", 3}, {"ru", 3}};
+  static constexpr TUnit Units[] = {{"mb", 0}, {"tot", 1},   {"rr", 2}, {"ratio", 2},
+                                    {"nu", 3}, {"yield", 3}, {"ru", 3}};
   for (const TUnit& unit : Units)
     if (ContainsText(Text, unit.Word)) {
       CrSecDataTyp = unit.Typ;

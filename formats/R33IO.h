@@ -15,11 +15,10 @@
 
 // Keywords of the format; the token of a keyword is its 1-based position.
 inline constexpr std::array<std::string_view, 24> R33Keywords = {
-    "COMMENT:",  "VERSION:",    "SOURCE:", "NAME:",         "ADDRESS",      "SERIAL NUMBER:",
-    "REACTION:", "MASSES:",     "ZEDS:",   "COMPOSITION:",  "QVALUE:",      "DISTRIBUTION:",
-    "THETA:",    "ENERGY:",     "SIGFACTORS:", "UNITS:",    "ENFACTORS:",   "NVALUES:",
-    "DATA:",     "ENDDATA:",    "THETA_CM:",   "SUBFILE:",  "DATA",         "EGAMMA:"};
-
+    "COMMENT:",  "VERSION:", "SOURCE:",     "NAME:",        "ADDRESS",    "SERIAL NUMBER:",
+    "REACTION:", "MASSES:",  "ZEDS:",       "COMPOSITION:", "QVALUE:",    "DISTRIBUTION:",
+    "THETA:",    "ENERGY:",  "SIGFACTORS:", "UNITS:",       "ENFACTORS:", "NVALUES:",
+    "DATA:",     "ENDDATA:", "THETA_CM:",   "SUBFILE:",     "DATA",       "EGAMMA:"};
 
 // Full name of a data file named relative to the cross-section data folder.
 std::string CrSecDataFileName(const std::string& FileName);
