@@ -11,7 +11,9 @@
 
 #include "physics/nuclear/Constants.h"
 
+class TCalc;
 class TCrSecData;
+class TIonState;
 class TListOfCrSecs;
 class TIsotope;
 
@@ -19,6 +21,10 @@ constexpr int MaxIsotopeCrSecs = 20;
 
 // A Rutherford cross-section of an isotope: (Z1, M1, E, Theta) -> mb/sr.
 using TFunc4 = double (TIsotope::*)(int Z1, double M1, double E, double Theta) const;
+
+// Moments 0..3 of a cross-section weighted by an energy distribution:
+// element k is the integral of sigma(E') g(E') E'^k dE' (mb/sr keV^k).
+using TArray4 = std::array<double, 4>;
 
 // Angle terms of the last evaluation for the key (Z1, M1, Theta).
 // sinTheta_CM2 holds 1/sin(theta_cm/2), G the solid-angle ratio
@@ -130,6 +136,77 @@ class TIsotope {
   double Rutherford_Integral(double Elow, double Eup, int Z1, double M1, double Theta,
                              TFunc4 F) const;
 
+  // --- Cross-section of a data set (CrSecEval.cpp) --------------------------
+  // CrSecNumber is 1..NumCrSecs (not tested). E is the lab energy of the
+  // projectile, Theta (Angle) the lab angle of the detected particle.
+  // ScreeningModel: 0 none, 1 Andersen, 2 L'Ecuyer, 3 universal, 4 test.
+
+  // i with E[i] <= E0 < E[i+1]; 0 below the first point, n from the last on.
+  int CrSecPoints_Index(double E0, int CrSecNumber) const;
+  // Linear interpolation of the points, converted to mb/sr; 0 outside them.
+  double CrSecPoints(double E0, double Theta, int CrSecNumber) const;
+  // A value in the unit of the points (differential, total, ratio to the
+  // unscreened Rutherford cross-section) as mb/sr at E and Theta.
+  double CrSecPointToDiff(double CS, double E, double Theta, int CrSecNumber) const;
+  // Total (mb) to differential (mb/sr): isotropic in the centre-of-mass
+  // frame for particles (forward branch), isotropic for gamma rays.
+  double CrSecTotalToDiff(double CS, double E, double Angle, int CrSecNumber) const;
+  double CrSecTotalToDiff_NRA(double CS, double E, double Angle, int CrSecNumber) const;
+  static double CrSecTotalToDiff_PIGE(double CS);
+  // Trapezoid over the segment from point i to point i + 1 (mb/sr keV).
+  double CrSec2Points_Integral(int i, double Angle, int CrSecNumber) const;
+  // Integral of the tabulated cross-section over [Elow, Eup] (mb/sr keV).
+  double CrSecPoints_Integral(double Elow, double Eup, double Angle, int CrSecNumber) const;
+  // Differential cross-section of the data set (mb/sr): the Rutherford
+  // formula of the screening model, or the points for tabulated kinds.
+  double CrossSec(double E0, double Theta, int CrSecNumber, int ScreeningModel) const;
+
+  // --- Averages over energy distributions (CrSecEval.cpp) -------------------
+  // The asymmetric Gaussian has its maximum at E and the standard deviations
+  // slow below and sup above it; nothing beyond four of them is integrated.
+
+  // Integral of the cross-section over [Elow, Eup] within the data set's
+  // window (mb/sr keV).
+  double CrossSec_Integral(double Elow, double Eup, double Theta, int CrSecNumber,
+                           int ScreeningModel) const;
+  // Moments of F weighted by the distribution within [EMin, EMax].
+  TArray4 Rutherford_aGauss4(int Z1, double M1, double E, double Theta, TFunc4 F, double slow,
+                             double sup, double EMin, double EMax) const;
+  // Moments of the straight line between points i and i + 1.
+  TArray4 CrSec2Points_aGauss4(int i, double Angle, int CrSecNumber, double E, double slow,
+                               double sup) const;
+  // Moments of the tabulated cross-section.
+  TArray4 CrSecPoints_aGauss4(double Angle, int CrSecNumber, double E, double slow,
+                              double sup) const;
+  // Moments of the data set's cross-section; element 0 is its average.
+  TArray4 CrossSec_aGauss4(double Theta, int CrSecNumber, int ScreeningModel, double E, double slow,
+                           double sup) const;
+  // Element p (0..3) of the forms above; 0 for any other p.
+  double Rutherford_aGauss(int Z1, double M1, double E, double Theta, TFunc4 F, double slow,
+                           double sup, double EMin, double EMax, int p) const;
+  double CrSec2Points_aGauss(int i, double Angle, int CrSecNumber, double E, double slow,
+                             double sup, int p) const;
+  double CrSecPoints_aGauss(double Angle, int CrSecNumber, double E, double slow, double sup,
+                            int p) const;
+  double CrossSec_aGauss(double Theta, int CrSecNumber, int ScreeningModel, double E, double slow,
+                         double sup, int p) const;
+  // Integral over [E1, E2] of CrossSec_aGauss(..., p), the variances (keV^2)
+  // of both sides running linearly from (Vlow1, Vup1) at E1 to (Vlow2, Vup2)
+  // at E2.
+  double CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, double E2, double Vlow2,
+                                  double Vup2, double Theta, int CrSecNumber, int ScreeningModel,
+                                  int p) const;
+
+  // --- Scattering event (IsotopeScatter.cpp) --------------------------------
+  // The cross-section seen by the particle's energy distribution at Theta;
+  // with Calc.AccuracyCrSecStragg 2 the electronic straggling is reshaped by
+  // the cross-section's weight. Any other accuracy than 1 and 2 does nothing.
+  void StragglingByCrossSec(TIonState& Ion, double Theta, double& CrSec, int CrSecNumber,
+                            const TCalc& Calc) const;
+  // Turns Ion into the particle detected at the lab angle Theta for data set
+  // CrSecNumber: scattered projectile, recoil, reaction product or photon.
+  void Scatter(TIonState& Ion, double Theta, int CrSecNumber) const;
+
   // Abundance within the element, 0..1.
   double c = 0.0;
   // Data sets of the list of loaded cross-sections that apply to this
@@ -154,3 +231,6 @@ class TIsotope {
   int F_Z = 0;
   double F_M = 0.0;
 };
+
+// Whether the data set's detected particle can leave at the lab angle Theta.
+bool ReactionPossible(const TCrSecData& CrSecData, double Theta);
