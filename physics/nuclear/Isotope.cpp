@@ -347,6 +347,9 @@ double TIsotope::ERDRutherford0(int Z1, double M1, double E, double Theta) const
 }
 
 double TIsotope::ERDRutherford1(int Z1, double M1, double E, double Theta) const {
+  // No value without energy or at 90 degrees, where theta_cm = 0 (the
+  // formula would divide by zero there).
+  if (!(E > 0.0) || !(F_M > 0.0) || Theta >= Pi / 2.0) return 0.0;
   TRBSCache& cache = RBSCache[ERDSlotAndersen];
   double s, k, sCM2, G, V1;
   if (cache.InCache(Z1, M1, Theta)) {

@@ -34,6 +34,12 @@ TEST(CrossSec, RecoilKindsVanishBeyondHalfPi) {
     EXPECT_GT(h.Iso.CrossSec(2000.0, 80 * Deg, erd, model), 0.0) << model;
     EXPECT_EQ(h.Iso.CrossSec(2000.0, Pi / 2 + 1e-9, erd, model), 0.0) << model;
   }
+  // At exactly 90 degrees the recoils have no energy and no cross-section.
+  for (int model : {0, 1, 2}) {
+    EXPECT_EQ(h.Iso.CrossSec(2000.0, Pi / 2, erd, model), 0.0) << model;
+    EXPECT_EQ(h.Iso.CrossSec_aGauss4(Pi / 2, erd, model, 2000.0, 10.0, 10.0)[0], 0.0) << model;
+  }
+  EXPECT_EQ(h.Iso.ERDRutherford1(2, M4He, 0.0, 0.5), 0.0);
   EXPECT_EQ(h.Iso.CrossSec(2000.0, 80 * Deg, table, 0), 50.0);
   EXPECT_EQ(h.Iso.CrossSec(2000.0, Pi / 2 + 1e-9, table, 0), 0.0);
 }
