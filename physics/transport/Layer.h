@@ -134,6 +134,54 @@ class TLayer {
   double EnergyLossRK_Single(int Z1, double M1, double E, double dx, const TCalc& Calc,
                              double& Err) const;
 
+  // --- Passage of a particle state (LayerTransport.cpp)
+  // Moves Ion by the depth dy along cosAngle inside this layer: mean energy,
+  // straggling parts, multiple scattering and error sums. A path parallel to
+  // the surface (|cosAngle| < 1e-6) loses the particle (energy 0).
+  void MoveIon(TIonState& Ion, double dy, double cosAngle, TIonMovement IM, const TCalc& Calc,
+               bool EnergyLossOnly) const;
+  // Moves Ion from its depth to the front boundary x0 (cosAngle > 0) or the
+  // back boundary x1 (cosAngle < 0); energy 0 when it cannot get there.
+  void EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc,
+                       bool EnergyLossOnly) const;
+  // Distribution of the energy that Ion deposits in this layer on its way
+  // out along cosAngle; EDiff is the part of its mean that the porosity and
+  // multiple-scattering parts contribute. Ion is not changed.
+  void EnergyDeposition(const TIonState& Ion, TStraggling& EDeposition, double& EDiff,
+                        double cosAngle, const TCalc& Calc, bool EnergyLossOnly) const;
+  // Areal density and weight of sub-layer i of Num of the thickness
+  // distribution; both 0 for i outside 1..Num.
+  void DDistribution(int i, int Num, double& Thickness, double& Portion) const;
+
+  // --- Straggling propagation and multiple scattering (LayerStraggling.cpp)
+  // Whether part ST is propagated: straggling on, and for the porosity part
+  // a porous layer.
+  bool DoCalculateStraggling(TStragglingType ST, const TCalc& Calc) const;
+  // Carries part ST of Ion as a symmetric Gaussian from the mean energy E1
+  // to E2 with step control; only its widths and StraggErr2 change.
+  void PropagateStraggling_Gaussian(TIonState& Ion, double E1, double E2, TIonMovement IM,
+                                    TStragglingType ST, const TCalc& Calc) const;
+  // One step: the variance at E2 for the variance V1 at E1; Err compares two
+  // half steps with one full step (negative when the stopping rises).
+  double PropagateStraggling_Gaussian_Single(int Z1, double M1, double E1, double V1, double E2,
+                                             TStragglingType ST, const TCalc& Calc,
+                                             double& Err) const;
+  // Carries part ST of Ion as an asymmetric Gaussian from E1 to E2.
+  void PropagateStraggling_asymGaussian(TIonState& Ion, double E1, double E2, TIonMovement IM,
+                                        TStragglingType ST, const TCalc& Calc) const;
+  // One step: the widths at E2 of the distribution G, which is transported
+  // by its maximum and its two width points; Err of the Gaussian step.
+  double PropagateStraggling_asymGaussian_Single(int Z1, double M1, const TaGauss& G, double E2,
+                                                 TStragglingType ST, double& slow, double& sup,
+                                                 double& Err, const TCalc& Calc) const;
+  // Advances the multiple scattering of Ion over the path length dyc and
+  // sets the energy spread it causes (EPara, EPerp); E0 is the energy at the
+  // start of the path piece.
+  void MSStraggling(double E0, double dyc, double cosAngle, TIonState& Ion,
+                    const TCalc& Calc) const;
+  // Advances AngleMS, Mu_eff and Tau_eff of Ion over the path length d.
+  void MultipleScattering(TIonState& Ion, double d, int MSModel) const;
+
   double D = 0;   // areal density
   double x0 = 0;  // depth of the front boundary in the stack
   double x1 = 0;  // depth of the back boundary

@@ -1,6 +1,7 @@
 // Layers with the installed atomic and stopping data: the initialisation of
-// the stopping references and the energy loss against an independent fine
-// fixed-step integration of dE/dx.
+// the stopping references, the energy loss against an independent fine
+// fixed-step integration of dE/dx, and the straggling of a proton beam in
+// thick carbon against Tschalar's propagation of the Bohr straggling.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ const std::string Installed = std::string(ZORVIK_PROGRAM_DIR) + "/";
 
 constexpr int ZHe = 2;
 constexpr double MHe = 4.0026032497;
+constexpr int ZH = 1;
+constexpr double MH = 1.00782503207;
 
 class LayerInstalledStopping : public ::testing::Test {
  protected:
@@ -106,6 +109,60 @@ TEST_F(LayerInstalledStopping, EnergyLossAgainstFineIntegration) {
     ASSERT_LT(fine, -10) << k.name;
     EXPECT_NEAR(dE, fine, 1e-4 * std::fabs(fine)) << k.name;
     EXPECT_LT(std::sqrt(err2), 1e-4 * std::fabs(fine)) << k.name;
+  }
+}
+
+// Variance at E2 of a proton beam that starts as a delta at E1:
+// V(E2) = S(E2)^2 * integral from E2 to E1 of Omega^2 / S^3 dE (Simpson).
+double TschalarVariance(const TLayer& L, const TCalc& Calc, double E1, double E2) {
+  constexpr int n = 20000;
+  const double h = (E1 - E2) / n;
+  auto f = [&](double E) {
+    const double S = L.Stopping(ZH, MH, E, Calc);
+    return L.ElStraggling(ZH, MH, E, Calc.ElectronicStragglingModel) / (S * S * S);
+  };
+  double sum = f(E2) + f(E1);
+  for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * f(E2 + i * h);
+  const double S2 = L.Stopping(ZH, MH, E2, Calc);
+  return S2 * S2 * sum * h / 3;
+}
+
+TEST_F(LayerInstalledStopping, ProtonStragglingInThickCarbonFollowsTschalar) {
+  TCalc Calc;
+  Calc.ElectronicStoppingModel = 0;
+  Calc.ElectronicStragglingModel = 1;  // Bohr
+  TLayer L;
+  AddElement(L, 6, 1.0);
+  L.D = 300000;
+  L.x1 = L.D;
+  (*Projectiles)[1] = TZandM(ZH, MH);
+  ASSERT_TRUE(L.InitStop(*Projectiles, 1, Stops, Calc));
+
+  struct Case {
+    const char* name;
+    int shape;
+    bool automatic;
+  } const cases[] = {
+      {"Gaussian, automatic step", 0, true},
+      {"Gaussian, fixed step", 0, false},
+      {"asymmetric, automatic step", 1, true},
+      {"asymmetric, fixed step", 1, false},
+  };
+  for (const Case& k : cases) {
+    Calc.StragglingShape = k.shape;
+    Calc.SetAutoStepWidth(IonMove_In, k.automatic);
+    TIonState ion(ZH, MH);
+    ion.ElStraggling.SetDelta(2000);
+    ion.EInitial = 2000;
+    L.MoveIon(ion, L.D, -1, IonMove_In, Calc, false);
+    const double E2 = ion.ElStraggling.Mean();
+    ASSERT_GT(E2, 300) << k.name;
+    ASSERT_LT(E2, 1000) << k.name;
+    // The stopping about doubles on the way: the spread grows well beyond
+    // the straggling of the path alone.
+    const double expected = TschalarVariance(L, Calc, 2000, E2);
+    ASSERT_GT(expected, 1.5 * L.ElStraggling(ZH, MH, E2, 1) * L.D) << k.name;
+    EXPECT_NEAR(ion.ElStraggling.Variance(), expected, 0.02 * expected) << k.name;
   }
 }
 

@@ -24,24 +24,10 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using zorvik::test::StopTable;
 
 constexpr int ZHe = 2;
 constexpr double MHe = 4.0026032497;
-
-// Stopping table of one pair, linear between the points.
-std::unique_ptr<TStopData> StopTable(int Z1, double M1, int Z2,
-                                     const std::vector<std::pair<double, double>>& Points) {
-  auto d = std::make_unique<TStopData>(Z1, M1, Z2);
-  d->NumXY = static_cast<int>(Points.size());
-  d->StoppingXY_E.assign(TStopData::MaxXY, 0);
-  d->StoppingXY_S.assign(TStopData::MaxXY, 0);
-  for (std::size_t i = 0; i < Points.size(); ++i) {
-    d->StoppingXY_E[i] = Points[i].first;
-    d->StoppingXY_S[i] = Points[i].second;
-  }
-  d->Create_dSdE();
-  return d;
-}
 
 // Energy change over dx for dE/dx = -(a + b E):
 // E(x) = (E0 + a/b) exp(-b x) - a/b.
@@ -60,20 +46,6 @@ class Layer : public zorvik::test::FixtureElementTable {
     FixtureElementTable::SetUp();
     Calc.ElectronicStoppingModel = 3;  // x-y tables
     Calc.EMin = 10;
-  }
-
-  // Appends the natural element Z with concentration c; with data, the
-  // element's stopping refers to it.
-  TElement& Add(TLayer& L, int Z, double c, const TStopData* Data = nullptr) {
-    TElement e(Z, true);
-    e.c = c;
-    EXPECT_TRUE(L.AddElement(&e));
-    TElement& added = *L.Element[L.NumElements];
-    if (Data) {
-      added.NumStops = 1;
-      added.StopData[1] = const_cast<TStopData*>(Data);
-    }
-    return added;
   }
 
   TCalc Calc;
