@@ -1,16 +1,23 @@
 // Energy loss of helium in a layer as the simulation calls it per depth
 // step: one slab of 100e15 atoms/cm^2 and a whole layer of 1000e15, with one
 // and with three elements (each Runge-Kutta stage is a sum over them). The
-// stopping comes from tabulated data, so no data files are read.
+// stopping comes from tabulated data, so no data files are read. Then the
+// whole ion state moved by a slab (MoveIon: energy loss, straggling
+// propagation by shape, multiple scattering) and an outgoing particle
+// brought out of a layer (EnergyAtSurface); the multiple-scattering tables
+// are written to a temporary folder first.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Calc.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/MS.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/transport/Layer.h"
 
@@ -76,6 +83,66 @@ BENCHMARK(EnergyLoss)
     ->Args({3, 100})
     ->Args({1, 1000})
     ->Args({3, 1000});
+
+// The program's multiple-scattering tables, written once.
+void InstallMSTables() {
+  static TMSData tables;
+  if (MSData) return;
+  const auto file = std::filesystem::temp_directory_path() / "zorvik-bench-MS_Tau_DPhi.dat";
+  if (TMSData::WriteDataFile(file.string())) tables.ReadDataFile(file.string());
+  std::filesystem::remove(file);
+  MSData = &tables;
+}
+
+// One depth step of 100e15 atoms/cm^2 at 30 degrees, by straggling shape
+// (0 Gaussian, 1 asymmetric) and with multiple scattering (1) or without.
+void MoveIon(benchmark::State& state) {
+  InstallMSTables();
+  TBenchLayer b(static_cast<int>(state.range(0)));
+  b.Calc.StragglingShape = static_cast<int>(state.range(1));
+  b.Calc.MultipleScattering = state.range(2) != 0;
+  TIonState start(ZHe, MHe);
+  start.ElStraggling.SetEqual(2000, 3, 3);
+  start.EInitial = 2000;
+  TIonState ion(start);
+  for (auto _ : state) {
+    ion.SetEqual(start);
+    b.Layer.MoveIon(ion, 100, -0.866, IonMove_In, b.Calc, false);
+    benchmark::DoNotOptimize(ion.ElStraggling.slow);
+    start.ElStraggling.E0 = start.ElStraggling.E0 > 3000 ? 1000 : start.ElStraggling.E0 + 0.37;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(MoveIon)
+    ->ArgNames({"elements", "shape", "ms"})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({3, 1, 1});
+
+// An outgoing particle from the back of a 1000e15 atoms/cm^2 layer to its
+// front at 45 degrees, asymmetric shape.
+void EnergyAtSurface(benchmark::State& state) {
+  InstallMSTables();
+  TBenchLayer b(static_cast<int>(state.range(0)));
+  b.Calc.MultipleScattering = state.range(1) != 0;
+  b.Layer.D = 1000;
+  b.Layer.x1 = 1000;
+  TIonState start(ZHe, MHe);
+  start.x = 1000;
+  start.ElStraggling.SetEqual(1500, 5, 4);
+  start.EInitial = 1600;
+  TIonState ion(start);
+  for (auto _ : state) {
+    ion.SetEqual(start);
+    b.Layer.EnergyAtSurface(ion, 0.7071, b.Calc, false);
+    benchmark::DoNotOptimize(ion.ElStraggling.slow);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(EnergyAtSurface)->ArgNames({"elements", "ms"})->Args({1, 0})->Args({1, 1})->Args({3, 1});
 
 }  // namespace
 
