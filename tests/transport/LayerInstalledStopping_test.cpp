@@ -1,47 +1,51 @@
 // Layers with the installed atomic and stopping data: the initialisation of
-// the stopping references, the energy loss against an independent fine
+// the stopping references, the energy loss (Andersen-Ziegler coefficients
+// and the generated Ziegler-Biersack table) against an independent fine
 // fixed-step integration of dE/dx, and the straggling of a proton beam in
 // thick carbon against Tschalar's propagation of the Bohr straggling.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/Calc.h"
-#include "core/MessageDlgX.h"
-#include "core/Path.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/transport/Layer.h"
+#include "physics/transport/StoppingGenerators.h"
+#include "tests/transport/TransportTestSupport.h"
 
 namespace {
 
-const std::string Installed = std::string(ZORVIK_PROGRAM_DIR) + "/";
+using zorvik::test::kInstalledDir;
 
 constexpr int ZHe = 2;
 constexpr double MHe = 4.0026032497;
 constexpr int ZH = 1;
 constexpr double MH = 1.00782503207;
 
-class LayerInstalledStopping : public ::testing::Test {
+// The installed element table; the stopping folder of the test holds the
+// installed Andersen-Ziegler and Ziegler-Biersack coefficients, and the
+// Ziegler-Biersack tables are generated into it on demand.
+class LayerInstalledStopping : public zorvik::test::GeneratorTest {
  protected:
+  LayerInstalledStopping() : GeneratorTest(kInstalledDir + "Atom/") {}
+
   void SetUp() override {
-    MessageDlgXInitialization();
-    MessageDlgX->ShowMessage = false;
-    PathInitialization();
-    Path->AtomDataPath = Installed + "Atom/";
-    Path->StopDataPath = Installed + "Stop/";
-    ListOfElements = &Table;
-    ASSERT_TRUE(Table.ReadData(Installed + "Atom/ATOMDATA.DAT"));
+    GeneratorTest::SetUp();
+    for (const char* name : {"STOPH.DAT", "STOPHE.DAT", "SCOEF.95A", "SCOEF.95B"})
+      std::filesystem::copy_file(kInstalledDir + "Stop/" + name, Stop.Path() / name);
+    FormerCreators = SetStoppingFileCreators({});
+    StoppingGeneratorsInitialization();
     Projectiles = std::make_unique<TZandMList>();
     (*Projectiles)[1] = TZandM(ZHe, MHe);
   }
   void TearDown() override {
-    ListOfElements = nullptr;
-    PathFinalization();
-    MessageDlgXFinalization();
+    SetStoppingFileCreators(std::move(FormerCreators));
+    GeneratorTest::TearDown();
   }
 
   void AddElement(TLayer& L, int Z, double c) {
@@ -63,7 +67,7 @@ class LayerInstalledStopping : public ::testing::Test {
     return E;
   }
 
-  TListOfElements Table;
+  TStoppingFileCreators FormerCreators;
   TListOfStops Stops;
   std::unique_ptr<TZandMList> Projectiles;
 };
@@ -83,7 +87,7 @@ TEST_F(LayerInstalledStopping, InitStopEndsAtTheFirstFailingElement) {
   EXPECT_EQ(L.Element[1]->NumStops, 1);
   EXPECT_EQ(L.Element[2]->NumStops, 1);
   EXPECT_GT(L.Stopping(ZHe, MHe, 2000, Calc), 0);
-  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+  EXPECT_EQ(NumberOfBoxes(), 0) << BoxTitles();
 }
 
 TEST_F(LayerInstalledStopping, EnergyLossAgainstFineIntegration) {
@@ -96,20 +100,28 @@ TEST_F(LayerInstalledStopping, EnergyLossAgainstFineIntegration) {
       {"500 keV through 1000e15", 500, 1000, IonMove_Out},
       {"1 MeV through 3000e15", 1000, 3000, IonMove_In},
   };
-  TCalc Calc;
-  Calc.ElectronicStoppingModel = 0;
-  Calc.SetAutoStepWidth(IonMove_Out, false);  // 200 keV steps
-  TLayer L;
-  AddElement(L, 14, 1.0);
-  ASSERT_TRUE(L.InitStop(*Projectiles, 1, Stops, Calc));
-  for (const Case& k : cases) {
-    double err2 = 0;
-    const double dE = L.EnergyLoss(ZHe, MHe, k.E0, k.dx, k.IM, Calc, err2);
-    const double fine = FineIntegration(L, Calc, k.E0, k.dx, 20000) - k.E0;
-    ASSERT_LT(fine, -10) << k.name;
-    EXPECT_NEAR(dE, fine, 1e-4 * std::fabs(fine)) << k.name;
-    EXPECT_LT(std::sqrt(err2), 1e-4 * std::fabs(fine)) << k.name;
+  // Andersen-Ziegler coefficients, and the generated Ziegler-Biersack table.
+  for (int model : {0, 1}) {
+    TCalc Calc;
+    Calc.ElectronicStoppingModel = model;
+    Calc.SetAutoStepWidth(IonMove_Out, false);  // 200 keV steps
+    TLayer L;
+    AddElement(L, 14, 1.0);
+    ASSERT_TRUE(L.InitStop(*Projectiles, 1, Stops, Calc)) << model << " " << BoxTitles();
+    EXPECT_EQ(NumberOfBoxes(), 0) << BoxTitles();
+    // He in Si near 2 MeV: about 0.05 keV per 1e15 atoms/cm^2.
+    EXPECT_NEAR(L.Stopping(ZHe, MHe, 2000, Calc), 0.048, 0.006) << model;
+    for (const Case& k : cases) {
+      double err2 = 0;
+      const double dE = L.EnergyLoss(ZHe, MHe, k.E0, k.dx, k.IM, Calc, err2);
+      const double fine = FineIntegration(L, Calc, k.E0, k.dx, 20000) - k.E0;
+      ASSERT_LT(fine, -10) << model << " " << k.name;
+      EXPECT_NEAR(dE, fine, 1e-4 * std::fabs(fine)) << model << " " << k.name;
+      EXPECT_LT(std::sqrt(err2), 1e-4 * std::fabs(fine)) << model << " " << k.name;
+    }
+    Stops.Reset();
   }
+  EXPECT_TRUE(std::filesystem::exists(Stop.Path() / ZBStoppingFileName(ZHe, MHe, 14)));
 }
 
 // Variance at E2 of a proton beam that starts as a delta at E1:
