@@ -1,0 +1,126 @@
+#include "simulation/Pileup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/Status.h"
+#include "simulation/Setup.h"
+#include "simulation/Spectrum.h"
+#include "simulation/ValidateSetup.h"
+
+double PileupTime(int i, int j, int k, double RiseTime, double PURTime, bool PUROn) {
+  // Both pulses must have a height; two non-positive channels would give a
+  // positive product and the roots of negative numbers below.
+  if (i <= 0 || j <= 0 || k > i + j) return 0;
+  const double g = (static_cast<double>(i) + j) / (static_cast<double>(i) * j);
+  const double h = (static_cast<double>(i) + j - k) * g;
+  if (!PUROn) return RiseTime * std::sqrt(h + g) - RiseTime * std::sqrt(h);
+  // Separations beyond the pair resolution time are seen and rejected.
+  const double r2 = RiseTime * RiseTime;
+  const double pur2 = PURTime * PURTime;
+  const double upper = r2 * (h + g) >= pur2 ? PURTime : std::sqrt(r2 * (h + g));
+  const double lower = r2 * h >= pur2 ? PURTime : std::sqrt(r2 * h);
+  return upper - lower;
+}
+
+namespace {
+
+// Channels 0..H of the accurate model: gain from every pair of pulses whose
+// sum falls into the channel, loss of the channel's pulses to pile-up with
+// any other (the rejector removes piled-up pairs from their channels too).
+// False when the user aborted.
+bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup& Setup,
+                    TSpectrum& PileupSpectrum) {
+  const int high = static_cast<int>(S.size()) - 1;
+  const double rise = Setup.PulseRiseTime;
+  if (Status) Status->ShowInfo3(0);
+  for (int c = 1; c <= H; ++c) {
+    if (c % 100 == 0 && Status) {
+      Status->ShowInfo3(c);
+      if (Status->AbortCalculation) return false;
+    }
+    const double Sc = c <= high ? S[c] : 0;
+    double loss = 0;
+    if (Sc != 0) {
+      for (int k = 1; k <= high; ++k) {
+        if (S[k] == 0) continue;
+        double window = 0;
+        for (int l = std::max(c, k); l <= c + k; ++l)
+          window += PileupTime(c, k, l, rise, Setup.PURTime, false);
+        loss += S[k] * window;
+      }
+    }
+    double gain = 0;
+    for (int k = 1; k <= std::min(c - 1, high); ++k) {
+      if (S[k] == 0) continue;
+      double partners = 0;
+      for (int i = c - k; i <= std::min(c - 1, high); ++i)
+        if (S[i] != 0) partners += S[i] * PileupTime(k, i, c, rise, Setup.PURTime, Setup.PUROn);
+      gain += S[k] * partners;
+    }
+    PileupSpectrum.Set_Data(c, F * gain - 2 * F * Sc * loss);
+  }
+  return true;
+}
+
+// Self-convolution of the spectrum less twice the pulses of each channel,
+// both scaled with the pile-up probability per pair.
+void FastPileup(const std::vector<double>& S, int H, double F, double Tau, double N,
+                TSpectrum& PileupSpectrum) {
+  const int high = static_cast<int>(S.size()) - 1;
+  for (int c = 1; c <= H; ++c) {
+    double convolution = 0;
+    for (int k = std::max(1, c - high); k <= std::min(c - 1, high); ++k)
+      convolution += S[k] * S[c - k];
+    const double Sc = c <= high ? S[c] : 0;
+    PileupSpectrum.Set_Data(c, F * Tau * convolution - 2 * N * F * Tau * Sc);
+  }
+}
+
+}  // namespace
+
+bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel,
+                     bool AddToSpectrum, const TSetup& Setup) {
+  PileupSpectrum.Reset();
+  PileupSpectrum.Name = "Pile-up";
+  const double TReal = Setup.TReal;
+  if (!TValidateSetup::IsValidRealTime(true, TReal)) return true;
+
+  const std::vector<double> S = Spectrum.GetVarArray();  // channels 0..HighChannel
+  double N = 0;
+  for (std::size_t c = 0; c < S.size(); ++c) N += S[c];
+  const double rate = N / TReal;
+  double tau = 0;
+  if (PUModel == PUModel_Accurate) tau = Setup.PulseRiseTime;
+  if (PUModel == PUModel_Fast) tau = Setup.FastTime;
+  const double F = std::exp(-rate * tau) / TReal;
+
+  const int H = std::clamp(2 * Spectrum.HighChannel(), 0, MaxSpectrumChannel);
+  PileupSpectrum.Set_HighChannel(H);
+  if (PUModel == PUModel_Accurate) {
+    if (!AccuratePileup(S, H, F, Setup, PileupSpectrum)) return false;
+  } else if (PUModel == PUModel_Fast) {
+    FastPileup(S, H, F, tau, N, PileupSpectrum);
+  }
+
+  if (AddToSpectrum) {
+    const int high = PileupSpectrum.HighChannel();
+    if (high > Spectrum.HighChannel()) Spectrum.Set_HighChannel(high);
+    for (int c = 1; c <= high; ++c)
+      Spectrum.Set_Data(c, Spectrum.Get_Data(c) + PileupSpectrum.Get_Data(c));
+  }
+  return true;
+}
+
+void CorrectLiveTime(TSpectrum* Spectrum, double TLive, double TReal) {
+  double factor = 1;
+  if (TValidateSetup::IsValidRealTime(true, TReal) && TValidateSetup::IsValidLiveTime(true, TLive))
+    factor = TLive / TReal;
+  if (Spectrum) Spectrum->Scale(factor);
+}
+
+double PileUpLoss(double TReal, double TLive, double PURTime, double Counts) {
+  const double live2 = TLive * TLive;
+  return std::fabs(live2) > 1e-20 ? 2 * Counts * Counts * TReal * PURTime / live2 : 0;
+}

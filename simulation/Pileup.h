@@ -1,0 +1,37 @@
+#pragma once
+// Pulse pile-up and live-time correction. Two pulses that arrive within the
+// shaping time of the amplifier leave their channels and add one count near
+// the sum of their heights; dead time makes the live time shorter than the
+// real time. Times are seconds.
+
+class TSpectrum;
+class TSetup;
+
+// Pile-up models of the calculation settings.
+enum TPileupModel { PUModel_Accurate = 0, PUModel_Fast = 1 };
+
+// Width of the window of pulse separations (s) for which pulses of heights i
+// and j pile up into channel k, for an amplifier pulse of rise time
+// RiseTime. With a rejector (PUROn) only separations below its pair
+// resolution time PURTime remain: the rejector cannot resolve them. 0 when
+// i or j is not positive or k lies above i + j.
+double PileupTime(int i, int j, int k, double RiseTime, double PURTime, bool PUROn);
+
+// Fills PileupSpectrum ("Pile-up") with the pile-up spectrum of Spectrum for
+// the times and pulse parameters of Setup and the model PUModel (0 accurate,
+// 1 fast, any other: zero channels) and adds it to Spectrum when asked.
+// Without a valid real time the pile-up spectrum stays empty. The accurate
+// model shows its progress every 100 channels and stops when the user
+// aborts: then the result is false, the pile-up spectrum partly filled and
+// Spectrum unchanged. Spectrum and PileupSpectrum must be different objects.
+bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel,
+                     bool AddToSpectrum, const TSetup& Setup);
+
+// Scales Spectrum (null is ignored) from the real time to the live time,
+// by TLive/TReal when both times are valid for a measured spectrum, else
+// leaves it. With the times exchanged it undoes the correction.
+void CorrectLiveTime(TSpectrum* Spectrum, double TLive, double TReal);
+
+// Estimated number of counts of a spectrum with Counts counts lost by
+// pile-up; 0 without a live time.
+double PileUpLoss(double TReal, double TLive, double PURTime, double Counts);
