@@ -1,0 +1,273 @@
+// Pile-up window, pile-up spectra of the accurate and the fast model against
+// closed forms, progress and abort, live-time correction and pile-up loss.
+
+#include "simulation/Pileup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "core/Status.h"
+#include "core/StringUtils.h"
+#include "platform/StatusSink.h"
+#include "simulation/Setup.h"
+#include "simulation/Spectrum.h"
+
+namespace {
+
+namespace pf = zorvik::platform;
+
+// A spectrum with the given channel contents.
+TSpectrum Spectrum(const std::map<int, double>& Counts) {
+  TSpectrum s("Measured");
+  for (const auto& [c, n] : Counts) s.Set_Data(c, n);
+  return s;
+}
+
+class PileupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUserDecimalSeparator(".");
+    StatusInitialization();
+    Status->StatusMinorPanel = &minor;
+    pf::InstallEventPump(&pump);
+    setup.TReal = 10;
+    setup.TLive = 9;
+    setup.PulseRiseTime = 1e-6;
+    setup.FastTime = 1e-6;
+    setup.PUROn = false;
+  }
+  void TearDown() override {
+    pf::InstallEventPump(nullptr);
+    StatusFinalization();
+    SetUserDecimalSeparator("");
+  }
+
+  TSetup setup;
+  pf::RecordingStatusPanel minor;
+  pf::RecordingEventPump pump;
+};
+
+TEST(PileupTime, WindowOfPulseSeparations) {
+  const double R = 1e-6;
+  struct {
+    int i, j, k;
+    bool PUROn;
+    double PURTime;
+    double Expected;
+  } cases[] = {
+      {0, 5, 3, false, 0, 0},     // no pulse height
+      {5, 0, 3, false, 0, 0},     //
+      {-1, -1, -5, false, 0, 0},  // two negative channels: no window, no root of -6
+      {3, 4, 8, false, 0, 0},     // above the sum of the heights
+      {2, 2, 4, false, 0, R},     // g = 1, h = 0
+      {2, 2, 3, false, 0, R * (std::sqrt(2.0) - 1)},    // h = 1
+      {2, 2, 3, true, 1e-5, R * (std::sqrt(2.0) - 1)},  // rejector slower than the pulse
+      {2, 2, 3, true, 1.2e-6, 1.2e-6 - R},              // upper bound cut at the resolution time
+      {2, 2, 3, true, 0.5e-6, 0},  // both bounds beyond: every pair is rejected
+      {2, 2, 3, true, 0, 0},       //
+      {100, 100, 150, false, 0, R * (std::sqrt(51 * 0.02) - std::sqrt(50 * 0.02))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.i << " " << c.j << " " << c.k << " " << c.PUROn << " " << c.PURTime);
+    const double t = PileupTime(c.i, c.j, c.k, R, c.PURTime, c.PUROn);
+    EXPECT_NEAR(t, c.Expected, 1e-12 * R);
+  }
+}
+
+TEST_F(PileupTest, FastModelOfOneChannel) {
+  const double s = 1000;
+  TSpectrum measured = Spectrum({{100, s}});
+  TSpectrum pileup;
+  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Fast, false, setup));
+
+  const double tau = setup.FastTime, N = s, rate = N / setup.TReal;
+  const double F = std::exp(-rate * tau) / setup.TReal;
+  EXPECT_EQ(pileup.Name, "Pile-up");
+  EXPECT_EQ(pileup.HighChannel(), 200);
+  EXPECT_NEAR(pileup.Get_Data(200), F * tau * s * s, 1e-12);
+  EXPECT_NEAR(pileup.Get_Data(100), -2 * N * F * tau * s, 1e-12);
+  for (int c = 0; c <= 200; ++c) {
+    if (c == 100 || c == 200) continue;
+    ASSERT_EQ(pileup.Get_Data(c), 0) << c;
+  }
+  EXPECT_EQ(measured.HighChannel(), 100);  // not added
+  EXPECT_EQ(measured.Get_Data(100), s);
+}
+
+TEST_F(PileupTest, FastModelOfTwoChannelsAddedToTheSpectrum) {
+  // Counts in channel 0 count for the rate but are no pulse height.
+  const double a = 300, b = 500, zero = 200;
+  TSpectrum measured = Spectrum({{0, zero}, {40, a}, {70, b}});
+  TSpectrum pileup;
+  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Fast, true, setup));
+
+  const double tau = setup.FastTime, N = a + b + zero;
+  const double F = std::exp(-N / setup.TReal * tau) / setup.TReal;
+  const std::map<int, double> expected = {
+      {40, -2 * N * F * tau * a}, {70, -2 * N * F * tau * b}, {80, F * tau * a * a},
+      {110, F * tau * 2 * a * b}, {140, F * tau * b * b},
+  };
+  ASSERT_EQ(pileup.HighChannel(), 140);
+  ASSERT_EQ(measured.HighChannel(), 140);
+  for (int c = 0; c <= 140; ++c) {
+    const auto it = expected.find(c);
+    const double p = it == expected.end() ? 0 : it->second;
+    ASSERT_NEAR(pileup.Get_Data(c), p, 1e-12) << c;
+  }
+  EXPECT_EQ(measured.Get_Data(0), zero);
+  EXPECT_NEAR(measured.Get_Data(40), a + expected.at(40), 1e-9);
+  EXPECT_NEAR(measured.Get_Data(110), expected.at(110), 1e-12);
+}
+
+// Sums over the pile-up window telescope: summed over every result channel
+// a pair of heights k, i gains R sqrt(min(k, i) g) and each of its pulses
+// loses R sqrt((min(k, i) + 1) g), g = (k + i)/(k i).
+TEST_F(PileupTest, AccurateModelAgainstTheTelescopedWindows) {
+  const double R = setup.PulseRiseTime;
+  {
+    SCOPED_TRACE("one channel");
+    const double s = 1000;
+    TSpectrum measured = Spectrum({{100, s}});
+    TSpectrum pileup;
+    ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, false, setup));
+    const double F = std::exp(-s / setup.TReal * R) / setup.TReal;
+    ASSERT_EQ(pileup.HighChannel(), 200);
+    EXPECT_NEAR(pileup.Get_Data(100), -2 * F * s * s * R * std::sqrt(101 * 0.02), 1e-12);
+    double gain = 0;
+    for (int c = 1; c <= 200; ++c) {
+      if (c < 100) {
+        ASSERT_EQ(pileup.Get_Data(c), 0) << c;
+      }
+      if (c <= 100) continue;
+      ASSERT_GT(pileup.Get_Data(c), 0) << c;
+      gain += pileup.Get_Data(c);
+    }
+    EXPECT_NEAR(gain, F * s * s * R * std::sqrt(2.0), 1e-12);
+  }
+  {
+    SCOPED_TRACE("two channels");
+    const std::map<int, double> counts = {{50, 400}, {80, 700}};
+    TSpectrum measured = Spectrum(counts);
+    TSpectrum pileup;
+    ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, false, setup));
+    const double F = std::exp(-1100 / setup.TReal * R) / setup.TReal;
+    double expected = 0;
+    for (const auto& [k, Sk] : counts)
+      for (const auto& [i, Si] : counts) {
+        const double g = double(k + i) / (double(k) * i);
+        const int m = std::min(k, i);
+        expected += F * Sk * Si * R * (std::sqrt(m * g) - 2 * std::sqrt((m + 1) * g));
+      }
+    EXPECT_NEAR(pileup.Sum(), expected, 1e-12);
+  }
+}
+
+TEST_F(PileupTest, PerfectRejectorRemovesTheGainNotTheLoss) {
+  const double s = 1000;
+  TSpectrum measured = Spectrum({{100, s}});
+  TSpectrum without, with;
+  ASSERT_TRUE(CalculatePileup(measured, without, PUModel_Accurate, false, setup));
+  setup.PUROn = true;
+  setup.PURTime = 0;
+  ASSERT_TRUE(CalculatePileup(measured, with, PUModel_Accurate, false, setup));
+  EXPECT_EQ(with.Get_Data(100), without.Get_Data(100));
+  for (int c = 101; c <= 200; ++c) ASSERT_EQ(with.Get_Data(c), 0) << c;
+}
+
+TEST_F(PileupTest, NoRealTimeGivesAnEmptyPileupSpectrum) {
+  TSpectrum measured = Spectrum({{100, 1000}, {150, 20}});
+  TSpectrum pileup("old", 3, 1);
+  pileup.Set_Data(50, 7);
+  for (double TReal : {0.0, 1e-6, -1.0}) {
+    SCOPED_TRACE(TReal);
+    setup.TReal = TReal;
+    for (int model : {PUModel_Accurate, PUModel_Fast}) {
+      EXPECT_TRUE(CalculatePileup(measured, pileup, model, true, setup));
+      EXPECT_EQ(pileup.Name, "Pile-up");
+      EXPECT_EQ(pileup.HighChannel(), 0);
+      EXPECT_EQ(pileup.Get_Data(0), 0);
+      EXPECT_EQ(pileup.Z, 0);
+      EXPECT_EQ(pileup.iso, 0);
+      EXPECT_EQ(measured.HighChannel(), 150);
+      EXPECT_EQ(measured.Sum(), 1020);
+    }
+  }
+}
+
+TEST_F(PileupTest, PileupSpectrumEndsAtTheLastChannel) {
+  TSpectrum measured = Spectrum({{4000, 10}, {5000, 10}});
+  TSpectrum pileup;
+  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Fast, true, setup));
+  EXPECT_EQ(pileup.HighChannel(), MaxSpectrumChannel);
+  EXPECT_EQ(measured.HighChannel(), MaxSpectrumChannel);
+  EXPECT_GT(pileup.Get_Data(8000), 0);  // 4000 + 4000
+  EXPECT_EQ(measured.Get_Data(8000), pileup.Get_Data(8000));
+}
+
+TEST_F(PileupTest, UnknownModelGivesZeroChannels) {
+  TSpectrum measured = Spectrum({{100, 1000}});
+  TSpectrum pileup;
+  ASSERT_TRUE(CalculatePileup(measured, pileup, 2, true, setup));
+  EXPECT_EQ(pileup.HighChannel(), 200);
+  EXPECT_EQ(pileup.Sum(), 0);
+  EXPECT_EQ(measured.HighChannel(), 200);
+  EXPECT_EQ(measured.Sum(), 1000);
+}
+
+TEST_F(PileupTest, AccurateModelShowsProgressAndStopsOnAbort) {
+  TSpectrum measured = Spectrum({{60, 1000}, {120, 500}});
+  TSpectrum pileup;
+  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup));
+  EXPECT_EQ(minor.History(), (std::vector<std::string>{"Channel 0", "Channel 100", "Channel 200"}));
+  const TSpectrum complete = pileup;
+  EXPECT_NE(measured.Sum(), 1500);  // added
+
+  // The abort command arrives while the messages of channel 100 are handled.
+  measured = Spectrum({{60, 1000}, {120, 500}});
+  const int start = pump.Count();
+  pump.OnProcessMessages = [this, start] {
+    if (pump.Count() == start + 2) Status->AbortCalculation = true;
+  };
+  EXPECT_FALSE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup));
+  Status->AbortCalculation = false;
+  EXPECT_EQ(pileup.HighChannel(), 240);
+  for (int c = 1; c < 100; ++c) ASSERT_EQ(pileup.Get_Data(c), complete.Get_Data(c)) << c;
+  for (int c = 100; c <= 240; ++c) ASSERT_EQ(pileup.Get_Data(c), 0) << c;
+  // Not added after an abort.
+  EXPECT_EQ(measured.HighChannel(), 120);
+  EXPECT_EQ(measured.Sum(), 1500);
+}
+
+TEST(LiveTime, CorrectionAndLoss) {
+  struct {
+    double TLive, TReal, Factor;
+  } cases[] = {
+      {0.5, 1, 0.5},   // halves every channel
+      {1, 0.5, 2},     // exchanged times undo it
+      {0.5, 1e-7, 1},  // real time too short for a measurement
+      {0, 1, 1},       // no live time
+      {1e-6, 1, 1},    //
+      {-0.5, -1, 1},   //
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.TLive << " " << c.TReal);
+    TSpectrum s = Spectrum({{0, 4}, {10, 100}, {20, 6}});
+    CorrectLiveTime(&s, c.TLive, c.TReal);
+    EXPECT_EQ(s.HighChannel(), 20);
+    EXPECT_DOUBLE_EQ(s.Get_Data(0), 4 * c.Factor);
+    EXPECT_DOUBLE_EQ(s.Get_Data(10), 100 * c.Factor);
+    EXPECT_DOUBLE_EQ(s.Get_Data(20), 6 * c.Factor);
+  }
+  CorrectLiveTime(nullptr, 0.5, 1);  // no spectrum: nothing happens
+
+  EXPECT_DOUBLE_EQ(PileUpLoss(100, 90, 4e-7, 1e4), 2 * 1e8 * 100 * 4e-7 / 8100);
+  EXPECT_EQ(PileUpLoss(100, 0, 4e-7, 1e4), 0);
+  EXPECT_EQ(PileUpLoss(100, 90, 4e-7, 0), 0);
+}
+
+}  // namespace
