@@ -103,14 +103,7 @@ std::string TValidateSetup::DetectorTypeName(int DetectorType) {
 }
 
 std::string TValidateSetup::ShapeName(int Shape) {
-  switch (Shape) {
-    case 0:
-      return "Circular";
-    case 1:
-      return "Rectangular";
-    default:
-      return "Unknown shape";
-  }
+  return Shape == 0 || Shape == 1 ? TDetectorGeometry::ShapeName(Shape) : "Unknown shape";
 }
 
 std::string TValidateSetup::PUModelName(int PUModel) {
