@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/IonState.h"
 #include "core/MessageDlgX.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/MS.h"
@@ -34,6 +35,25 @@ inline std::unique_ptr<TStopData> StopTable(int Z1, double M1, int Z2,
   }
   d->Create_dSdE();
   return d;
+}
+
+// Same asymmetric Gaussian, bit for bit.
+inline bool SameShape(const TaGauss& A, const TaGauss& B) {
+  return A.E0 == B.E0 && A.slow == B.slow && A.sup == B.sup;
+}
+
+// Same particle state, bit for bit: identity, depth, all three spreads and
+// the error sums.
+inline bool SameState(const TIonState& A, const TIonState& B) {
+  return A.Z == B.Z && A.M == B.M && A.x == B.x && A.EInitial == B.EInitial &&
+         A.ELossErr2 == B.ELossErr2 && SameShape(A.ElStraggling, B.ElStraggling) &&
+         A.ElStraggling.StraggErr2 == B.ElStraggling.StraggErr2 &&
+         SameShape(A.PorosityStraggling, B.PorosityStraggling) &&
+         A.PorosityStraggling.StraggErr2 == B.PorosityStraggling.StraggErr2 &&
+         SameShape(A.MSStraggling.EPara, B.MSStraggling.EPara) &&
+         SameShape(A.MSStraggling.EPerp, B.MSStraggling.EPerp) &&
+         A.MSStraggling.AngleMS == B.MSStraggling.AngleMS &&
+         A.MSStraggling.Mu_Sum1 == B.MSStraggling.Mu_Sum1;
 }
 
 // The multiple-scattering tables written by the program's own writer into a

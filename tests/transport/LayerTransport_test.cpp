@@ -15,25 +15,14 @@
 
 namespace {
 
+using zorvik::test::SameShape;
+using zorvik::test::SameState;
 using zorvik::test::StopTable;
 
 constexpr int ZHe = 2;
 constexpr double MHe = 4.0026032497;
 constexpr int ZSi = 14;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
-
-bool SameShape(const TaGauss& A, const TaGauss& B) {
-  return A.E0 == B.E0 && A.slow == B.slow && A.sup == B.sup;
-}
-
-bool SameState(const TIonState& A, const TIonState& B) {
-  return A.x == B.x && A.ELossErr2 == B.ELossErr2 && SameShape(A.ElStraggling, B.ElStraggling) &&
-         A.ElStraggling.StraggErr2 == B.ElStraggling.StraggErr2 &&
-         SameShape(A.PorosityStraggling, B.PorosityStraggling) &&
-         SameShape(A.MSStraggling.EPara, B.MSStraggling.EPara) &&
-         SameShape(A.MSStraggling.EPerp, B.MSStraggling.EPerp) &&
-         A.MSStraggling.AngleMS == B.MSStraggling.AngleMS;
-}
 
 // A silicon layer from x0 = 1000 to x1 = 3000 whose helium stopping falls
 // from 0.09 at 300 keV to 0.05 at 3 MeV (0 below 10 keV).

@@ -15,28 +15,14 @@
 
 namespace {
 
+using zorvik::test::SameShape;
+using zorvik::test::SameState;
 using zorvik::test::StopTable;
 
 constexpr int ZHe = 2;
 constexpr double MHe = 4.0026032497;
 constexpr int ZSi = 14;
 constexpr double Pi = 3.141592653589793;
-
-bool SameShape(const TaGauss& A, const TaGauss& B) {
-  return A.E0 == B.E0 && A.slow == B.slow && A.sup == B.sup;
-}
-
-bool SameState(const TIonState& A, const TIonState& B) {
-  return A.Z == B.Z && A.M == B.M && A.x == B.x && A.EInitial == B.EInitial &&
-         A.ELossErr2 == B.ELossErr2 && SameShape(A.ElStraggling, B.ElStraggling) &&
-         A.ElStraggling.StraggErr2 == B.ElStraggling.StraggErr2 &&
-         SameShape(A.PorosityStraggling, B.PorosityStraggling) &&
-         A.PorosityStraggling.StraggErr2 == B.PorosityStraggling.StraggErr2 &&
-         SameShape(A.MSStraggling.EPara, B.MSStraggling.EPara) &&
-         SameShape(A.MSStraggling.EPerp, B.MSStraggling.EPerp) &&
-         A.MSStraggling.AngleMS == B.MSStraggling.AngleMS &&
-         A.MSStraggling.Mu_Sum1 == B.MSStraggling.Mu_Sum1;
-}
 
 // Three silicon layers of 100, 200 and 300 whose helium stopping differs
 // from layer to layer.
