@@ -1,22 +1,305 @@
 #include "formats/IDFTarget.h"
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/MessageDlgX.h"
+#include "core/StringUtils.h"
+#include "formats/IDFAccess.h"
+#include "formats/IDFNodes.h"
 #include "formats/IDFQuantities.h"
+
+namespace {
+
+constexpr double kFWHMPerSigma = 2.354820045031;
+constexpr double kVariancePerFWHM2 = 0.1803368801111;  // 1 / (8 ln 2)
+constexpr double kAvogadro23 = 6.02214076;             // Avogadro's number / 1e23
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+struct TRoughnessWord {
+  std::string_view Word;
+  int Type;
+};
+
+// Lorentz and Gaussian have no meaning for a single layer but are kept, so
+// that a file gives back the type it was written with.
+constexpr TRoughnessWord kRoughnessWords[] = {{"none", RoughnessNone},
+                                              {"Lorentz", 1},
+                                              {"Gaussian", 2},
+                                              {"Gamma", RoughnessGamma},
+                                              {"file", RoughnessFromFile}};
+
+std::string RoughnessWord(int Type) {
+  for (const TRoughnessWord& w : kRoughnessWords)
+    if (w.Type == Type) return std::string(w.Word);
+  return {};
+}
+
+std::string UpperCase(std::string S) {
+  for (char& c : S)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return S;
+}
+
+bool IsSymbolText(const std::string& S) {
+  if (S.empty() || S.size() > 2) return false;
+  for (char c : S)
+    if (c < 'A' || c > 'Z') return false;
+  return true;
+}
+
+// A file name of the document, made absolute against the current folder.
+std::string AbsoluteFileName(std::string Name) {
+  if (Name.empty()) return Name;
+  for (char& c : Name)
+    if (c == '\\') c = '/';
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(Name, ec);
+  return ec ? Name : absolute.lexically_normal().string();
+}
+
+// FileName relative to the folder of DocFileName, with "/" between folders;
+// as given without a document file name.
+std::string RelativeFileName(const std::string& FileName, const std::string& DocFileName) {
+  if (FileName.empty() || DocFileName.empty()) return FileName;
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(FileName, ec).lexically_normal();
+  if (ec) return FileName;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(DocFileName, ec).lexically_normal().parent_path();
+  if (ec) return FileName;
+  const std::filesystem::path relative = file.lexically_relative(folder);
+  return relative.empty() ? FileName : relative.generic_string();
+}
+
+void ShowTooManyElements() {
+  if (MessageDlgX)
+    MessageDlgX->ShowError(
+        "Problem adding element",
+        "Cannot add an element: The maximum number of elements has been reached.\r\n" +
+            ConcatWords("The maximum number of elements is", std::to_string(MaxLayerElements),
+                        "."));
+}
+
+// The entries of one element combined into one: concentrations summed, the
+// isotope abundances weighted by the entries' concentrations (equally when
+// they are all 0).
+std::unique_ptr<TElement> Combine(const std::vector<std::unique_ptr<TElement>>& Entries) {
+  auto combined = std::make_unique<TElement>(Entries.front().get());
+  if (Entries.size() == 1) return combined;
+  double total = 0;
+  for (const auto& e : Entries) total += e->c;
+  combined->DeleteAllIsotopes();
+  for (const auto& e : Entries) {
+    const double weight = total > 0 ? e->c : 1.0;
+    double sum = 0;
+    for (int i = 1; i <= e->NumIsotopes; ++i) sum += e->Isotope[i]->c;
+    for (int i = 1; i <= e->NumIsotopes; ++i) {
+      const TIsotope& iso = *e->Isotope[i];
+      const double amount = sum > 0 ? weight * iso.c / sum : 0;
+      int j = 1;
+      while (j <= combined->NumIsotopes && !SameIsotopeMass(combined->Isotope[j]->M(), iso.M()))
+        ++j;
+      if (j > combined->NumIsotopes) {
+        if (!combined->AddIsotope(&iso)) continue;
+        combined->Isotope[j]->c = 0;
+      }
+      combined->Isotope[j]->c += amount;
+    }
+  }
+  combined->c = total;
+  return combined;
+}
+
+// The elements of a layer element, one combined entry per atomic number in
+// the order of first appearance; false when there are more than 40.
+bool ReadLayerElements(xmlNodePtr Node, std::vector<std::unique_ptr<TElement>>& Elements) {
+  std::vector<std::vector<std::unique_ptr<TElement>>> groups;
+  xmlNodePtr elements = IDFGetFirstChild(Node, "layerelements");
+  for (xmlNodePtr entry = IDFGetFirstChild(elements, "layerelement"); entry;
+       entry = IDFGetNextChild(entry, "layerelement")) {
+    auto element = std::make_unique<TElement>();
+    IDFGetElement(IDFGetFirstChild(entry, "name"), *element);
+    element->c = IDFGetConcentration(IDFGetFirstChild(entry, "concentration"), element->c);
+    if (IsUnknownElement(element->Name)) continue;
+    auto group = groups.begin();
+    while (group != groups.end() && group->front()->Z != element->Z) ++group;
+    if (group == groups.end()) {
+      if (static_cast<int>(groups.size()) >= MaxLayerElements) return false;
+      groups.emplace_back();
+      group = groups.end() - 1;
+    }
+    group->push_back(std::move(element));
+  }
+  for (const auto& group : groups) Elements.push_back(Combine(group));
+  return true;
+}
+
+}  // namespace
 
 void IDFGetElement(const std::string& Text, TElement& Element) {
   Element.Reset(false);
   if (Text.empty()) return;
   std::string text = Text;
-  if (const std::size_t p = text.find("nat"); p != std::string::npos) text.erase(p, 3);
+  if (const std::size_t nat = text.find("nat"); nat != std::string::npos) text.erase(nat, 3);
   std::string symbol;
   int mass = 0;
   ParseIsotope(text, symbol, mass);
   Element.GetAtomData(symbol, true);
-  if (NormalizeElementName(symbol) == "XX") return;
+  if (IsUnknownElement(NormalizeElementName(symbol))) return;
   if (mass > 0) Element.SetToIsotope(mass);
-  if (Element.M == 0.0) Element.Reset(false);
+  if (Element.M == 0) Element.Reset(false);
 }
 
 void IDFGetElement(xmlNodePtr Node, TElement& Element) {
   Element.Reset(false);
-  if (Node != nullptr) IDFGetElement(IDFGetString(Node, ""), Element);
+  if (Node) IDFGetElement(IDFGetString(Node, ""), Element);
+}
+
+bool IDFGetLayer(xmlNodePtr Node, TLayer& Layer) {
+  if (!Node) {
+    Layer.Reset();
+    return true;
+  }
+  TLayer layer;
+
+  std::vector<std::unique_ptr<TElement>> elements;
+  if (!ReadLayerElements(Node, elements)) {
+    ShowTooManyElements();
+    return false;
+  }
+  for (const auto& e : elements) layer.AddElement(e.get());
+  // Normalising merges and orders the elements; it refuses (with its own
+  // message) only when hydrogen isotopes would need more than 40 elements.
+  if (!layer.Normalise()) return false;
+  for (int i = 1; i <= layer.NumElements; ++i) layer.Element[i]->M = layer.Element[i]->MeanM();
+  const double m = layer.MeanM();
+
+  // Atomic density, only to convert a thickness given as a length.
+  double density = 0;
+  if (layer.NumElements == 1 && layer.Element[1]->M > 0)
+    density = layer.Element[1]->Rho * kAvogadro23 / layer.Element[1]->M;
+  density = IDFGetDensity(IDFGetFirstChild(Node, "layerdensity"), m, density);
+
+  xmlNodePtr thickness = IDFGetFirstChild(Node, "layerthickness");
+  layer.D = IDFGetThickness(thickness, m, layer.D);
+  if (density > 0) {
+    const double length = IDFGetLength(thickness, kNoValue);  // m
+    if (!std::isnan(length)) layer.D = density * 1e10 * length;
+  }
+
+  const double fwhm = IDFGetUniformity(IDFGetFirstChild(Node, "layeruniformity"), m, kNoValue);
+  if (!std::isnan(fwhm)) layer.s2 = fwhm * fwhm * kVariancePerFWHM2;
+
+  xmlNodePtr factors = ZORVIKGetFirstChild(Node, "stoppingfactors");
+  for (xmlNodePtr f = ZORVIKGetFirstChild(factors, "stoppingfactor"); f;
+       f = ZORVIKGetNextChild(f, "stoppingfactor")) {
+    const std::string ion = UpperCase(IDFGetContent(ZORVIKGetFirstChild(f, "factorion")));
+    const int Z = IsSymbolText(ion) && ListOfElements ? ListOfElements->ElementZ(ion) : -1;
+    const double factor =
+        IDFGetDouble(ZORVIKGetFirstChild(f, "factor"), layer.StopFactor.GetFactor(Z));
+    if (TStopFactor::InRange(Z)) layer.StopFactor.SetFactor(Z, factor);
+  }
+
+  TLayerRoughness& roughness = layer.LayerRoughness;
+  roughness.RoughnessType =
+      IDFGetBoolean(ZORVIKGetFirstChild(Node, "hasroughness"), layer.HasDDistribution())
+          ? RoughnessGamma
+          : RoughnessNone;
+  xmlNodePtr rough = ZORVIKGetFirstChild(Node, "roughness");
+  const std::string word = IDFGetString(ZORVIKGetFirstChild(rough, "distribution"),
+                                        RoughnessWord(roughness.RoughnessType));
+  for (const TRoughnessWord& w : kRoughnessWords)
+    if (w.Word == word) roughness.RoughnessType = w.Type;
+  roughness.FileName =
+      AbsoluteFileName(IDFGetString(ZORVIKGetFirstChild(rough, "filename"), roughness.FileName));
+
+  TLayerPorosity& porosity = layer.Porosity;
+  xmlNodePtr pores = ZORVIKGetFirstChild(Node, "porosity");
+  porosity.HasPorosity =
+      IDFGetBoolean(ZORVIKGetFirstChild(pores, "hasporosity"), porosity.HasPorosity);
+  porosity.Set_cV(
+      IDFGetVolumeFraction(ZORVIKGetFirstChild(pores, "volumefraction"), porosity.cV()));
+  // The pore size is an areal density of the layer material: no mass units.
+  porosity.Set_D(IDFGetThickness(ZORVIKGetFirstChild(pores, "porediameter"), 0, porosity.d()));
+
+  Layer.SetEqual(&layer);
+  return true;
+}
+
+void IDFGetProjectile(xmlDocPtr Doc, xmlNodePtr Node, TElement& Projectile) {
+  Projectile.Reset(false);
+  xmlNodePtr beam = IDFBeamPtr(Doc, IDFSpectrumPtrForNode(Node));
+  IDFGetElement(IDFGetFirstChild(beam, "beamparticle"), Projectile);
+}
+
+void IDFWriteSingleElement(xmlNodePtr Parent, const std::string& Name, double Concentration) {
+  if (!Parent) return;
+  xmlNodePtr entry = IDFNewChildNode(Parent, "layerelement");
+  IDFWriteContent(IDFNewChildNode(entry, "name"), Name);
+  IDFWriteContentAndUnits(IDFNewChildNode(entry, "concentration"), Concentration, "fraction");
+}
+
+void IDFWriteElement(xmlNodePtr Parent, const TElement* Element) {
+  if (!Parent || !Element) return;
+  const std::string name = Trim(Element->Name);
+  if (Element->IsNatural()) {
+    IDFWriteSingleElement(Parent, name, Element->c);
+    return;
+  }
+  for (int i = 1; i <= Element->NumIsotopes; ++i) {
+    const TIsotope& iso = *Element->Isotope[i];
+    IDFWriteSingleElement(Parent, IsotopeMass(iso.M()) + name, Element->c * iso.c);
+  }
+}
+
+void IDFWriteProjectile(xmlDocPtr Doc, xmlNodePtr Spectrum, const TElement& Projectile) {
+  xmlNodePtr beam = IDFBeamPtr(Doc, Spectrum);
+  if (!beam) return;
+  IDFWriteContent(IDFGetFirstChild(beam, "beamparticle"),
+                  IsotopeMass(Projectile.M) + Trim(Projectile.Name));
+  IDFWriteContent(IDFGetFirstChild(beam, "beamZ"), Projectile.Z);
+  IDFWriteContentAndUnits(IDFGetFirstChild(beam, "beammass"), Projectile.M, "amu");
+}
+
+void IDFWriteLayer(xmlDocPtr, xmlNodePtr Parent, const std::string& DocFileName,
+                   const TLayer* Layer) {
+  if (!Parent || !Layer) return;
+  xmlNodePtr layer = IDFNewChildNode(Parent, "layer");
+  IDFWriteContentAndUnits(IDFNewChildNode(layer, "layerthickness"), Layer->D, "1e15at/cm2");
+  if (Layer->HasDDistribution())
+    IDFWriteContentAndUnitsAndMode(IDFNewChildNode(layer, "layeruniformity"),
+                                   std::sqrt(Layer->s2) * kFWHMPerSigma, "1e15at/cm2", "FWHM");
+  xmlNodePtr elements = IDFNewChildNode(layer, "layerelements");
+  for (int i = 1; i <= Layer->NumElements; ++i) IDFWriteElement(elements, Layer->Element[i].get());
+
+  if (Layer->StopFactor.NumFactors() > 0) {
+    xmlNodePtr factors = ZORVIKNewChildNode(layer, "stoppingfactors");
+    for (int Z = TStopFactor::LowBoundary; Z <= TStopFactor::HighBoundary; ++Z) {
+      if (!Layer->StopFactor.Use(Z)) continue;
+      xmlNodePtr factor = ZORVIKNewChildNode(factors, "stoppingfactor");
+      IDFWriteContent(ZORVIKNewChildNode(factor, "factorion"),
+                      Trim(ListOfElements ? ListOfElements->ElementName(Z) : "XX"));
+      IDFWriteContent(ZORVIKNewChildNode(factor, "factor"), Layer->StopFactor.GetFactor(Z));
+    }
+  }
+
+  IDFWriteBoolean(ZORVIKNewChildNode(layer, "hasroughness"), Layer->HasDDistribution());
+  xmlNodePtr roughness = ZORVIKNewChildNode(layer, "roughness");
+  IDFWriteContent(ZORVIKNewChildNode(roughness, "distribution"),
+                  RoughnessWord(Layer->LayerRoughness.RoughnessType));
+  IDFWriteContent(ZORVIKNewChildNode(roughness, "filename"),
+                  RelativeFileName(Layer->LayerRoughness.FileName, DocFileName));
+  IDFWriteContent(ZORVIKNewChildNode(roughness, "fileformat"), std::string("ASCII"));
+
+  xmlNodePtr porosity = ZORVIKNewChildNode(layer, "porosity");
+  IDFWriteBoolean(ZORVIKNewChildNode(porosity, "hasporosity"), Layer->Porosity.HasPorosity);
+  IDFWriteContentAndUnits(ZORVIKNewChildNode(porosity, "volumefraction"),
+                          Layer->Porosity.cV() * 100, "vol%");
+  IDFWriteContentAndUnits(ZORVIKNewChildNode(porosity, "porediameter"), Layer->Porosity.d(),
+                          "1e15at/cm2");
 }

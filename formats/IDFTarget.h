@@ -1,18 +1,53 @@
 #pragma once
-// Targets, layers and elements in data files. Element texts are an optional
-// mass number and an element symbol ("28Si", "Si"); "nat" and blanks are
-// allowed.
+// Samples in data files: single layers (elements and isotopes, thickness,
+// thickness distribution, stopping correction factors, roughness, porosity),
+// the target of a sample, the absorber foil, the window and the incident
+// ion. The same layer element serves target, foil, window and the detector
+// layer of the setup.
+//
+// An element text is an optional mass number and an element symbol ("28Si",
+// "Si"); "nat" anywhere and blanks are ignored on reading. A layer holds at
+// most 40 distinct elements: entries of one element (the writer gives a
+// non-natural element one entry per isotope) are merged before the limit
+// applies. A layer or target that exceeds a limit is refused with a message
+// and the model object keeps what it held.
+//
+// Roughness file names are written relative to the folder of the data file
+// (DocFileName; as held for a document without file name) and read relative
+// to the current folder, which the whole-file reader sets to the data file's
+// folder; "\" and "/" both separate folders.
 
 #include <libxml/tree.h>
 
 #include <string>
 
 #include "physics/nuclear/Element.h"
+#include "physics/transport/Layer.h"
 
-// The element of an element text: the natural element with all its isotopes,
-// or the one isotope of the given mass number. A symbol that is not in the
-// element table, or an isotope that the table does not hold, gives the
-// placeholder element ("XX", Z -1).
+// Element from an element text; an unknown symbol, or a mass number without
+// such an isotope in the table, gives the placeholder element "XX", Z -1.
 void IDFGetElement(const std::string& Text, TElement& Element);
-// The same from the content of Node; without a node the element is reset.
+// Resets the element; when Node exists its content is read as element text.
 void IDFGetElement(xmlNodePtr Node, TElement& Element);
+
+// Reads one i:layer element; a null node gives the reset layer. False, with
+// a message and the layer unchanged, when the layer holds more than 40
+// distinct elements or its hydrogen isotopes cannot be held as elements.
+bool IDFGetLayer(xmlNodePtr Node, TLayer& Layer);
+
+// The incident ion from beam/i:beamparticle of the node's spectrum (Z and
+// mass from the element table).
+void IDFGetProjectile(xmlDocPtr Doc, xmlNodePtr Node, TElement& Projectile);
+
+// Appends i:layerelement with i:name and i:concentration ("fraction");
+// nothing for a null parent.
+void IDFWriteSingleElement(xmlNodePtr Parent, const std::string& Name, double Concentration);
+// A natural element as one entry, any other as one entry per isotope
+// ("28Si", concentration times abundance); nothing for null arguments.
+void IDFWriteElement(xmlNodePtr Parent, const TElement* Element);
+// i:beamparticle (rounded mass and symbol: always one isotope), i:beamZ and
+// i:beammass of the spectrum's beam.
+void IDFWriteProjectile(xmlDocPtr Doc, xmlNodePtr Spectrum, const TElement& Projectile);
+// Appends one i:layer with all its children; nothing for null arguments.
+void IDFWriteLayer(xmlDocPtr Doc, xmlNodePtr Parent, const std::string& DocFileName,
+                   const TLayer* Layer);
