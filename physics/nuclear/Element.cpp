@@ -349,6 +349,16 @@ bool TElement::AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs) 
   return result;
 }
 
+double TElement::CrossSecRutherford(int Z1, double M1, double E0, double Theta,
+                                    int ScreeningModel) const {
+  TIsotope nucleus(Z, M);
+  TCrSecData set(0, false);
+  set.SetRBSRutherford(Z1, M1, Z, M, 0);
+  nucleus.NumCrSecs = 1;
+  nucleus.CrSecData[1] = &set;
+  return nucleus.CrossSec(E0, Theta, 1, ScreeningModel);
+}
+
 // The kinematics of a nucleus of the mean mass.
 double TElement::K_Projectile(double M1, double Theta) const {
   return TIsotope(Z, M).K_Projectile1(M1, Theta);

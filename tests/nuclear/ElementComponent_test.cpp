@@ -349,6 +349,18 @@ TEST_F(ElementTest, RutherfordSetsAndKinematics) {
     EXPECT_TRUE(iso.CrSecData[2]->IsRecoil());
   }
 
+  // Backscattering on one nucleus of the mean mass: the unscreened value
+  // agrees with the closed laboratory formula (whose constant differs in the
+  // seventh digit); screening lowers it.
+  const double theta = 170 * std::numbers::pi / 180;
+  const TIsotope mean(14, si.M);
+  const double bare = si.CrossSecRutherford(2, 4.0026, 2000, theta, 0);
+  EXPECT_NEAR(bare, mean.RBSRutherfordTesmer(2, 4.0026, 2000, theta), 1e-6 * bare);
+  const double andersen = si.CrossSecRutherford(2, 4.0026, 2000, theta, 1);
+  EXPECT_LT(andersen, bare);
+  EXPECT_GT(andersen, 0.99 * bare);
+  EXPECT_EQ(si.CrossSecRutherford(2, 4.0026, 0, theta, 0), 0.0);
+
   // Kinematics on the mean mass.
   const double g = si.M / 4.0026;
   EXPECT_NEAR(si.K_Projectile(4.0026, std::numbers::pi), std::pow((g - 1) / (g + 1), 2), 1e-12);
