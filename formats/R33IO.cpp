@@ -108,6 +108,10 @@ bool GetZandM(const std::string& Word, int& Z, double& M, bool Natural) {
   Z = element.Z;
   if (Z < 0) return false;
   if (Natural && M == 0.0) M = element.M;
+  // No nuclide is heavier than this; larger or non-finite masses mark a
+  // damaged header (and must not reach the integer mass number).
+  constexpr double kMaxNuclideMass = 1000.0;
+  if (!std::isfinite(M) || M < 0.0 || M > kMaxNuclideMass) return false;
   if (const TIsotope* iso = element.GetIsotope(static_cast<int>(std::nearbyint(M)))) M = iso->M();
   return M > 0.0;
 }

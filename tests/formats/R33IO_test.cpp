@@ -331,6 +331,14 @@ TEST_F(R33Header, HeaderRules) {
          EXPECT_EQ(d.Typ, 7);
          EXPECT_EQ(d.EGamma, 0.0);
        }},
+      {"mass beyond any nuclide",
+       "Reaction: 16O(d,p0)17O\nMasses: 2.014102, 15.994915, 1.007825, 16199913226.98\n"
+       "Theta: 150\n" +
+           data,
+       [](const TCrSecData&, bool e, bool) {
+         // A mass no nuclide has marks the header as damaged.
+         EXPECT_TRUE(e);
+       }},
       {"gamma residual unknown",
        "Reaction: 12C(p,g)Qx\nMasses: 1.007825, 12, 0, 13\n"
        "Theta: 90\nEGamma: 2365\n" +
