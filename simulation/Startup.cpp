@@ -12,6 +12,7 @@
 #include "physics/nuclear/Universal.h"
 #include "physics/transport/StoppingGenerators.h"
 #include "simulation/Globals.h"
+#include "simulation/Simulate.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr TUnitStep kUnits[] = {
     {StoppingGeneratorsInitialization, StoppingGeneratorsFinalization},
     {ElementInitialization, ElementFinalization},
     {GlobalsInitialization, GlobalsFinalization},
+    {SimulateInitialization, SimulateFinalization},
     {StatusInitialization, StatusFinalization},
 };
 

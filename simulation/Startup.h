@@ -3,8 +3,10 @@
 // simulation, in the documented order: message object, paths,
 // multiple-scattering tables, replacement lists of cross-section files,
 // universal screening table, stopping and straggling lists, element table,
-// the simulation's globals and mutexes, and the status object last. Shut-down
-// runs in reverse; every finalisation runs even when an earlier one fails.
+// the simulation's model objects and mutexes, the simulation engine with the
+// loaded cross-sections, the gamma list and the program defaults, and the
+// status object last. Shut-down runs in reverse; every finalisation runs even
+// when an earlier one fails.
 // The program's whole sequence (formats/Startup.h) wraps this one.
 
 void SimulationStartup();

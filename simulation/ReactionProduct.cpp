@@ -1,0 +1,126 @@
+#include "simulation/ReactionProduct.h"
+
+#include "core/Calc.h"
+#include "physics/transport/Target.h"
+#include "simulation/GeoMSStraggling.h"
+#include "simulation/Globals.h"
+#include "simulation/Setup.h"
+
+namespace {
+
+// A charged product in the particle mode whose mean energy fell below the
+// cut-off; nothing of the gamma-emission mode is below it.
+bool BelowCutOff(const TIonState& Ion) {
+  return SimulationMode == 0 && Ion.Z >= 1 && Calc->EMin > Ion.ElStraggling.Mean();
+}
+
+bool WiderThanEnergy(const TaGauss& G, double E) { return G.slow > E || G.sup > E; }
+
+// Clears the spreads that a new path starts without.
+void StartNewPath(TIonState& Ion, double Depth) {
+  Ion.x = Depth;
+  Ion.EInitial = Ion.ElStraggling.Mean();
+  Ion.MSStraggling.Reset();
+  Ion.PorosityStraggling.Reset();
+}
+
+void Notify(TReactionProductLog* Log, TReactionStage Stage, const TReactionProduct& P) {
+  if (Log != nullptr) Log->Stage(Stage, P);
+}
+
+}  // namespace
+
+void CalculateReactionProduct(TReactionPass Pass, const TIonState& IonIn, int lay, int el, int iso,
+                              int CrsecNr, TReactionProduct& P, TReactionProductLog* Log) {
+  const bool front = Pass == TReactionPass::Front;
+  TIonState& Out = P.IonOut;
+  P.EnergyBelowZero = false;
+  Out.SetEqual(IonIn);
+
+  Target->StragglingByCrossSec(lay, el, iso, CrsecNr, Out, Setup->Theta(), P.CrSec, *Calc);
+  P.IonScatter.SetEqual(Out);
+  Target->Scatter(lay, el, iso, CrsecNr, Out, Setup->Theta());
+  Notify(Log, TReactionStage::AfterReaction, P);
+
+  // Out of the sample along the exit direction.
+  P.GeoStraggling.SetDelta(0);
+  if (BelowCutOff(Out)) {
+    Out.ElStraggling.Reset();
+  } else {
+    TargetOut->EnergyAtSurface(Out, Setup->cosBeta, *Calc, false);
+    if (Calc->GeometricalStraggling && (front || !BelowCutOff(Out)))
+      StragglingGeometrical(lay, el, iso, CrsecNr, P.IonScatter, P.GeoStraggling);
+  }
+
+  P.MSInStraggling.SetDelta(0);
+  P.MSOutStraggling.SetDelta(0);
+  if (Calc->MultipleScattering && (!front || SimulationMode == 0) && !BelowCutOff(Out)) {
+    StragglingMSIn(lay, el, iso, CrsecNr, P.IonScatter, Setup->cosBeta, P.MSInStraggling,
+                   P.EnergyBelowZero);
+    if (WiderThanEnergy(P.MSInStraggling, Out.ElStraggling.E0)) P.EnergyBelowZero = true;
+    StragglingMSOut(lay, el, iso, CrsecNr, P.IonScatter, Out, Setup->cosBeta, P.MSOutStraggling,
+                    P.EnergyBelowZero);
+    if (WiderThanEnergy(P.MSOutStraggling, Out.ElStraggling.E0)) P.EnergyBelowZero = true;
+    if (P.EnergyBelowZero) {
+      P.MSInStraggling.SetDelta(0);
+      P.MSOutStraggling.SetDelta(0);
+    }
+  }
+  Notify(Log, TReactionStage::AtSurface, P);
+
+  // Surface fit of the five independent spreads.
+  {
+    const TaGauss* spreads[] = {&Out.ElStraggling, &Out.PorosityStraggling, &P.GeoStraggling,
+                                &P.MSInStraggling, &P.MSOutStraggling};
+    double Mean = 0, V = 0, M3 = 0;
+    for (const TaGauss* g : spreads) {
+      Mean += g->Mean();
+      V += g->Variance();
+      M3 += g->Moment3(1);
+    }
+    const double m0 = Out.ElStraggling.Mean();
+    aGaussSetFromMoments(Mean, V, M3, Out.ElStraggling.E0, Out.ElStraggling.slow,
+                         Out.ElStraggling.sup);
+    P.SurfaceShift = Mean - m0;
+  }
+  Notify(Log, TReactionStage::SurfaceTotal, P);
+
+  // Through the absorber foil at normal incidence.
+  if (BelowCutOff(Out) || P.EnergyBelowZero) {
+    Out.ElStraggling.E0 = 0;
+  } else {
+    StartNewPath(Out, Foil->D);
+    Foil->EnergyAtSurface(Out, 1, *Calc, false);
+  }
+  Notify(Log, TReactionStage::FoilPorosity, P);
+
+  // Foil fit of the whole energy distribution.
+  {
+    const double m1 = Out.ElStraggling.Mean();
+    const double Mean = Out.EMean();
+    aGaussSetFromMoments(Mean, Out.EVariance(), Out.EMoment3(1), Out.ElStraggling.E0,
+                         Out.ElStraggling.slow, Out.ElStraggling.sup);
+    P.FoilShift = Mean - m1;
+  }
+  if (WiderThanEnergy(Out.ElStraggling, Out.ElStraggling.E0)) P.EnergyBelowZero = true;
+  if (P.EnergyBelowZero) {
+    if (front)
+      Out.ElStraggling.Reset();
+    else
+      Out.Reset();
+  }
+  Notify(Log, TReactionStage::AfterFoil, P);
+
+  // The energy deposited behind the detector's dead layer.
+  if (!Setup->IsThickDetector()) {
+    StartNewPath(Out, Setup->DetectorLayer.D);
+    TStraggling deposited;
+    double unused = 0;
+    Setup->DetectorLayer.EnergyDeposition(Out, deposited, unused, 1, *Calc, false);
+    Out.ElStraggling = deposited;
+  }
+  Notify(Log, TReactionStage::Detected, P);
+
+  if (!Calc->Straggling) Out.ElStraggling.SetDelta(Out.ElStraggling.Mean());
+  Out.ElStraggling.AddGauss(Setup->DetectorResolution2(Out.ElStraggling.Mean(), Out.Z, Out.M));
+}

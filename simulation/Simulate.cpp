@@ -1,0 +1,301 @@
+#include "simulation/Simulate.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/Calc.h"
+#include "core/MessageDlgX.h"
+#include "core/Path.h"
+#include "core/StringUtils.h"
+#include "physics/nuclear/CrossSec.h"
+#include "physics/nuclear/Element.h"
+#include "physics/nuclear/Stopping.h"
+#include "physics/transport/Target.h"
+#include "simulation/Globals.h"
+#include "simulation/PIGEList.h"
+#include "simulation/Pileup.h"
+#include "simulation/Setup.h"
+#include "simulation/Spectrum.h"
+
+TSimulate* Simulate = nullptr;
+TListOfCrSecs* ListOfCrSecs = nullptr;
+TPIGEList* PIGEList = nullptr;
+
+TSpectrum* Spectrum = nullptr;
+TSpectrumElements SpectrumElements{};
+TSpectrum* PileupSpectrum = nullptr;
+TSpectrum* DSBackground = nullptr;
+
+namespace {
+
+constexpr std::string_view kCRLF = "\r\n";
+
+TDefaultFileIO& DefaultFileIO() {
+  static TDefaultFileIO io;
+  return io;
+}
+
+void FreeSpectrum(TSpectrum*& S) {
+  delete S;
+  S = nullptr;
+}
+
+template <class F>
+void ForEachElementSpectrum(F f) {
+  for (int Z = 1; Z <= MaxSpectrumZ; ++Z)
+    for (int iso = 0; iso <= MaxSpectrumIsotopes; ++iso) f(SpectrumElements[Z][iso]);
+}
+
+// The element spectrum of Z and, when asked for, the spectra of its natural
+// isotopes; nothing when the element spectrum exists already.
+void AddElementSpectra(int Z, bool Isotopes) {
+  if (Z < 1 || Z > MaxSpectrumZ || SpectrumElements[Z][0] != nullptr) return;
+  SpectrumElements[Z][0] = new TSpectrum(ListOfElements->ElementName(Z), Z);
+  if (!Isotopes) return;
+  const TElement* entry = ListOfElements->Entry(Z);
+  if (entry == nullptr) return;
+  const int n = std::min(entry->NumIsotopes, MaxSpectrumIsotopes);
+  for (int iso = 1; iso <= n; ++iso)
+    SpectrumElements[Z][iso] = new TSpectrum(entry->IsotopeName(iso, true), Z, iso);
+}
+
+// A fixed energy step of zero never ends the transport loops, whichever
+// file or client set it.
+void CheckFixedStepWidths(const TCalc& C) {
+  static constexpr struct {
+    TIonMovement Movement;
+    const char* Label;
+  } kSteps[] = {{IonMove_In, "Stepwidth incident particles"},
+                {IonMove_Out, "Stepwidth outgoing particles"}};
+  for (const auto& s : kSteps) {
+    const double w = C.GetStepWidth(s.Movement);
+    if (C.GetAutoStepWidth(s.Movement) || w >= MinFixedStepWidth) continue;
+    std::string text =
+        ConcatWords(DQuotedStr("", s.Label, ""), "of", FloatToStrX(3, w), "keV cannot be used.");
+    text = ConcatWords(text, "It must be larger or equal than 0.001 keV.");
+    text += kCRLF;
+    text += ConcatWords("Change it in", DQuotedStr("", "Setup > Calculation : Stepwidths", "."));
+    MessageDlgX->ShowError("Invalid stepwidth", text);
+    throw EMathError(text);
+  }
+}
+
+void SetBuiltInProjectile(TElement& P) {
+  P.Name = "He";
+  P.Z = 2;
+  P.M = 4.002603;
+}
+
+void SetBuiltInSetup(TSetup& S) {
+  S.Reset();
+  S.E0 = 2000;
+  S.SetAlpha(0);
+  S.SetBeta(0.2617993877991494);   // 15 degrees
+  S.SetTheta(2.8797932657906435);  // 165 degrees
+  S.Calibration.Seta(1);
+  S.Calibration.Setb(0);
+  S.Calibration.Setc(0);
+  S.SSDEnergyResolution.SetFWHM(15);
+  S.BeamSpread.SetDelta(0);
+  S.NdO = 1e12;
+}
+
+// The default folder for a new default file; a failure shows up when the
+// file is written.
+void CreateDefaultFolder() {
+  std::error_code ec;
+  std::filesystem::create_directories(Path->DefaultPath, ec);
+}
+
+std::string TwoLines(std::string_view First, std::string_view Second) {
+  std::string text(First);
+  text += kCRLF;
+  text += Second;
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TSimulate
+
+TSimulate::TSimulate() {
+  StartingStraggling.SetDelta(0);
+  IncidentIonEnergyIsZero = false;
+  SimulationMode = 0;
+}
+
+TSimulate::~TSimulate() = default;
+
+void TSimulate::Preset() {
+  NumberOfScatters = 1;
+  const TDefaultFileIO& io = DefaultFileIO();
+  const std::string templateName = Path->IDFTemplateFileName();
+
+  const std::string setupFile = Path->DefaultPath + "setup.xsetup";
+  if (SetupPreset == nullptr || ProjectilePreset == nullptr) {
+    if (ProjectilePreset == nullptr) ProjectilePreset = new TElement();
+    if (SetupPreset == nullptr) SetupPreset = new TSetup();
+    const bool read = io.ReadSetup && io.ReadSetup(setupFile, *ProjectilePreset, *SetupPreset);
+    if (!read) {
+      SetBuiltInProjectile(*ProjectilePreset);
+      SetBuiltInSetup(*SetupPreset);
+      if (io.WriteSetup) {
+        CreateDefaultFolder();
+        io.WriteSetup(setupFile, templateName, *ProjectilePreset, *SetupPreset);
+        MessageDlgX->ShowWarning("Default setup file not found",
+                                 TwoLines("The default setup file could not be found.",
+                                          "A new default setup was created."));
+      }
+    }
+  }
+  Projectile->SetEqual(ProjectilePreset, false);
+  Setup->SetEqual(SetupPreset);
+
+  const std::string calcFile = Path->DefaultPath + "calc.xcalc";
+  if (CalcPreset == nullptr) {
+    CalcPreset = new TCalc();
+    const bool read = io.ReadCalc && io.ReadCalc(calcFile, *CalcPreset);
+    if (!read) {
+      CalcPreset->Reset();
+      if (io.WriteCalc) {
+        CreateDefaultFolder();
+        io.WriteCalc(calcFile, templateName, *CalcPreset);
+        MessageDlgX->ShowWarning("Default file for calculations not be found",
+                                 TwoLines("The default file for calculations could not be found.",
+                                          "A new default for calculations was created."));
+      }
+    }
+  }
+  Calc->SetEqual(CalcPreset);
+
+  Target->DeleteAllLayers();
+  Target->AddLayer(nullptr);
+}
+
+void TSimulate::CreateSpectrum(int NumExternalZ, const TElementZList& ExternalZList) {
+  // Spectra left over from a run that was not finished are freed, not lost.
+  DoneSpectrum();
+  Spectrum = new TSpectrum("Simulated");
+  if (Calc->ElementSpectrum || Calc->IsotopeSpectrum) {
+    int n = 0;
+    TElementZList list;
+    Target->MakeListOfElements(n, list, 0);
+    for (int i = 1; i <= n; ++i) AddElementSpectra(list[i], Calc->IsotopeSpectrum);
+    const int external = std::clamp(NumExternalZ, 0, TElementZList::Capacity);
+    for (int i = 1; i <= external; ++i) AddElementSpectra(ExternalZList[i], Calc->IsotopeSpectrum);
+  }
+  PIGEList->Reset();
+  PileupSpectrum = Setup->CalculatePileup ? new TSpectrum() : nullptr;
+  DSBackground = nullptr;
+}
+
+void TSimulate::ResetSpectrumData(bool ResetPileUpSpectrum, bool ResetDSBackground) {
+  if (Spectrum != nullptr) Spectrum->ResetData();
+  ForEachElementSpectrum([](TSpectrum* S) {
+    if (S != nullptr) S->ResetData();
+  });
+  PIGEList->Reset();
+  if (ResetPileUpSpectrum && PileupSpectrum != nullptr) PileupSpectrum->ResetData();
+  if (ResetDSBackground && DSBackground != nullptr) DSBackground->ResetData();
+}
+
+void TSimulate::DoneSpectrum() {
+  FreeSpectrum(Spectrum);
+  ForEachElementSpectrum(FreeSpectrum);
+  FreeSpectrum(PileupSpectrum);
+  FreeSpectrum(DSBackground);
+}
+
+void TSimulate::StartCalculateSpectrum() {
+  CheckFixedStepWidths(*Calc);
+  ListOfStops->SetUnused();
+  ListOfStraggs->SetUnused();
+  bool ok = Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  if (ok && TargetOut != Target)
+    ok = TargetOut->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  if (ok) ok = Foil->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  if (ok) ok = Window->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  if (ok) ok = Setup->DetectorLayer.Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  if (!ok) throw EMathError("Problem initialising target, foil or window");
+
+  Target->ReadLayerRoughnessFromFile();
+  Foil->ReadLayerRoughnessFromFile();
+  Window->ReadLayerRoughnessFromFile();
+
+  const bool rough = Calc->DualScatteringRoughness == 1 && CalculateDSBackgroundRough();
+  {
+    TRunSettingsGuard guard(*Calc, rough, ListOfStops->EMin());
+    CalculateSpectrum();
+  }
+  if (Calc->DualScatteringRoughness == 1 && DSBackground != nullptr) Spectrum->Add(*DSBackground);
+  if (DataOverflow) MessageDlgX->ShowTooManyPointsWarning("", MaxSpectrumChannel);
+
+  ListOfStops->DeleteUnusedData();
+  ListOfStraggs->DeleteUnusedData();
+  if (SimulationAborted) return;
+
+  if (Setup->CalculatePileup && PileupSpectrum != nullptr &&
+      !CalculatePileup(*Spectrum, *PileupSpectrum, Calc->PUModel, true, *Setup)) {
+    SimulationAborted = true;
+    PileupSpectrum->Reset();
+  }
+  CalculateLifeTimeCorrection();
+}
+
+void TSimulate::CalculateSpectrum() {
+  if (SimulationAborted) return;
+  if (Target->HasDDistribution() || Foil->HasDDistribution() || Window->HasDDistribution())
+    CalculateSpectrumDDistribution();
+  else if (Target->SubstrateRoughness != 0)
+    CalculateSpectrumAlphaDistribution();
+  else
+    CalculateSpectrumSingle();
+}
+
+void TSimulate::CalculateLifeTimeCorrection() {
+  if (!Setup->CalculateLiveTimeCorrection) return;
+  const double live = Setup->TLive, real = Setup->TReal;
+  CorrectLiveTime(Spectrum, live, real);
+  ForEachElementSpectrum([&](TSpectrum* S) { CorrectLiveTime(S, live, real); });
+  CorrectLiveTime(PileupSpectrum, live, real);
+  CorrectLiveTime(DSBackground, live, real);
+}
+
+// ---------------------------------------------------------------------------
+// TRunSettingsGuard
+
+TRunSettingsGuard::TRunSettingsGuard(TCalc& ACalc, bool Rough, double StoppingEMin)
+    : FCalc(ACalc), FDualScattering(ACalc.DualScattering), FEMin(ACalc.EMin) {
+  if (Rough) FCalc.DualScattering = false;
+  FCalc.EMin = std::max(FCalc.EMin, StoppingEMin);
+}
+
+TRunSettingsGuard::~TRunSettingsGuard() {
+  FCalc.DualScattering = FDualScattering;
+  FCalc.EMin = FEMin;
+}
+
+// ---------------------------------------------------------------------------
+// Module
+
+void RegisterDefaultFileIO(const TDefaultFileIO& IO) { DefaultFileIO() = IO; }
+
+void SimulateInitialization() {
+  SimulateFinalization();
+  ListOfCrSecs = new TListOfCrSecs();
+  PIGEList = new TPIGEList();
+  Simulate = new TSimulate();
+  Simulate->Preset();
+}
+
+void SimulateFinalization() {
+  if (Simulate != nullptr) Simulate->DoneSpectrum();
+  delete ListOfCrSecs;
+  ListOfCrSecs = nullptr;
+  delete PIGEList;
+  PIGEList = nullptr;
+  delete Simulate;
+  Simulate = nullptr;
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The simulation engine: one complete run turns the global model (incident
+// ion, setup, calculation settings, sample, outgoing-side sample, foil,
+// window) and the loaded cross-sections into the simulated total, element,
+// isotope, pile-up and dual-scattering spectra. A run is bracketed by
+// CreateSpectrum and DoneSpectrum; in between the spectra belong to the
+// engine and the caller may copy them.
+
+#include <array>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "core/IonState.h"
+#include "physics/nuclear/Constants.h"
+
+class TCalc;
+class TDualScattering;
+class TElement;
+class TListOfCrSecs;
+class TPIGEList;
+class TSetup;
+class TSpectrum;
+
+// Failure of a computation; the caller reports it like any other failure of
+// the run.
+class EMathError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Rows of the element spectra (atomic numbers) and isotope slots per row.
+constexpr int MaxSpectrumZ = 100;
+constexpr int MaxSpectrumIsotopes = 10;
+
+// Smallest fixed energy step (keV) with which a run starts.
+constexpr double MinFixedStepWidth = 0.001;
+
+class TSimulate {
+ public:
+  // StartingStraggling a delta at 0; sets the global SimulationMode to 0.
+  TSimulate();
+  ~TSimulate();
+  TSimulate(const TSimulate&) = delete;
+  TSimulate& operator=(const TSimulate&) = delete;
+
+  // Installs the program defaults into Projectile, Setup, Calc and Target;
+  // the presets are made on the first call and copied on every later one.
+  void Preset();
+
+  // The spectra of a run: "Simulated", the element spectra (and isotope
+  // spectra) of every element of Target and of the first NumExternalZ
+  // atomic numbers of ExternalZList when Calc asks for them, the pile-up
+  // spectrum when Setup asks for it.
+  void CreateSpectrum(int NumExternalZ, const TElementZList& ExternalZList);
+  // Empties the existing spectra; names, elements and times stay.
+  void ResetSpectrumData(bool ResetPileUpSpectrum, bool ResetDSBackground);
+  // Frees every spectrum of the run.
+  void DoneSpectrum();
+
+  // One complete run. Throws EMathError when the targets cannot be
+  // initialised or the settings cannot be run; the spectra then stay as
+  // created.
+  void StartCalculateSpectrum();
+  // The calculation for the current target configuration: thickness
+  // distributions, substrate roughness or the single slab calculation.
+  void CalculateSpectrum();
+  // Live-time correction of every simulated spectrum when Setup asks for it.
+  void CalculateLifeTimeCorrection();
+
+  // The slab-by-slab calculation of one target configuration.
+  void CalculateSpectrumSingle();
+  // Weighted sub-runs over the thickness distributions of the layers and
+  // over the tilts of a rough substrate.
+  void CalculateSpectrumDDistribution();
+  void CalculateSpectrumAlphaDistribution();
+  // Background of dual scattering for rough samples into DSBackground;
+  // false when nothing was computed.
+  bool CalculateDSBackgroundRough();
+
+  // Generation of the current slab calculation: 1 ordinary, 2 the nested
+  // second generation of dual scattering.
+  int NumberOfScatters = 0;
+  double StartingDepth = 0;    // 1e15 atoms/cm^2
+  TaGauss StartingStraggling;  // keV, relative to the incident energy
+  bool SimulationAborted = false;
+  bool DataOverflow = false;  // counts fell beyond the last channel
+  std::ofstream LogFile;      // the calculation log
+  TDualScattering* DualScattering = nullptr;
+  // The incident ion ended below the cut-off energy inside the target.
+  bool IncidentIonEnergyIsZero = false;
+};
+
+// Saves Calc.DualScattering and Calc.EMin for the duration of a calculation
+// and puts them back however the scope is left. Rough: the background of the
+// rough sample replaces dual scattering. The cut-off is raised to the lowest
+// energy at which all stopping tables in use hold data.
+class TRunSettingsGuard {
+ public:
+  TRunSettingsGuard(TCalc& ACalc, bool Rough, double StoppingEMin);
+  ~TRunSettingsGuard();
+  TRunSettingsGuard(const TRunSettingsGuard&) = delete;
+  TRunSettingsGuard& operator=(const TRunSettingsGuard&) = delete;
+
+ private:
+  TCalc& FCalc;
+  bool FDualScattering;
+  double FEMin;
+};
+
+// Readers and writers of the default files, registered by the data-file
+// layer at start-up. Without them Preset installs the built-in defaults.
+struct TDefaultFileIO {
+  bool (*ReadSetup)(const std::string& FileName, TElement& Projectile, TSetup& Setup) = nullptr;
+  bool (*WriteSetup)(const std::string& FileName, const std::string& TemplateName,
+                     const TElement& Projectile, const TSetup& Setup) = nullptr;
+  bool (*ReadCalc)(const std::string& FileName, TCalc& Calc) = nullptr;
+  bool (*WriteCalc)(const std::string& FileName, const std::string& TemplateName,
+                    const TCalc& Calc) = nullptr;
+};
+void RegisterDefaultFileIO(const TDefaultFileIO& IO);
+
+// Module objects, created by SimulateInitialization.
+extern TSimulate* Simulate;
+extern TListOfCrSecs* ListOfCrSecs;  // loaded cross-section data sets of every run
+extern TPIGEList* PIGEList;          // gamma lines of the gamma-emission mode
+
+// Spectra of a run, null outside CreateSpectrum .. DoneSpectrum.
+extern TSpectrum* Spectrum;  // "Simulated"
+// Row Z (1..100): slot 0 the element spectrum of Z, slots 1..10 those of its
+// natural isotopes. Row 0 is unused.
+using TSpectrumElements =
+    std::array<std::array<TSpectrum*, MaxSpectrumIsotopes + 1>, MaxSpectrumZ + 1>;
+extern TSpectrumElements SpectrumElements;
+extern TSpectrum* PileupSpectrum;  // only when Setup.CalculatePileup
+extern TSpectrum* DSBackground;    // dual-scattering background of rough samples
+
+// ListOfCrSecs, PIGEList, Simulate, then the program defaults.
+void SimulateInitialization();
+void SimulateFinalization();

@@ -1,0 +1,54 @@
+// Pieces of the run that are built in units of their own: the slab-by-slab
+// calculation, the sub-runs of thickness distributions and substrate
+// roughness, the dual-scattering background of rough samples and the
+// geometrical and multiple-scattering spreads. Until a unit replaces its
+// entries here, each entry fails explicitly, so that no run pretends to
+// have simulated.
+
+#include <stdexcept>
+
+#include "core/Calc.h"
+#include "physics/transport/Target.h"
+#include "simulation/GeoMSStraggling.h"
+#include "simulation/Globals.h"
+#include "simulation/Simulate.h"
+
+namespace {
+
+[[noreturn]] void NotAvailable(const char* What) {
+  throw std::logic_error(std::string(What) + " is not available in this build.");
+}
+
+}  // namespace
+
+void TSimulate::CalculateSpectrumSingle() { NotAvailable("The slab-by-slab calculation"); }
+
+void TSimulate::CalculateSpectrumDDistribution() {
+  NotAvailable("The calculation of thickness distributions");
+}
+
+void TSimulate::CalculateSpectrumAlphaDistribution() {
+  NotAvailable("The calculation of substrate roughness");
+}
+
+bool TSimulate::CalculateDSBackgroundRough() {
+  // Nothing to compute without dual scattering or for a smooth sample.
+  if (!Calc->DualScattering) return false;
+  if (!Target->HasDDistribution() && !Foil->HasDDistribution() && !Window->HasDDistribution() &&
+      Target->SubstrateRoughness == 0)
+    return false;
+  NotAvailable("The dual-scattering background of rough samples");
+}
+
+void StragglingGeometrical(int, int, int, int, const TIonState&, TaGauss&) {
+  NotAvailable("Geometrical straggling");
+}
+
+void StragglingMSIn(int, int, int, int, const TIonState&, double, TaGauss&, bool&) {
+  NotAvailable("Multiple-scattering straggling");
+}
+
+void StragglingMSOut(int, int, int, int, const TIonState&, const TIonState&, double, TaGauss&,
+                     bool&) {
+  NotAvailable("Multiple-scattering straggling");
+}

@@ -1,0 +1,479 @@
+#include "simulation/Simulate.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "physics/nuclear/CrossSec.h"
+#include "simulation/PIGEList.h"
+#include "simulation/Spectrum.h"
+#include "tests/simulation/SimulationTestSupport.h"
+
+namespace {
+
+using zorvik::test::kDeg;
+using zorvik::test::kMHe;
+
+class SimulateTest : public zorvik::test::SimulationTest {
+ protected:
+  // A silicon sample and the Rutherford backscattering of the projectile on it.
+  void SiliconSample() {
+    Target->DeleteAllLayers();
+    AddLayer(*Target, 1000, {{14, 1}});
+    Target->AddRBSRutherford(2, kMHe, 0, *ListOfCrSecs);
+  }
+
+  // The message of the failure that a call raises; empty when none.
+  template <class F>
+  static std::string FailureOf(F f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Program defaults
+
+TEST_F(SimulateTest, StartUpInstallsTheBuiltInDefaultsWithoutAFile) {
+  EXPECT_EQ(Projectile->Name, "He");
+  EXPECT_EQ(Projectile->Z, 2);
+  EXPECT_EQ(Projectile->M, 4.002603);
+  EXPECT_EQ(::Setup->E0, 2000);
+  EXPECT_EQ(::Setup->Alpha(), 0);
+  EXPECT_NEAR(::Setup->Beta(), 15 * kDeg, 1e-15);
+  EXPECT_NEAR(::Setup->Theta(), 165 * kDeg, 1e-15);
+  EXPECT_EQ(::Setup->Calibration.Geta(), 1);
+  EXPECT_EQ(::Setup->Calibration.Getb(), 0);
+  EXPECT_EQ(::Setup->Calibration.Getc(), 0);
+  EXPECT_EQ(::Setup->SSDEnergyResolution.GetFWHM(), 15);
+  EXPECT_EQ(::Setup->BeamSpread.slow + ::Setup->BeamSpread.sup, 0);
+  EXPECT_EQ(::Setup->NdO, 1e12);
+  EXPECT_EQ(Calc->EMin, TCalc().EMin);
+  EXPECT_EQ(Calc->ElectronicStoppingModel, TCalc().ElectronicStoppingModel);
+  ASSERT_EQ(Target->NumberOfLayers(), 1);
+  EXPECT_EQ(Target->Layer[1]->NumElements, 0);
+  EXPECT_EQ(Simulate->NumberOfScatters, 1);
+  EXPECT_EQ(NumberOfBoxes(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Path->DefaultPath));
+
+  // A reset brings the defaults back.
+  ::Setup->E0 = 1000;
+  ::Setup->SetTheta(170 * kDeg);
+  Calc->EMin = 50;
+  Projectile->GetAtomData(3, true);
+  Target->DeleteAllLayers();
+  Simulate->Preset();
+  EXPECT_EQ(::Setup->E0, 2000);
+  EXPECT_NEAR(::Setup->Theta(), 165 * kDeg, 1e-15);
+  EXPECT_EQ(Calc->EMin, TCalc().EMin);
+  EXPECT_EQ(Projectile->Z, 2);
+  EXPECT_EQ(Target->NumberOfLayers(), 1);
+}
+
+// Default-file readers and writers of the data-file layer, recorded.
+struct TDefaultFiles {
+  static inline bool ReadOk = false;
+  static inline int Reads = 0;
+  static inline std::vector<std::string> Written;
+
+  static bool ReadSetup(const std::string&, TElement& P, TSetup& S) {
+    ++Reads;
+    if (!ReadOk) return false;
+    P.GetAtomData(3, true);
+    S.E0 = 3000;
+    return true;
+  }
+  static bool WriteSetup(const std::string& Name, const std::string& Template, const TElement&,
+                         const TSetup&) {
+    Written.push_back(Name + " " + Template);
+    return true;
+  }
+  static bool ReadCalc(const std::string&, TCalc& C) {
+    ++Reads;
+    if (!ReadOk) return false;
+    C.EMin = 77;
+    return true;
+  }
+  static bool WriteCalc(const std::string& Name, const std::string& Template, const TCalc&) {
+    Written.push_back(Name + " " + Template);
+    return true;
+  }
+};
+
+class PresetTest : public SimulateTest {
+ protected:
+  void SetUp() override {
+    SimulateTest::SetUp();
+    TDefaultFiles::Reads = 0;
+    TDefaultFiles::Written.clear();
+    RegisterDefaultFileIO({TDefaultFiles::ReadSetup, TDefaultFiles::WriteSetup,
+                           TDefaultFiles::ReadCalc, TDefaultFiles::WriteCalc});
+  }
+  void TearDown() override {
+    RegisterDefaultFileIO({});
+    SimulateTest::TearDown();
+  }
+  // A new program run: the presets do not exist yet.
+  static void Restart() {
+    SimulateFinalization();
+    GlobalsInitialization();
+    SimulateInitialization();
+  }
+};
+
+TEST_F(PresetTest, MissingDefaultFilesAreWrittenFromTheBuiltInDefaultsWithAWarningEach) {
+  TDefaultFiles::ReadOk = false;
+  Restart();
+  EXPECT_EQ(TDefaultFiles::Reads, 2);
+  EXPECT_TRUE(std::filesystem::is_directory(Path->DefaultPath));
+  const std::string tmpl = " " + Path->IDFTemplateFileName();
+  ASSERT_EQ(TDefaultFiles::Written.size(), 2u);
+  EXPECT_EQ(TDefaultFiles::Written[0], Path->DefaultPath + "setup.xsetup" + tmpl);
+  EXPECT_EQ(TDefaultFiles::Written[1], Path->DefaultPath + "calc.xcalc" + tmpl);
+  ASSERT_EQ(NumberOfBoxes(), 2);
+  EXPECT_EQ(BoxTitles()[0], "Default setup file not found");
+  EXPECT_EQ(Boxes.Boxes()[0].Text,
+            "The default setup file could not be found.\r\nA new default setup was created.");
+  EXPECT_EQ(BoxTitles()[1], "Default file for calculations not be found");
+  EXPECT_EQ(Boxes.Boxes()[1].Text,
+            "The default file for calculations could not be found.\r\n"
+            "A new default for calculations was created.");
+  EXPECT_EQ(Projectile->Z, 2);
+  EXPECT_EQ(::Setup->E0, 2000);
+  EXPECT_EQ(Calc->EMin, TCalc().EMin);
+
+  // Later resets read and write nothing, even when reading would work now.
+  TDefaultFiles::ReadOk = true;
+  Simulate->Preset();
+  EXPECT_EQ(TDefaultFiles::Reads, 2);
+  EXPECT_EQ(TDefaultFiles::Written.size(), 2u);
+  EXPECT_EQ(NumberOfBoxes(), 2);
+}
+
+TEST_F(PresetTest, ReadableDefaultFilesGiveTheirValuesToEveryReset) {
+  TDefaultFiles::ReadOk = true;
+  Restart();
+  EXPECT_EQ(TDefaultFiles::Reads, 2);
+  EXPECT_TRUE(TDefaultFiles::Written.empty());
+  EXPECT_EQ(NumberOfBoxes(), 0);
+  for (int reset = 0; reset < 2; ++reset) {
+    EXPECT_EQ(Projectile->Z, 3);
+    EXPECT_EQ(::Setup->E0, 3000);
+    EXPECT_EQ(Calc->EMin, 77);
+    ::Setup->E0 = 1;
+    Calc->EMin = 1;
+    Target->DeleteAllLayers();
+    Simulate->Preset();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Spectra of a run
+
+TEST_F(SimulateTest, CreateSpectrumMakesOneElementSpectrumPerAtomicNumber) {
+  Target->DeleteAllLayers();
+  AddLayer(*Target, 100, {{14, 0.5}, {1, 0.5}});
+  AddLayer(*Target, 100, {{14, 1}});
+  TElementZList external;
+  external[1] = 6;
+  external[2] = 14;
+  external[3] = 6;
+  external[4] = 8;  // beyond the count: not used
+
+  const struct {
+    bool element, isotope, pileup;
+    std::vector<int> rows;
+  } cases[] = {
+      {false, false, false, {}},        {false, false, true, {}},
+      {true, false, false, {1, 6, 14}}, {false, true, true, {1, 6, 14}},
+      {true, true, false, {1, 6, 14}},
+  };
+  for (const auto& c : cases) {
+    Calc->ElementSpectrum = c.element;
+    Calc->IsotopeSpectrum = c.isotope;
+    ::Setup->CalculatePileup = c.pileup;
+    Simulate->CreateSpectrum(3, external);
+    ASSERT_NE(Spectrum, nullptr);
+    EXPECT_EQ(Spectrum->Name, "Simulated");
+    EXPECT_EQ(PileupSpectrum != nullptr, c.pileup);
+    EXPECT_EQ(DSBackground, nullptr);
+    for (int Z = 1; Z <= MaxSpectrumZ; ++Z) {
+      const bool row = std::find(c.rows.begin(), c.rows.end(), Z) != c.rows.end();
+      const TSpectrum* element = SpectrumElements[Z][0];
+      ASSERT_EQ(element != nullptr, row) << "Z " << Z;
+      if (!row) continue;
+      EXPECT_EQ(element->Name, ListOfElements->ElementName(Z));
+      EXPECT_EQ(element->Z, Z);
+      const TElement& entry = *ListOfElements->Entry(Z);
+      for (int iso = 1; iso <= MaxSpectrumIsotopes; ++iso) {
+        const TSpectrum* s = SpectrumElements[Z][iso];
+        ASSERT_EQ(s != nullptr, c.isotope && iso <= entry.NumIsotopes) << Z << " " << iso;
+        if (s == nullptr) continue;
+        EXPECT_EQ(s->Name, entry.IsotopeName(iso, true));
+        EXPECT_EQ(s->Z, Z);
+        EXPECT_EQ(s->iso, iso);
+      }
+    }
+    Simulate->DoneSpectrum();
+    EXPECT_EQ(Spectrum, nullptr);
+    EXPECT_EQ(PileupSpectrum, nullptr);
+    for (const auto& row : SpectrumElements)
+      for (const TSpectrum* s : row) EXPECT_EQ(s, nullptr);
+  }
+}
+
+TEST_F(SimulateTest, ResetSpectrumDataEmptiesTheSpectraAndKeepsWhatTheyAre) {
+  Target->DeleteAllLayers();
+  AddLayer(*Target, 100, {{14, 1}});
+  Calc->IsotopeSpectrum = true;
+  ::Setup->CalculatePileup = true;
+  Simulate->CreateSpectrum(0, TElementZList());
+  DSBackground = new TSpectrum("Dual scattering");
+  PIGEList->AddCounts(1779, 5);
+  TSpectrum* all[] = {Spectrum, SpectrumElements[14][0], SpectrumElements[14][2], PileupSpectrum,
+                      DSBackground};
+  for (const bool keepExtra : {true, false}) {
+    for (TSpectrum* s : all) s->Set_Data(10, 3);
+    Simulate->ResetSpectrumData(!keepExtra, !keepExtra);
+    for (TSpectrum* s : all) {
+      const bool extra = s == PileupSpectrum || s == DSBackground;
+      EXPECT_EQ(s->HighChannel(), extra && keepExtra ? 10 : 0) << s->Name;
+      EXPECT_EQ(s->Get_Data(10), extra && keepExtra ? 3 : 0) << s->Name;
+    }
+    EXPECT_EQ(PIGEList->NumGammas, 0);
+  }
+  EXPECT_EQ(SpectrumElements[14][2]->Name, "29Si");
+  EXPECT_EQ(SpectrumElements[14][2]->iso, 2);
+  Simulate->DoneSpectrum();
+  EXPECT_EQ(DSBackground, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+TEST_F(SimulateTest, AStackThatCannotBeInitialisedEndsTheRunWithItsFailure) {
+  UseTableStopping();
+  SiliconSample();
+  // Helium in silicon has a table; carbon has none.
+  WriteStoppingTable(2, 4, 14, {{10, 0.5}, {5000, 0.5}});
+  const struct {
+    const char* stack;
+    TTarget* (*Stack)();
+  } cases[] = {
+      {"target", [] { return Target; }},
+      {"target out",
+       [] {
+         CreateTargetOut();
+         return TargetOut;
+       }},
+      {"foil", [] { return Foil; }},
+      {"window", [] { return Window; }},
+      {"detector", nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.Stack != nullptr) {
+      AddLayer(*c.Stack(), 10, {{6, 1}});
+    } else {
+      ::Setup->DetectorLayer.Reset();
+      TElement carbon(6, true);
+      carbon.c = 1;
+      ASSERT_TRUE(::Setup->DetectorLayer.AddElement(&carbon));
+    }
+    Boxes.Clear();
+    Simulate->CreateSpectrum(0, TElementZList());
+    try {
+      Simulate->StartCalculateSpectrum();
+      ADD_FAILURE() << c.stack << ": no failure";
+    } catch (const EMathError& e) {
+      EXPECT_STREQ(e.what(), "Problem initialising target, foil or window") << c.stack;
+    }
+    EXPECT_GE(NumberOfBoxes(), 1) << c.stack << ": the missing table is reported";
+    EXPECT_EQ(Spectrum->HighChannel(), 0);
+    EXPECT_EQ(Spectrum->Sum(), 0);
+    EXPECT_EQ(Calc->EMin, 10);
+    Simulate->DoneSpectrum();
+    // Back to a sample that initialises.
+    SiliconSample();
+    DestroyTargetOut();
+    Foil->DeleteAllLayers();
+    Window->DeleteAllLayers();
+    ::Setup->ResetDetectorLayer();
+  }
+}
+
+TEST_F(SimulateTest, WithoutTheSlabCalculationARunFailsAndRestoresItsSettings) {
+  UseTableStopping();
+  SiliconSample();
+  WriteStoppingTable(2, 4, 14, {{50, 0.5}, {5000, 0.5}});
+  Calc->DualScattering = true;
+  Simulate->CreateSpectrum(0, TElementZList());
+  const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
+  EXPECT_EQ(failure, "The slab-by-slab calculation is not available in this build.");
+  EXPECT_EQ(ListOfStops->EMin(), 50) << "the table in use starts at 50 keV";
+  EXPECT_EQ(Calc->EMin, 10);
+  EXPECT_TRUE(Calc->DualScattering);
+  EXPECT_EQ(Spectrum->Sum(), 0);
+}
+
+TEST(RunSettingsGuard, RaisesTheCutOffAndDropsDualScatteringForTheCalculationOnly) {
+  const struct {
+    double EMin, StoppingEMin;
+    bool DualScattering, Rough;
+    double EMinDuring;
+    bool DualScatteringDuring;
+  } cases[] = {
+      {10, 50, true, false, 50, true},
+      {60, 50, false, false, 60, false},
+      {10, 0, true, true, 10, false},
+      {10, 10, false, true, 10, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool raise : {false, true}) {
+      TCalc calc;
+      calc.EMin = c.EMin;
+      calc.DualScattering = c.DualScattering;
+      try {
+        TRunSettingsGuard guard(calc, c.Rough, c.StoppingEMin);
+        EXPECT_EQ(calc.EMin, c.EMinDuring);
+        EXPECT_EQ(calc.DualScattering, c.DualScatteringDuring);
+        if (raise) throw std::runtime_error("failure in the calculation");
+      } catch (const std::runtime_error&) {
+      }
+      EXPECT_EQ(calc.EMin, c.EMin);
+      EXPECT_EQ(calc.DualScattering, c.DualScattering);
+    }
+  }
+}
+
+TEST_F(SimulateTest, AFixedStepWidthThatTheTransportCannotRunWithIsRefused) {
+  SiliconSample();
+  const struct {
+    TIonMovement movement;
+    bool automatic;
+    double width;
+    bool refused;
+  } cases[] = {
+      {IonMove_In, false, 0, true},       {IonMove_Out, false, 0, true},
+      {IonMove_Out, false, -5, true},     {IonMove_In, true, 0, false},
+      {IonMove_Out, false, 0.001, false},
+  };
+  for (const auto& c : cases) {
+    TCalc defaults;
+    Calc->SetEqual(&defaults);
+    UseTableStopping();  // no table: a run that gets as far fails in the initialisation
+    Calc->SetAutoStepWidth(c.movement, c.automatic);
+    Calc->SetStepWidth(c.movement, c.width);
+    Boxes.Clear();
+    Simulate->CreateSpectrum(0, TElementZList());
+    const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
+    ASSERT_GE(NumberOfBoxes(), 1);
+    if (c.refused) {
+      EXPECT_EQ(BoxTitles()[0], "Invalid stepwidth");
+      EXPECT_NE(failure.find("It must be larger or equal than 0.001 keV."), std::string::npos)
+          << failure;
+      EXPECT_EQ(failure, Boxes.Boxes()[0].Text);
+    } else {
+      EXPECT_EQ(failure, "Problem initialising target, foil or window");
+    }
+    Simulate->DoneSpectrum();
+  }
+}
+
+// A layer with a gamma distribution of its thickness.
+void Rough(TLayer& L) {
+  L.LayerRoughness.RoughnessType = RoughnessGamma;
+  L.s2 = 100;
+}
+
+TEST_F(SimulateTest, TheDispatchChoosesTheCalculationOfTheTargetConfiguration) {
+  const struct {
+    const char* configuration;
+    void (*Apply)();
+    std::string failure;
+  } cases[] = {
+      {"plain", [] {}, "The slab-by-slab calculation is not available in this build."},
+      {"target layer with a thickness distribution", [] { Rough(*Target->Layer[1]); },
+       "The calculation of thickness distributions is not available in this build."},
+      {"foil layer with a thickness distribution",
+       [] {
+         Foil->AddLayer(nullptr);
+         Rough(*Foil->Layer[1]);
+         Target->SubstrateRoughness = 1;
+       },
+       "The calculation of thickness distributions is not available in this build."},
+      {"rough substrate", [] { Target->SubstrateRoughness = 1; },
+       "The calculation of substrate roughness is not available in this build."},
+      {"aborted",
+       [] {
+         Target->SubstrateRoughness = 1;
+         Simulate->SimulationAborted = true;
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    Target->DeleteAllLayers();
+    Target->AddLayer(nullptr);
+    Target->SubstrateRoughness = 0;
+    Foil->DeleteAllLayers();
+    Simulate->SimulationAborted = false;
+    c.Apply();
+    EXPECT_EQ(FailureOf([] { Simulate->CalculateSpectrum(); }), c.failure) << c.configuration;
+  }
+}
+
+TEST_F(SimulateTest, AnAbortedRunReportsOverflowAndSkipsPileUpAndLiveTime) {
+  UseTableStopping();
+  SiliconSample();
+  WriteStoppingTable(2, 4, 14, {{10, 0.5}, {5000, 0.5}});
+  WriteStoppingTable(2, 4, 6, {{10, 0.4}, {5000, 0.4}});
+  // A table from an earlier run that this one does not use.
+  ASSERT_TRUE(ListOfStops->AddData(2, kMHe, 6, *Calc));
+  ::Setup->CalculatePileup = true;
+  ::Setup->CalculateLiveTimeCorrection = true;
+  ::Setup->TReal = 100;
+  ::Setup->TLive = 50;
+  Simulate->CreateSpectrum(0, TElementZList());
+  Spectrum->Set_Data(100, 1000);
+  DSBackground = new TSpectrum("Dual scattering");
+  DSBackground->Set_Data(50, 7);
+  Simulate->SimulationAborted = true;
+  Simulate->DataOverflow = true;
+  Simulate->StartCalculateSpectrum();
+
+  ASSERT_EQ(NumberOfBoxes(), 1);
+  EXPECT_EQ(BoxTitles()[0], "Too many data points");
+  EXPECT_EQ(Boxes.Boxes()[0].Text, "Too many data points.\r\nPoints > 8192 are ignored.");
+  EXPECT_EQ(Spectrum->Get_Data(100), 1000) << "no live-time correction, no pile-up";
+  EXPECT_EQ(Spectrum->Get_Data(50), 7) << "the background of the rough sample is added";
+  EXPECT_EQ(PileupSpectrum->Sum(), 0);
+  ASSERT_EQ(ListOfStops->NumberOfStops(), 1) << "the unused table is freed";
+  EXPECT_EQ(ListOfStops->StopData(1)->Z2, 14);
+}
+
+TEST_F(SimulateTest, TheLiveTimeCorrectionScalesEverySimulatedSpectrumWhenSwitchedOn) {
+  Target->DeleteAllLayers();
+  AddLayer(*Target, 100, {{14, 1}});
+  Calc->ElementSpectrum = true;
+  Calc->IsotopeSpectrum = true;
+  ::Setup->CalculatePileup = true;
+  ::Setup->TReal = 100;
+  ::Setup->TLive = 80;
+  Simulate->CreateSpectrum(0, TElementZList());
+  DSBackground = new TSpectrum("Dual scattering");
+  TSpectrum* all[] = {Spectrum, SpectrumElements[14][0], SpectrumElements[14][3], PileupSpectrum,
+                      DSBackground};
+  for (TSpectrum* s : all) s->Set_Data(20, 10);
+  for (const bool on : {false, true}) {
+    ::Setup->CalculateLiveTimeCorrection = on;
+    Simulate->CalculateLifeTimeCorrection();
+    for (const TSpectrum* s : all) EXPECT_DOUBLE_EQ(s->Get_Data(20), on ? 8 : 10) << s->Name;
+  }
+}
+
+}  // namespace

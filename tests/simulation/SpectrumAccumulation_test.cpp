@@ -1,0 +1,252 @@
+#include "simulation/SpectrumAccumulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/Calc.h"
+#include "simulation/Globals.h"
+#include "simulation/Setup.h"
+#include "simulation/Simulate.h"
+#include "simulation/Spectrum.h"
+
+namespace {
+
+// Exact asymmetric-Gaussian density.
+double Density(double x, double E0, double slow, double sup) {
+  const double s = x <= E0 ? slow : sup;
+  if (s <= 0) return 0;
+  const double u = (x - E0) / s;
+  return std::sqrt(2 / 3.141592653589793) / (slow + sup) * std::exp(-0.5 * u * u);
+}
+
+// Midpoint rule with n x n cells of the kernel's double integral.
+double BruteForceKernel(double El, double Eh, double E1, double E2, double kl, double dl, double ku,
+                        double du, double A, double t, int n) {
+  const double hx = (Eh - El) / n, hy = (E2 - E1) / n;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const double x = El + (i + 0.5) * hx;
+    for (int j = 0; j < n; ++j) {
+      const double y = E1 + (j + 0.5) * hy;
+      sum += (A * y + t) * Density(x, y, kl * y + dl, ku * y + du);
+    }
+  }
+  return sum * hx * hy;
+}
+
+TEST(IntegrateKernel, AgreesWithABruteForceDoubleIntegral) {
+  const struct {
+    const char* name;
+    double El, Eh, E1, E2, kl, dl, ku, du, A, t;
+    double tolerance;  // relative
+  } cases[] = {
+      // Widths far above the intervals: a nearly constant integrand, which the
+      // weight table with its factor integrates almost exactly.
+      {"wide", 1000, 1001, 999, 1002, 0, 50, 0, 60, 0, 1.0 / 3, 1e-4},
+      // Gaussian of 2 keV over a 4 keV wide emission interval, flat density.
+      {"symmetric, channel inside", 1000, 1001, 998, 1002, 0, 2, 0, 2, 0, 0.25, 0.01},
+      {"symmetric, channel at the edge", 1002, 1003, 998, 1002, 0, 2, 0, 2, 0, 0.25, 0.01},
+      // Widths growing from 1 to 3 keV and a rising density.
+      {"asymmetric, rising", 1004, 1005, 1000, 1010, 0.1, -99, 0.2, -198, 0.002, -1.9, 0.01},
+      // Emission interval many widths long: many sub-intervals.
+      {"narrow peak", 1020, 1021, 1000, 1050, 0, 0.3, 0, 0.5, 0, 0.02, 0.01},
+      // One-sided at both ends without any resolution: the narrower width is
+      // 0 and the number of sub-intervals is bounded.
+      {"one-sided", 1003, 1004, 1000, 1006, 0, 0, 0, 1.5, 0, 1.0 / 6, 0.02},
+  };
+  for (const auto& c : cases) {
+    const double kernel = IntegrateKernel(c.El, c.Eh, c.E1, c.E2, c.kl, c.dl, c.ku, c.du, c.A, c.t);
+    const double exact =
+        BruteForceKernel(c.El, c.Eh, c.E1, c.E2, c.kl, c.dl, c.ku, c.du, c.A, c.t, 1500);
+    ASSERT_GT(exact, 1e-3) << c.name;
+    EXPECT_NEAR(kernel, exact, c.tolerance * exact) << c.name;
+  }
+}
+
+// Setup with 1 keV per channel from 0 keV, default calculation settings with
+// a cut-off of 0, and the spectra of a run with element and isotope spectra
+// of silicon (row 14, slots 1..3) and hydrogen (row 1, slots 1 and 2 only).
+class AddToSpectrumTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::Setup = &FSetup;
+    Calc = &FCalc;
+    FCalc.EMin = 0;
+    FCalc.ElementSpectrum = true;
+    FCalc.IsotopeSpectrum = true;
+    Spectrum = new TSpectrum("Simulated");
+    for (int iso = 0; iso <= 3; ++iso) SpectrumElements[14][iso] = new TSpectrum("Si", 14, iso);
+    for (int iso = 0; iso <= 2; ++iso) SpectrumElements[1][iso] = new TSpectrum("H", 1, iso);
+  }
+  void TearDown() override {
+    delete Spectrum;
+    Spectrum = nullptr;
+    for (auto& row : SpectrumElements)
+      for (TSpectrum*& s : row) {
+        delete s;
+        s = nullptr;
+      }
+    ::Setup = nullptr;
+    Calc = nullptr;
+  }
+
+  static TaGauss Delta(double E) {
+    TaGauss g;
+    g.SetDelta(E);
+    return g;
+  }
+  static TaGauss Gauss(double E, double slow, double sup) {
+    TaGauss g;
+    g.SetEqual(E, slow, sup);
+    return g;
+  }
+  bool Add(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row = 14, int Iso = 1) {
+    bool overflow = false;
+    AddToSpectrum(G1, G2, a, b, Row, Iso, 2, overflow);
+    return overflow;
+  }
+  // Sum and mean channel energy (channel centres) of a spectrum.
+  static void Moments(const TSpectrum& S, double& Sum, double& Mean) {
+    Sum = 0;
+    double first = 0;
+    for (int i = 0; i <= S.HighChannel(); ++i) {
+      Sum += S.Get_Data(i);
+      first += S.Get_Data(i) * (i + 0.5);
+    }
+    Mean = Sum > 0 ? first / Sum : 0;
+  }
+
+  TSetup FSetup;
+  TCalc FCalc;
+};
+
+TEST_F(AddToSpectrumTest, TwoDeltasSpreadTheirCountsEvenlyOverTheInterval) {
+  EXPECT_FALSE(Add(Delta(100), Delta(200), 1, 1));
+  EXPECT_EQ(Spectrum->HighChannel(), 200);
+  for (int i = 0; i <= 200; ++i)
+    EXPECT_NEAR(Spectrum->Get_Data(i), i >= 100 && i <= 199 ? 0.01 : 0, 1e-12) << "channel " << i;
+  // The order of the ends does not matter; the counts add.
+  Add(Delta(200), Delta(100), 1, 1);
+  EXPECT_NEAR(Spectrum->Get_Data(150), 0.02, 1e-12);
+}
+
+TEST_F(AddToSpectrumTest, TheCountDensityRunsLinearlyBetweenTheWeightsOfTheEnds) {
+  // a at the lower end, b at the upper: density 1/100 at 100 keV, 3/100 at 200 keV.
+  Add(Delta(200), Delta(100), 3, 1);
+  double sum = 0, mean = 0;
+  Moments(*Spectrum, sum, mean);
+  EXPECT_NEAR(sum, 2, 1e-9);
+  // Channel centres instead of the channels' own means: 1e-3 keV.
+  EXPECT_NEAR(mean, 100 + 100 * 7.0 / 12, 2e-3);
+  EXPECT_NEAR(Spectrum->Get_Data(100), 0.01 + 0.02 * 0.5 / 100, 1e-12);
+}
+
+TEST_F(AddToSpectrumTest, EndsCloserThanATenthOfAKeVAreMovedApart) {
+  Add(Delta(150.05), Delta(150.05), 1, 1);
+  // The lower end moves to 149.95 keV: half of the counts in each channel.
+  EXPECT_NEAR(Spectrum->Get_Data(149), 0.5, 1e-9);
+  EXPECT_NEAR(Spectrum->Get_Data(150), 0.5, 1e-9);
+  EXPECT_NEAR(Spectrum->Sum(), 1, 1e-9);
+}
+
+TEST_F(AddToSpectrumTest, CountsAreCutAtTheTopOfTheSpectrum) {
+  const struct {
+    double E1, E2;
+    double sum;
+    int high;
+    bool overflow;
+  } cases[] = {
+      {7000, 8000, 1, 8000, false},
+      {8100, 8300, 92.0 / 200, 8191, true},  // channels 8100..8191 of 200 keV
+      {8192.5, 8300, 0, 8191, true},         // first channel 8192: nothing fits
+      {8200, 8300, 0, 0, true},              // first channel above 8192
+  };
+  for (const auto& c : cases) {
+    Spectrum->Reset();
+    EXPECT_EQ(Add(Delta(c.E1), Delta(c.E2), 1, 1), c.overflow) << c.E1;
+    EXPECT_NEAR(Spectrum->Sum(), c.sum, 1e-9) << c.E1;
+    EXPECT_EQ(Spectrum->HighChannel(), c.high) << c.E1;
+  }
+}
+
+TEST_F(AddToSpectrumTest, ChannelsBelowTheCutOffEnergyGetNothing) {
+  FCalc.EMin = 150;
+  Add(Delta(100), Delta(200), 1, 1);
+  EXPECT_EQ(Spectrum->Get_Data(149), 0);
+  EXPECT_NEAR(Spectrum->Get_Data(150), 0.01, 1e-12);
+  EXPECT_NEAR(Spectrum->Sum(), 0.5, 1e-9);
+}
+
+TEST_F(AddToSpectrumTest, BroadEndsKeepTheCountsAndTheirMeanInEveryAccuracy) {
+  // Widths of 3 and 4 keV, asymmetric at the upper end, 1 keV channels.
+  for (int accuracy : {0, 1}) {
+    Spectrum->Reset();
+    FCalc.Accuracy = accuracy;
+    Add(Gauss(1000, 3, 3), Gauss(1010, 3.5, 4.5), 1, 3);
+    double sum = 0, mean = 0;
+    Moments(*Spectrum, sum, mean);
+    EXPECT_NEAR(sum, 2, 0.02) << "accuracy " << accuracy;
+    // Mean emission energy plus the mean shift sqrt(2/pi) (sup - slow) of the
+    // distributions, both weighted by the density.
+    const double shift = 0.7978845608028 * 7.0 / 12;
+    EXPECT_NEAR(mean, 1000 + 10 * 7.0 / 12 + shift, 0.05) << "accuracy " << accuracy;
+  }
+}
+
+TEST_F(AddToSpectrumTest, AccuracyTwoSpreadsLikeTwoDeltas) {
+  FCalc.Accuracy = 2;
+  Add(Gauss(300, 8, 5), Gauss(420, 2, 9), 2, 1);
+  const TSpectrum broad(Spectrum);
+  Spectrum->Reset();
+  FCalc.Accuracy = 0;
+  Add(Delta(300), Delta(420), 2, 1);
+  EXPECT_EQ(broad.HighChannel(), Spectrum->HighChannel());
+  for (int i = 0; i <= Spectrum->HighChannel(); ++i)
+    EXPECT_EQ(broad.Get_Data(i), Spectrum->Get_Data(i)) << "channel " << i;
+}
+
+TEST_F(AddToSpectrumTest, TheSensitivityScalesOnlyWithinItsTable) {
+  ASSERT_TRUE(FSetup.DetectorSensitivity.AddPoint(500, 0.5));
+  ASSERT_TRUE(FSetup.DetectorSensitivity.AddPoint(1000, 0.5));
+  Add(Delta(400), Delta(1100), 1, 1);
+  const double h = 1.0 / 700;
+  EXPECT_NEAR(Spectrum->Get_Data(450), h, 1e-12);
+  EXPECT_NEAR(Spectrum->Get_Data(700), 0.5 * h, 1e-12);
+  EXPECT_NEAR(Spectrum->Get_Data(1050), h, 1e-12);
+}
+
+TEST_F(AddToSpectrumTest, ElementAndIsotopeSpectraReceiveTheSameCountsWhenAskedFor) {
+  const struct {
+    bool element, isotope;
+    int row, iso;
+  } cases[] = {
+      {true, true, 14, 2},
+      {true, false, 14, 2},
+      {false, true, 14, 2},
+      {false, false, 14, 2},
+      // Hydrogen has no slot 3 (tritium) in this run: it gets nothing.
+      {true, true, 1, 3},
+  };
+  for (const auto& c : cases) {
+    Spectrum->Reset();
+    for (auto& row : SpectrumElements)
+      for (TSpectrum* s : row)
+        if (s != nullptr) s->Reset();
+    FCalc.ElementSpectrum = c.element;
+    FCalc.IsotopeSpectrum = c.isotope;
+    Add(Delta(100), Delta(200), 1, 1, c.row, c.iso);
+    EXPECT_NEAR(Spectrum->Sum(), 1, 1e-9);
+    const TSpectrum* element = SpectrumElements[c.row][0];
+    EXPECT_NEAR(element->Sum(), c.element ? 1 : 0, 1e-9) << c.row << " " << c.iso;
+    for (int iso = 1; iso <= MaxSpectrumIsotopes; ++iso) {
+      const TSpectrum* isotope = SpectrumElements[c.row][iso];
+      if (isotope != nullptr) {
+        EXPECT_NEAR(isotope->Sum(), iso == c.iso && c.isotope ? 1 : 0, 1e-9) << iso;
+      }
+    }
+  }
+}
+
+}  // namespace
