@@ -118,8 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (!doc) return 0;
 
   Navigate(doc);
-  const std::vector<xmlNodePtr> elements = Elements(xmlDocGetRootElement(doc));
-  for (xmlNodePtr node : elements) ReadQuantities(node);
+  for (xmlNodePtr node : Elements(xmlDocGetRootElement(doc))) ReadQuantities(node);
 
   // Write into the document as the writers do: own namespace, version marks,
   // technique, simulations, and every element's text written back.
@@ -130,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     IDFWriteTechnique(doc, spectrum, 1);
     IDFCreateSimulation(IDFSimulationsPtr(doc, spectrum));
   }
+  // Writing text into an element replaces its children, so the elements are
+  // collected after the structural writes above.
+  const std::vector<xmlNodePtr> elements = Elements(xmlDocGetRootElement(doc));
   for (std::size_t k = 0; k < elements.size() && k < 64; ++k) {
     xmlNodePtr node = elements[k];
     if (!IsLeaf(node)) continue;
