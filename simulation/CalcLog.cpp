@@ -180,6 +180,14 @@ class TRow {
         .F12(s.HWHMlow())
         .F12(s.HWHMup());
   }
+  // Mean, FWHM, asymmetry (percent), E0, HWHM_low, HWHM_up.
+  TRow& Shape(double Mean, double FWHM, double Asymmetry, double E0, double HWHMlow,
+              double HWHMup) {
+    return F12(Mean).F12(FWHM).E23(Asymmetry).F12(E0).F12(HWHMlow).F12(HWHMup);
+  }
+  TRow& Shape(const TaGauss& g) {
+    return Shape(g.Mean(), g.FWHM(), Asymmetry(g), g.E0, g.HWHMlow(), g.HWHMup());
+  }
   static double Asymmetry(const TaGauss& g) { return AsymmetryPercent(g.slow, g.sup); }
   const std::string& Text() const { return FText; }
 
@@ -338,46 +346,25 @@ void WriteLogIon(TLogFile& Log, const TIonState& Ion, const TLayer& Layer, const
       .E23(std::sqrt(Ion.ELossErr2))
       .E23(Layer.Stopping(Ion.Z, Ion.M, mean, Calc))
       .E23(Layer.ElStraggling(Ion.Z, Ion.M, mean, Calc.ElectronicStragglingModel))
-      .F12(el.FWHM())
-      .E23(el.StraggErr())
-      .E23(TRow::Asymmetry(el))
-      .F12(el.E0)
-      .F12(el.HWHMlow())
-      .F12(el.HWHMup())
+      .Part(el)
       .Part(Ion.PorosityStraggling)
       .F10(ms.Tau_eff)
       .F10(TMSData::m(ms.Tau_eff))
       .F10(nu)
       .F10(ms.AngleMS * RadToDeg)
       .F10(TMSData::DeltaEpsilon(Calc.MSModel, ms.AngleMS, ms.Tau_eff) * RadToDeg)
-      .F12(ms.Mean())
-      .F12(ms.FWHM())
-      .E23(100 * ms.Asymmetry())
-      .F12(ms.E0())
-      .F12(ms.HWHMlow())
-      .F12(ms.HWHMup())
-      .F12(Ion.EMean())
-      .F12(Ion.FWHM())
-      .E23(100 * Ion.Asymmetry())
-      .F12(Ion.E0())
-      .F12(Ion.HWHMlow())
-      .F12(Ion.HWHMup())
+      .Shape(ms.Mean(), ms.FWHM(), 100 * ms.Asymmetry(), ms.E0(), ms.HWHMlow(), ms.HWHMup())
+      .Shape(Ion.EMean(), Ion.FWHM(), 100 * Ion.Asymmetry(), Ion.E0(), Ion.HWHMlow(), Ion.HWHMup())
       .E10(NdO);
   Log.Write(row.Text());
 }
 
 void WriteLogAfterReaction(TLogFile& Log, double CrSec, const TIonState& IonOut) {
   TLogTimer timer(Log.WriteTime);
-  const TStraggling& el = IonOut.ElStraggling;
   TRow row;
   row.F10(CrSec)
-      .F12(el.Mean())
-      .F12(el.FWHM())
-      .E23(el.StraggErr())
-      .E23(TRow::Asymmetry(el))
-      .F12(el.E0)
-      .F12(el.HWHMlow())
-      .F12(el.HWHMup())
+      .F12(IonOut.ElStraggling.Mean())
+      .Part(IonOut.ElStraggling)
       .Part(IonOut.PorosityStraggling);
   Log.Write(row.Text());
 }
@@ -385,31 +372,20 @@ void WriteLogAfterReaction(TLogFile& Log, double CrSec, const TIonState& IonOut)
 void WriteLogAtSurface(TLogFile& Log, const TIonState& IonOut, const TaGauss& GeoStraggling,
                        const TaGauss& MSInStraggling, const TaGauss& MSOutStraggling) {
   TLogTimer timer(Log.WriteTime);
-  const TStraggling& el = IonOut.ElStraggling;
   const TaGauss& geo = GeoStraggling;
   TRow row;
-  row.F12(el.Mean())
+  row.F12(IonOut.ElStraggling.Mean())
       .E23(std::sqrt(IonOut.ELossErr2))
-      .F12(el.FWHM())
-      .E23(el.StraggErr())
-      .E23(TRow::Asymmetry(el))
-      .F12(el.E0)
-      .F12(el.HWHMlow())
-      .F12(el.HWHMup())
+      .Part(IonOut.ElStraggling)
       .Part(IonOut.PorosityStraggling)
       .F12(geo.Mean())
       .F12(geo.FWHM())
       .E23(TRow::Asymmetry(geo))
       .F12(geo.HWHMlow())
       .F12(geo.HWHMup())
-      .F10(IonOut.MSStraggling.AngleMS * RadToDeg);
-  for (const TaGauss* g : {&MSInStraggling, &MSOutStraggling})
-    row.F12(g->Mean())
-        .F12(g->FWHM())
-        .E23(TRow::Asymmetry(*g))
-        .F12(g->E0)
-        .F12(g->HWHMlow())
-        .F12(g->HWHMup());
+      .F10(IonOut.MSStraggling.AngleMS * RadToDeg)
+      .Shape(MSInStraggling)
+      .Shape(MSOutStraggling);
   Log.Write(row.Text());
 }
 
@@ -419,14 +395,7 @@ void WriteLogSurfaceTotal(TLogFile& Log, const TaGauss& MSInStraggling,
   TaGauss ms(MSInStraggling);
   ms.Add(MSOutStraggling);
   TRow row;
-  for (const TaGauss* g :
-       {static_cast<const TaGauss*>(&ms), static_cast<const TaGauss*>(&IonOut.ElStraggling)})
-    row.F12(g->Mean())
-        .F12(g->FWHM())
-        .E23(TRow::Asymmetry(*g))
-        .F12(g->E0)
-        .F12(g->HWHMlow())
-        .F12(g->HWHMup());
+  row.Shape(ms).Shape(IonOut.ElStraggling);
   Log.Write(row.Text());
 }
 
