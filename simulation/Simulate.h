@@ -7,12 +7,12 @@
 // engine and the caller may copy them.
 
 #include <array>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "core/IonState.h"
 #include "physics/nuclear/Constants.h"
+#include "simulation/CalcLog.h"
 
 class TCalc;
 class TDualScattering;
@@ -68,8 +68,27 @@ class TSimulate {
   // Live-time correction of every simulated spectrum when Setup asks for it.
   void CalculateLifeTimeCorrection();
 
-  // The slab-by-slab calculation of one target configuration.
+  // The calculation log Path.LogFilePath + "Zorvik.log", only when
+  // Calc.LogFile: OpenLogFile creates it anew with its first line (a file
+  // that cannot be written is left as it is, without a message);
+  // AppendLogFile opens it for the writes of a slab calculation (a failure
+  // shows up at the first write); CloseLogFile closes it.
+  void OpenLogFile();
+  void AppendLogFile();
+  void CloseLogFile();
+
+  // The slab-by-slab calculation of one target configuration
+  // (SimulateSingle.cpp). Adds to the spectra; physics failures and write
+  // errors of the log propagate.
   void CalculateSpectrumSingle();
+  // Dual scattering in the slab calculation: the auxiliary object of a
+  // first-generation calculation, and the second-generation contribution of
+  // element el of layer lay between the depths x0 and x1 of a slab, with
+  // the incident ion's mean energies E0, E1 and variances V0, V1 there.
+  void CreateDualScattering();
+  void FreeDualScattering();
+  void CalculateDualScattering(int lay, int el, double x0, double x1, double E0, double E1,
+                               double V0, double V1);
   // Weighted sub-runs over the thickness distributions of the layers and
   // over the tilts of a rough substrate.
   void CalculateSpectrumDDistribution();
@@ -85,7 +104,7 @@ class TSimulate {
   TaGauss StartingStraggling;  // keV, relative to the incident energy
   bool SimulationAborted = false;
   bool DataOverflow = false;  // counts fell beyond the last channel
-  std::ofstream LogFile;      // the calculation log
+  TLogFile LogFile;           // the calculation log
   TDualScattering* DualScattering = nullptr;
   // The incident ion ended below the cut-off energy inside the target.
   bool IncidentIonEnergyIsZero = false;

@@ -1,5 +1,5 @@
-// Pieces of the run that are built in units of their own: the slab-by-slab
-// calculation, the sub-runs of thickness distributions and substrate
+// Pieces of the run that are built in units of their own: dual scattering
+// in the slab calculation, the sub-runs of thickness distributions and substrate
 // roughness, the dual-scattering background of rough samples and the
 // geometrical and multiple-scattering spreads. Until a unit replaces its
 // entries here, each entry fails explicitly, so that no run pretends to
@@ -21,7 +21,14 @@ namespace {
 
 }  // namespace
 
-void TSimulate::CalculateSpectrumSingle() { NotAvailable("The slab-by-slab calculation"); }
+void TSimulate::CreateDualScattering() { NotAvailable("Dual scattering"); }
+
+// Nothing was created.
+void TSimulate::FreeDualScattering() { DualScattering = nullptr; }
+
+void TSimulate::CalculateDualScattering(int, int, double, double, double, double, double, double) {
+  NotAvailable("Dual scattering");
+}
 
 void TSimulate::CalculateSpectrumDDistribution() {
   NotAvailable("The calculation of thickness distributions");

@@ -307,14 +307,14 @@ TEST_F(SimulateTest, AStackThatCannotBeInitialisedEndsTheRunWithItsFailure) {
   }
 }
 
-TEST_F(SimulateTest, WithoutTheSlabCalculationARunFailsAndRestoresItsSettings) {
+TEST_F(SimulateTest, ARunThatFailsRestoresItsSettings) {
   UseTableStopping();
   SiliconSample();
   WriteStoppingTable(2, 4, 14, {{50, 0.5}, {5000, 0.5}});
   Calc->DualScattering = true;
   Simulate->CreateSpectrum(0, TElementZList());
   const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
-  EXPECT_EQ(failure, "The slab-by-slab calculation is not available in this build.");
+  EXPECT_EQ(failure, "Dual scattering is not available in this build.");
   EXPECT_EQ(ListOfStops->EMin(), 50) << "the table in use starts at 50 keV";
   EXPECT_EQ(Calc->EMin, 10);
   EXPECT_TRUE(Calc->DualScattering);
@@ -397,7 +397,9 @@ TEST_F(SimulateTest, TheDispatchChoosesTheCalculationOfTheTargetConfiguration) {
     void (*Apply)();
     std::string failure;
   } cases[] = {
-      {"plain", [] {}, "The slab-by-slab calculation is not available in this build."},
+      // The slab calculation shows itself by refusing dual scattering.
+      {"plain", [] { Calc->DualScattering = true; },
+       "Dual scattering is not available in this build."},
       {"target layer with a thickness distribution", [] { Rough(*Target->Layer[1]); },
        "The calculation of thickness distributions is not available in this build."},
       {"foil layer with a thickness distribution",
@@ -422,6 +424,7 @@ TEST_F(SimulateTest, TheDispatchChoosesTheCalculationOfTheTargetConfiguration) {
     Target->SubstrateRoughness = 0;
     Foil->DeleteAllLayers();
     Simulate->SimulationAborted = false;
+    Calc->DualScattering = false;
     c.Apply();
     EXPECT_EQ(FailureOf([] { Simulate->CalculateSpectrum(); }), c.failure) << c.configuration;
   }

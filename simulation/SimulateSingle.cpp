@@ -1,0 +1,502 @@
+#include "simulation/SimulateSingle.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "core/Calc.h"
+#include "core/IonState.h"
+#include "core/Path.h"
+#include "core/ProgVer.h"
+#include "core/Status.h"
+#include "physics/nuclear/CrossSec.h"
+#include "physics/nuclear/Element.h"
+#include "physics/transport/Target.h"
+#include "platform/ProgramIdentity.h"
+#include "platform/StatusSink.h"
+#include "simulation/CalcLog.h"
+#include "simulation/Globals.h"
+#include "simulation/PIGEList.h"
+#include "simulation/ReactionProduct.h"
+#include "simulation/ReactionSlots.h"
+#include "simulation/Setup.h"
+#include "simulation/Simulate.h"
+#include "simulation/SpectrumAccumulation.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr double NoStepFactor = 1000000;
+constexpr double VarianceFactor = 0.3633802276325;
+
+double Milliseconds(TClock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Values of one reaction at the front of the current slab.
+struct TFrontValues {
+  TaGauss Distribution;  // detected distribution including the resolution
+  double CrSec = 0;
+  double SurfaceShift = 0;
+  double FoilShift = 0;
+};
+
+int SlotIndex(int el, int iso, int CrsecNr) {
+  return ((el - 1) * MaxElementIsotopes + (iso - 1)) * MaxIsotopeCrSecs + (CrsecNr - 1);
+}
+
+double Asymmetry(const TaGauss& G) {
+  return std::fabs(G.slow + G.sup) <= 1e-20 ? 0 : (G.sup - G.slow) / (G.slow + G.sup);
+}
+
+// A charged particle below the cut-off is not followed.
+bool AtOrAboveCutOff(int Z, double E) { return Z < 1 || E >= Calc->EMin; }
+
+// The reaction columns of the log at the stages of the product's way.
+class TStageLog final : public TReactionProductLog {
+ public:
+  explicit TStageLog(TLogFile& Log) : FLog(Log) {}
+  void Stage(TReactionStage Stage, const TReactionProduct& P) override {
+    switch (Stage) {
+      case TReactionStage::AfterReaction:
+        WriteLogAfterReaction(FLog, P.CrSec, P.IonOut);
+        break;
+      case TReactionStage::AtSurface:
+        WriteLogAtSurface(FLog, P.IonOut, P.GeoStraggling, P.MSInStraggling, P.MSOutStraggling);
+        break;
+      case TReactionStage::SurfaceTotal:
+        WriteLogSurfaceTotal(FLog, P.MSInStraggling, P.MSOutStraggling, P.IonOut);
+        break;
+      case TReactionStage::FoilPorosity:
+        WriteLogPorosityAfterFoil(FLog, P.IonOut);
+        break;
+      case TReactionStage::AfterFoil:
+        WriteLogAfterFoil(FLog, P.IonOut);
+        break;
+      case TReactionStage::Detected:
+        WriteLogDetected(FLog, P.IonOut);
+        break;
+    }
+  }
+
+ private:
+  TLogFile& FLog;
+};
+
+// Puts back what a call changes in the global model for its duration,
+// however it is left: the particles*sr of a first-generation call, the
+// dual-scattering object, and the log, which every call closes.
+class TSingleRunGuard {
+ public:
+  TSingleRunGuard(TSimulate& Sim, bool FirstGeneration)
+      : FSim(Sim), FFirst(FirstGeneration), FNdO(Setup->NdO) {}
+  ~TSingleRunGuard() {
+    if (FFirst) {
+      Setup->NdO = FNdO;
+      FSim.FreeDualScattering();
+    }
+    if (Calc->LogFile) FSim.CloseLogFile();
+  }
+  TSingleRunGuard(const TSingleRunGuard&) = delete;
+  TSingleRunGuard& operator=(const TSingleRunGuard&) = delete;
+
+ private:
+  TSimulate& FSim;
+  bool FFirst;
+  double FNdO;
+};
+
+// Keeps Calc.Accuracy at 1 for one dual-scattering step.
+class TAccuracyGuard {
+ public:
+  TAccuracyGuard() : FAccuracy(Calc->Accuracy) { Calc->Accuracy = 1; }
+  ~TAccuracyGuard() { Calc->Accuracy = FAccuracy; }
+  TAccuracyGuard(const TAccuracyGuard&) = delete;
+  TAccuracyGuard& operator=(const TAccuracyGuard&) = delete;
+
+ private:
+  int FAccuracy;
+};
+
+// Largest atomic number of the detected products of layer lay's reactions.
+int MaxOutgoingZ(int lay) {
+  return lay >= 1 && lay <= Target->NumberOfLayers() ? Target->Layer[lay]->MaxOutgoingZ() : -1;
+}
+
+// Energy step of the first slab: a quarter of the width of the detected
+// distribution that the beam spread and the detector resolution give,
+// scaled to the incident path.
+double InitialEnergyStep(const TIonState& IonIn0, const TaGauss& StartingStraggling) {
+  if (!Calc->GetAutoStepWidth(IonMove_In)) return Calc->GetStepWidth(IonMove_In);
+  const TaGauss& s = StartingStraggling;
+  const double R2 = Setup->DetectorResolution2(IonIn0.ElStraggling.Mean(), IonIn0.Z, IonIn0.M);
+  double step =
+      0.25 * std::fabs(Setup->cosBeta / Setup->cosAlpha) *
+      std::sqrt(s.slow * s.sup + VarianceFactor * (s.sup - s.slow) * (s.sup - s.slow) + R2);
+  const int maxZ = MaxOutgoingZ(1);
+  if (maxZ > 0) step *= static_cast<double>(Projectile->Z) / maxZ;
+  if (step < 0.1) step = 0.5 * std::max(Setup->Calibration.Geta(), 0.1);
+  if (!Calc->Straggling && Setup->SSDEnergyResolution.MaxResolution() == 0)
+    step = 0.001 * Setup->E0;
+  return step;
+}
+
+}  // namespace
+
+void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
+                         bool& LayerBoundary, bool EnergyLossOnly) {
+  LayerBoundary = false;
+  // Outside the target the ion is only placed on its surface.
+  if (Ion.x < 0) {
+    Ion.x = 0;
+    return;
+  }
+  if (Ion.x >= Target.D) {
+    Ion.x = Target.D;
+    return;
+  }
+  const int L = Target.LayerNr(Ion.x);
+  if (L < 1) return;
+  const TLayer& layer = *Target.Layer[L];
+  double x = Ion.x + dx;
+  if (x >= layer.x1) {
+    x = layer.x1;
+    LayerBoundary = true;
+  }
+  if (x <= layer.x0) {
+    x = layer.x0 - 1e-6;
+    LayerBoundary = true;
+  }
+  const double c = dx >= 0 ? -std::fabs(cosAngle) : std::fabs(cosAngle);
+  layer.MoveIon(Ion, std::fabs(Ion.x - x), c, IonMove_In, *Calc, EnergyLossOnly);
+  // The depth lands exactly on the boundary, not a rounding error short of it.
+  Ion.x = x;
+}
+
+// ---------------------------------------------------------------------------
+// Calculation log of the engine
+
+void TSimulate::OpenLogFile() {
+  if (!Calc->LogFile) return;
+  LogFile.Create(Path->LogFilePath + LogFileName,
+                 "ZORVIK " + ProgramVersion(zorvik::platform::ExecutablePath()) + " ");
+}
+
+void TSimulate::AppendLogFile() {
+  if (!Calc->LogFile) return;
+  LogFile.Append(Path->LogFilePath + LogFileName);
+}
+
+void TSimulate::CloseLogFile() { LogFile.Close(); }
+
+// ---------------------------------------------------------------------------
+// Slab-by-slab calculation
+
+void TSimulate::CalculateSpectrumSingle() {
+  if (!(Setup->NdO > 0)) return;
+
+  const bool first = NumberOfScatters == 1;
+  const bool log = Calc->LogFile;
+  const TClock::time_point start = TClock::now();
+  double progressTime = 0;
+
+  TIonState IonIn0, IonIn1, IonMid;
+  TReactionProduct P;
+  std::vector<TFrontValues> Front(static_cast<std::size_t>(MaxLayerElements) * MaxElementIsotopes *
+                                  MaxIsotopeCrSecs);
+  TStageLog stageLog(LogFile);
+  TReactionProductLog* productLog = log ? &stageLog : nullptr;
+
+  TSingleRunGuard guard(*this, first);
+  bool EarlyStopAllowed = false;
+  int counter = 0;
+  if (first) {
+    LogFile.WriteTime = 0;
+    IncidentIonEnergyIsZero = false;
+    StartingDepth = 0;
+    StartingStraggling.SetEqual(Setup->BeamSpread);
+    for (TTarget* t : {Target, TargetOut, Foil, Window}) {
+      if (t == TargetOut && TargetOut == Target) continue;
+      t->SetLayerBoundary();
+      t->ResetReachSurface();
+    }
+    if (Calc->DualScattering) CreateDualScattering();
+    EarlyStopAllowed =
+        !Setup->IsTransmissionGeometry() && !ListOfCrSecs->NRAChoosen() && !Calc->CalculateToEMin;
+    if (Status) Status->AbortCalculation = false;
+    counter = SlabsPerHandOver;
+  }
+  if (log) AppendLogFile();
+  Calc->AccuracyRK = 0.001 * Setup->Calibration.Min_a();
+
+  // The incident ion passes the window straight in.
+  IonIn0.Z = Projectile->Z;
+  IonIn0.M = Projectile->M;
+  IonIn0.x = StartingDepth;
+  IonIn0.ElStraggling.SetEqual(Setup->E0, StartingStraggling.slow, StartingStraggling.sup);
+  IonIn0.EInitial = Setup->E0;
+  IonIn0.MSStraggling.Reset();
+  Window->EnergyAtSurface(IonIn0, -1, *Calc, false);
+  IonIn0.x = StartingDepth;
+  IonIn1.SetEqual(IonIn0);
+  int PreviousLayer = 0;
+
+  double DepthStep = 0;
+  if (Projectile->Z <= 0) DepthStep = 100 * Setup->cosAlpha;
+  const bool autoStep = Calc->GetAutoStepWidth(IonMove_In);
+  double EnergyStep = InitialEnergyStep(IonIn0, StartingStraggling);
+  if (log)
+    WriteLogRunHeader(LogFile, NumberOfScatters, *Setup, StartingDepth, StartingStraggling,
+                      EnergyStep);
+
+  const double Theta = Setup->Theta();
+  const double cosAlpha = Setup->cosAlpha;
+  double StepFactor = NoStepFactor;
+  bool LayerBoundaryReached = false;
+  bool firstSlab = true;
+
+  for (;;) {
+    const int lay = Target->LayerNr(IonIn0.x);
+    if (lay < 1) break;  // nothing of the target left to pass
+    const TLayer& layer = *Target->Layer[lay];
+
+    if (lay != PreviousLayer) {
+      if (log) {
+        WriteLayerHeader(LogFile, lay, *Target);
+        WriteLogIon(LogFile, IonIn0, layer, *Calc, Setup->NdO);
+      }
+      StepFactor = NoStepFactor;
+      ForEachReactionSlot(*Target, lay, [&](int el, int iso, int CrsecNr) {
+        CalculateReactionProduct(TReactionPass::Front, IonIn0, lay, el, iso, CrsecNr, P,
+                                 productLog);
+        TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
+        f.CrSec = P.CrSec;
+        f.SurfaceShift = P.SurfaceShift;
+        f.FoilShift = P.FoilShift;
+        f.Distribution.SetEqual(P.IonOut.ElStraggling);
+        if (log) WriteLogResolution(LogFile, P.IonOut, *Setup);
+      });
+      if (log) WriteLogEndRow(LogFile);
+      const int zPrevious = MaxOutgoingZ(PreviousLayer), zNew = MaxOutgoingZ(lay);
+      if (PreviousLayer > 0 && zPrevious > 0 && zNew > 0)
+        EnergyStep *= static_cast<double>(zPrevious) / zNew;
+    }
+
+    // Step control: one slab should cover about the narrowest detected width.
+    const double E0in = IonIn0.ElStraggling.Mean();
+    if (autoStep && !LayerBoundaryReached && !firstSlab) {
+      const double fwhm = IonIn0.FWHM();
+      if (SimulationMode == 0) {
+        if (StepFactor < NoStepFactor)
+          EnergyStep *= StepFactor;
+        else if (fwhm > 0)
+          EnergyStep = fwhm;
+      } else if (SimulationMode == 1 && fwhm > 0) {
+        EnergyStep = fwhm;
+      }
+    }
+    if (EnergyStep < 0.1)
+      EnergyStep = 0.1;
+    else if (EnergyStep > 0.1 * Setup->E0)
+      EnergyStep = 0.1 * Setup->E0;
+    // Finer steps near the energy limits of the cross-section data and the cut-off.
+    if (std::fabs(ListOfCrSecs->NearestBreakEnergy(E0in) - E0in) < 2 * EnergyStep)
+      EnergyStep = std::max(0.05 * EnergyStep, 0.1);
+    if (IonIn0.Z > 0 && Calc->EMin > E0in - EnergyStep)
+      EnergyStep = std::max(E0in - Calc->EMin, 0.1);
+
+    double S = Target->Stopping(IonIn0.x, Projectile->Z, Projectile->M, E0in, *Calc);
+    if (S <= 0) S = 1;
+    if (Projectile->Z > 0)
+      DepthStep = EnergyStep * cosAlpha / S;
+    else if (StepFactor < NoStepFactor)
+      DepthStep *= StepFactor;
+
+    IonIn1.SetEqual(IonIn0);
+    MoveParticleOneStep(IonIn1, DepthStep, cosAlpha, *Target, LayerBoundaryReached, false);
+    if (log) WriteLogIon(LogFile, IonIn1, layer, *Calc, Setup->NdO);
+    firstSlab = false;
+
+    // Hand-over to the message loop; the abort command is seen only here.
+    if (first && ++counter >= SlabsPerHandOver) {
+      const TClock::time_point t = TClock::now();
+      zorvik::platform::ProcessPendingMessages();
+      if (Status) {
+        Status->ShowInfo1(E0in, IonIn0.x);
+        if (Status->AbortCalculation) SimulationAborted = true;
+      }
+      progressTime += Milliseconds(TClock::now() - t);
+      counter = 0;
+    }
+
+    StepFactor = NoStepFactor;
+    bool CountsAdded = false;
+    const double x0 = IonIn0.x, x1 = IonIn1.x;
+    const double E1in = IonIn1.ElStraggling.Mean();
+
+    ForEachReactionSlot(
+        *Target, lay,
+        [&](int el, int iso, int CrsecNr) {
+          CalculateReactionProduct(TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P,
+                                   productLog);
+          TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
+          const TaGauss& Gb = P.IonOut.ElStraggling;
+          const int Zout = P.IonOut.Z;
+          const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
+          const bool valid =
+              SimulationMode == 1 || (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb) &&
+                                      AtOrAboveCutOff(Zout, Ef) && !P.EnergyBelowZero);
+          if (valid) {
+            // The product of the slab's middle, followed with energy loss only.
+            bool scratch = false;
+            double unused = 0;
+            IonMid.SetEqual(IonIn0);
+            MoveParticleOneStep(IonMid, (x1 - x0) / 2, cosAlpha, *Target, scratch, true);
+            Target->StragglingByCrossSec(lay, el, iso, CrsecNr, IonMid, Theta, unused, *Calc);
+            Target->Scatter(lay, el, iso, CrsecNr, IonMid, Theta);
+            const auto lost = [&] {
+              return (SimulationMode == 0 && IonMid.Z > 0 &&
+                      Calc->EMin > IonMid.ElStraggling.Mean()) ||
+                     P.EnergyBelowZero;
+            };
+            if (lost()) {
+              IonMid.ElStraggling.E0 = 0;
+            } else {
+              IonMid.MSStraggling.Reset();
+              TargetOut->EnergyAtSurface(IonMid, Setup->cosBeta, *Calc, true);
+            }
+            IonMid.ElStraggling.E0 += (f.SurfaceShift + P.SurfaceShift) / 2;
+            if (lost()) {
+              IonMid.ElStraggling.E0 = 0;
+            } else {
+              IonMid.x = Foil->D;
+              Foil->EnergyAtSurface(IonMid, 1, *Calc, true);
+            }
+            IonMid.ElStraggling.E0 += (f.FoilShift + P.FoilShift) / 2;
+            if (!Setup->IsThickDetector()) {
+              IonMid.x = Setup->DetectorLayer.D;
+              IonMid.MSStraggling.Reset();
+              IonMid.PorosityStraggling.Reset();
+              TStraggling deposited;
+              Setup->DetectorLayer.EnergyDeposition(IonMid, deposited, unused, 1, *Calc, false);
+              IonMid.ElStraggling.SetEqual(deposited);
+            }
+            const double Em = IonMid.ElStraggling.Mean();
+
+            // Counts of the slab, shared between its two ends.
+            CountsAdded = true;
+            const TElement& element = *layer.Element[el];
+            const TIsotope& isotope = *element.Isotope[iso];
+            double W = element.c * isotope.c * 1e-12 * Setup->NdO;
+            if (Calc->MultipleScattering)
+              W *= std::fabs((x1 - x0) * IonIn0.MSStraggling.MeanCosAngle1(Setup->Alpha()));
+            else
+              W *= std::fabs((x1 - x0) / cosAlpha);
+            double a0 = W * f.CrSec;
+            if (std::fabs(Ef - Em) > 0.1) a0 *= std::fabs((Eb - Em) / (Ef - Em));
+            double a1 = W * P.CrSec;
+            if (std::fabs(Eb - Em) > 0.1) a1 *= std::fabs((Ef - Em) / (Eb - Em));
+
+            double N;
+            if (E0in != E1in) {
+              const TStraggling& s0 = IonIn0.ElStraggling;
+              const TStraggling& s1 = IonIn1.ElStraggling;
+              const double integral =
+                  Calc->AccuracyCrSecStragg == 2
+                      ? isotope.CrossSec_aGauss_Integral(E0in, s0.slow * s0.slow, s0.sup * s0.sup,
+                                                         E1in, s1.slow * s1.slow, s1.sup * s1.sup,
+                                                         Theta, CrsecNr, Calc->ScreeningModel, 0)
+                      : isotope.CrossSec_Integral(E0in, E1in, Theta, CrsecNr, Calc->ScreeningModel);
+              N = W * integral / std::fabs(E0in - E1in);
+            } else {
+              N = W * isotope.CrossSec((E0in + E1in) / 2, Theta, CrsecNr, Calc->ScreeningModel);
+            }
+            const double T = std::fabs((a0 + a1) / 2 * (Eb - Ef));
+            if (T != 0) {
+              a0 *= N * std::fabs(Eb - Ef) / T;
+              a1 *= N * std::fabs(Eb - Ef) / T;
+            }
+
+            const bool add =
+                SimulationMode == 1 ||
+                (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb) && std::max(a0, a1) > 0 &&
+                 !P.EnergyBelowZero &&
+                 (Calc->CreateSpectrumFromLayerNr <= 0 || Calc->CreateSpectrumFromLayerNr == lay));
+            if (add) {
+              // Hydrogen entered with mass 2 or 3 counts into that isotope's spectrum.
+              int k = iso;
+              if (element.Z == 1) {
+                const double A = std::nearbyint(element.M);
+                if (A == 2 || A == 3) k = static_cast<int>(A);
+              }
+              if (Calc->CreateSpectrum) {
+                bool overflow = false;
+                AddToSpectrum(Gb, f.Distribution, a1, a0, element.Z, k, Zout, overflow);
+                if (overflow) DataOverflow = true;
+              }
+              if (SimulationMode == 1) PIGEList->AddCounts(Eb, N);
+            }
+          }
+
+          // Step-control ratio: detected width over the slab's detected interval.
+          if (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb) && Eb != Ef && !P.EnergyBelowZero) {
+            const TaGauss& Gf = f.Distribution;
+            double e = std::min({Gb.slow, Gb.sup, Gf.slow, Gf.sup}) / std::fabs(Eb - Ef);
+            const double d = std::max(std::fabs(Asymmetry(Gb)), std::fabs(Asymmetry(Gf)));
+            if (d >= 0.01 && d < 0.06)
+              e *= 1 + 20 * (0.06 - d);
+            else if (d < 0.01)
+              e *= 2;
+            if (e > 0 && e < StepFactor) StepFactor = e;
+          }
+          if (log) WriteLogResolution(LogFile, P.IonOut, *Setup);
+
+          f.CrSec = P.CrSec;
+          f.Distribution.SetEqual(Gb);
+          f.SurfaceShift = P.SurfaceShift;
+          f.FoilShift = P.FoilShift;
+        },
+        [&](int el) {
+          if (!Calc->DualScattering) return;
+          if (log) {
+            WriteLogDualScatteringStart(LogFile);
+            CloseLogFile();
+          }
+          {
+            const TStraggling& s0 = IonIn0.ElStraggling;
+            const TStraggling& s1 = IonIn1.ElStraggling;
+            TAccuracyGuard accuracy;
+            CalculateDualScattering(lay, el, x0, x1, E0in, E1in, s0.Variance(), s1.Variance());
+          }
+          if (log) {
+            AppendLogFile();
+            WriteLogDualScatteringStop(LogFile);
+          }
+        });
+    if (log) WriteLogEndRow(LogFile);
+
+    IonIn0.SetEqual(IonIn1);
+    PreviousLayer = lay;
+
+    const double E = IonIn0.ElStraggling.Mean();
+    if (IonIn0.x >= Target->D || IonIn0.x < 0 || IonIn0.x > Calc->MaxDepth) break;
+    if (IonIn0.Z >= 1 && Calc->EMin > E) break;
+    if (SimulationAborted) break;
+    const bool nothingMore =
+        (EarlyStopAllowed && !CountsAdded && Target->SameElementsDeeperThan(lay)) ||
+        (Calc->CreateSpectrumFromLayerNr > 0 && Calc->CreateSpectrumFromLayerNr < lay);
+    if (nothingMore && !Calc->CalculateToEMin) break;
+  }
+
+  if (first) {
+    IncidentIonEnergyIsZero = IonIn0.Z > 0 && Calc->EMin > IonIn0.ElStraggling.Mean();
+    if (log) {
+      const double total = Milliseconds(TClock::now() - start);
+      const double logTime = LogFile.WriteTime;
+      WriteLogTimes(LogFile, std::llround(total - logTime - progressTime), std::llround(logTime),
+                    std::llround(progressTime));
+    }
+  }
+}

@@ -1,0 +1,460 @@
+// The slab-by-slab calculation end to end with the installed data and the
+// program defaults: 2000 keV helium-4 at normal incidence, scattering angle
+// 165 degrees (exit angle 15 degrees), 1 keV per channel from 0, 15 keV
+// detector resolution, 1e12 particles*sr, Rutherford backscattering with
+// Andersen screening. Runs go through the simulate command's order:
+// CreateSpectrum, OpenLogFile, StartCalculateSpectrum.
+
+#include "simulation/SimulateSingle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Calc.h"
+#include "core/MessageDlgX.h"
+#include "core/Path.h"
+#include "core/ProgVer.h"
+#include "core/Status.h"
+#include "physics/nuclear/CrossSec.h"
+#include "physics/nuclear/Element.h"
+#include "physics/nuclear/Stopping.h"
+#include "physics/transport/Target.h"
+#include "platform/ProgramIdentity.h"
+#include "platform/StatusSink.h"
+#include "simulation/CalcLog.h"
+#include "simulation/Globals.h"
+#include "simulation/Setup.h"
+#include "simulation/Simulate.h"
+#include "simulation/Spectrum.h"
+#include "simulation/Startup.h"
+#include "tests/common/TestEnvironment.h"
+
+namespace {
+
+using zorvik::test::TTestFolder;
+
+constexpr double Deg = 3.141592653589793 / 180;
+
+using TComposition = std::vector<std::pair<int, double>>;  // Z, atomic fraction
+
+class SlabSimulation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SimulationStartup();
+    MessageDlgX->ShowMessage = false;
+    Path->LogFilePath = Folder.Dir();
+    Target->DeleteAllLayers();
+  }
+  void TearDown() override {
+    zorvik::platform::InstallEventPump(nullptr);
+    SimulationShutdown();
+  }
+
+  static void AddLayer(TTarget& T, double D, const TComposition& Elements) {
+    TLayer layer;
+    for (const auto& [Z, c] : Elements) {
+      TElement e(Z, true);
+      e.c = c;
+      ASSERT_TRUE(layer.AddElement(&e));
+    }
+    layer.D = D;
+    ASSERT_TRUE(T.AddLayer(&layer));
+  }
+
+  // Rutherford backscattering of the projectile on every isotope of the sample.
+  static void ChooseRutherford() {
+    ListOfCrSecs->Reset();
+    Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+  }
+
+  // One run as the simulate command makes it; the spectra stay until the
+  // next run or the end of the test.
+  void Run() {
+    Calc->ElementSpectrum = true;
+    Calc->IsotopeSpectrum = true;
+    Simulate->CreateSpectrum(0, TElementZList{});
+    Simulate->DataOverflow = false;
+    Simulate->SimulationAborted = false;
+    Simulate->OpenLogFile();
+    Simulate->StartCalculateSpectrum();
+    EXPECT_FALSE(Simulate->DataOverflow);
+  }
+
+  std::string LogName() const { return Folder.Dir() + LogFileName; }
+  std::string LogText() const {
+    std::ifstream in(LogName(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Lines of the log; a line end other than CR LF fails the test.
+  std::vector<std::string> LogLines() const {
+    const std::string text = LogText();
+    std::vector<std::string> lines;
+    std::size_t p = 0;
+    while (p < text.size()) {
+      const std::size_t e = text.find("\r\n", p);
+      if (e == std::string::npos) {
+        ADD_FAILURE() << "last line without CR LF";
+        break;
+      }
+      const std::string line = text.substr(p, e - p);
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a bare CR or LF";
+      lines.push_back(line);
+      p = e + 2;
+    }
+    return lines;
+  }
+  // Data rows of each layer block, in the order of the blocks.
+  std::vector<int> RowsPerLayerBlock() const {
+    std::vector<int> rows;
+    bool inData = false;
+    for (const std::string& line : LogLines()) {
+      if (line == "Begin data") {
+        rows.push_back(-1);  // the column-number line follows
+        inData = true;
+      } else if (line == "End data" || line.rfind("Time needed", 0) == 0) {
+        inData = false;
+      } else if (inData) {
+        ++rows.back();
+      }
+    }
+    return rows;
+  }
+
+  static const TIsotope& IsotopeOf(int lay, int el, int iso) {
+    return *Target->Layer[lay]->Element[el]->Isotope[iso];
+  }
+
+  // Energy of the half-height of the front edge of S that lies below Emax:
+  // the plateau just below the edge is extrapolated to the edge from 45 and
+  // 90 keV below Eedge, and the crossing is interpolated between channel
+  // centres.
+  static double HalfHeightEnergy(const TSpectrum& S, double Eedge) {
+    const auto y = [&](double E) { return S.Get_Data(static_cast<int>(E)); };
+    const double half = (2 * y(Eedge - 45) - y(Eedge - 90)) / 2;
+    for (int ch = static_cast<int>(Eedge) + 60; ch > Eedge - 60; --ch)
+      if (S.Get_Data(ch - 1) >= half) {
+        const double lo = S.Get_Data(ch - 1), hi = S.Get_Data(ch);
+        return ch - 0.5 + (lo - half) / (lo - hi);
+      }
+    return 0;
+  }
+
+  TTestFolder Folder{"sim"};
+};
+
+TEST_F(SlabSimulation, MoveParticleOneStepStaysInItsLayerAndPlacesOutsideIonsOnTheSurface) {
+  AddLayer(*Target, 100, {{14, 1}});
+  AddLayer(*Target, 50, {{79, 1}});
+  ChooseRutherford();
+  ASSERT_TRUE(Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc));
+  struct Case {
+    double x, dx, xEnd;
+    bool Boundary, Moves;
+  } cases[] = {
+      {-5, 10, 0, false, false},  // only placed on the front surface
+      {-5, -10, 0, false, false},         {150, 10, 150, false, false},  // at the back: stays there
+      {160, -20, 150, false, false},      {20, 30, 50, false, true},     // inside layer 1
+      {90, 30, 100, true, true},           // cut at the back of layer 1
+      {100, 1e6, 150, true, true},         // layer 2 ends at the back surface
+      {120, -30, 100 - 1e-6, true, true},  // cut just in front of layer 2
+  };
+  for (const Case& c : cases) {
+    TIonState ion(2, Projectile->M);
+    ion.x = c.x;
+    ion.EInitial = 2000;
+    ion.ElStraggling.SetDelta(2000);
+    bool boundary = !c.Boundary;
+    MoveParticleOneStep(ion, c.dx, 1, *Target, boundary, false);
+    EXPECT_EQ(ion.x, c.xEnd) << "from " << c.x << " by " << c.dx;
+    EXPECT_EQ(boundary, c.Boundary) << "from " << c.x << " by " << c.dx;
+    if (c.Moves)
+      EXPECT_LT(ion.ElStraggling.Mean(), 2000) << "from " << c.x << " by " << c.dx;
+    else
+      EXPECT_EQ(ion.ElStraggling.Mean(), 2000) << "from " << c.x << " by " << c.dx;
+  }
+}
+
+// The half-height of each front edge lies at K E0: 1846.40 keV for gold,
+// 1135.05 keV for 28Si and 731.64 keV for 16O, the last two from one thick
+// SiO2 sample through the isotope spectra.
+TEST_F(SlabSimulation, FrontEdgesLieAtTheKinematicEnergies) {
+  struct Case {
+    TComposition Sample;
+    int Z, Iso;
+    double KE0;
+  } cases[] = {
+      {{{79, 1}}, 79, 1, 1846.40},
+      {{{14, 1.0 / 3}, {8, 2.0 / 3}}, 14, 1, 1135.05},
+      {{{14, 1.0 / 3}, {8, 2.0 / 3}}, 8, 1, 731.64},
+  };
+  for (const Case& c : cases) {
+    Target->DeleteAllLayers();
+    AddLayer(*Target, 3000, c.Sample);
+    ChooseRutherford();
+    Run();
+    const TSpectrum* s = SpectrumElements[c.Z][c.Iso];
+    ASSERT_NE(s, nullptr);
+    const TElement& e = *Target->Layer[1]->Element[c.Z == 8 ? 2 : 1];
+    ASSERT_EQ(e.Z, c.Z);
+    const double K = e.Isotope[c.Iso]->K_Projectile1(Projectile->M, ::Setup->Theta());
+    EXPECT_NEAR(K * ::Setup->E0, c.KE0, 0.05);
+    EXPECT_NEAR(HalfHeightEnergy(*s, K * ::Setup->E0), K * ::Setup->E0, 1) << "Z " << c.Z;
+  }
+}
+
+// An absorber foil in front of the detector moves the gold edge down by the
+// energy that particles of K E0 lose in it.
+TEST_F(SlabSimulation, AFoilMovesTheEdgeDownByItsEnergyLoss) {
+  AddLayer(*Target, 1000, {{79, 1}});
+  AddLayer(*Foil, 1000, {{6, 1}});
+  ChooseRutherford();
+  Run();
+  const double KE0 =
+      IsotopeOf(1, 1, 1).K_Projectile1(Projectile->M, ::Setup->Theta()) * ::Setup->E0;
+  TIonState ion(Projectile->Z, Projectile->M);
+  ion.x = Foil->D;
+  ion.EInitial = KE0;
+  ion.ElStraggling.SetDelta(KE0);
+  Foil->EnergyAtSurface(ion, 1, *Calc, false);
+  const double Edge = ion.ElStraggling.Mean();
+  EXPECT_GT(KE0 - Edge, 25) << "1000e15 carbon atoms/cm^2 take some 30 keV";
+  EXPECT_NEAR(HalfHeightEnergy(*Spectrum, Edge), Edge, 1);
+}
+
+// A film so thin that the cross-section hardly changes across it gives
+// 1e-12 NdO (dx/cos alpha) sigma counts, sigma averaged over the energies
+// of the incident ion in the film.
+TEST_F(SlabSimulation, AThinFilmGivesTheCountsOfItsAreaDensity) {
+  Calc->AccuracyCrSecStragg = 1;
+  AddLayer(*Target, 10, {{79, 1}});
+  ChooseRutherford();
+  Run();
+  TIonState ion(Projectile->Z, Projectile->M);
+  ion.EInitial = ::Setup->E0;
+  ion.ElStraggling.SetDelta(::Setup->E0);
+  bool boundary = false;
+  MoveParticleOneStep(ion, 10, ::Setup->cosAlpha, *Target, boundary, false);
+  ASSERT_TRUE(boundary);
+  const double Eout = ion.ElStraggling.Mean();
+  ASSERT_LT(Eout, ::Setup->E0 - 0.5);
+  const double sigma = IsotopeOf(1, 1, 1).CrossSec_Integral(Eout, ::Setup->E0, ::Setup->Theta(), 1,
+                                                            Calc->ScreeningModel) /
+                       (::Setup->E0 - Eout);
+  const double expected = 1e-12 * ::Setup->NdO * (10 / ::Setup->cosAlpha) * sigma;
+  EXPECT_NEAR(Spectrum->Sum(), expected, 1e-3 * expected);
+  EXPECT_NEAR(SpectrumElements[79][0]->Sum(), expected, 1e-3 * expected);
+}
+
+// Surface height of a thick sample:
+// H = 1e-12 NdO sigma(E0) a / (K S(E0) + S(K E0) cos(alpha)/|cos(beta)|),
+// here for the 28Si isotope spectrum with its abundance.
+TEST_F(SlabSimulation, ThickSiliconHasTheSurfaceHeightOfItsStoppingCrossSection) {
+  AddLayer(*Target, 3000, {{14, 1}});
+  ChooseRutherford();
+  Run();
+  const TIsotope& si28 = IsotopeOf(1, 1, 1);
+  const double E0 = ::Setup->E0, theta = ::Setup->Theta();
+  const double K = si28.K_Projectile1(Projectile->M, theta);
+  const auto S = [&](double E) {
+    return Target->Stopping(0, Projectile->Z, Projectile->M, E, *Calc);
+  };
+  const double a = ::Setup->Calibration.Geta();
+  const double H = si28.c * 1e-12 * ::Setup->NdO *
+                   si28.CrossSec(E0, theta, 1, Calc->ScreeningModel) * a /
+                   (K * S(E0) + S(K * E0) * ::Setup->cosAlpha / std::fabs(::Setup->cosBeta));
+  const TSpectrum& s = *SpectrumElements[14][1];
+  const double measured =
+      2 * s.Get_Data(static_cast<int>(K * E0 - 45)) - s.Get_Data(static_cast<int>(K * E0 - 90));
+  EXPECT_NEAR(measured, H, 0.02 * H);
+}
+
+TEST_F(SlabSimulation, NoParticlesGiveNoCountsAndNoLogRows) {
+  AddLayer(*Target, 100, {{79, 1}});
+  ChooseRutherford();
+  Calc->LogFile = true;
+  for (double NdO : {0.0, -1e12}) {
+    ::Setup->NdO = NdO;
+    Run();
+    EXPECT_EQ(Spectrum->Sum(), 0);
+    EXPECT_EQ(Spectrum->HighChannel(), 0);
+    const std::string text = LogText();
+    EXPECT_EQ(text.rfind("ZORVIK ", 0), 0u);
+    EXPECT_EQ(text.find('\n'), std::string::npos) << "only the first line, not even ended";
+  }
+}
+
+// Layer 2 alone counts; the calculation ends after the first slab of layer 3.
+TEST_F(SlabSimulation, ASpectrumFromOneLayerCountsOnlyThatLayer) {
+  AddLayer(*Target, 200, {{6, 1}});
+  AddLayer(*Target, 200, {{14, 1}});
+  AddLayer(*Target, 200, {{79, 1}});
+  ChooseRutherford();
+  Calc->CreateSpectrumFromLayerNr = 2;
+  Calc->LogFile = true;
+  Run();
+  EXPECT_EQ(SpectrumElements[6][0]->Sum(), 0);
+  EXPECT_EQ(SpectrumElements[79][0]->Sum(), 0);
+  EXPECT_GT(SpectrumElements[14][0]->Sum(), 0);
+  EXPECT_DOUBLE_EQ(Spectrum->Sum(), SpectrumElements[14][0]->Sum());
+  const std::vector<int> rows = RowsPerLayerBlock();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2], 2) << "the front row and the first slab of layer 3";
+}
+
+// Protons on hydrogen entered with mass 2: the counts go into the isotope
+// spectrum of deuterium, not of the element's first isotope.
+TEST_F(SlabSimulation, HydrogenOfMassTwoCountsIntoIsotopeSpectrumTwo) {
+  Projectile->Name = "H";
+  Projectile->Z = 1;
+  Projectile->M = ListOfElements->IsotopeM(1, 1);
+  ::Setup->E0 = 1000;
+  TLayer layer;
+  TElement d(1, true);
+  d.SetToIsotope(2);
+  d.c = 0.5;
+  ASSERT_TRUE(layer.AddElement(&d));
+  TElement c(6, true);
+  c.c = 0.5;
+  ASSERT_TRUE(layer.AddElement(&c));
+  layer.D = 500;
+  ASSERT_TRUE(Target->AddLayer(&layer));
+  ChooseRutherford();
+  Run();
+  ASSERT_NE(SpectrumElements[1][2], nullptr);
+  ASSERT_NE(SpectrumElements[1][1], nullptr);
+  EXPECT_GT(SpectrumElements[1][2]->Sum(), 0);
+  EXPECT_EQ(SpectrumElements[1][1]->Sum(), 0);
+  EXPECT_DOUBLE_EQ(SpectrumElements[1][2]->Sum(), SpectrumElements[1][0]->Sum());
+}
+
+// The abort command is seen at a hand-over: at the first slab, then at every
+// 50th. The slab of the hand-over is finished and the run ends.
+TEST_F(SlabSimulation, AnAbortSeenAtAHandOverFinishesTheCurrentSlab) {
+  AddLayer(*Target, 20000, {{14, 1}});
+  ChooseRutherford();
+  Calc->LogFile = true;
+  zorvik::platform::RecordingEventPump pump;
+  zorvik::platform::InstallEventPump(&pump);
+  for (int abortAt : {1, 2}) {
+    // The progress text of each hand-over goes into the panel; the pump then
+    // stands in for the abort command.
+    zorvik::platform::RecordingStatusPanel panel;
+    Status->StatusMinorPanel = &panel;
+    pump.OnProcessMessages = [&] {
+      if (static_cast<int>(panel.History().size()) >= abortAt) Status->AbortCalculation = true;
+    };
+    Run();
+    Status->StatusMinorPanel = nullptr;
+    EXPECT_TRUE(Simulate->SimulationAborted);
+    EXPECT_GT(Spectrum->Sum(), 0) << "the finished slabs keep their counts";
+    EXPECT_EQ(RowsPerLayerBlock(), std::vector<int>{2 + SlabsPerHandOver * (abortAt - 1)})
+        << "the front row and one row per slab";
+    ASSERT_EQ(static_cast<int>(panel.History().size()), abortAt);
+    EXPECT_EQ(panel.History()[0].rfind("Incident ion: 2000 keV", 0), 0u) << panel.History()[0];
+  }
+}
+
+// Carbon's backscattered helium (K E0 about 500 keV) lies below a cut-off
+// of 600 keV: nothing can be counted, so the run ends after its first slab,
+// unless it is asked to go on down to the cut-off.
+TEST_F(SlabSimulation, NothingDetectableEndsTheRunEarlyUnlessAskedToGoOn) {
+  AddLayer(*Target, 1e5, {{6, 1}});
+  ChooseRutherford();
+  Calc->EMin = 600;
+  Calc->LogFile = true;
+  Run();
+  EXPECT_EQ(Spectrum->Sum(), 0);
+  EXPECT_EQ(RowsPerLayerBlock(), std::vector<int>{2});
+  EXPECT_FALSE(Simulate->IncidentIonEnergyIsZero);
+
+  Calc->CalculateToEMin = true;
+  Run();
+  const std::vector<int> rows = RowsPerLayerBlock();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_GT(rows[0], 20);
+  EXPECT_TRUE(Simulate->IncidentIonEnergyIsZero) << "the ion fell below 600 keV in the carbon";
+}
+
+// The log of a gold film on silicon: the first line, the run header, the
+// block of layer 1 with its one reaction (columns 1 to 113), the block of
+// layer 2 beginning with "End data", rows of 113 and 35 + 3 x 78 values,
+// the time lines; every line ends with CR LF.
+TEST_F(SlabSimulation, TheLogRecordsHeaderLayerBlocksAndRows) {
+  AddLayer(*Target, 50, {{79, 1}});
+  AddLayer(*Target, 100, {{14, 1}});
+  ChooseRutherford();
+  Calc->LogFile = true;
+  zorvik::platform::DeclareMainProgram(true);
+  const std::string version = ProgramVersion(zorvik::platform::ExecutablePath());
+  Run();
+  zorvik::platform::DeclareMainProgram(false);
+  EXPECT_NE(version, ".") << "the version of the main program's record";
+
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GT(lines.size(), 400u);
+  EXPECT_EQ(lines[0], "ZORVIK " + version + " ") << "completed by the run header";
+  EXPECT_EQ(lines[1], "Generation: 1");
+  EXPECT_EQ(lines[2], "Number of projectiles *solid angle [particles*sr]:  1000000000000.000");
+  EXPECT_EQ(lines[3], "Initial depth [1e15 atoms/cm^2]:        0.000");
+  EXPECT_EQ(lines[10], "IBM1 geometry detected");
+  EXPECT_EQ(lines[13].rfind("Initial stepwidth for projectile [keV]: ", 0), 0u);
+  EXPECT_EQ(lines[14], "");
+  EXPECT_EQ(lines[15], "Layer 1");
+  EXPECT_EQ(lines[16], "Projectile data");
+  for (int k = 1; k <= 35; ++k)
+    EXPECT_EQ(lines[16 + k], std::string("Column ") + std::to_string(k) + LogIonCaption(k));
+  EXPECT_EQ(lines[52], "");
+  EXPECT_EQ(lines[53], "") << "the reaction text of a Rutherford set is empty";
+  for (int j = 1; j <= 78; ++j)
+    EXPECT_EQ(lines[53 + j],
+              std::string("Column ") + std::to_string(35 + j) + LogReactionCaption(j));
+  EXPECT_EQ(lines[132], "");
+  EXPECT_EQ(lines[133], "Begin data");
+  const std::string& numbers = lines[134];
+  EXPECT_EQ(numbers.substr(numbers.size() - 12), "    113     ");
+
+  // Rows of layer 1: 113 values each, NdO in column 35.
+  std::size_t i = 135;
+  int rows1 = 0;
+  for (; i < lines.size() && lines[i] != "End data"; ++i, ++rows1) {
+    std::istringstream words(lines[i]);
+    std::vector<std::string> values;
+    for (std::string w; words >> w;) values.push_back(w);
+    ASSERT_EQ(values.size(), 113u) << lines[i];
+    EXPECT_EQ(values[34], "1.0E+0012");
+    EXPECT_EQ(lines[i].back(), ' ');
+  }
+  EXPECT_GE(rows1, 2);
+  ASSERT_LT(i + 3, lines.size());
+  EXPECT_EQ(lines[i + 1], "");
+  EXPECT_EQ(lines[i + 2], "Layer 2");
+
+  const std::size_t n = lines.size();
+  EXPECT_EQ(lines[n - 3].rfind("Time needed for calculation (Sim): ", 0), 0u);
+  EXPECT_EQ(lines[n - 2].rfind("Time needed for writing log file: ", 0), 0u);
+  EXPECT_EQ(lines[n - 1].rfind("Time needed for progress window: ", 0), 0u);
+  std::istringstream lastRow(lines[n - 4]);
+  int values = 0;
+  for (std::string w; lastRow >> w;) ++values;
+  EXPECT_EQ(values, 35 + 3 * 78) << "the last row of silicon's three isotopes";
+}
+
+TEST_F(SlabSimulation, WithoutTheLogNoFileIsWritten) {
+  AddLayer(*Target, 50, {{79, 1}});
+  ChooseRutherford();
+  Calc->LogFile = false;
+  Run();
+  EXPECT_GT(Spectrum->Sum(), 0);
+  EXPECT_FALSE(std::filesystem::exists(LogName()));
+}
+
+}  // namespace
