@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -113,19 +114,26 @@ class SlabSimulation : public ::testing::Test {
     return lines;
   }
   // Data rows of each layer block, in the order of the blocks.
-  std::vector<int> RowsPerLayerBlock() const {
-    std::vector<int> rows;
-    bool inData = false;
+  std::vector<std::vector<std::string>> DataRows() const {
+    std::vector<std::vector<std::string>> blocks;
+    bool inData = false, numbers = false;
     for (const std::string& line : LogLines()) {
       if (line == "Begin data") {
-        rows.push_back(-1);  // the column-number line follows
-        inData = true;
+        blocks.emplace_back();
+        inData = numbers = true;
       } else if (line == "End data" || line.rfind("Time needed", 0) == 0) {
         inData = false;
+      } else if (numbers) {
+        numbers = false;  // the column-number line
       } else if (inData) {
-        ++rows.back();
+        blocks.back().push_back(line);
       }
     }
+    return blocks;
+  }
+  std::vector<int> RowsPerLayerBlock() const {
+    std::vector<int> rows;
+    for (const auto& block : DataRows()) rows.push_back(static_cast<int>(block.size()));
     return rows;
   }
 
@@ -133,7 +141,7 @@ class SlabSimulation : public ::testing::Test {
     return *Target->Layer[lay]->Element[el]->Isotope[iso];
   }
 
-  // Energy of the half-height of the front edge of S that lies below Emax:
+  // Energy of the half-height of the front edge of S near Eedge:
   // the plateau just below the edge is extrapolated to the edge from 45 and
   // 90 keV below Eedge, and the crossing is interpolated between channel
   // centres.
@@ -446,6 +454,35 @@ TEST_F(SlabSimulation, TheLogRecordsHeaderLayerBlocksAndRows) {
   int values = 0;
   for (std::string w; lastRow >> w;) ++values;
   EXPECT_EQ(values, 35 + 3 * 78) << "the last row of silicon's three isotopes";
+}
+
+// No slab starts deeper than Calc.MaxDepth; the last one may end beyond it.
+TEST_F(SlabSimulation, NoSlabStartsBeyondTheDepthLimit) {
+  AddLayer(*Target, 3000, {{14, 1}});
+  ChooseRutherford();
+  Calc->MaxDepth = 100;
+  Calc->LogFile = true;
+  Run();
+  const auto blocks = DataRows();
+  ASSERT_EQ(blocks.size(), 1u);
+  const std::vector<std::string>& rows = blocks[0];
+  ASSERT_GE(rows.size(), 3u);
+  const auto depth = [](const std::string& row) { return std::stod(row); };
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) EXPECT_LE(depth(rows[i]), 100) << rows[i];
+  EXPECT_GT(depth(rows.back()), 100);
+  EXPECT_LT(depth(rows.back()), 200);
+}
+
+// A log that cannot be written ends the run with an input/output error; the
+// particles*sr of the setup are those of the start.
+TEST_F(SlabSimulation, ALogThatCannotBeWrittenEndsTheRun) {
+  AddLayer(*Target, 100, {{79, 1}});
+  ChooseRutherford();
+  Calc->LogFile = true;
+  Path->LogFilePath = Folder.Dir() + "no-such-folder/";
+  EXPECT_THROW(Run(), std::ios_base::failure);
+  EXPECT_EQ(::Setup->NdO, 1e12);
+  EXPECT_FALSE(std::filesystem::exists(Path->LogFilePath));
 }
 
 TEST_F(SlabSimulation, WithoutTheLogNoFileIsWritten) {
