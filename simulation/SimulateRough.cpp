@@ -1,0 +1,186 @@
+#include "simulation/SimulateRough.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Distribution.h"
+#include "physics/transport/Target.h"
+#include "simulation/Setup.h"
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kDegToRad = 0.017453292519943295;
+// Half of one degree: the tilt interval of a row.
+constexpr double kHalfDegree = 0.008726646259971648;
+// FWHM^2 to the variance of a normal distribution, 1/(8 ln 2).
+constexpr double kFWHM2ToVariance = 0.1803368801111;
+constexpr int kMaxAzimuth = 90;  // degrees, "2.5D"
+
+// Whole degrees as the table's radians, rounded to single precision.
+double TiltRadians(int Degrees) {
+  return static_cast<double>(static_cast<float>(Degrees * kDegToRad));
+}
+
+// Probability of a tilt within half a degree of Psi.
+double TiltProbability(int SubstrateRoughness, double FWHM, double Psi) {
+  switch (SubstrateRoughness) {
+    case 1:
+      return LorentzDistributionInt(0, FWHM, Psi - kHalfDegree, Psi + kHalfDegree);
+    case 2:
+      return GaussDistributionInt(0, std::sqrt(FWHM * FWHM * kFWHM2ToVariance), Psi - kHalfDegree,
+                                  Psi + kHalfDegree);
+    default:
+      return 0;
+  }
+}
+
+// Puts the thickness, distribution type and NdO of one sub-run back.
+class TSubLayerGuard {
+ public:
+  TSubLayerGuard(TTarget& T, TLayer& L, TSetup& S)
+      : FTarget(T),
+        FLayer(L),
+        FSetup(S),
+        FD(L.D),
+        FType(L.LayerRoughness.RoughnessType),
+        FNdO(S.NdO) {}
+  ~TSubLayerGuard() {
+    FLayer.D = FD;
+    FLayer.LayerRoughness.RoughnessType = FType;
+    FSetup.NdO = FNdO;
+    FTarget.SetLayerBoundary();
+    FTarget.ResetReachSurface();
+  }
+  TSubLayerGuard(const TSubLayerGuard&) = delete;
+  TSubLayerGuard& operator=(const TSubLayerGuard&) = delete;
+
+ private:
+  TTarget& FTarget;
+  TLayer& FLayer;
+  TSetup& FSetup;
+  double FD;
+  int FType;
+  double FNdO;
+};
+
+// Puts the angles, NdO and the substrate roughness of the tilt runs back.
+class TTiltGuard {
+ public:
+  TTiltGuard(TSetup& S, TTarget& T)
+      : FSetup(S),
+        FTarget(T),
+        FAlpha(S.Alpha()),
+        FBeta(S.Beta()),
+        FPhi(S.Phi()),
+        FNdO(S.NdO),
+        FRoughness(T.SubstrateRoughness) {}
+  ~TTiltGuard() {
+    FSetup.SetAlpha(FAlpha);
+    FSetup.SetBeta(FBeta);
+    FSetup.SetPhi(FPhi);
+    FSetup.NdO = FNdO;
+    FTarget.SubstrateRoughness = FRoughness;
+  }
+  TTiltGuard(const TTiltGuard&) = delete;
+  TTiltGuard& operator=(const TTiltGuard&) = delete;
+
+ private:
+  TSetup& FSetup;
+  TTarget& FTarget;
+  double FAlpha, FBeta, FPhi, FNdO;
+  int FRoughness;
+};
+
+}  // namespace
+
+bool RunThicknessDistribution(TTarget& Target, TTarget& Foil, TTarget& Window, int Num,
+                              TSetup& Setup, const std::function<void()>& Run) {
+  for (TTarget* stack : {&Target, &Foil, &Window}) {
+    int lay = 0;
+    stack->NextLayerWithDDistribution(lay);
+    if (lay < 1) continue;
+    TLayer& layer = *stack->Layer[lay];
+    for (int i = 1; i <= Num; ++i) {
+      double thickness = 0, portion = 0;
+      layer.DDistribution(i, Num, thickness, portion);
+      TSubLayerGuard guard(*stack, layer, Setup);
+      layer.D = thickness;
+      Setup.NdO = portion * Setup.NdO;
+      layer.LayerRoughness.RoughnessType = RoughnessNone;
+      Run();
+    }
+    return true;
+  }
+  return false;
+}
+
+bool MakeTiltTable(double Alpha0, double Beta0, double Theta, int SubstrateRoughness, double FWHM,
+                   int Dim, TTiltTable& Table) {
+  const int K = Dim == 1 ? kMaxAzimuth : 0;
+  double total = 0;
+  for (int row = 0; row < TiltRows; ++row) {
+    const double Psi = TiltRadians(row - 90);
+    const double P = TiltProbability(SubstrateRoughness, FWHM, Psi);
+    double W = 0, A = 0, B = 0;
+    for (int az = 0; az <= K; ++az) {
+      const double Phi = TiltRadians(az);
+      const double a = LocalAlpha(Alpha0, Phi, Psi);
+      if (!(a >= 0 && a <= kHalfPi)) continue;
+      const double w = std::cos(a) * P;
+      const double b = LocalBeta(Alpha0, Beta0, Theta, Phi, Psi);
+      W += w;
+      A += w * a;
+      B += w * b;
+    }
+    if (W != 0) {
+      A /= W;
+      B /= W;
+    }
+    Table[static_cast<std::size_t>(row)] = {A, B, W};
+    total += W;
+  }
+  if (!(total > 0)) {
+    for (TTiltRow& r : Table) r.Portion = 0;
+    return false;
+  }
+  for (TTiltRow& r : Table) r.Portion /= total;
+  return true;
+}
+
+std::vector<TTiltGroup> GroupTiltTable(const TTiltTable& Table, int NumGroups) {
+  const int G = std::max(NumGroups, 1);
+  const int m = (TiltRows + G - 1) / G;
+  std::vector<TTiltGroup> groups(static_cast<std::size_t>(G));
+  for (int g = 0; g < G; ++g) {
+    TTiltGroup& group = groups[static_cast<std::size_t>(g)];
+    group.FirstPsi = g * m - 90;
+    group.LastPsi = std::min((g + 1) * m - 91, 90);
+    double W = 0, A = 0, B = 0;
+    for (int psi = group.FirstPsi; psi <= group.LastPsi; ++psi) {
+      const TTiltRow& r = Table[static_cast<std::size_t>(psi + 90)];
+      W += r.Portion;
+      A += r.Portion * r.Alpha;
+      B += r.Portion * r.Beta;
+    }
+    group.Portion = W;
+    if (W != 0) {
+      group.Alpha = A / W;
+      group.Beta = B / W;
+    }
+  }
+  return groups;
+}
+
+void RunTiltGroups(const std::vector<TTiltGroup>& Groups, TSetup& Setup, TTarget& Target,
+                   const std::function<void()>& Run) {
+  TTiltGuard guard(Setup, Target);
+  const double NdO = Setup.NdO;
+  for (const TTiltGroup& g : Groups) {
+    Setup.SetAlpha(g.Alpha);
+    Setup.SetBeta(g.Beta);
+    Setup.NdO = g.Portion * NdO;
+    Target.SubstrateRoughness = 0;
+    if (Setup.Alpha() >= 0 && Setup.Alpha() < kHalfPi && Setup.Beta() < kHalfPi) Run();
+  }
+}

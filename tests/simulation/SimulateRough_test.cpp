@@ -1,0 +1,318 @@
+#include "simulation/SimulateRough.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+#include "physics/transport/Target.h"
+#include "simulation/Setup.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDeg = kPi / 180;
+
+// ---------------------------------------------------------------------------
+// Thickness distributions
+
+// A stack of layers of the given areal densities; the layers named in
+// Rough get a gamma thickness distribution of standard deviation 20 % of D.
+void MakeStack(TTarget& T, const std::vector<double>& D, const std::vector<int>& Rough) {
+  for (double d : D) {
+    TLayer layer;
+    layer.D = d;
+    ASSERT_TRUE(T.AddLayer(&layer));
+  }
+  for (int lay : Rough) {
+    T.Layer[lay]->s2 = std::pow(0.2 * T.Layer[lay]->D, 2);
+    T.Layer[lay]->LayerRoughness.RoughnessType = RoughnessGamma;
+  }
+}
+
+struct TSubRun {
+  double NdO;
+  std::vector<double> D;       // target, foil, window: thickness of the first layer of each
+  std::vector<double> Layers;  // thicknesses of the target layers
+};
+
+std::vector<double> Thicknesses(const TTarget& T) {
+  std::vector<double> D;
+  for (int lay = 1; lay <= T.NumberOfLayers(); ++lay) D.push_back(T.Layer[lay]->D);
+  return D;
+}
+
+class ThicknessDistribution : public ::testing::Test {
+ protected:
+  // A run of the dispatcher: further distributions first, else a plain run.
+  void Dispatch() {
+    if (!RunThicknessDistribution(Target, Foil, Window, Num, Setup, [this] { Dispatch(); })) {
+      for (TTarget* T : {&Target, &Foil, &Window})
+        for (int lay = 1; lay <= T->NumberOfLayers(); ++lay)
+          EXPECT_EQ(T->Layer[lay]->LayerRoughness.RoughnessType, RoughnessNone);
+      Runs.push_back({Setup.NdO,
+                      {Target.Layer[1]->D, Foil.NumberOfLayers() ? Foil.Layer[1]->D : 0,
+                       Window.NumberOfLayers() ? Window.Layer[1]->D : 0},
+                      Thicknesses(Target)});
+    }
+  }
+
+  TTarget Target{ttTarget}, Foil{ttFoil}, Window{ttWindow};
+  TSetup Setup;
+  int Num = 20;
+  std::vector<TSubRun> Runs;
+};
+
+TEST_F(ThicknessDistribution, SubRunsShareTheParticlesByTheLayerDistribution) {
+  MakeStack(Target, {100, 1000, 50}, {2});
+  Setup.NdO = 1e12;
+  Dispatch();
+  ASSERT_EQ(Runs.size(), 20u);
+
+  double portions = 0, NdO = 0;
+  for (int i = 1; i <= 20; ++i) {
+    double thickness, portion;
+    Target.Layer[2]->DDistribution(i, 20, thickness, portion);
+    const TSubRun& r = Runs[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(r.Layers, (std::vector<double>{100, thickness, 50}));
+    EXPECT_DOUBLE_EQ(r.NdO, 1e12 * portion);
+    portions += portion;
+    NdO += r.NdO;
+  }
+  EXPECT_NEAR(NdO, 1e12 * portions, 1e-3);
+  EXPECT_NEAR(portions, 1, 0.02);
+  EXPECT_LT(Runs.front().Layers[1], 800);
+  EXPECT_GT(Runs.back().Layers[1], 1200);
+  // Everything back, the boundaries included.
+  EXPECT_EQ(Setup.NdO, 1e12);
+  EXPECT_EQ(Target.Layer[2]->D, 1000);
+  EXPECT_EQ(Target.Layer[2]->LayerRoughness.RoughnessType, RoughnessGamma);
+  EXPECT_EQ(Target.Layer[3]->x0, 1100);
+  EXPECT_EQ(Target.D, 1150);
+}
+
+TEST_F(ThicknessDistribution, RoughLayersNestInTheOrderTargetFoilWindow) {
+  Num = 10;
+  MakeStack(Target, {1000}, {1});
+  MakeStack(Foil, {2000}, {1});
+  Setup.NdO = 1;
+  Dispatch();
+  ASSERT_EQ(Runs.size(), 100u);
+  // The foil is varied inside every target sub-run.
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) {
+      const TSubRun& r = Runs[static_cast<std::size_t>(10 * i + j)];
+      EXPECT_EQ(r.D[0], Runs[static_cast<std::size_t>(10 * i)].D[0]);
+      EXPECT_EQ(r.D[1], Runs[static_cast<std::size_t>(j)].D[1]);
+    }
+  EXPECT_LT(Runs[0].D[0], Runs[99].D[0]);
+  EXPECT_LT(Runs[0].D[1], Runs[9].D[1]);
+
+  // Three stacks: the window innermost.
+  Runs.clear();
+  Num = 2;
+  MakeStack(Window, {300}, {1});
+  Dispatch();
+  ASSERT_EQ(Runs.size(), 8u);
+  for (std::size_t k = 0; k < 8; ++k) {
+    EXPECT_EQ(Runs[k].D[0] < 1000, k < 4) << k;
+    EXPECT_EQ(Runs[k].D[1] < 2000, k % 4 < 2) << k;
+    EXPECT_EQ(Runs[k].D[2] < 300, k % 2 == 0) << k;
+  }
+  // The shares multiply.
+  double NdO = 0;
+  for (const TSubRun& r : Runs) NdO += r.NdO;
+  double p1, p2, t;
+  Target.Layer[1]->DDistribution(1, 2, t, p1);
+  Target.Layer[1]->DDistribution(2, 2, t, p2);
+  EXPECT_NEAR(Runs[0].NdO / (Runs[4].NdO), p1 / p2, 1e-12);
+}
+
+TEST_F(ThicknessDistribution, ZeroWidthRunsTheNominalThicknessWithEqualShares) {
+  MakeStack(Target, {1000}, {1});
+  Target.Layer[1]->s2 = 0;
+  Setup.NdO = 3;
+  ASSERT_TRUE(RunThicknessDistribution(Target, Foil, Window, 4, Setup, [this] {
+    Runs.push_back({Setup.NdO, {Target.Layer[1]->D}, {}});
+  }));
+  ASSERT_EQ(Runs.size(), 4u);
+  for (const TSubRun& r : Runs) {
+    EXPECT_EQ(r.D[0], 1000);
+    EXPECT_DOUBLE_EQ(r.NdO, 0.75);
+  }
+}
+
+TEST_F(ThicknessDistribution, AFailingSubRunPutsTheModelBack) {
+  MakeStack(Target, {1000, 10}, {1});
+  Setup.NdO = 5;
+  int calls = 0;
+  EXPECT_THROW(RunThicknessDistribution(Target, Foil, Window, 10, Setup,
+                                        [&] {
+                                          if (++calls == 3) throw std::runtime_error("failed");
+                                        }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(Setup.NdO, 5);
+  EXPECT_EQ(Target.Layer[1]->D, 1000);
+  EXPECT_EQ(Target.Layer[1]->LayerRoughness.RoughnessType, RoughnessGamma);
+  EXPECT_EQ(Target.D, 1010);
+
+  // Without any rough layer nothing runs.
+  Target.SetNoDDistribution();
+  EXPECT_FALSE(RunThicknessDistribution(Target, Foil, Window, 10, Setup, [&] { ++calls; }));
+  EXPECT_EQ(calls, 3);
+}
+
+// ---------------------------------------------------------------------------
+// Tilt table
+
+const TTiltRow& Row(const TTiltTable& T, int Psi) { return T[static_cast<std::size_t>(Psi + 90)]; }
+
+double SumOfPortions(const TTiltTable& T) {
+  return std::accumulate(T.begin(), T.end(), 0.0,
+                         [](double s, const TTiltRow& r) { return s + r.Portion; });
+}
+
+TEST(TiltTable, PortionsFollowTheTiltDistributionTimesTheLocalCosine) {
+  // At normal incidence the local incidence angle is the tilt itself; half
+  // the full width away the density has fallen to one half.
+  for (int type : {1, 2}) {
+    TTiltTable T;
+    ASSERT_TRUE(MakeTiltTable(0, 10 * kDeg, 170 * kDeg, type, 10 * kDeg, 0, T));
+    EXPECT_NEAR(SumOfPortions(T), 1, 1e-12);
+    EXPECT_NEAR(Row(T, 5).Portion / Row(T, 0).Portion, 0.5 * std::cos(5 * kDeg), 0.01) << type;
+    EXPECT_NEAR(Row(T, -5).Portion, Row(T, 5).Portion, 1e-12);
+    EXPECT_NEAR(Row(T, 20).Alpha, 20 * kDeg, 1e-6);
+    EXPECT_NEAR(Row(T, -20).Alpha, 20 * kDeg, 1e-6);
+    // A surface tilted by 90 degrees is seen edge on.
+    EXPECT_EQ(Row(T, 90).Portion, 0);
+  }
+  // Lorentz tails reach much further than Gaussian ones.
+  TTiltTable L, G;
+  MakeTiltTable(0, 0, kPi, 1, 10 * kDeg, 0, L);
+  MakeTiltTable(0, 0, kPi, 2, 10 * kDeg, 0, G);
+  EXPECT_GT(Row(L, 40).Portion, 5e-4);
+  EXPECT_LT(Row(G, 40).Portion, 1e-15);
+}
+
+TEST(TiltTable, TwoDimensionsUseTheIncidencePlaneOnly) {
+  const double alpha = 30 * kDeg, beta = 20 * kDeg, theta = 150 * kDeg;
+  TTiltTable T2, T25;
+  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, 2, 40 * kDeg, 0, T2));
+  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, 2, 40 * kDeg, 1, T25));
+  // A tilt of the incidence angle in the plane of incidence faces the beam.
+  EXPECT_NEAR(Row(T2, 30).Alpha, 0, 1e-3);
+  EXPECT_NEAR(Row(T2, 30).Beta, LocalBeta(alpha, beta, theta, 0, 30 * kDeg), 1e-7);
+
+  // "2.5D": the cosine-weighted mean over the 91 tilt axes 0..90 degrees.
+  for (int psi : {30, -45, 60}) {
+    double W = 0, A = 0;
+    const double s = std::sin(psi * kDeg), c = std::cos(psi * kDeg);
+    for (int phi = 0; phi <= 90; ++phi) {
+      // Normal of the tilted element against the beam direction.
+      const double cosLocal = std::sin(alpha) * s * std::cos(phi * kDeg) + std::cos(alpha) * c;
+      if (cosLocal < 0) continue;
+      W += cosLocal;
+      A += cosLocal * std::acos(cosLocal);
+    }
+    EXPECT_NEAR(Row(T25, psi).Alpha, A / W, 1e-6) << psi;
+  }
+  EXPECT_NEAR(SumOfPortions(T25), 1, 1e-12);
+}
+
+TEST(TiltTable, NoWeightAtAllIsReported) {
+  TTiltTable T;
+  // An unknown roughness type weighs nothing.
+  EXPECT_FALSE(MakeTiltTable(0, 0, kPi, 3, 10 * kDeg, 0, T));
+  EXPECT_EQ(SumOfPortions(T), 0);
+  // Grazing beyond 90 degrees with a sharp distribution: no tilt faces the beam.
+  EXPECT_FALSE(MakeTiltTable(95 * kDeg, 0, kPi / 2, 2, 0, 0, T));
+  for (const TTiltRow& r : T) EXPECT_FALSE(std::isnan(r.Portion));
+}
+
+TEST(TiltTable, GroupsCollectConsecutiveTilts) {
+  TTiltTable T;
+  ASSERT_TRUE(MakeTiltTable(20 * kDeg, 30 * kDeg, 130 * kDeg, 1, 30 * kDeg, 0, T));
+
+  const std::vector<TTiltGroup> ten = GroupTiltTable(T, 10);
+  ASSERT_EQ(ten.size(), 10u);
+  for (int g = 0; g < 9; ++g) {
+    EXPECT_EQ(ten[static_cast<std::size_t>(g)].FirstPsi, 19 * g - 90);
+    EXPECT_EQ(ten[static_cast<std::size_t>(g)].LastPsi, 19 * g - 72);
+  }
+  EXPECT_EQ(ten[9].FirstPsi, 81);
+  EXPECT_EQ(ten[9].LastPsi, 90);
+  double W = 0, A = 0;
+  for (int psi = 81; psi <= 90; ++psi) {
+    W += Row(T, psi).Portion;
+    A += Row(T, psi).Portion * Row(T, psi).Alpha;
+  }
+  EXPECT_NEAR(ten[9].Portion, W, 1e-15);
+  EXPECT_NEAR(ten[9].Alpha, A / W, 1e-12);
+  double total = 0;
+  for (const TTiltGroup& g : ten) total += g.Portion;
+  EXPECT_NEAR(total, 1, 1e-12);
+
+  const std::vector<TTiltGroup> each = GroupTiltTable(T, 181);
+  ASSERT_EQ(each.size(), 181u);
+  for (int psi = -90; psi <= 90; ++psi) {
+    const TTiltGroup& g = each[static_cast<std::size_t>(psi + 90)];
+    EXPECT_EQ(g.FirstPsi, psi);
+    EXPECT_EQ(g.LastPsi, psi);
+    EXPECT_EQ(g.Portion, Row(T, psi).Portion);
+  }
+
+  // More groups than tilts: the surplus holds nothing and stays at 0.
+  const std::vector<TTiltGroup> many = GroupTiltTable(T, 200);
+  EXPECT_LT(many[190].LastPsi, many[190].FirstPsi);
+  EXPECT_EQ(many[190].Portion, 0);
+  EXPECT_EQ(many[190].Alpha, 0);
+  EXPECT_EQ(GroupTiltTable(T, 0).size(), 1u);
+}
+
+TEST(TiltTable, GroupsRunAtTheirAnglesAndTheSetupComesBack) {
+  TSetup S;
+  S.SetAlpha(10 * kDeg);
+  S.SetBeta(20 * kDeg);
+  S.SetTheta(155 * kDeg);
+  S.SetPhi(1.0);  // set apart from the angles
+  S.NdO = 2;
+  TTarget T;
+  T.SubstrateRoughness = 1;
+
+  const std::vector<TTiltGroup> groups = {
+      {-90, -60, 0, 0, 0},                  // no weight: runs with nothing
+      {-59, 0, 15 * kDeg, 25 * kDeg, 0.5},  //
+      {1, 30, 95 * kDeg, 25 * kDeg, 0.2},   // incidence beyond 90 degrees
+      {31, 60, 40 * kDeg, 90 * kDeg, 0.2},  // exit at 90 degrees
+      {61, 90, 60 * kDeg, 70 * kDeg, 0.1},
+  };
+  std::vector<std::array<double, 3>> runs;
+  RunTiltGroups(groups, S, T, [&] {
+    EXPECT_EQ(T.SubstrateRoughness, 0);
+    runs.push_back({S.Alpha(), S.Beta(), S.NdO});
+  });
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0][2], 0);
+  EXPECT_EQ(runs[1][0], 15 * kDeg);
+  EXPECT_EQ(runs[1][1], 25 * kDeg);
+  EXPECT_EQ(runs[1][2], 1.0);
+  EXPECT_DOUBLE_EQ(runs[2][2], 0.2);
+  EXPECT_EQ(S.Alpha(), 10 * kDeg);
+  EXPECT_EQ(S.Beta(), 20 * kDeg);
+  EXPECT_EQ(S.Phi(), 1.0);
+  EXPECT_EQ(S.cosAlpha, std::cos(10 * kDeg));
+  EXPECT_EQ(S.NdO, 2);
+  EXPECT_EQ(T.SubstrateRoughness, 1);
+
+  EXPECT_THROW(RunTiltGroups(groups, S, T, [] { throw std::runtime_error("failed"); }),
+               std::runtime_error);
+  EXPECT_EQ(S.Alpha(), 10 * kDeg);
+  EXPECT_EQ(S.Beta(), 20 * kDeg);
+  EXPECT_EQ(S.NdO, 2);
+  EXPECT_EQ(T.SubstrateRoughness, 1);
+}
+
+}  // namespace
