@@ -1,7 +1,7 @@
 // Pieces of the run that are built in units of their own: dual scattering
-// in the slab calculation, the sub-runs of thickness distributions and substrate
-// roughness, the dual-scattering background of rough samples and the
-// geometrical and multiple-scattering spreads. Until a unit replaces its
+// in the slab calculation, the sub-runs of thickness distributions and
+// substrate roughness and the dual-scattering background of rough samples.
+// Until a unit replaces its
 // entries here, each entry fails explicitly, so that no run pretends to
 // have simulated.
 
@@ -9,7 +9,6 @@
 
 #include "core/Calc.h"
 #include "physics/transport/Target.h"
-#include "simulation/GeoMSStraggling.h"
 #include "simulation/Globals.h"
 #include "simulation/Simulate.h"
 
@@ -45,17 +44,4 @@ bool TSimulate::CalculateDSBackgroundRough() {
       Target->SubstrateRoughness == 0)
     return false;
   NotAvailable("The dual-scattering background of rough samples");
-}
-
-void StragglingGeometrical(int, int, int, int, const TIonState&, TaGauss&) {
-  NotAvailable("Geometrical straggling");
-}
-
-void StragglingMSIn(int, int, int, int, const TIonState&, double, TaGauss&, bool&) {
-  NotAvailable("Multiple-scattering straggling");
-}
-
-void StragglingMSOut(int, int, int, int, const TIonState&, const TIonState&, double, TaGauss&,
-                     bool&) {
-  NotAvailable("Multiple-scattering straggling");
 }

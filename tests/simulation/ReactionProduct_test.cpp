@@ -162,33 +162,35 @@ TEST_F(ReactionProductTest, ASpreadWiderThanItsEnergyMarksTheReactionAndClearsTh
 }
 
 TEST_F(ReactionProductTest, TheGeometricalAndMultipleScatteringSpreadsRunOnlyWhenAskedFor) {
+  // A beam spot and an aperture that spread the exit angle, and an incident
+  // ion that carries an angular spread from multiple scattering.
+  ::Setup->DetectorGeometry.BeamWidth = 1;
+  ::Setup->DetectorGeometry.ApertureWidth = 5;
+  ::Setup->DetectorGeometry.Distance = 100;
+  TIonState in = Incident(100, 5);
+  in.MSStraggling.AngleMS = 0.02;
+  in.MSStraggling.Tau_eff = 1;
+  const auto spread = [](const TaGauss& G) { return G.slow + G.sup > 0; };
   const struct {
     bool geometrical, multiple;
     int mode;
     TReactionPass pass;
-    std::string failure;
+    bool geo, ms;
   } cases[] = {
-      {false, false, 0, TReactionPass::Back, ""},
-      {true, false, 0, TReactionPass::Back,
-       "Geometrical straggling is not available in this build."},
-      {false, true, 0, TReactionPass::Front,
-       "Multiple-scattering straggling is not available in this build."},
-      {false, true, 1, TReactionPass::Back,
-       "Multiple-scattering straggling is not available in this build."},
+      {false, false, 0, TReactionPass::Back, false, false},
+      {true, false, 0, TReactionPass::Back, true, false},
+      {false, true, 0, TReactionPass::Front, false, true},
+      {false, true, 1, TReactionPass::Back, false, true},
       // The gamma mode computes multiple scattering in the back pass only.
-      {false, true, 1, TReactionPass::Front, ""},
+      {false, true, 1, TReactionPass::Front, false, false},
   };
   for (const auto& c : cases) {
     Calc->GeometricalStraggling = c.geometrical;
     Calc->MultipleScattering = c.multiple;
     SimulationMode = c.mode;
-    std::string failure;
-    try {
-      Evaluate(Incident(100, 5), c.pass);
-    } catch (const std::logic_error& e) {
-      failure = e.what();
-    }
-    EXPECT_EQ(failure, c.failure);
+    Evaluate(in, c.pass);
+    EXPECT_EQ(spread(P.GeoStraggling), c.geo);
+    EXPECT_EQ(spread(P.MSInStraggling), c.ms);
   }
   SimulationMode = 0;
 }
