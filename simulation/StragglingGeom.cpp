@@ -41,6 +41,15 @@ double ExitEnergy(const TStragglingModel& M, TIonState& S, double cosOut) {
   return Energy(S);
 }
 
+// Exit energy of Ion scattered at the nominal angle and carried out along
+// the nominal exit direction.
+double NominalExitEnergy(const TStragglingModel& M, int lay, int el, int iso, int CrsecNr,
+                         const TIonState& Ion) {
+  TIonState S(Ion);
+  Scatter(M, lay, el, iso, CrsecNr, S, M.Setup.Theta());
+  return ExitEnergy(M, S, M.Setup.cosBeta);
+}
+
 // A trajectory that stops inside is mirrored around the nominal exit energy.
 void MirrorStopped(double& E1, double& E2, double Enom) {
   if (E1 == 0) E1 = 2 * Enom - E2;
@@ -293,9 +302,7 @@ void StragglingMSIn(const TStragglingModel& Model, int lay, int el, int iso, int
   if (A < kMinAngleMS) return;
   const TSetup& S = Model.Setup;
 
-  TIonState O(IonState);
-  Scatter(Model, lay, el, iso, CrsecNr, O, S.Theta());
-  const double EO = ExitEnergy(Model, O, S.cosBeta);
+  const double EO = NominalExitEnergy(Model, lay, el, iso, CrsecNr, IonState);
   const double E = Energy(IonState);
 
   // In the scattering plane.
@@ -327,9 +334,7 @@ void StragglingMSOut(const TStragglingModel& Model, int lay, int el, int iso, in
   if (A < kMinAngleMS) return;
   const TSetup& S = Model.Setup;
 
-  TIonState N(IonStateIn);
-  Scatter(Model, lay, el, iso, CrsecNr, N, S.Theta());
-  const double Enom = ExitEnergy(Model, N, S.cosBeta);
+  const double Enom = NominalExitEnergy(Model, lay, el, iso, CrsecNr, IonStateIn);
 
   // In the scattering plane.
   double E1 = 0, E2 = 0;

@@ -95,8 +95,21 @@ class StragglingGeomTest : public zorvik::test::SimulationTest {
     return ion;
   }
 
+  // The product at the surface with the angular spread A of its way out.
+  static TIonState Outgoing(double A) {
+    TIonState out(2, kMHe);
+    out.MSStraggling.AngleMS = A;
+    out.MSStraggling.Tau_eff = 2;
+    return out;
+  }
+  // Scattering angles of exit directions turned by +-A/2 in the scattering plane.
+  static std::pair<double, double> ExitShiftedAngles(double A) {
+    const double theta = ::Setup->Theta();
+    return {theta + ::Setup->DeltaThetaDeltaBetaParallel(A / 2),
+            theta + ::Setup->DeltaThetaDeltaBetaParallel(-A / 2)};
+  }
+
   static bool IsDelta(const TaGauss& G) { return G.E0 == 0 && G.slow == 0 && G.sup == 0; }
-  static std::pair<double, double> Sorted(double a, double b) { return std::minmax(a, b); }
 
   TStragglingModel Model() const { return {*::Setup, *Calc, *Target, *TargetOut}; }
 };
@@ -249,12 +262,9 @@ TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayInShiftsTheScatteringAngle)
 TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayOutShiftsTheExitAngle) {
   const double x = 400, E = 1800, A = 0.05;
   const TIonState in = Incident(x, E);
-  TIonState out(2, kMHe);
-  out.MSStraggling.AngleMS = A;
-  out.MSStraggling.Tau_eff = 2;
+  TIonState out = Outgoing(A);
   const double theta = ::Setup->Theta(), beta = ::Setup->Beta();
-  const double tp = theta + ::Setup->DeltaThetaDeltaBetaParallel(A / 2);
-  const double tm = theta + ::Setup->DeltaThetaDeltaBetaParallel(-A / 2);
+  const auto [tp, tm] = ExitShiftedAngles(A);
   // wp and wm are twice the exit-energy shifts; a width is wm or wp as FWHM.
   const double wp = 2 * std::fabs(K(tp) - K(theta)) * E;
   const double wm = 2 * std::fabs(K(theta) - K(tm)) * E;
@@ -282,12 +292,9 @@ TEST_F(StragglingGeomTest, ATrajectoryThatStopsIsMirroredAroundTheNominalExit) {
   // A large angular spread and a cut-off just below the nominal exit energy:
   // the trajectory of lower energy stops inside the sample.
   const double E = 1800, A = 0.4;
-  TIonState out(2, kMHe);
-  out.MSStraggling.AngleMS = A;
-  out.MSStraggling.Tau_eff = 2;
+  const TIonState out = Outgoing(A);
   const double theta = ::Setup->Theta(), beta = ::Setup->Beta();
-  const double tp = theta + ::Setup->DeltaThetaDeltaBetaParallel(A / 2);
-  const double tm = theta + ::Setup->DeltaThetaDeltaBetaParallel(-A / 2);
+  const auto [tp, tm] = ExitShiftedAngles(A);
   const double Khigh = std::max(K(tp), K(tm)), Klow = std::min(K(tp), K(tm));
   ASSERT_LT(Klow, K(theta));
   const double x = 1000;
