@@ -1,9 +1,8 @@
 // Pieces of the run that are built in units of their own: dual scattering
 // in the slab calculation, the sub-runs of thickness distributions and
 // substrate roughness and the dual-scattering background of rough samples.
-// Until a unit replaces its
-// entries here, each entry fails explicitly, so that no run pretends to
-// have simulated.
+// Until a unit replaces its entries here, each entry fails explicitly, so
+// that no run pretends to have simulated.
 
 #include <stdexcept>
 
