@@ -374,6 +374,41 @@ std::string FormatFixedWidth(double Value, int Width, int Decimals) {
   return s;
 }
 
+std::string FloatToStrGeneral(double Value, std::string_view DecimalSeparator) {
+  if (std::isnan(Value)) return "NAN";
+  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
+  if (Value == 0) return "0";
+  // The 15 significant digits and the decimal exponent of |Value|.
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(Value),
+                                 std::chars_format::scientific, 14)
+                       .ptr;
+  const std::string sci(buf, end);
+  const std::size_t e = sci.find('e');
+  const int exponent = std::atoi(sci.c_str() + e + 1);
+  std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  const std::string point(DecimalSeparator);
+  std::string text = Value < 0 ? "-" : "";
+  if (exponent < 15 && std::fabs(Value) >= 1e-5) {
+    if (exponent < 0) {
+      text += "0" + point + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+      const std::size_t integer = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() <= integer)
+        text += digits + std::string(integer - digits.size(), '0');
+      else
+        text += digits.substr(0, integer) + point + digits.substr(integer);
+    }
+  } else {
+    text += digits.substr(0, 1);
+    if (digits.size() > 1) text += point + digits.substr(1);
+    text += "E" + std::to_string(exponent);
+  }
+  return text;
+}
+
 std::string FormatReal23(double Value) {
   if (std::isnan(Value)) return std::string(20, ' ') + "Nan";
   if (std::isinf(Value)) return std::string(19, ' ') + (Value < 0 ? "-Inf" : "+Inf");

@@ -143,6 +143,14 @@ void SetUserDecimalSeparator(std::string Separator);
 // the (w:d) numbers of the printed report.
 std::string FormatFixedWidth(double Value, int Width, int Decimals);
 
+// The shortest general form of a number with at most 15 significant digits
+// and DecimalSeparator as decimal point: fixed notation for magnitudes from
+// 1e-5 up to 15 integer digits ("0.0000833333333333333", "1000.5"), else one
+// digit, the decimals and an exponent without leading zeros ("4.2E-6",
+// "1.5E15"); trailing zeros dropped, 0 as "0". Not finite: "NAN", "INF",
+// "-INF".
+std::string FloatToStrGeneral(double Value, std::string_view DecimalSeparator = ".");
+
 // The 23-character real of the program's text files: a sign place (blank or
 // "-"), one digit, ".", 14 digits, "E", the exponent's sign and four exponent
 // digits, e.g. " 1.00000000000000E+0000". Infinite and undefined values are

@@ -1,7 +1,6 @@
 #include "physics/transport/DPASS.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,40 +24,6 @@ constexpr const char* kTableProblem =
 constexpr int kHeaderLines = 13;
 
 std::string OutputName() { return Path->DPASSPath + "DPASS.out"; }
-
-// Shortest general decimal form with at most 15 significant digits and "."
-// as decimal point: fixed notation from 1e-5 up to 15 integer digits, else
-// mantissa and exponent ("4.16666666666667E-6").
-std::string FloatToStrGeneral(double Value) {
-  if (Value == 0) return "0";
-  if (!std::isfinite(Value)) return std::isnan(Value) ? "NAN" : Value < 0 ? "-INF" : "INF";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.14E", std::fabs(Value));
-  const std::string sci(buf);
-  const std::size_t e = sci.find('E');
-  const int exponent = std::stoi(sci.substr(e + 1));
-  std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-  std::string text = Value < 0 ? "-" : "";
-  if (exponent < 15 && std::fabs(Value) >= 1e-5) {
-    if (exponent < 0) {
-      text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    } else {
-      const std::size_t integer = static_cast<std::size_t>(exponent) + 1;
-      if (digits.size() <= integer) {
-        text += digits + std::string(integer - digits.size(), '0');
-      } else {
-        text += digits.substr(0, integer) + "." + digits.substr(integer);
-      }
-    }
-  } else {
-    text += digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
-    text += "E" + std::to_string(exponent);
-  }
-  return text;
-}
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "physics/transport/Target.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numeric>
 #include <string_view>
@@ -18,34 +17,6 @@ constexpr const char* kTitleBuild = "Problem building target";
 
 std::string MaxLayersLine() {
   return ConcatWords("The maximum number of layers is", std::to_string(MaxLayers), ".");
-}
-
-// Shortest general form of Value with at most 15 significant digits;
-// exponents as in "1.5E-7".
-std::string GeneralFloat(double Value, const std::string& DecimalSeparator) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::general, 15);
-  std::string s(buf, res.ptr);
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char ch = s[i];
-    if (ch == '.') {
-      out += DecimalSeparator;
-    } else if (ch == 'e') {
-      out += 'E';
-      std::size_t j = i + 1;
-      if (j < s.size() && (s[j] == '-' || s[j] == '+')) {
-        if (s[j] == '-') out += '-';
-        ++j;
-      }
-      while (j + 1 < s.size() && s[j] == '0') ++j;
-      out.append(s, j, std::string::npos);
-      break;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -447,10 +418,10 @@ void TTarget::DepthProfileToStr(std::string& S, const std::string& DecimalSepara
       double c = 0;
       for (int el = 1; el <= l.NumElements; ++el)
         if (l.Element[el]->Z == list[i]) c = l.Element[el]->c;
-      columns += "\t" + GeneralFloat(c, DecimalSeparator);
+      columns += "\t" + FloatToStrGeneral(c, DecimalSeparator);
     }
-    S += GeneralFloat(l.x0, DecimalSeparator) + columns + eol;
-    S += GeneralFloat(l.x1, DecimalSeparator) + columns + eol;
+    S += FloatToStrGeneral(l.x0, DecimalSeparator) + columns + eol;
+    S += FloatToStrGeneral(l.x1, DecimalSeparator) + columns + eol;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,35 @@ TEST(FormatReal23, TwentyThreeCharacters) {
     EXPECT_EQ(FormatReal23(c.value), c.text);
     EXPECT_EQ(FormatReal23(c.value).size(), 23u);
   }
+}
+
+TEST(FloatToStrGeneral, ShortestFormFixedFrom1EMinus5To15IntegerDigits) {
+  const struct {
+    double value;
+    const char* separator;
+    const char* text;
+  } cases[] = {
+      {0, ".", "0"},
+      {-0.0, ".", "0"},
+      {1, ".", "1"},
+      {1000.5, ",", "1000,5"},
+      {-2.5, ".", "-2.5"},
+      {0.1 + 0.2, ".", "0.3"},  // 15 significant digits
+      {1.0 / 3, ".", "0.333333333333333"},
+      {0.001 / 4.0026, ".", "0.000249837605556388"},
+      {0.001 / 12, ".", "0.0000833333333333333"},  // fixed down to 1e-5
+      {1e-5, ".", "0.00001"},
+      {0.001 / 238, ".", "4.20168067226891E-6"},
+      {2.5e-7, ",", "2,5E-7"},
+      {-3e-300, ".", "-3E-300"},
+      {123456789012345, ".", "123456789012345"},
+      {1e15, ".", "1E15"},
+      {1.5e20, ".", "1.5E20"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FloatToStrGeneral(c.value, c.separator), c.text) << c.value;
+  EXPECT_EQ(FloatToStrGeneral(std::numeric_limits<double>::quiet_NaN()), "NAN");
+  EXPECT_EQ(FloatToStrGeneral(-std::numeric_limits<double>::infinity()), "-INF");
 }
 
 TEST(FormatFixedWidth, RightAlignedAndWidenedWhenTooLong) {

@@ -6,27 +6,40 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
+#include "core/Path.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/transport/Target.h"
 #include "simulation/Startup.h"
+#include "tests/common/TestEnvironment.h"
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
 
+// The installed data, with a stopping folder of the test that holds the
+// installed stopping data but no generated Ziegler-Biersack table, so that
+// the run generates the one it needs.
 class TargetEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     SimulationStartup();
     MessageDlgX->ShowMessage = false;
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(Path->StopDataPath))
+      if (entry.is_regular_file() && entry.path().filename().string().rfind("ZB_", 0) != 0)
+        fs::copy_file(entry.path(), Stop.Path() / entry.path().filename());
+    Path->StopDataPath = Stop.Dir();
   }
   void TearDown() override { SimulationShutdown(); }
+
+  zorvik::test::TTestFolder Stop{"stop"};
 };
 
 // Energy after the path length s from E0 along dE/ds = -S(E), by classical
@@ -46,7 +59,10 @@ double Integrate(const std::function<double(double)>& S, double E0, double s) {
 }
 
 TEST_F(TargetEndToEnd, BackscatteredHeliumLeavesSiliconWithTheIntegratedEnergy) {
-  const TCalc calc;  // Ziegler-Biersack tables, Chu straggling, asymmetric shape
+  const TCalc calc;
+  ASSERT_EQ(calc.ElectronicStoppingModel, 1) << "generated Ziegler-Biersack tables";
+  ASSERT_EQ(calc.ElectronicStragglingModel, 2) << "Chu straggling";
+  ASSERT_TRUE(calc.Straggling);
   const double MHe = ListOfElements->IsotopeM(2, 4);
   ASSERT_GT(MHe, 4.0);
 
@@ -63,6 +79,8 @@ TEST_F(TargetEndToEnd, BackscatteredHeliumLeavesSiliconWithTheIntegratedEnergy) 
   target.AddRBSRutherford(2, MHe, 0, crsecs);
   ASSERT_TRUE(target.Init(crsecs, *ListOfStops, *ListOfStraggs, calc))
       << MessageDlgX->GetLastMessage();
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+  EXPECT_TRUE(std::filesystem::exists(Stop.Path() / ZBStoppingFileName(2, MHe, 14)));
   const TElement& si = *target.Layer[1]->Element[1];
   ASSERT_EQ(std::nearbyint(si.Isotope[1]->M()), 28);
   ASSERT_GE(si.Isotope[1]->NumCrSecs, 1);
