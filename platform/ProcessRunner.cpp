@@ -47,7 +47,7 @@ TProcess::~TProcess() {
 }
 
 bool TProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workDir) {
+                     const std::string& workDir, bool ownGroup) {
   ReapOrphans();
   if (Running()) {
     FError = EBUSY;
@@ -90,7 +90,12 @@ bool TProcess::Start(const std::string& program, const std::vector<std::string>&
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (ownGroup) {
+    posix_spawnattr_setpgroup(&attr, 0);  // a group led by the new process
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   pid_t pid = -1;
   if (err == 0) err = ::posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
@@ -101,6 +106,7 @@ bool TProcess::Start(const std::string& program, const std::vector<std::string>&
     return false;
   }
   FPid = pid;
+  FOwnGroup = ownGroup;
   return true;
 }
 
@@ -133,7 +139,7 @@ TProcessWaitResult TProcess::Wait(int timeoutMs) {
 
 void TProcess::Kill() {
   if (!Running()) return;
-  ::kill(FPid, SIGKILL);
+  ::kill(FOwnGroup ? -FPid : FPid, SIGKILL);
   Wait();
 }
 

@@ -27,9 +27,11 @@ class TProcess {
   // Starts Program (a path; no search of PATH) with Args (argument 0 is
   // Program itself) in WorkDir (empty: the current directory). False when it
   // cannot be started: missing program, not executable, missing folder;
-  // ErrorCode then holds the system's error number.
+  // ErrorCode then holds the system's error number. With ownGroup the process
+  // leads a process group of its own, and Kill ends that whole group (the
+  // program and whatever it started, e.g. a launcher's child).
   bool Start(const std::string& program, const std::vector<std::string>& args,
-             const std::string& workDir = "");
+             const std::string& workDir = "", bool ownGroup = false);
 
   // Waits at most TimeoutMs (negative: no limit) for the end of the process.
   TProcessWaitResult Wait(int timeoutMs = -1);
@@ -42,13 +44,15 @@ class TProcess {
   bool Signalled() const { return FSignalled; }
   int ErrorCode() const { return FError; }
 
-  // Ends a running process at once (SIGKILL) and reaps it.
+  // Ends a running process (with its group when started with ownGroup) at
+  // once (SIGKILL) and reaps it.
   void Kill();
 
  private:
   pid_t FPid = -1;
   bool FEnded = false;
   bool FSignalled = false;
+  bool FOwnGroup = false;
   int FExitCode = 0;
   int FError = 0;
 };

@@ -121,8 +121,10 @@ TOutsideRunResult RunOutsideProgram(const std::string& Program,
   argv.push_back(program);
   argv.insert(argv.end(), Args.begin(), Args.end());
 
+  // In a group of its own, so that the end after the time-out also reaches
+  // what a launcher started.
   zorvik::platform::TProcess process;
-  if (!process.Start(file, argv, WorkDir)) {
+  if (!process.Start(file, argv, WorkDir, true)) {
     result.ErrorCode = process.ErrorCode();
     return result;
   }

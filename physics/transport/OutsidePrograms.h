@@ -41,7 +41,8 @@ struct TOutsideRunResult {
 };
 
 // Starts Program with Args in WorkDir, through the launcher when one is set,
-// and waits at most the time-out; a program still running then is ended.
+// and waits at most the time-out; a program still running then is ended
+// together with every process it started.
 TOutsideRunResult RunOutsideProgram(const std::string& Program,
                                     const std::vector<std::string>& Args,
                                     const std::string& WorkDir);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "tests/common/OtherProcess.h"
 #include "tests/transport/TransportTestSupport.h"
@@ -196,6 +197,18 @@ INSTANTIATE_TEST_SUITE_P(
         TFailedRun{"TimeOut", "hang", true, "Problem running SRIM module",
                    "The SRIM module did not finish within 1 s and was ended.", false}),
     [](const ::testing::TestParamInfo<TFailedRun>& info) { return std::string(info.param.Name); });
+
+TEST_F(SRIM2003Test, TheTimeOutAlsoEndsWhatTheModuleStarted) {
+  // The module leaves a child behind, as a launcher that starts the program
+  // as its own child would.
+  InstallModule();
+  WriteSetting(kTimeoutValue, "1");
+  TScopedEnv mode("ZORVIK_FAKE_MODE", "hang-child");
+  EXPECT_FALSE(CreateSRIM2003Stopping(2, kHe4, 14));
+  EXPECT_EQ(LastBox().Title, "Problem running SRIM module");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_FALSE(fs::exists(ModuleFolder() / "fake.late")) << "a child outlived the time-out";
+}
 
 TEST_F(SRIM2003Test, AStaleOutputOfAnEarlierRunDoesNotPassForANewOne) {
   InstallModule();

@@ -6,6 +6,8 @@
 //   exit=N   normal run, exit code N
 //   none     writes no output, exit code 0
 //   hang     sleeps for a minute without writing anything
+//   hang-child  starts a child that writes "fake.late" after 2 s, then
+//            sleeps for a minute
 //   comma    (SRIM module only) numbers with "," as decimal separator
 
 #include <unistd.h>
@@ -36,10 +38,16 @@ inline void RecordArguments(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) f << argv[i] << "\n";
 }
 
-// Hangs for "hang"; true when an output is to be written.
+// Hangs for "hang" and "hang-child"; true when an output is to be written.
 inline bool WritesOutput() {
-  if (Mode() == "hang") std::this_thread::sleep_for(std::chrono::seconds(60));
-  return Mode() != "none" && Mode() != "hang";
+  if (Mode() == "hang-child" && ::fork() == 0) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::ofstream("fake.late") << "written after the parent was to be ended\n";
+    std::_Exit(0);
+  }
+  const bool hangs = Mode() == "hang" || Mode() == "hang-child";
+  if (hangs) std::this_thread::sleep_for(std::chrono::seconds(60));
+  return Mode() != "none" && !hangs;
 }
 
 // Lines of a text file without their line ends.
