@@ -52,13 +52,17 @@ bool IsSymbolText(const std::string& S) {
   return true;
 }
 
-// A file name of the document, made absolute against the current folder.
-std::string AbsoluteFileName(std::string Name) {
+// A file name of the document, made absolute against the folder of
+// DocFileName (the current folder for a document without file name).
+std::string AbsoluteFileName(std::string Name, const std::string& DocFileName) {
   if (Name.empty()) return Name;
   for (char& c : Name)
     if (c == '\\') c = '/';
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(Name, ec);
+  std::filesystem::path path(Name);
+  if (path.is_relative() && !DocFileName.empty())
+    path = std::filesystem::absolute(DocFileName, ec).parent_path() / path;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   return ec ? Name : absolute.lexically_normal().string();
 }
 
@@ -160,7 +164,7 @@ void IDFGetElement(xmlNodePtr Node, TElement& Element) {
   if (Node) IDFGetElement(IDFGetString(Node, ""), Element);
 }
 
-bool IDFGetLayer(xmlNodePtr Node, TLayer& Layer) {
+bool IDFGetLayer(xmlNodePtr Node, TLayer& Layer, const std::string& DocFileName) {
   if (!Node) {
     Layer.Reset();
     return true;
@@ -215,8 +219,8 @@ bool IDFGetLayer(xmlNodePtr Node, TLayer& Layer) {
                                         RoughnessWord(roughness.RoughnessType));
   for (const TRoughnessWord& w : kRoughnessWords)
     if (w.Word == word) roughness.RoughnessType = w.Type;
-  roughness.FileName =
-      AbsoluteFileName(IDFGetString(ZORVIKGetFirstChild(rough, "filename"), roughness.FileName));
+  roughness.FileName = AbsoluteFileName(
+      IDFGetString(ZORVIKGetFirstChild(rough, "filename"), roughness.FileName), DocFileName);
 
   TLayerPorosity& porosity = layer.Porosity;
   xmlNodePtr pores = ZORVIKGetFirstChild(Node, "porosity");
@@ -302,4 +306,112 @@ void IDFWriteLayer(xmlDocPtr, xmlNodePtr Parent, const std::string& DocFileName,
                           Layer->Porosity.cV() * 100, "vol%");
   IDFWriteContentAndUnits(ZORVIKNewChildNode(porosity, "porediameter"), Layer->Porosity.d(),
                           "1e15at/cm2");
+}
+
+// --- Target, foil and window ------------------------------------------------
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// Substrate-roughness words of the target section; any other type is
+// written "unknown" and read back as none.
+constexpr TRoughnessWord kSubstrateRoughnessWords[] = {
+    {"none", 0}, {"Lorentz", 1}, {"Gaussian", 2}, {"Gamma", 3}};
+
+// Appends the layers of a layers element; layers without elements are
+// skipped. A full stack refuses the first further layer with its message,
+// and reading stops there, so a huge file gives one box, not thousands.
+void ReadLayers(xmlNodePtr Layers, TTarget& Target, const std::string& DocFileName) {
+  for (xmlNodePtr node = IDFGetFirstChild(Layers, "layer"); node;
+       node = IDFGetNextChild(node, "layer")) {
+    TLayer layer;
+    if (!IDFGetLayer(node, layer, DocFileName) || layer.NumElements == 0) continue;
+    if (!Target.AddLayer(&layer)) return;
+  }
+}
+
+void WriteLayers(xmlDocPtr Doc, xmlNodePtr Parent, const std::string& DocFileName,
+                 const TTarget& Target) {
+  for (int i = 1; i <= Target.NumLayers; ++i)
+    IDFWriteLayer(Doc, Parent, DocFileName, Target.Layer[i].get());
+}
+
+// The foil layers of a beam or detection element; its foil element is
+// deleted when the stack has no layers.
+void WriteFoilLayers(xmlDocPtr Doc, xmlNodePtr Owner, const std::string& FoilName,
+                     const std::string& DocFileName, const TTarget& Foil) {
+  if (!Owner) return;
+  xmlNodePtr foil = IDFGetFirstChild(Owner, FoilName);
+  if (Foil.NumLayers <= 0) {
+    DeleteNode(foil);
+    return;
+  }
+  WriteLayers(Doc, IDFGetFirstChild(foil, "foillayers"), DocFileName, Foil);
+}
+
+}  // namespace
+
+void IDFGetTarget(xmlDocPtr, xmlNodePtr Sample, TTarget& Target, const std::string& DocFileName) {
+  Target.Reset();
+  Target.Description = IDFGetString(IDFGetFirstChild(Sample, "description"), Target.Description);
+  xmlNodePtr structure = IDFPathPtr(Sample, "i:structure/i:layeredstructure");
+  ReadLayers(IDFGetFirstChild(structure, "layers"), Target, DocFileName);
+  xmlNodePtr roughness = ZORVIKGetFirstChild(structure, "substraterougness");
+  const std::string word = IDFGetContent(ZORVIKGetFirstChild(roughness, "distribution"));
+  Target.SubstrateRoughness = 0;
+  for (const TRoughnessWord& w : kSubstrateRoughnessWords)
+    if (w.Word == word && w.Type <= 2) Target.SubstrateRoughness = w.Type;
+  Target.RoughnessFWHM =
+      IDFGetAngleSpread(ZORVIKGetFirstChild(roughness, "width"), Target.RoughnessFWHM);
+}
+
+void IDFGetFoil(xmlDocPtr Doc, xmlNodePtr Node, TTarget& Foil, const std::string& DocFileName) {
+  Foil.Reset();
+  xmlNodePtr detection = IDFDetectionPtr(Doc, IDFSpectrumPtrForNode(Node));
+  ReadLayers(IDFPathPtr(detection, "i:stoppingfoil/i:foillayers"), Foil, DocFileName);
+}
+
+void IDFGetWindow(xmlDocPtr Doc, xmlNodePtr Node, TTarget& Window, const std::string& DocFileName) {
+  Window.Reset();
+  xmlNodePtr beam = IDFBeamPtr(Doc, IDFSpectrumPtrForNode(Node));
+  ReadLayers(IDFPathPtr(beam, "i:beamfoil/i:foillayers"), Window, DocFileName);
+}
+
+void IDFWriteTarget(xmlDocPtr Doc, xmlNodePtr Sample, const std::string& DocFileName,
+                    const TTarget& Target) {
+  if (!Sample) return;
+  IDFWriteContent(IDFGetFirstChild(Sample, "description"), Target.Description);
+  int n = 0;
+  TElementZList elements;
+  Target.MakeListOfElements(n, elements, 0);
+  xmlNodePtr list = IDFPathPtr(Sample, "i:elementsandmolecules/i:elements");
+  if (list) {
+    for (int i = 1; i <= n; ++i)
+      IDFWriteContent(IDFNewChildNode(IDFNewChildNode(list, "element"), "name"),
+                      Trim(ListOfElements ? ListOfElements->ElementName(elements[i]) : "XX"));
+    IDFWriteContent(IDFGetFirstChild(list, "nelements"), n);
+  }
+  xmlNodePtr structure = IDFPathPtr(Sample, "i:structure/i:layeredstructure");
+  IDFWriteContent(IDFGetFirstChild(structure, "nlayers"), Target.NumLayers);
+  xmlNodePtr layers = IDFGetFirstChild(structure, "layers");
+  if (!layers) return;
+  WriteLayers(Doc, layers, DocFileName, Target);
+  xmlNodePtr roughness = ZORVIKGetFirstChild(structure, "substraterougness");
+  std::string word = "unknown";
+  for (const TRoughnessWord& w : kSubstrateRoughnessWords)
+    if (w.Type == Target.SubstrateRoughness) word = w.Word;
+  IDFWriteContent(ZORVIKGetFirstChild(roughness, "distribution"), word);
+  IDFWriteContentAndUnitsAndMode(ZORVIKGetFirstChild(roughness, "width"),
+                                 Target.RoughnessFWHM * kDegreesPerRadian, "degree", "FWHM");
+}
+
+void IDFWriteFoil(xmlDocPtr Doc, xmlNodePtr Spectrum, const std::string& DocFileName,
+                  const TTarget& Foil) {
+  WriteFoilLayers(Doc, IDFDetectionPtr(Doc, Spectrum), "stoppingfoil", DocFileName, Foil);
+}
+
+void IDFWriteWindow(xmlDocPtr Doc, xmlNodePtr Spectrum, const std::string& DocFileName,
+                    const TTarget& Window) {
+  WriteFoilLayers(Doc, IDFBeamPtr(Doc, Spectrum), "beamfoil", DocFileName, Window);
 }

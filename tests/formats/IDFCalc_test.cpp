@@ -8,45 +8,16 @@
 
 #include "formats/IDFAccess.h"
 #include "formats/IDFQuantities.h"
+#include "tests/formats/IDFCompareTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"
 
+using zorvik::test::ExpectSameFileSettings;
 using zorvik::test::IDFText;
 using zorvik::test::TDoc;
 using zorvik::test::TemplateFile;
 using zorvik::test::Walk;
 
 namespace {
-
-// Every setting that the data file carries.
-void ExpectSameFileSettings(const TCalc& A, const TCalc& B) {
-  EXPECT_EQ(A.Isotopes, B.Isotopes);
-  EXPECT_EQ(A.Straggling, B.Straggling);
-  EXPECT_EQ(A.MultipleScattering, B.MultipleScattering);
-  EXPECT_EQ(A.DualScattering, B.DualScattering);
-  EXPECT_EQ(A.ElectronicStoppingModel, B.ElectronicStoppingModel);
-  EXPECT_EQ(A.HighEStopping, B.HighEStopping);
-  EXPECT_EQ(A.NuclearStoppingModel, B.NuclearStoppingModel);
-  EXPECT_EQ(A.StragglingShape, B.StragglingShape);
-  EXPECT_EQ(A.ElectronicStragglingModel, B.ElectronicStragglingModel);
-  EXPECT_EQ(A.MSModel, B.MSModel);
-  EXPECT_EQ(A.AccuracyCrSecStragg, B.AccuracyCrSecStragg);
-  EXPECT_EQ(A.ScreeningModel, B.ScreeningModel);
-  EXPECT_DOUBLE_EQ(A.EMin, B.EMin);
-  EXPECT_EQ(A.PUModel, B.PUModel);
-  EXPECT_EQ(A.NumDVariation, B.NumDVariation);
-  EXPECT_EQ(A.NumAlphaVariation, B.NumAlphaVariation);
-  EXPECT_EQ(A.SubstrateRoughnessDim, B.SubstrateRoughnessDim);
-  EXPECT_EQ(A.DualScatteringRoughness, B.DualScatteringRoughness);
-  EXPECT_EQ(A.GeometricalStraggling, B.GeometricalStraggling);
-  EXPECT_EQ(A.Accuracy, B.Accuracy);
-  EXPECT_DOUBLE_EQ(A.AccuracyRK, B.AccuracyRK);
-  EXPECT_DOUBLE_EQ(A.AccuracyStragg2, B.AccuracyStragg2);
-  EXPECT_EQ(A.NumberofPUIterations, B.NumberofPUIterations);
-  for (const TIonMovement im : {IonMove_In, IonMove_Out}) {
-    EXPECT_EQ(A.GetAutoStepWidth(im), B.GetAutoStepWidth(im));
-    EXPECT_DOUBLE_EQ(A.GetStepWidth(im), B.GetStepWidth(im));
-  }
-}
 
 // The settings that no file carries keep their reset values.
 void ExpectResetNonFileSettings(const TCalc& C) {

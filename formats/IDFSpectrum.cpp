@@ -1,0 +1,208 @@
+#include "formats/IDFSpectrum.h"
+
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/MessageDlgX.h"
+#include "formats/IDFAccess.h"
+#include "formats/IDFQuantities.h"
+#include "formats/IDFSections.h"
+#include "formats/TextSpectra.h"
+
+namespace {
+
+std::string AsciiUpper(std::string S) {
+  for (char& c : S)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return S;
+}
+
+std::string NameWithoutFolder(const std::string& FileName) {
+  return std::filesystem::path(FileName).filename().string();
+}
+
+// The named file with "/" between folders; a relative name lies in the
+// folder of the data file (as given for a document without file name).
+std::string SpectrumFileName(std::string Name, const std::string& DocFileName) {
+  for (char& c : Name)
+    if (c == '\\') c = '/';
+  const std::filesystem::path path(Name);
+  if (Name.empty() || path.is_absolute() || DocFileName.empty()) return Name;
+  return (std::filesystem::path(DocFileName).parent_path() / path).lexically_normal().string();
+}
+
+// Writes Text into the child Name when the node has one.
+void WriteIfPresent(xmlNodePtr Node, const std::string& Name, const std::string& Text) {
+  if (xmlNodePtr child = IDFGetFirstChild(Node, Name)) IDFWriteContent(child, Text);
+}
+
+xmlNodePtr FindOrCreate(xmlNodePtr Parent, const std::string& Name) {
+  xmlNodePtr child = IDFGetFirstChild(Parent, Name);
+  return child ? child : IDFNewChildNode(Parent, Name);
+}
+
+void WriteTargetParticle(xmlNodePtr Node, const std::string& SimulationType,
+                         const std::string& Name) {
+  xmlNodePtr particle = IDFGetFirstChild(Node, "initialtargetparticle");
+  if (SimulationType == "total" || SimulationType == "pileup")
+    DeleteNode(particle);
+  else if (SimulationType == "partialelement")
+    IDFWriteContent(particle, Name);
+}
+
+void WriteTime(xmlNodePtr Node, double Time) {
+  if (Time > 0)
+    IDFWriteContent(Node, IDFDateTimeToStr(Time));
+  else
+    DeleteNode(Node);
+}
+
+}  // namespace
+
+void IDFGetSpectrumSimple(xmlDocPtr, xmlNodePtr Node, const std::string& DocFileName,
+                          TSpectrum& Spectrum) {
+  xmlNodePtr simple = IDFGetFirstChild(Node, "simpledata");
+  if (!simple) return;
+  Spectrum.Reset();
+  Spectrum.Name = DocFileName.empty() ? SpectrumName(Node) : NameWithoutFolder(DocFileName);
+  // Pairs beyond the shorter list are dropped; a channel number is rounded
+  // (halves to even), and one beyond the channel range raises HighChannel
+  // to its limit without being stored.
+  Spectrum.PutArray(IDFGetDoubleArray(IDFGetFirstChild(simple, "x")),
+                    IDFGetDoubleArray(IDFGetFirstChild(simple, "y")));
+}
+
+void IDFGetSpectrumFile(xmlDocPtr, xmlNodePtr Node, const std::string& DocFileName,
+                        TSpectrum& Spectrum) {
+  xmlNodePtr file = IDFGetFirstChild(Node, "datafile");
+  if (!file) return;
+  Spectrum.Reset();
+  Spectrum.Name = SpectrumName(Node);
+  const std::string name =
+      SpectrumFileName(IDFGetContent(IDFGetFirstChild(file, "filename")), DocFileName);
+  const std::string format = IDFGetString(IDFGetFirstChild(file, "fileformat"), "ASCII");
+  if (format != "ASCII" && format != "ascii") return;
+  Spectrum.Name = name;
+  bool error = false;
+  ReadASCIIFile(Spectrum, error);
+  Spectrum.Name = NameWithoutFolder(name);
+}
+
+void IDFGetSpectrum(xmlDocPtr Doc, xmlNodePtr Node, const std::string& DocFileName,
+                    TSpectrum& Spectrum, int& ChannelMode) {
+  Spectrum.Reset();
+  Spectrum.Name = SpectrumName(Node);
+  IDFGetSpectrumSimple(Doc, Node, DocFileName, Spectrum);
+  IDFGetSpectrumFile(Doc, Node, DocFileName, Spectrum);
+  const std::string mode = IDFGetString(IDFGetFirstChild(Node, "channelmode"), "middle");
+  if (mode == "left")
+    ChannelMode = ChannelMode_Left;
+  else if (mode == "middle")
+    ChannelMode = ChannelMode_Middle;
+  else if (mode == "right")
+    ChannelMode = ChannelMode_Right;
+}
+
+void IDFGetSpectrum(xmlDocPtr Doc, xmlNodePtr Node, const std::string& DocFileName,
+                    std::unique_ptr<TSpectrum>& Spectrum, int& ChannelMode) {
+  if (!Spectrum) Spectrum = std::make_unique<TSpectrum>();
+  IDFGetSpectrum(Doc, Node, DocFileName, *Spectrum, ChannelMode);
+}
+
+void IDFGetLines(xmlDocPtr, xmlNodePtr Node, TPIGEList& List) {
+  List.Reset();
+  if (AsciiUpper(IDFGetContent(IDFGetFirstChild(Node, "datamode"))) != "LINE") return;
+  xmlNodePtr lines = IDFGetFirstChild(Node, "linedata");
+  xmlNodePtr energies = ZORVIKGetFirstChild(lines, "energy");
+  const std::vector<double> E = IDFGetDoubleArray(energies);
+  const std::vector<double> counts = IDFGetDoubleArray(IDFGetFirstChild(lines, "y"));
+  if (counts.size() != E.size()) return;
+  std::size_t n = E.size();
+  if (n > static_cast<std::size_t>(MaxPIGEGammas)) {
+    n = MaxPIGEGammas;
+    if (MessageDlgX)
+      MessageDlgX->ShowTooManyPointsWarning("", MaxPIGEGammas,
+                                            "Only the first " + std::to_string(MaxPIGEGammas) +
+                                                " of the " + std::to_string(E.size()) +
+                                                " gamma lines are read.");
+  }
+  const std::string units = IDFGetUnits(energies);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int k = static_cast<int>(i) + 1;
+    List.EGamma[k] = IDFConvertEnergy(E[i], units, 0) * 0.001;
+    List.CountsGamma[k] = counts[i];
+  }
+  List.NumGammas = static_cast<int>(n);
+}
+
+void IDFGetAcquisition(xmlDocPtr, xmlNodePtr SpectrumElement, TSpectrum& Spectrum) {
+  xmlNodePtr log = IDFGetFirstChild(SpectrumElement, "log");
+  Spectrum.StartAcquisition = IDFStrToDateTime(IDFGetContent(IDFGetFirstChild(log, "starttime")));
+  Spectrum.EndAcquisition = IDFStrToDateTime(IDFGetContent(IDFGetFirstChild(log, "stoptime")));
+}
+
+void IDFWriteSpectrumSimple(xmlDocPtr, xmlNodePtr Node, const TSpectrum* Spectrum,
+                            const std::string& SimulationType) {
+  if (!Node) return;
+  static const TSpectrum kEmpty;
+  const TSpectrum& spectrum = Spectrum ? *Spectrum : kEmpty;
+  DeleteNode(IDFGetFirstChild(Node, "linedata"));
+  WriteIfPresent(Node, "datamode", "simple");
+  WriteIfPresent(Node, "channelmode", "left");
+  WriteIfPresent(Node, "simulationtype", SimulationType);
+  WriteTargetParticle(Node, SimulationType, spectrum.Name);
+  std::string channels;
+  std::vector<double> counts;
+  channels.reserve(static_cast<std::size_t>(spectrum.HighChannel() + 1) * 5);
+  for (int i = 0; i <= spectrum.HighChannel(); ++i) {
+    if (i > 0) channels += ' ';
+    channels += std::to_string(i);
+    counts.push_back(spectrum.Get_Data(i));
+  }
+  xmlNodePtr simple = IDFGetFirstChild(Node, "simpledata");
+  if (xmlNodePtr x = IDFGetFirstChild(simple, "x")) IDFWriteContent(x, channels);
+  if (xmlNodePtr y = IDFGetFirstChild(simple, "y")) IDFWriteContent(y, IDFFloatArrayToStr(counts));
+}
+
+void IDFWriteSpectrum(xmlDocPtr Doc, xmlNodePtr Node, const TSpectrum* Spectrum,
+                      const std::string& SimulationType) {
+  IDFWriteSpectrumSimple(Doc, Node, Spectrum, SimulationType);
+}
+
+void IDFWriteLines(xmlDocPtr, xmlNodePtr Node, const TPIGEList& List,
+                   const std::string& SimulationType) {
+  if (!Node) return;
+  DeleteNode(IDFGetFirstChild(Node, "channelmode"));
+  DeleteNode(IDFGetFirstChild(Node, "simpledata"));
+  WriteIfPresent(Node, "datamode", "line");
+  xmlNodePtr lines = FindOrCreate(Node, "linedata");
+  xmlNodePtr lineAxis = FindOrCreate(lines, "lineaxis");
+  IDFWriteContent(FindOrCreate(lineAxis, "axisname"), std::string("Gamma ray line"));
+  IDFWriteContent(FindOrCreate(lineAxis, "axisunit"), std::string("None"));
+  xmlNodePtr yAxis = FindOrCreate(lines, "yaxis");
+  IDFWriteContent(FindOrCreate(yAxis, "axisname"), std::string("Yield"));
+  IDFWriteContent(FindOrCreate(yAxis, "axisunit"), std::string("Counts"));
+  WriteIfPresent(Node, "simulationtype", SimulationType);
+  if (SimulationType == "total" || SimulationType == "pileup")
+    DeleteNode(IDFGetFirstChild(Node, "initialtargetparticle"));
+
+  std::vector<double> E, counts;
+  for (int i = 1; i <= List.NumGammas; ++i) {
+    E.push_back(List.EGamma[i]);
+    counts.push_back(List.CountsGamma[i]);
+  }
+  const std::string energyText = IDFFloatArrayToStr(E);
+  IDFWriteContent(FindOrCreate(lines, "line"), energyText);
+  xmlNodePtr energy = ZORVIKGetFirstChild(lines, "energy");
+  if (!energy) energy = ZORVIKNewChildNode(lines, "energy");
+  IDFWriteContentAndUnits(energy, energyText, "keV");
+  IDFWriteContent(FindOrCreate(lines, "y"), IDFFloatArrayToStr(counts));
+}
+
+void IDFWriteAcquisition(xmlDocPtr, xmlNodePtr SpectrumElement, const TSpectrum* Spectrum) {
+  xmlNodePtr log = IDFGetFirstChild(SpectrumElement, "log");
+  WriteTime(IDFGetFirstChild(log, "starttime"), Spectrum ? Spectrum->StartAcquisition : 0);
+  WriteTime(IDFGetFirstChild(log, "stoptime"), Spectrum ? Spectrum->EndAcquisition : 0);
+}
