@@ -543,8 +543,14 @@ double TElement::Qeff(int Z1, double E) const {
     vr = 0.75 * vF * (1.0 + 0.6666666666666 * x * x - 0.06666666666667 * x * x * x * x);
   }
   const double yr = vr / (2187700.0 * std::pow(Z1, 0.6666666666666));
-  const double q = 1.0 - std::exp(0.803 * std::pow(yr, 0.3) - 1.3167 * std::pow(yr, 0.6) -
-                                  0.38157 * yr - 0.008983 * yr * yr);
+  // The fit of the ionisation fraction turns negative below yr of about 0.13
+  // (heavy ions at low velocity, e.g. gold below 40 keV/amu); the fraction is
+  // held at 0 there, so the effective charge keeps its low-velocity limit
+  // instead of falling through zero.
+  const double q =
+      std::clamp(1.0 - std::exp(0.803 * std::pow(yr, 0.3) - 1.3167 * std::pow(yr, 0.6) -
+                                0.38157 * yr - 0.008983 * yr * yr),
+                 0.0, 1.0);
   const double lambdaCorr = LambdaCorr != nullptr ? LambdaCorr->Factor(Z1) : 1.0;
   const double lambda = 0.25 * 1.0583544218060001e-10 * std::pow(1.0 - q, 0.666666666666) /
                         (std::pow(Z1, 0.3333333333333) * (1.0 - 0.1428571428571 * (1.0 - q))) *

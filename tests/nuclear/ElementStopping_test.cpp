@@ -289,6 +289,31 @@ TEST_F(ElementStoppingTest, EffectiveCharges) {
   }
 }
 
+// The fit of the ionisation fraction falls below 0 for slow heavy ions; the
+// effective charge must neither turn negative nor pass through zero there, and
+// the Andersen-Ziegler stopping of such ions must not dip.
+TEST_F(ElementStoppingTest, SlowHeavyIonsKeepAPositiveEffectiveCharge) {
+  LambdaCorr = nullptr;  // correction factor 1
+  for (int Z1 : {17, 53, 79, 92}) {
+    double previous = 0.0;
+    for (double E = 0.5; E <= 2000.0; E *= 1.1) {
+      const double q = Si.Qeff(Z1, E);
+      EXPECT_GT(q, 0.0) << Z1 << " at " << E;
+      EXPECT_GE(q, previous) << Z1 << " at " << E;
+      previous = q;
+    }
+  }
+  // Gold in silicon: the hydrogen stopping at the same velocity rises up to
+  // 25 keV/amu, and so must the scaled one (it fell to almost 0 near 40 keV/amu).
+  const auto gold = MakeStopData(79, 196.97, 14);
+  double previous = 0.0;
+  for (double E = 1.0; E <= 25.0; E += 1.0) {
+    const double s = Si.Stopping_HI_AZ(*gold, E * 196.97, 196.97, false);
+    EXPECT_GT(s, previous) << E;
+    previous = s;
+  }
+}
+
 class ElementStragglingTest : public DataFileTest {
  protected:
   void SetUp() override {
