@@ -11,6 +11,7 @@
 #include "physics/nuclear/Stopping.h"
 #include "physics/nuclear/Universal.h"
 #include "physics/transport/StoppingGenerators.h"
+#include "simulation/FitResults.h"
 #include "simulation/Globals.h"
 #include "simulation/Simulate.h"
 
@@ -33,6 +34,7 @@ constexpr TUnitStep kUnits[] = {
     {ElementInitialization, ElementFinalization},
     {GlobalsInitialization, GlobalsFinalization},
     {SimulateInitialization, SimulateFinalization},
+    {FitResultsInitialization, FitResultsFinalization},
     {StatusInitialization, StatusFinalization},
 };
 

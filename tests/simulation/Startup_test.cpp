@@ -9,6 +9,7 @@
 #include "physics/nuclear/MS.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/transport/Target.h"
+#include "simulation/FitResults.h"
 #include "simulation/Globals.h"
 #include "simulation/Simulate.h"
 
@@ -25,6 +26,7 @@ TEST(Startup, CreatesEveryGlobalFromTheInstalledDataAndFreesThem) {
   ASSERT_NE(Target, nullptr);
   ASSERT_NE(Simulate, nullptr);
   ASSERT_NE(ListOfCrSecs, nullptr);
+  ASSERT_NE(FitResults, nullptr);
   EXPECT_EQ(Projectile->Z, 2) << "the program defaults are installed";
   EXPECT_EQ(Target->NumberOfLayers(), 1);
   EXPECT_EQ(ListOfElements->NumberOfElements, 101);
@@ -32,6 +34,7 @@ TEST(Startup, CreatesEveryGlobalFromTheInstalledDataAndFreesThem) {
   SimulationShutdown();
   EXPECT_EQ(ListOfElements, nullptr);
   EXPECT_EQ(Simulate, nullptr);
+  EXPECT_EQ(FitResults, nullptr);
   EXPECT_EQ(Target, nullptr);
   EXPECT_EQ(Path, nullptr);
   EXPECT_EQ(MessageDlgX, nullptr);

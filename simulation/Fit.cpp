@@ -1,0 +1,503 @@
+#include "simulation/Fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Calc.h"
+#include "core/Gamma.h"
+#include "core/Status.h"
+#include "core/StringUtils.h"
+#include "physics/transport/Target.h"
+#include "simulation/FitResults.h"
+#include "simulation/Globals.h"
+#include "simulation/Regions.h"
+#include "simulation/Setup.h"
+#include "simulation/Simulate.h"
+#include "simulation/Spectrum.h"
+
+// ---------------------------------------------------------------------------
+// TFitParameters
+
+TFitParameters::TFitParameters(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness,
+                               bool LayerComposition, bool LayerExists, int NumLayerElements,
+                               int FixedParameter) {
+  std::array<bool, MaxFitParameters + 1> fitted{};
+  fitted[FitSlotA] = fitted[FitSlotB] = EnergyCalibration;
+  fitted[FitSlotNdO] = ParticlesSr;
+  fitted[FitSlotRoughness] = LayerRoughness && LayerExists;
+  const int elements = LayerExists ? std::clamp(NumLayerElements, 0, MaxLayerElements) : 0;
+  for (int el = 1; el <= elements; ++el)
+    fitted[static_cast<std::size_t>(FitSlotFirstAmount + el - 1)] = LayerComposition;
+
+  int pos = 0;
+  for (int slot = 1; slot <= MaxFitParameters; ++slot) {
+    if (!fitted[static_cast<std::size_t>(slot)]) continue;
+    ++pos;
+    if (pos == FixedParameter) continue;
+    const int p = FixedParameter > 0 && pos > FixedParameter ? pos - 1 : pos;
+    FPos[static_cast<std::size_t>(slot)] = p;
+    FSlot[static_cast<std::size_t>(p)] = slot;
+    FNum = p;
+  }
+}
+
+int TFitParameters::PosInParameter(int Slot) const {
+  if (Slot < 1 || Slot > MaxFitParameters) return 0;
+  return FPos[static_cast<std::size_t>(Slot)];
+}
+
+int TFitParameters::SlotOfPosition(int Pos) const {
+  if (Pos < 1 || Pos > FNum) return 0;
+  return FSlot[static_cast<std::size_t>(Pos)];
+}
+
+// ---------------------------------------------------------------------------
+// The fit
+
+namespace {
+
+std::size_t Ix(int i) { return static_cast<std::size_t>(i); }
+
+// An evaluation of the fit ended by the abort command; unwinds to the end
+// of the search.
+struct TFitAbort {};
+
+class TFitRun {
+ public:
+  TFitRun(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
+          int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
+          int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter)
+      : FEnergyCalibration(EnergyCalibration),
+        FParticlesSr(ParticlesSr),
+        FLayerRoughness(LayerRoughness),
+        FLayerComposition(LayerComposition),
+        FLayerNr(LayerNr),
+        FChi2Evaluation(Chi2Evaluation),
+        FExp(ExpSpectrum),
+        FMaxIterations(std::max(MaxIterations, 1)),
+        FAccuracy(Accuracy),
+        FCalculateErrors(CalculateErrors),
+        FParameters(EnergyCalibration, ParticlesSr, LayerRoughness, LayerComposition,
+                    FitLayer() != nullptr, FitLayer() != nullptr ? FitLayer()->NumElements : 0,
+                    FixedParameter),
+        n(FParameters.NumParameters()) {}
+
+  void Run(double& Chi2, bool& Failed, std::string& Msg);
+
+  // Some simulation of this fit, or of a fit of its error estimate, was
+  // ended by the abort command.
+  bool Aborted = false;
+
+ private:
+  TLayer* FitLayer() const {
+    if (FLayerNr < 1 || FLayerNr > Target->NumberOfLayers()) return nullptr;
+    return Target->Layer[FLayerNr].get();
+  }
+  int Pos(int Slot) const { return FParameters.PosInParameter(Slot); }
+
+  void Search(double& Chi2, bool& Failed, std::string& Msg);
+  void Restore();
+
+  // The model's value of each fitted slot.
+  void ReadModel(TVertex& V) const;
+  void WriteModel(const TVertex& V) const;
+  // One simulation of the current model; the abort flag follows it.
+  void SimulateModel();
+  double CalculateChi2(const TVertex& V);
+  // CalculateChi2, then the end of the fit when that simulation was aborted.
+  double Evaluate(const TVertex& V) {
+    const double chi = CalculateChi2(V);
+    if (Aborted) throw TFitAbort{};
+    return chi;
+  }
+  double Chi2OfSpectrum() const;
+  void CheckVertex(TVertex& V);
+  void SumOfCounts(double& SumExp, double& SumSim);
+  void Order();
+  void ParameterError(TVertex& B, std::string& Msg);
+
+  const bool FEnergyCalibration, FParticlesSr, FLayerRoughness, FLayerComposition;
+  const int FLayerNr;
+  const TChi2Evaluation FChi2Evaluation;
+  const TSpectrum& FExp;
+  const int FMaxIterations;
+  const double FAccuracy;
+  const bool FCalculateErrors;
+  const TFitParameters FParameters;
+  const int n;
+
+  std::unique_ptr<TSetup> FSetupCopy;
+  std::unique_ptr<TTarget> FTargetCopy;
+  std::unique_ptr<TCalc> FCalcCopy;
+  TSpectrum FWeights;
+
+  std::vector<TVertex> FVertex;  // 1..n + 1
+  int L = 1, H = 1;
+  bool FOutOfBounds = false;
+};
+
+void ShowStatus(const std::string& Text) {
+  if (Status != nullptr) Status->Show(Text);
+}
+
+void TFitRun::ReadModel(TVertex& V) const {
+  const TLayer* layer = FitLayer();
+  for (int j = 1; j <= n; ++j) {
+    const int slot = FParameters.SlotOfPosition(j);
+    double& p = V.Param[Ix(j)];
+    if (slot == FitSlotA)
+      p = Setup->Calibration.Geta();
+    else if (slot == FitSlotB)
+      p = Setup->Calibration.Getb();
+    else if (slot == FitSlotNdO)
+      p = Setup->NdO;
+    else if (slot == FitSlotRoughness)
+      p = layer->s2;
+    else
+      p = layer->GetElementAmount(slot - FitSlotFirstAmount + 1);
+  }
+}
+
+void TFitRun::WriteModel(const TVertex& V) const {
+  TLayer* layer = FitLayer();
+  for (int j = 1; j <= n; ++j) {
+    const int slot = FParameters.SlotOfPosition(j);
+    const double p = V.Param[Ix(j)];
+    if (slot == FitSlotA)
+      Setup->Calibration.Seta(p);
+    else if (slot == FitSlotB)
+      Setup->Calibration.Setb(p);
+    else if (slot == FitSlotNdO)
+      Setup->NdO = p;
+    else if (slot == FitSlotRoughness)
+      layer->s2 = p;
+    else
+      layer->SetElementAmount(slot - FitSlotFirstAmount + 1, p);
+  }
+}
+
+void TFitRun::SimulateModel() {
+  Simulate->CreateSpectrum(0, TElementZList{});
+  Simulate->DataOverflow = false;
+  Simulate->SimulationAborted = false;
+  try {
+    Simulate->StartCalculateSpectrum();
+  } catch (...) {
+    Simulate->DoneSpectrum();
+    throw;
+  }
+  if (Simulate->SimulationAborted) Aborted = true;
+}
+
+double TFitRun::Chi2OfSpectrum() const {
+  switch (FChi2Evaluation) {
+    case Chi2Evaluation_Channels:
+      return Chi2(FExp, *Spectrum, FWeights, *Regions);
+    case Chi2Evaluation_Integrals:
+      return Chi2Integral(FExp, *Spectrum, *Regions);
+  }
+  return 0;
+}
+
+double TFitRun::CalculateChi2(const TVertex& V) {
+  WriteModel(V);
+  SimulateModel();
+  const double chi = Chi2OfSpectrum();
+  Simulate->DoneSpectrum();
+  return chi;
+}
+
+void TFitRun::CheckVertex(TVertex& V) {
+  FOutOfBounds = false;
+  const int posB = Pos(FitSlotB);
+  for (int j = 1; j <= n; ++j) {
+    if (j == posB || V.Param[Ix(j)] >= 0) continue;
+    V.Param[Ix(j)] = 0;
+    FOutOfBounds = true;
+  }
+}
+
+void TFitRun::SumOfCounts(double& SumExp, double& SumSim) {
+  SumExp = SumSim = 0;
+  SimulateModel();
+  const int high = Spectrum->HighChannel();
+  for (int r = 1; r <= Regions->NumRegions(); ++r) {
+    const TRegion& region = Regions->Region[r];
+    const int lo = std::clamp(region.MinChannel(), 1, std::max(high, 1));
+    const int hi =
+        std::min(std::clamp(region.MaxChannel(), 1, std::max(high, 1)), FExp.HighChannel());
+    for (int c = lo; c <= hi; ++c) {
+      SumExp += FExp.Get_Data(c);
+      SumSim += Spectrum->Get_Data(c);
+    }
+  }
+  Simulate->DoneSpectrum();
+}
+
+void TFitRun::Order() {
+  for (int v = 1; v <= n + 1; ++v) {
+    if (FVertex[Ix(v)].Chi2 < FVertex[Ix(L)].Chi2) L = v;
+    if (FVertex[Ix(v)].Chi2 > FVertex[Ix(H)].Chi2) H = v;
+  }
+}
+
+void TFitRun::Restore() {
+  Setup->SetEqual(FSetupCopy.get());
+  Target->SetEqual(FTargetCopy.get());
+  Calc->SetEqual(FCalcCopy.get());
+}
+
+void TFitRun::Run(double& Chi2, bool& Failed, std::string& Msg) {
+  Msg.clear();
+  FSetupCopy = std::make_unique<TSetup>(Setup);
+  FTargetCopy = std::make_unique<TTarget>(Target);
+  FCalcCopy = std::make_unique<TCalc>(Calc);
+  FWeights = TSpectrum();
+  try {
+    if (n == 0) {
+      Failed = true;
+      Msg = FitNothingToFit;
+    } else {
+      Search(Chi2, Failed, Msg);
+    }
+  } catch (const TFitAbort&) {
+    // Handled below with every other abort.
+  } catch (...) {
+    // A simulation raised: the model holds the vertex under evaluation.
+    Restore();
+    throw;
+  }
+  if (Aborted) {
+    Chi2 = -1;
+    Failed = true;
+    Msg = FitAborted;
+    Restore();
+  }
+  Calc->ElementSpectrum = FCalcCopy->ElementSpectrum;
+}
+
+void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
+  FWeights.Set_HighChannel(FExp.HighChannel());
+  for (int c = 0; c <= FExp.HighChannel(); ++c) {
+    const double e = FExp.Get_Data(c);
+    FWeights.Set_Data(c, e > 4 ? 1 / e : 0.25);
+  }
+  ShowStatus("Fitting step 0...");
+
+  if (Pos(FitSlotNdO) > 0) {
+    double sumExp = 0, sumSim = 0;
+    SumOfCounts(sumExp, sumSim);
+    if (Aborted) throw TFitAbort{};
+    if (sumSim != 0) {
+      Setup->NdO *= sumExp / sumSim;
+      if (n == 1) {
+        Failed = false;
+        return;
+      }
+    }
+  }
+
+  // Step sizes and the regular simplex around the model's values.
+  const double f = 10 * FAccuracy;
+  TVertex first;
+  ReadModel(first);
+  std::array<double, MaxFitParameters + 1> S{};
+  for (int j = 1; j <= n; ++j) {
+    const int slot = FParameters.SlotOfPosition(j);
+    const double p = first.Param[Ix(j)];
+    if (slot == FitSlotRoughness)
+      S[Ix(j)] = std::max(f * p, 1.0);
+    else if (slot >= FitSlotFirstAmount)
+      S[Ix(j)] = std::max(f * p, 1e-4);
+    else
+      S[Ix(j)] = f * p;
+  }
+  FVertex.assign(Ix(n + 2), TVertex{});
+  FVertex[1] = first;
+  CheckVertex(FVertex[1]);
+  FVertex[1].Chi2 = Evaluate(FVertex[1]);
+
+  const double sq2 = 1.41421356;
+  const double rp = (std::sqrt(n + 1.0) + n - 1) / (n * sq2);
+  const double rq = (std::sqrt(n + 1.0) - 1) / (n * sq2);
+  for (int v = 2; v <= n + 1; ++v) {
+    TVertex& V = FVertex[Ix(v)];
+    for (int j = 1; j <= n; ++j)
+      V.Param[Ix(j)] = FVertex[1].Param[Ix(j)] + S[Ix(j)] * (j == v - 1 ? rp : rq);
+    CheckVertex(V);
+    V.Chi2 = Evaluate(V);
+  }
+
+  L = H = 1;
+  Order();
+  std::array<double, MaxFitParameters + 1> d{};
+  bool converged = false;
+  for (int iteration = 1;; ++iteration) {
+    ShowStatus(ConcatWords("Fitting step", std::to_string(iteration)) + "...");
+    TVertex M;
+    for (int j = 1; j <= n; ++j) {
+      double sum = 0;
+      for (int v = 1; v <= n + 1; ++v)
+        if (v != H) sum += FVertex[Ix(v)].Param[Ix(j)];
+      M.Param[Ix(j)] = sum / n;
+    }
+    const double chiL = FVertex[Ix(L)].Chi2;
+
+    TVertex R;
+    for (int j = 1; j <= n; ++j) R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - FVertex[Ix(H)].Param[Ix(j)];
+    CheckVertex(R);
+    R.Chi2 = Evaluate(R);
+
+    if (R.Chi2 <= chiL) {
+      FVertex[Ix(H)] = R;
+      TVertex E;
+      for (int j = 1; j <= n; ++j) E.Param[Ix(j)] = 1.5 * R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
+      CheckVertex(E);
+      E.Chi2 = Evaluate(E);
+      if (E.Chi2 <= chiL) FVertex[Ix(H)] = E;
+    } else if (R.Chi2 <= FVertex[Ix(H)].Chi2) {
+      FVertex[Ix(H)] = R;
+    } else {
+      TVertex C;
+      for (int j = 1; j <= n; ++j)
+        C.Param[Ix(j)] = 0.5 * FVertex[Ix(H)].Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
+      CheckVertex(C);
+      C.Chi2 = Evaluate(C);
+      if (C.Chi2 <= FVertex[Ix(H)].Chi2) {
+        FVertex[Ix(H)] = C;
+      } else {
+        const TVertex best = FVertex[Ix(L)];
+        for (int v = 1; v <= n + 1; ++v) {
+          TVertex& V = FVertex[Ix(v)];
+          for (int j = 1; j <= n; ++j) V.Param[Ix(j)] = (V.Param[Ix(j)] + best.Param[Ix(j)]) / 2;
+          CheckVertex(V);
+          V.Chi2 = Evaluate(V);
+        }
+      }
+    }
+    Order();
+
+    converged = true;
+    for (int j = 1; j <= n; ++j) {
+      const double h = FVertex[Ix(H)].Param[Ix(j)];
+      if (h != 0) d[Ix(j)] = std::fabs((h - FVertex[Ix(L)].Param[Ix(j)]) / h);
+      if (d[Ix(j)] > FAccuracy) converged = false;
+    }
+    if (converged || iteration == FMaxIterations || FOutOfBounds) break;
+  }
+
+  Failed = !converged;
+  if (!converged) Msg = FitNotConverged;
+  if (FOutOfBounds) {
+    Chi2 = -1;
+    Failed = true;
+    Msg = FitOutOfBounds;
+    Restore();
+    return;
+  }
+
+  TVertex mean;
+  for (int j = 1; j <= n; ++j) {
+    double sum = 0;
+    for (int v = 1; v <= n + 1; ++v) sum += FVertex[Ix(v)].Param[Ix(j)];
+    mean.Param[Ix(j)] = sum / (n + 1);
+  }
+  mean.Chi2 = Evaluate(mean);
+  Chi2 = mean.Chi2;
+  mean.Error.fill(-1);
+  if (!FCalculateErrors || Failed) return;
+
+  ParameterError(mean, Msg);
+  const int elements = [] {
+    int sum = 0;
+    for (int lay = 1; lay <= Target->NumberOfLayers(); ++lay) sum += Target->NumberOfElements(lay);
+    return sum;
+  }();
+  const int nu = Regions->NumChannels() - elements - 4 - (Setup->Calibration.Getc() != 0 ? 1 : 0);
+  const std::optional<double> q = nu > 0 ? gammq(nu / 2.0, mean.Chi2 / 2) : std::nullopt;
+  mean.Q = q.has_value() ? *q : -1;
+  if (FitResults != nullptr) {
+    CreateFitResults(*FitResults, FParameters, FLayerComposition, FLayerNr, FitLayer(), mean);
+    FitResults->Show();
+  }
+}
+
+void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
+  B.Error.fill(-1);
+  TVertex T;
+  for (int j = 1; j <= n; ++j) {
+    ShowStatus("Calculating fit errors...");
+    T = B;
+    const double b = B.Param[Ix(j)];
+    double h = 0.15 * b;
+    double chi = 0;
+    bool found = false;
+    for (int pass = 1; pass <= MaxErrorStepReductions; ++pass) {
+      h /= 3;
+      T.Param[Ix(j)] = b + h;
+      chi = Evaluate(T);
+      if (std::fabs(B.Chi2 - chi) < 1) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) continue;
+    int steps = 0;
+    do {
+      T.Param[Ix(j)] += h;
+      chi = Evaluate(T);
+      ++steps;
+    } while (chi - B.Chi2 < 1 && steps <= 10);
+    if (steps <= 10) B.Error[Ix(j)] = std::fabs(T.Param[Ix(j)] - b) / std::sqrt(chi - B.Chi2);
+  }
+
+  bool allKnown = true;
+  for (int j = 1; j <= n; ++j) allKnown = allKnown && B.Error[Ix(j)] >= 0;
+  if (n > 1 && allKnown) {
+    const double h = 3 * B.Error[1];
+    double D = 0;
+    bool innerFailed = false;
+    int passes = 0;
+    do {
+      ShowStatus("Calculating fit errors...");
+      ++passes;
+      T.Param[1] += h;
+      Evaluate(T);
+      TFitRun inner(FEnergyCalibration, FParticlesSr, FLayerRoughness, FLayerComposition, FLayerNr,
+                    FChi2Evaluation, FExp, FMaxIterations, FAccuracy, false, 1);
+      double chi = 0;
+      inner.Run(chi, innerFailed, Msg);
+      if (inner.Aborted) {
+        Aborted = true;
+        throw TFitAbort{};
+      }
+      D = chi - B.Chi2;
+      TVertex now;
+      ReadModel(now);
+      for (int j = 2; j <= n; ++j) T.Param[Ix(j)] = now.Param[Ix(j)];
+    } while (!(D >= 1 || passes > 20 || innerFailed));
+    if (passes > 20 || innerFailed) {
+      B.Error.fill(-1);
+    } else {
+      for (int j = 1; j <= n; ++j)
+        B.Error[Ix(j)] = std::fabs(T.Param[Ix(j)] - B.Param[Ix(j)]) / std::sqrt(D);
+    }
+  }
+  B.Chi2 = Evaluate(B);
+}
+
+}  // namespace
+
+void Fit(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
+         int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
+         int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter, double& Chi2,
+         bool& Failed, std::string& Msg) {
+  TFitRun run(EnergyCalibration, ParticlesSr, LayerRoughness, LayerComposition, LayerNr,
+              Chi2Evaluation, ExpSpectrum, MaxIterations, Accuracy, CalculateErrors,
+              FixedParameter);
+  run.Run(Chi2, Failed, Msg);
+}

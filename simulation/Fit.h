@@ -1,0 +1,84 @@
+#pragma once
+// Fit of the energy calibration, the number of particles times solid angle,
+// the roughness of one layer and the amounts of that layer's elements to a
+// measured spectrum: a downhill-simplex search over the chi-square of the
+// simulated total spectrum in the chi-square regions. Each evaluation puts
+// the trial values into the global Setup and Target and runs one complete
+// simulation. The fit leaves the model at the fitted values; out of bounds,
+// aborted or failed by an error of a simulation it puts Setup, Target and
+// Calc back as they were at its start.
+
+#include <array>
+#include <string>
+
+#include "simulation/Regions.h"
+
+class TSpectrum;
+
+// Parameter slots: 1 energy per channel a, 2 calibration offset b,
+// 3 particles * sr, 4 roughness of the layer, 5.. the amounts of the layer's
+// elements in element order.
+constexpr int MaxFitParameters = 44;
+constexpr int FitSlotA = 1;
+constexpr int FitSlotB = 2;
+constexpr int FitSlotNdO = 3;
+constexpr int FitSlotRoughness = 4;
+constexpr int FitSlotFirstAmount = 5;
+
+// One simplex vertex; positions 1..44 (index 0 unused).
+struct TVertex {
+  std::array<double, MaxFitParameters + 1> Param{};
+  // Error of each position; negative when it is not known.
+  std::array<double, MaxFitParameters + 1> Error{};
+  double Chi2 = 0;
+  double Q = -1;  // quality of fit; negative when it is not known
+};
+
+// The chosen parameter groups numbered in slot order to the positions
+// 1..n of a vertex.
+class TFitParameters {
+ public:
+  // NumLayerElements: elements of the fitted layer; 0 when that layer does
+  // not exist, which also drops the roughness slot. FixedParameter k > 0
+  // removes position k and moves the higher ones down by one.
+  TFitParameters(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness,
+                 bool LayerComposition, bool LayerExists, int NumLayerElements, int FixedParameter);
+
+  int NumParameters() const { return FNum; }  // n
+  // Position of slot 1..44, 0 when the slot is not fitted.
+  int PosInParameter(int Slot) const;
+  // Slot of position 1..n.
+  int SlotOfPosition(int Pos) const;
+
+ private:
+  std::array<int, MaxFitParameters + 1> FPos{};
+  std::array<int, MaxFitParameters + 1> FSlot{};
+  int FNum = 0;
+};
+
+// Failure texts of the fit.
+inline constexpr const char* FitNothingToFit = "Nothing to fit. All parameters are fixed.";
+inline constexpr const char* FitNotConverged = "Fit failed to reach desired accuracy";
+inline constexpr const char* FitOutOfBounds =
+    "Fit ran out of bounds. Initial values restored. Try again with better parameters.";
+inline constexpr const char* FitAborted = "Fit was aborted. Initial values restored.";
+
+// Passes of the error estimate's step reduction: the step h starts at 0.15
+// of the value and is divided by 3 per pass until chi-square moves by less
+// than 1; without that after this many passes the error stays unknown.
+constexpr int MaxErrorStepReductions = 10;
+
+// The fit (see the unit comment). LayerNr is the 1-based layer of roughness
+// and composition. MaxIterations (at least 1) bounds the simplex
+// iterations; Accuracy is the relative accuracy demanded of every parameter
+// and the scale of the first simplex. CalculateErrors: a successful fit
+// estimates the errors, the quality of fit, fills FitResults and shows it.
+// FixedParameter 0, or a position 1..n held at its model value.
+// Results: Chi2 of the mean vertex (-1 out of bounds or aborted; unchanged
+// when nothing is fitted or only particles * sr is fitted), Failed, and Msg
+// (empty on success). An exception of a simulation propagates after the
+// model is restored.
+void Fit(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
+         int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
+         int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter, double& Chi2,
+         bool& Failed, std::string& Msg);

@@ -1,0 +1,543 @@
+// The fit end to end with the installed data and the program defaults
+// (2000 keV helium-4, scattering angle 165 degrees, 15 keV resolution,
+// Rutherford backscattering): a 150e15 atoms/cm^2 nickel film on silicon,
+// 2 keV per channel with an offset of 40 keV, simulated with 40 keV fixed
+// steps and mean masses above a cut-off of 1000 keV, so that one evaluation
+// of chi-square stays a few milliseconds. The measured spectra are
+// simulations with the known values. The runs of a fit are counted by the
+// event pump: a run of this sample has fewer slabs than one hand-over
+// interval, so it hands over exactly once.
+
+#include "simulation/Fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Calc.h"
+#include "core/Gamma.h"
+#include "core/MessageDlgX.h"
+#include "core/Path.h"
+#include "core/Status.h"
+#include "core/StringUtils.h"
+#include "physics/nuclear/CrossSec.h"
+#include "physics/nuclear/Element.h"
+#include "physics/transport/Target.h"
+#include "platform/StatusSink.h"
+#include "simulation/FitResults.h"
+#include "simulation/Globals.h"
+#include "simulation/Regions.h"
+#include "simulation/Setup.h"
+#include "simulation/Simulate.h"
+#include "simulation/Spectrum.h"
+#include "simulation/Startup.h"
+#include "tests/common/TestEnvironment.h"
+
+namespace {
+
+using zorvik::test::TTestFolder;
+namespace pf = zorvik::platform;
+
+constexpr double TrueA = 2, TrueB = 40, TrueNdO = 1e12, TrueAmount = 150;
+
+struct TModel {
+  double a, b, NdO, Amount;
+};
+constexpr TModel Known{TrueA, TrueB, TrueNdO, TrueAmount};
+// 5 to 8 % off the known values.
+constexpr TModel Start{1.05 * TrueA, 0.925 * TrueB, 0.92 * TrueNdO, 1.08 * TrueAmount};
+
+struct TOutcome {
+  double Chi2 = 123;  // the value before the fit
+  bool Failed = false;
+  std::string Msg = "not set";
+};
+
+class FitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SimulationStartup();
+    MessageDlgX->ShowMessage = false;
+    Path->LogFilePath = Folder.Dir();
+    Calc->LogFile = false;
+    Calc->Isotopes = false;
+    Calc->ElementSpectrum = true;
+    Calc->IsotopeSpectrum = false;
+    Calc->EMin = 1000;
+    for (TIonMovement m : {IonMove_In, IonMove_Out}) {
+      Calc->SetAutoStepWidth(m, false);
+      Calc->SetStepWidth(m, 40);
+    }
+    Target->DeleteAllLayers();
+    AddLayer(TrueAmount, 28);
+    AddLayer(1e5, 14);
+    ChooseRutherford();
+    Regions->Region[1].SetMinChannel(500);
+    Regions->Region[1].SetMaxChannel(950);
+    SetModel(Known);
+    Status->StatusPanel = &Panel;
+    pf::InstallEventPump(&Pump);
+  }
+  void TearDown() override {
+    pf::InstallEventPump(nullptr);
+    Status->StatusPanel = nullptr;
+    SimulationShutdown();
+  }
+
+  static void AddLayer(double D, int Z) {
+    TLayer layer;
+    TElement e(Z, false);
+    e.c = 1;
+    ASSERT_TRUE(layer.AddElement(&e));
+    layer.D = D;
+    ASSERT_TRUE(Target->AddLayer(&layer));
+  }
+  static void ChooseRutherford() {
+    ListOfCrSecs->Reset();
+    Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+  }
+
+  static void SetModel(const TModel& M) {
+    ::Setup->Calibration.Seta(M.a);
+    ::Setup->Calibration.Setb(M.b);
+    ::Setup->NdO = M.NdO;
+    Target->Layer[1]->SetElementAmount(1, M.Amount);
+  }
+  static TModel Model() {
+    return {::Setup->Calibration.Geta(), ::Setup->Calibration.Getb(), ::Setup->NdO,
+            Target->Layer[1]->GetElementAmount(1)};
+  }
+  static void ExpectModel(const TModel& M, const char* What) {
+    const TModel now = Model();
+    EXPECT_EQ(now.a, M.a) << What;
+    EXPECT_EQ(now.b, M.b) << What;
+    EXPECT_EQ(now.NdO, M.NdO) << What;
+    EXPECT_NEAR(now.Amount, M.Amount, 1e-12 * M.Amount) << What;
+  }
+
+  // The total spectrum of the current model.
+  static TSpectrum SimulatedSpectrum() {
+    Simulate->CreateSpectrum(0, TElementZList{});
+    Simulate->DataOverflow = false;
+    Simulate->SimulationAborted = false;
+    Simulate->StartCalculateSpectrum();
+    TSpectrum s(Spectrum);
+    Simulate->DoneSpectrum();
+    return s;
+  }
+  // The spectrum of the known model, with Poisson noise when a seed is given.
+  static TSpectrum Measured(std::optional<unsigned> Seed = std::nullopt) {
+    const TModel before = Model();
+    SetModel(Known);
+    TSpectrum s = SimulatedSpectrum();
+    SetModel(before);
+    if (Seed) {
+      std::mt19937 random(*Seed);
+      for (int c = 0; c <= s.HighChannel(); ++c)
+        if (s.Get_Data(c) > 0)
+          s.Set_Data(c,
+                     static_cast<double>(std::poisson_distribution<long>(s.Get_Data(c))(random)));
+    }
+    return s;
+  }
+
+  static TOutcome RunFit(bool Calibration, bool NdO, bool Composition, const TSpectrum& Exp,
+                         int MaxIterations = 500, double Accuracy = 1e-3,
+                         bool CalculateErrors = false, int FixedParameter = 0) {
+    TOutcome o;
+    Fit(Calibration, NdO, false, Composition, 1, Chi2Evaluation_Channels, Exp, MaxIterations,
+        Accuracy, CalculateErrors, FixedParameter, o.Chi2, o.Failed, o.Msg);
+    return o;
+  }
+
+  // Runs of the simulation since the pump was last reset: the one hand-over
+  // of a run turns the pump twice, at the hand-over and with the status.
+  int Runs() const { return (Pump.Count() - PumpStart + 1) / 2; }
+  void ResetRuns() { PumpStart = Pump.Count(); }
+
+  bool StatusShown(const std::string& Text) const {
+    for (const std::string& t : Panel.History())
+      if (t == Text) return true;
+    return false;
+  }
+
+  pf::RecordingStatusPanel Panel;
+  pf::RecordingEventPump Pump;
+  int PumpStart = 0;
+  TTestFolder Folder{"fit"};
+};
+
+TEST(FitParameters, PositionsFollowTheSlotsWithoutTheFixedOne) {
+  struct Case {
+    const char* What;
+    bool Calibration, NdO, Roughness, Composition, LayerExists;
+    int Elements, Fixed;
+    std::vector<int> Positions;  // of slots 1 .. 4 + Elements
+  } cases[] = {
+      {"every group", true, true, true, true, true, 3, 0, {1, 2, 3, 4, 5, 6, 7}},
+      {"a fixed", true, true, false, false, true, 2, 1, {0, 1, 2, 0, 0, 0}},
+      {"NdO fixed among the amounts", false, true, false, true, true, 2, 1, {0, 0, 0, 0, 1, 2}},
+      {"first amount fixed", false, true, false, true, true, 2, 2, {0, 0, 1, 0, 0, 2}},
+      {"no such layer", true, false, true, true, false, 3, 0, {1, 2, 0, 0, 0, 0, 0}},
+      {"fixed beyond n", false, true, true, false, true, 0, 5, {0, 0, 1, 2}},
+      {"nothing", false, false, false, false, true, 2, 0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TFitParameters p(c.Calibration, c.NdO, c.Roughness, c.Composition, c.LayerExists,
+                           c.Elements, c.Fixed);
+    int n = 0;
+    for (std::size_t i = 0; i < c.Positions.size(); ++i) {
+      const int slot = static_cast<int>(i) + 1, pos = c.Positions[i];
+      EXPECT_EQ(p.PosInParameter(slot), pos) << c.What << ", slot " << slot;
+      if (pos > 0) {
+        EXPECT_EQ(p.SlotOfPosition(pos), slot) << c.What << ", position " << pos;
+      }
+      n = std::max(n, pos);
+    }
+    EXPECT_EQ(p.NumParameters(), n) << c.What;
+    EXPECT_EQ(p.SlotOfPosition(n + 1), 0) << c.What;
+  }
+  // The largest simplex: 4 + 40 slots.
+  const TFitParameters all(true, true, true, true, true, 40, 0);
+  EXPECT_EQ(all.NumParameters(), MaxFitParameters);
+  EXPECT_EQ(all.PosInParameter(MaxFitParameters), MaxFitParameters);
+}
+
+// Counts outside the regions do not take part.
+TEST_F(FitTest, ParticlesTimesSolidAngleAloneIsScaledInOneRun) {
+  TSpectrum exp = Measured();
+  for (int c = 0; c < Regions->Region[1].MinChannel(); ++c) exp.Set_Data(c, 3 * exp.Get_Data(c));
+  ::Setup->NdO = 0.8 * TrueNdO;
+  FitResults->Visible = false;
+  ResetRuns();
+  const TOutcome o = RunFit(false, true, false, exp, 100, 1e-3, true);
+  EXPECT_EQ(Runs(), 1);
+  EXPECT_NEAR(::Setup->NdO, TrueNdO, 1e-9 * TrueNdO);
+  EXPECT_FALSE(o.Failed);
+  EXPECT_EQ(o.Msg, "");
+  EXPECT_EQ(o.Chi2, 123) << "no chi-square";
+  EXPECT_FALSE(FitResults->Visible) << "no result record";
+  EXPECT_EQ(Panel.History(), std::vector<std::string>{"Fitting step 0..."});
+}
+
+TEST_F(FitTest, NothingToFitRunsNoSimulation) {
+  const TSpectrum exp = Measured();
+  SetModel(Start);
+  struct Case {
+    bool NdO;
+    int Fixed;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const Case& c : cases) {
+    ResetRuns();
+    const TOutcome o = RunFit(false, c.NdO, false, exp, 100, 1e-3, false, c.Fixed);
+    EXPECT_EQ(Runs(), 0);
+    EXPECT_TRUE(o.Failed);
+    EXPECT_EQ(o.Msg, "Nothing to fit. All parameters are fixed.");
+    EXPECT_EQ(o.Chi2, 123);
+    ExpectModel(Start, "unchanged");
+  }
+}
+
+// Noise-free: the known values within the demanded accuracy. (The valley of
+// a and b is narrow: at 1e-3 or 1e-4 the simplex contracts while still
+// percent-level away.)
+TEST_F(FitTest, SelfConsistentFitReturnsTheKnownValues) {
+  const TSpectrum exp = Measured();
+  SetModel(Start);
+  const double accuracy = 3e-5;
+  const TOutcome o = RunFit(true, true, true, exp, 500, accuracy);
+  ASSERT_FALSE(o.Failed) << o.Msg;
+  EXPECT_EQ(o.Msg, "");
+  const TModel m = Model();
+  EXPECT_NEAR(m.a, TrueA, accuracy * TrueA);
+  EXPECT_NEAR(m.b, TrueB, accuracy * TrueB);
+  EXPECT_NEAR(m.NdO, TrueNdO, accuracy * TrueNdO);
+  EXPECT_NEAR(m.Amount, TrueAmount, accuracy * TrueAmount);
+  EXPECT_GE(o.Chi2, 0);
+  EXPECT_LT(o.Chi2, 1) << "the known spectrum is met";
+  EXPECT_TRUE(StatusShown("Fitting step 1..."));
+}
+
+// Poisson noise: the known values within three estimated errors, a
+// chi-square near the degrees of freedom, and the result record.
+TEST_F(FitTest, NoisyFitReturnsTheKnownValuesWithinThreeErrors) {
+  const TSpectrum exp = Measured(20240611u);
+  SetModel(Start);
+  FitResults->Visible = false;
+  const TOutcome o = RunFit(true, true, true, exp, 2000, 3e-5, true);
+  ASSERT_FALSE(o.Failed) << o.Msg;
+  ASSERT_TRUE(FitResults->Visible);
+  EXPECT_TRUE(StatusShown("Calculating fit errors..."));
+
+  const TModel m = Model();
+  const double values[] = {m.a, m.b, m.NdO, m.Amount};
+  const double known[] = {TrueA, TrueB, TrueNdO, TrueAmount};
+  const std::string prefixes[] = {
+      "Energy/channel: ", "Calib. offset: ", "Particles*sr: ", "Amount Ni: "};
+  for (int j = 1; j <= 4; ++j) {
+    const std::string& line = FitResults->ResultLabel[j].Text;
+    EXPECT_TRUE(FitResults->ResultLabel[j].Visible);
+    ASSERT_EQ(line.rfind(prefixes[j - 1], 0), 0u) << line;
+    const std::size_t pm = line.find(" +- ");
+    ASSERT_NE(pm, std::string::npos) << line;
+    ASSERT_EQ(line.find("unknown"), std::string::npos) << line;
+    const double error = std::stod(line.substr(pm + 4));
+    EXPECT_GT(error, 0) << line;
+    EXPECT_LE(std::fabs(values[j - 1] - known[j - 1]), 3 * error) << line;
+    EXPECT_EQ(line.substr(prefixes[j - 1].size(), pm - prefixes[j - 1].size()),
+              FloatToStrX(4, values[j - 1]))
+        << line;
+  }
+  EXPECT_EQ(FitResults->Label1, "Number of fit parameters: 4   Layer: 1");
+  const int nu = Regions->NumChannels() - 2 - 4;
+  int counted = 0;  // channels with more than 4 counts, each about 1 to chi-square
+  for (int c = Regions->Region[1].MinChannel(); c <= Regions->Region[1].MaxChannel(); ++c)
+    if (exp.Get_Data(c) > 4) ++counted;
+  EXPECT_NEAR(o.Chi2, counted, 5 * std::sqrt(2.0 * counted));
+  const std::optional<double> q = gammq(nu / 2.0, o.Chi2 / 2);
+  ASSERT_TRUE(q.has_value());
+  EXPECT_EQ(FitResults->Label2, "Chi\xC2\xB2: " + FloatToStrX(4, o.Chi2) +
+                                    "   Quality of fit Q: " + FloatToStrX(4, *q));
+}
+
+// Measured: the bare substrate. The nickel amount heads for 0, the
+// expansion steps below it, and the fit ends out of bounds.
+TEST_F(FitTest, NegativeAmountEndsOutOfBoundsWithTheModelRestored) {
+  Target->DeleteLayer(1, true);
+  const TSpectrum exp = SimulatedSpectrum();
+  Target->DeleteAllLayers();
+  AddLayer(TrueAmount, 28);
+  AddLayer(1e5, 14);
+  const TModel start{TrueA, TrueB, TrueNdO, 0.5};
+  SetModel(start);
+  const double eMin = Calc->EMin;
+  const TOutcome o = RunFit(false, false, true, exp, 100, 0.1);
+  EXPECT_TRUE(o.Failed);
+  EXPECT_EQ(o.Chi2, -1);
+  EXPECT_EQ(o.Msg,
+            "Fit ran out of bounds. Initial values restored. Try again with better parameters.");
+  ExpectModel(start, "restored, NdO without its first scaling");
+  EXPECT_EQ(Calc->EMin, eMin);
+}
+
+// An abort in the first run, in the simplex and in the error estimate ends
+// the fit at once with the start values back in the model.
+TEST_F(FitTest, AbortEndsTheFitWithTheModelRestored) {
+  const TSpectrum exp = Measured(7u);
+  SetModel(Start);
+  ResetRuns();
+  ASSERT_FALSE(RunFit(true, true, true, exp, 500, 1e-3, false).Failed);
+  const int simplexRuns = Runs();
+
+  const int abortAt[] = {1, 6, simplexRuns + 3};
+  for (int at : abortAt) {
+    SetModel(Start);
+    ResetRuns();
+    Pump.OnProcessMessages = [&] {
+      if (Runs() == at) Status->AbortCalculation = true;
+    };
+    const TOutcome o = RunFit(true, true, true, exp, 500, 1e-3, true);
+    Pump.OnProcessMessages = nullptr;
+    EXPECT_EQ(Runs(), at) << "no run after the abort";
+    EXPECT_TRUE(o.Failed) << "abort in run " << at;
+    EXPECT_EQ(o.Chi2, -1) << "abort in run " << at;
+    EXPECT_EQ(o.Msg, "Fit was aborted. Initial values restored.") << "abort in run " << at;
+    ExpectModel(Start, "restored");
+  }
+}
+
+// A simulation that raises in the middle of the simplex leaves neither the
+// trial vertex in the model nor spectra behind.
+TEST_F(FitTest, ASimulationThatRaisesLeavesTheModelRestored) {
+  const TSpectrum exp = Measured();
+  SetModel(Start);
+  Calc->ElementSpectrum = true;
+  ResetRuns();
+  Pump.OnProcessMessages = [&] {
+    if (Runs() == 7) throw std::runtime_error("stopping table lost");
+  };
+  EXPECT_THROW(RunFit(true, true, true, exp), std::runtime_error);
+  Pump.OnProcessMessages = nullptr;
+  ExpectModel(Start, "restored");
+  EXPECT_TRUE(Calc->ElementSpectrum);
+  EXPECT_EQ(Spectrum, nullptr);
+  // The model runs again.
+  EXPECT_GT(SimulatedSpectrum().Sum(), 0);
+}
+
+// FixedParameter 1 holds a at its model value and fits b and NdO in
+// positions 1 and 2; a negative offset b is no bound. An offset of 0 has no
+// step and stays. The fitted values are checked loosely: what counts here
+// is what moves.
+TEST_F(FitTest, CalibrationFitsHoldTheFixedPositionAndAZeroOffset) {
+  struct Case {
+    const char* What;
+    double KnownB, StartB;
+    int Fixed;
+  } cases[] = {{"a fixed, negative b", -30, -33, 1}, {"b 0", 0, 0, 0}};
+  for (const Case& c : cases) {
+    ::Setup->Calibration.Setb(c.KnownB);
+    SetModel({TrueA, c.KnownB, TrueNdO, TrueAmount});
+    const TSpectrum exp = SimulatedSpectrum();
+    const double startA = c.Fixed == 1 ? TrueA : 0.995 * TrueA;
+    SetModel({startA, c.StartB, 0.95 * TrueNdO, TrueAmount});
+    const TOutcome o = RunFit(true, true, false, exp, 2000, 3e-5, false, c.Fixed);
+    EXPECT_FALSE(o.Failed) << c.What << ": " << o.Msg;
+    const TModel m = Model();
+    if (c.Fixed == 1) {
+      EXPECT_EQ(m.a, startA) << c.What;
+    } else {
+      EXPECT_NEAR(m.a, TrueA, 1e-3 * TrueA) << c.What;
+    }
+    if (c.StartB == 0) {
+      EXPECT_EQ(m.b, 0) << c.What;
+    } else {
+      EXPECT_NEAR(m.b, c.KnownB, 1e-3 * std::fabs(c.KnownB)) << c.What;
+    }
+    EXPECT_NEAR(m.NdO, TrueNdO, 1e-3 * TrueNdO) << c.What;
+  }
+}
+
+// One iteration and the stop: not converged, the model at the mean vertex,
+// whose chi-square is returned.
+TEST_F(FitTest, MaxIterationsOneMakesExactlyOneIteration) {
+  const TSpectrum exp = Measured();
+  SetModel(Start);
+  FitResults->Visible = false;
+  const TOutcome o = RunFit(true, true, true, exp, 1, 1e-3, true);
+  EXPECT_TRUE(o.Failed);
+  EXPECT_EQ(o.Msg, "Fit failed to reach desired accuracy");
+  EXPECT_TRUE(StatusShown("Fitting step 0..."));
+  EXPECT_TRUE(StatusShown("Fitting step 1..."));
+  EXPECT_FALSE(StatusShown("Fitting step 2..."));
+  EXPECT_FALSE(StatusShown("Calculating fit errors..."));
+  EXPECT_FALSE(FitResults->Visible);
+
+  TSpectrum weights;
+  for (int c = 0; c <= exp.HighChannel(); ++c)
+    weights.Set_Data(c, exp.Get_Data(c) > 4 ? 1 / exp.Get_Data(c) : 0.25);
+  const double chi2 = Chi2(exp, SimulatedSpectrum(), weights, *Regions);
+  EXPECT_NEAR(o.Chi2, chi2, 1e-9 * chi2);
+  EXPECT_GT(o.Chi2, 1);
+}
+
+// The quality of fit needs degrees of freedom: channels in the regions less
+// the elements of the sample (2) less 4.
+TEST_F(FitTest, QualityOfFitIsUnknownWithoutDegreesOfFreedom) {
+  const TSpectrum exp = Measured(11u);
+  struct Case {
+    int Min, Max;
+    bool Known;
+  } cases[] = {{500, 950, true}, {743, 747, false}, {741, 747, true}};
+  for (const Case& c : cases) {
+    Regions->Region[1].SetMinChannel(c.Min);
+    Regions->Region[1].SetMaxChannel(c.Max);
+    SetModel({TrueA, TrueB, TrueNdO, 1.05 * TrueAmount});
+    const TOutcome o = RunFit(false, false, true, exp, 500, 1e-3, true);
+    ASSERT_FALSE(o.Failed) << o.Msg;
+    const int nu = c.Max - c.Min + 1 - 2 - 4;
+    std::string q = "unknown";
+    if (c.Known) q = FloatToStrX(4, gammq(nu / 2.0, o.Chi2 / 2).value());
+    EXPECT_EQ(FitResults->Label2,
+              "Chi\xC2\xB2: " + FloatToStrX(4, o.Chi2) + "   Quality of fit Q: " + q)
+        << c.Min << ".." << c.Max;
+    EXPECT_EQ(FitResults->Label1, "Number of fit parameters: 1   Layer: 1");
+    EXPECT_EQ(FitResults->ResultLabel[1].Text.rfind("Amount Ni: ", 0), 0u);
+  }
+}
+
+// Far too many counts: chi-square moves by more than 1 for the smallest step
+// the error estimate tries, so it gives up after its step reductions and the
+// error is unknown.
+TEST_F(FitTest, ErrorStepReductionsAreBounded) {
+  ::Setup->NdO = 1e22;
+  const TSpectrum exp = Measured();
+  const auto fitOnce = [&](bool errors) {
+    SetModel({TrueA, TrueB, 1e22, 1.05 * TrueAmount});
+    ResetRuns();
+    const TOutcome o = RunFit(false, false, true, exp, 500, 1e-3, errors);
+    EXPECT_FALSE(o.Failed) << o.Msg;
+    return Runs();
+  };
+  const int withoutErrors = fitOnce(false);
+  const int withErrors = fitOnce(true);
+  EXPECT_EQ(withErrors - withoutErrors, MaxErrorStepReductions + 1)
+      << "the step reductions and the last evaluation of the mean";
+  EXPECT_EQ(FitResults->ResultLabel[1].Text.substr(FitResults->ResultLabel[1].Text.size() - 11),
+            " +- unknown");
+}
+
+// The texts of the result record.
+class FitResultTexts : public ::testing::Test {
+ protected:
+  void SetUp() override { SetUserDecimalSeparator("."); }
+  void TearDown() override { SetUserDecimalSeparator(""); }
+};
+
+TEST_F(FitResultTexts, HeadlineLinesAndUnknownErrors) {
+  TLayer layer;
+  TElement si;
+  si.Name = "Si";
+  si.Z = 14;
+  si.M = 28.0855;
+  TElement neutron;
+  neutron.Name = "neutron";
+  neutron.Z = 0;
+  neutron.M = 1.008665;
+  ASSERT_TRUE(layer.AddElement(&si));
+  ASSERT_TRUE(layer.AddElement(&neutron));
+
+  TFitResults r;
+  for (int i = 1; i <= MaxFitResults; ++i) r.ResultLabel[i] = {"earlier fit", true};
+
+  const TFitParameters calibrationAndLayer(true, false, false, true, true, 2, 0);
+  TVertex v;
+  v.Param = {0, 2.05, 35, 120, 7.5};
+  v.Error = {0, 1.5, -1, 2, 0};
+  v.Chi2 = 12.34567;
+  v.Q = 0.5;
+  CreateFitResults(r, calibrationAndLayer, true, 2, &layer, v);
+  EXPECT_EQ(r.Label1, "Number of fit parameters: 4   Layer: 2");
+  EXPECT_EQ(r.Label2, "Chi\xC2\xB2: 12.3457   Quality of fit Q: 0.50000");
+  EXPECT_EQ(r.NumResults, 5);
+  const std::vector<std::string> lines = {
+      "Energy/channel: 2.0500 +- 1.5000", "Calib. offset: 35.0000 +- unknown",
+      "Amount Si: 120.0000 +- 2.0000", "Amount n: 7.5000 +- 0.0000"};
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(r.ResultLabel[i].Text, lines[static_cast<std::size_t>(i - 1)]);
+    EXPECT_TRUE(r.ResultLabel[i].Visible);
+  }
+  EXPECT_EQ(r.ResultLabel[5].Text, "") << "no value of an earlier fit";
+  for (int i = 6; i <= MaxFitResults; ++i) EXPECT_FALSE(r.ResultLabel[i].Visible) << i;
+
+  // Without composition: no layer, the lines after n hidden; Q unknown.
+  const TFitParameters ndoAndRoughness(false, true, true, false, true, 2, 0);
+  v.Param = {0, 3e12, 40};
+  v.Error = {0, -1, -1};
+  v.Q = -1;
+  CreateFitResults(r, ndoAndRoughness, false, 2, &layer, v);
+  EXPECT_EQ(r.Label1, "Number of fit parameters: 2");
+  EXPECT_EQ(r.Label2, "Chi\xC2\xB2: 12.3457   Quality of fit Q: unknown");
+  EXPECT_EQ(r.NumResults, 2);
+  EXPECT_EQ(r.ResultLabel[1].Text.rfind("Particles*sr: ", 0), 0u);
+  EXPECT_EQ(r.ResultLabel[2].Text, "Layer roughness: 40.0000 +- unknown");
+  EXPECT_FALSE(r.ResultLabel[3].Visible);
+}
+
+TEST(FitResultRecord, ShowMakesItVisibleThroughItsPresenter) {
+  TFitResults r;
+  EXPECT_EQ(r.Caption, "Fit Results");
+  int shown = 0;
+  r.OnShow = [&] { ++shown; };
+  r.Show();
+  EXPECT_TRUE(r.Visible);
+  EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
