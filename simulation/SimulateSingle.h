@@ -11,7 +11,9 @@
 // Choices where the model leaves a point open:
 // - The very first slab of a call uses the initial energy step (the one the
 //   log records); the step control starts with the second slab.
-// - A second-generation call never stops early.
+// - A second-generation call does not stop early when a slab counts nothing
+//   (EarlyStopAllowed stays false); the depth, cut-off, abort and layer-number
+//   stops apply as in the first generation.
 // - A cross-section accuracy other than 2 counts a slab like accuracy 1 (the
 //   plain integral of the cross-section over the slab's energies).
 // - Setup.NdO and Calc.Accuracy get their values back also when a physics
