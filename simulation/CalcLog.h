@@ -96,6 +96,18 @@ class TLogTimer {
   std::chrono::steady_clock::time_point FStart;
 };
 
+// Closes a log file however the scope is left.
+class TLogFileCloser {
+ public:
+  explicit TLogFileCloser(TLogFile& Log) : FLog(Log) {}
+  ~TLogFileCloser() { FLog.Close(); }
+  TLogFileCloser(const TLogFileCloser&) = delete;
+  TLogFileCloser& operator=(const TLogFileCloser&) = delete;
+
+ private:
+  TLogFile& FLog;
+};
+
 // --- Layout -----------------------------------------------------------------
 // Every writer adds its time to Log.WriteTime.
 

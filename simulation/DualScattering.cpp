@@ -2,9 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 #include <utility>
 
+#include "core/Calc.h"
+#include "core/Status.h"
 #include "physics/nuclear/Element.h"
+#include "simulation/CalcLog.h"
+#include "simulation/Globals.h"
+#include "simulation/Setup.h"
+#include "simulation/Simulate.h"
+#include "simulation/Spectrum.h"
 
 namespace {
 
@@ -13,6 +22,11 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr int kGridPoints = 10;
 // Incidence angle that replaces one parallel to the surface.
 constexpr double kMinSecondIncidence = 0.001;
+constexpr double kRadToDeg = 57.29577951308232;
+// Standard deviation to HWHM, and HWHM back to standard deviation: the width
+// of the second-generation beam passes the log's HWHM form.
+constexpr double kSigmaToHWHM = 1.1774100225155;
+constexpr double kHWHMToSigma = 0.849321800292;
 
 double AbsArcCos(double x) { return std::fabs(std::acos(std::clamp(x, -1.0, 1.0))); }
 
@@ -92,4 +106,301 @@ void DSPhiCell(int j, int NumPhi, double& PhiLow, double& PhiHigh, double& PhiCe
 double DSSecondIncidence(double Psi) {
   const double a = kPi - Psi;
   return std::fabs(a - kHalfPi) < kMinSecondIncidence ? kMinSecondIncidence : a;
+}
+
+// ---------------------------------------------------------------------------
+// Dual scattering in the engine
+
+namespace {
+
+// Copies of Calc, Setup and Window for one dual-scattering step of a slab,
+// put back however the step ends. The setup copy loses the particles that
+// the cells take out of the beam, so the rest of the primary run sees them
+// gone; particles*sr never come back negative.
+class TDualScatteringRestore {
+ public:
+  TDualScatteringRestore() : FCalc(Calc), FSetup(Setup), FWindow(Window) {}
+  ~TDualScatteringRestore() {
+    Calc->SetEqual(&FCalc);
+    Setup->SetEqual(&FSetup);
+    if (Setup->NdO < 0) Setup->NdO = 0;
+    Window->SetEqual(&FWindow);
+  }
+  TDualScatteringRestore(const TDualScatteringRestore&) = delete;
+  TDualScatteringRestore& operator=(const TDualScatteringRestore&) = delete;
+
+  TSetup& SavedSetup() { return FSetup; }
+
+ private:
+  TCalc FCalc;
+  TSetup FSetup;
+  TTarget FWindow;
+};
+
+// The sample and cross-sections of the second generation in place of the
+// global ones for the duration of one second-generation run.
+class TSecondGenerationSample {
+ public:
+  explicit TSecondGenerationSample(TDualScattering& DS) : FDS(DS) { Swap(); }
+  ~TSecondGenerationSample() { Swap(); }
+  TSecondGenerationSample(const TSecondGenerationSample&) = delete;
+  TSecondGenerationSample& operator=(const TSecondGenerationSample&) = delete;
+
+ private:
+  void Swap() {
+    TDualScattering::SwapTarget(Target, FDS.DSTarget, ListOfCrSecs, FDS.DSListOfCrSecs);
+  }
+  TDualScattering& FDS;
+};
+
+// One more generation while it lives.
+class TGenerationStep {
+ public:
+  explicit TGenerationStep(int& Generation) : FGeneration(Generation) { ++FGeneration; }
+  ~TGenerationStep() { --FGeneration; }
+  TGenerationStep(const TGenerationStep&) = delete;
+  TGenerationStep& operator=(const TGenerationStep&) = delete;
+
+ private:
+  int& FGeneration;
+};
+
+// Keeps Calc.DualScattering as it was found however the scope is left.
+class TDualScatteringFlag {
+ public:
+  explicit TDualScatteringFlag(TCalc& C) : FCalc(C), FValue(C.DualScattering) {}
+  ~TDualScatteringFlag() { FCalc.DualScattering = FValue; }
+  TDualScatteringFlag(const TDualScatteringFlag&) = delete;
+  TDualScatteringFlag& operator=(const TDualScatteringFlag&) = delete;
+
+ private:
+  TCalc& FCalc;
+  bool FValue;
+};
+
+// Copies of the three stacks and of Calc for the background of a rough
+// sample, put back however it ends.
+class TRoughBackgroundRestore {
+ public:
+  TRoughBackgroundRestore() : FTarget(Target), FFoil(Foil), FWindow(Window), FCalc(Calc) {}
+  ~TRoughBackgroundRestore() {
+    Target->SetEqual(&FTarget);
+    Foil->SetEqual(&FFoil);
+    Window->SetEqual(&FWindow);
+    Calc->SetEqual(&FCalc);
+  }
+  TRoughBackgroundRestore(const TRoughBackgroundRestore&) = delete;
+  TRoughBackgroundRestore& operator=(const TRoughBackgroundRestore&) = delete;
+
+ private:
+  TTarget FTarget, FFoil, FWindow;
+  TCalc FCalc;
+};
+
+// Frees the spectra of a run however the scope is left.
+class TSpectraOfRun {
+ public:
+  explicit TSpectraOfRun(TSimulate& Sim) : FSim(Sim) {}
+  ~TSpectraOfRun() { FSim.DoneSpectrum(); }
+  TSpectraOfRun(const TSpectraOfRun&) = delete;
+  TSpectraOfRun& operator=(const TSpectraOfRun&) = delete;
+
+ private:
+  TSimulate& FSim;
+};
+
+double TotalCounts() { return Spectrum != nullptr ? Spectrum->Sum() : 0; }
+
+// The abort command, seen through the status object's progress calls.
+bool AbortRequested() { return Status != nullptr && Status->AbortCalculation; }
+
+}  // namespace
+
+void TSimulate::CreateDualScattering() {
+  FreeDualScattering();
+  DualScattering = new TDualScattering();
+  DualScattering->Init(*Projectile, Target);
+}
+
+void TSimulate::FreeDualScattering() {
+  delete DualScattering;
+  DualScattering = nullptr;
+}
+
+void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin1, double Ein0,
+                                        double Ein1, double Straggin0, double Straggin1) {
+  TDualScatteringRestore restore;
+  TSetup& saved = restore.SavedSetup();
+  const double c0 = Setup->DS_ThetaCutOff();
+  const double Phi0 = Setup->Phi();
+  const double alpha0 = Setup->Alpha();
+
+  // The second generation is followed without the finer spreads and without
+  // a window: it starts inside the sample.
+  Calc->GeometricalStraggling = false;
+  Calc->MultipleScattering = false;
+  Calc->AccuracyCrSecStragg = 1;
+  Calc->StragglingShape = 0;
+  Window->Reset();
+
+  if (Projectile->Z > 0 && (Ein0 < Calc->EMin || Ein1 < Calc->EMin)) return;
+  if (!(Setup->NdO > 0)) return;
+  if (DualScattering == nullptr) CreateDualScattering();
+
+  const double x = (xin0 + xin1) / 2;
+  const double E = (Ein0 + Ein1) / 2;
+  const double Eg = std::sqrt(Ein0 * Ein1);
+  const double V = (Straggin0 + Straggin1) / 2;
+  if (Status != nullptr) Status->ShowInfo1(E, x);
+  if (AbortRequested()) {
+    SimulationAborted = true;
+    return;
+  }
+
+  const bool IBM = Setup->IsIBMGeometry();
+  const TDSPhiRange phiRange = DSPhiRange(Setup->DS_PhiIntervals, IBM);
+  if (Calc->LogFile) {
+    AppendLogFile();
+    TLogFileCloser closer(LogFile);
+    LogFile.WriteLn("Dual scattering: Cut-off angle " + LogFixed(c0 * kRadToDeg, 10));
+    if (IBM) LogFile.WriteLn("Dual scattering: IBM geometry detected");
+  }
+  StartingDepth = x;
+  Calc->DualScattering = false;
+  Calc->ElementSpectrum = false;
+  Calc->IsotopeSpectrum = false;
+  Calc->SetStepWidth(IonMove_In, 2 * Calc->GetStepWidth(IonMove_In));
+
+  // The element of the first scattering stays that of the primary sample.
+  const TElement& element = *Target->Layer[lay]->Element[el];
+  const int numPsi = Setup->DS_PsiIntervals;
+  const int numPhi = Setup->DS_PhiIntervals;
+  for (int i = 1; i <= numPsi; ++i) {
+    double PsiLow = 0, PsiHigh = 0, Psi = 0;
+    DSPsiCell(i, numPsi, PsiLow, PsiHigh, Psi);
+    for (int j = phiRange.First; j <= phiRange.Last; ++j) {
+      double PhiLow = 0, PhiHigh = 0, Phi = 0;
+      DSPhiCell(j, numPhi, PhiLow, PhiHigh, Phi);
+      if (Status != nullptr) Status->ShowInfo2(Psi * kRadToDeg, Phi * kRadToDeg);
+      if (AbortRequested()) {
+        SimulationAborted = true;
+        return;
+      }
+
+      // The second generation comes from the direction of the cell and
+      // leaves towards the detector.
+      Setup->SetAlpha(DSSecondIncidence(Psi));
+      const double theta1 = Theta1(alpha0, Psi, Phi);
+      Setup->SetTheta(Theta2(Setup->Beta(), Phi0, Psi, Phi));
+
+      const double K = element.K_Projectile(Projectile->M, theta1);
+      double sigma = 0, omega = 0;
+      if (K > 0)
+        AverageCrSec(element, Projectile->Z, Projectile->M, Calc->ScreeningModel,
+                     Setup->DS_ThetaCutOff(), alpha0, PsiLow, PsiHigh, PhiLow, PhiHigh, Eg, sigma,
+                     omega);
+
+      // The first-scattered ions of the cell as the beam of the second generation.
+      Setup->E0 = K * E;
+      const double dE = K * (Ein0 - Ein1);
+      const double width =
+          std::sqrt(std::max(0.0, dE * dE + K * K * V)) * kSigmaToHWHM * kHWHMToSigma;
+      StartingStraggling.slow = width;
+      StartingStraggling.sup = width;
+      const double N1 = element.c * 1e-12 * saved.NdO * std::fabs(xin1 - xin0) / std::cos(alpha0);
+      Setup->NdO = phiRange.Weight * omega * N1 * sigma;
+
+      TGenerationStep generation(NumberOfScatters);
+      if (!(theta1 > Setup->DS_ThetaCutOff() && Setup->Theta() > c0 &&
+            (Projectile->Z < 1 || Setup->E0 >= Calc->EMin)))
+        continue;
+      {
+        TSecondGenerationSample sample(*DualScattering);
+        if (Calc->LogFile) {
+          AppendLogFile();
+          TLogFileCloser closer(LogFile);
+          LogFile.WriteLn("Dual scattering: Phi, Psi : " + LogFixed(Phi * kRadToDeg, 10) + " " +
+                          LogFixed(Psi * kRadToDeg, 10));
+          LogFile.WriteLn(
+              "Dual scattering: First scatter: Scattering angle, cross-section, solid angle " +
+              LogFixed(theta1 * kRadToDeg, 10) + LogExp(sigma, 23) + LogFixed(omega, 10));
+        }
+        const double before = TotalCounts();
+        CalculateSpectrumSingle();
+        if (Calc->LogFile) {
+          AppendLogFile();
+          TLogFileCloser closer(LogFile);
+          LogFile.WriteLn("Dual scattering: Number of counts " +
+                          LogFixed(TotalCounts() - before, 10));
+          LogFile.WriteLn();
+        }
+      }
+      saved.NdO = std::max(saved.NdO - Setup->NdO, 0.0);
+    }
+  }
+}
+
+bool TSimulate::CalculateDSBackground(TSpectrum& DSBackgroundSpectrum) {
+  DSBackgroundSpectrum.Reset();
+  Calc->ElementSpectrum = false;
+  Calc->IsotopeSpectrum = false;
+  CreateSpectrum(0, TElementZList());
+  TSpectraOfRun spectra(*this);
+  TDualScatteringFlag flag(*Calc);
+
+  Calc->DualScattering = true;
+  try {
+    StartCalculateSpectrum();
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (SimulationAborted) return true;
+
+  DSBackgroundSpectrum.SetEqual(Spectrum);
+  ResetSpectrumData(true, true);
+  Calc->DualScattering = false;
+  try {
+    StartCalculateSpectrum();
+  } catch (const std::exception&) {
+    DSBackgroundSpectrum.Reset();
+    return false;
+  }
+  if (SimulationAborted) {
+    DSBackgroundSpectrum.Reset();
+    return true;
+  }
+  // With dual scattering minus without.
+  DSBackgroundSpectrum.Subtract(*Spectrum);
+  return true;
+}
+
+bool TSimulate::CalculateDSBackgroundRough() {
+  if (!Calc->DualScattering) return false;
+  if (!Target->HasDDistribution() && !Foil->HasDDistribution() && !Window->HasDDistribution() &&
+      Target->SubstrateRoughness == 0)
+    return false;
+
+  TRoughBackgroundRestore restore;
+  delete DSBackground;
+  DSBackground = new TSpectrum("Dual scattering");
+  // The background of the smooth sample stands for that of the rough one.
+  for (TTarget* stack : {Target, Foil, Window}) stack->SetNoDDistribution();
+  Target->SubstrateRoughness = 0;
+  Calc->DualScattering = true;
+  Calc->ElementSpectrum = false;
+  Calc->IsotopeSpectrum = false;
+
+  CalculateSpectrumSingle();
+  // The channels of the run with dual scattering; the spectrum keeps its name.
+  DSBackground->ResetData();
+  DSBackground->Add(*Spectrum);
+  ResetSpectrumData(true, false);
+  if (!SimulationAborted) {
+    Calc->DualScattering = false;
+    CalculateSpectrumSingle();
+    DSBackground->Set_HighChannel(MaxHighChannel(DSBackground, Spectrum));
+    DSBackground->Subtract(*Spectrum);
+    ResetSpectrumData(true, false);
+  }
+  return true;
 }

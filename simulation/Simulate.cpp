@@ -17,6 +17,7 @@
 #include "simulation/Pileup.h"
 #include "simulation/Setup.h"
 #include "simulation/Spectrum.h"
+#include "simulation/StragglingGeom.h"
 
 TSimulate* Simulate = nullptr;
 TListOfCrSecs* ListOfCrSecs = nullptr;
@@ -126,7 +127,7 @@ TSimulate::TSimulate() {
   SimulationMode = 0;
 }
 
-TSimulate::~TSimulate() = default;
+TSimulate::~TSimulate() { FreeDualScattering(); }
 
 void TSimulate::Preset() {
   NumberOfScatters = 1;
@@ -210,6 +211,7 @@ void TSimulate::DoneSpectrum() {
 
 void TSimulate::StartCalculateSpectrum() {
   CheckFixedStepWidths(*Calc);
+  if (Calc->MultipleScattering) CheckMSModel(*Calc);
   ListOfStops->SetUnused();
   ListOfStraggs->SetUnused();
   bool ok = Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);

@@ -96,6 +96,11 @@ class TSimulate {
   // Background of dual scattering for rough samples into DSBackground;
   // false when nothing was computed.
   bool CalculateDSBackgroundRough();
+  // The dual-scattering contribution on its own: a run with dual scattering
+  // minus one without, into DSBackgroundSpectrum, each bracketed by
+  // CreateSpectrum and DoneSpectrum. False when a run failed; an aborted
+  // run leaves the spectrum empty. Element and isotope spectra stay off.
+  bool CalculateDSBackground(TSpectrum& DSBackgroundSpectrum);
 
   // Generation of the current slab calculation: 1 ordinary, 2 the nested
   // second generation of dual scattering.

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "core/Calc.h"
 #include "core/Distribution.h"
 #include "physics/transport/Target.h"
+#include "simulation/CalcLog.h"
+#include "simulation/Globals.h"
 #include "simulation/Setup.h"
+#include "simulation/Simulate.h"
 
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
 // Half of one degree: the tilt interval of a row.
 constexpr double kHalfDegree = 0.008726646259971648;
 // FWHM^2 to the variance of a normal distribution, 1/(8 ln 2).
@@ -183,4 +189,48 @@ void RunTiltGroups(const std::vector<TTiltGroup>& Groups, TSetup& Setup, TTarget
     Target.SubstrateRoughness = 0;
     if (Setup.Alpha() >= 0 && Setup.Alpha() < kHalfPi && Setup.Beta() < kHalfPi) Run();
   }
+}
+
+// --- The engine's sub-runs ------------------------------------------------------
+
+void WriteLogTiltTable(TLogFile& Log, const TTiltTable& Table) {
+  TLogTimer timer(Log.WriteTime);
+  Log.WriteLn();
+  Log.WriteLn("Calculation of substrate roughness");
+  Log.WriteLn("Distribution of incident and exit angles [deg]");
+  Log.WriteLn("Psi Alpha   Beta     Portion");
+  for (int row = 0; row < TiltRows; ++row) {
+    const TTiltRow& r = Table[static_cast<std::size_t>(row)];
+    Log.WriteLn(std::to_string(row - 90) + " " + LogFixed(r.Alpha * kRadToDeg, 6) + " " +
+                LogFixed(r.Beta * kRadToDeg, 6) + " " + LogExp(r.Portion, 23));
+  }
+  Log.WriteLn();
+}
+
+void TSimulate::CalculateSpectrumDDistribution() {
+  // The dispatcher comes here only when some stack has a rough layer.
+  RunThicknessDistribution(*Target, *Foil, *Window, Calc->NumDVariation, *Setup,
+                           [this] { CalculateSpectrum(); });
+}
+
+void TSimulate::CalculateSpectrumAlphaDistribution() {
+  TTiltTable table;
+  const bool weighted =
+      MakeTiltTable(Setup->Alpha(), Setup->Beta(), Setup->Theta(), Target->SubstrateRoughness,
+                    Target->RoughnessFWHM, Calc->SubstrateRoughnessDim, table);
+  if (Calc->LogFile) {
+    AppendLogFile();
+    TLogFileCloser closer(LogFile);
+    WriteLogTiltTable(LogFile, table);
+  }
+  if (!weighted) {
+    // No tilt faces the beam with any weight: the sample is run as it is seen
+    // at the nominal angles.
+    TTiltGuard guard(*Setup, *Target);
+    Target->SubstrateRoughness = 0;
+    CalculateSpectrum();
+    return;
+  }
+  RunTiltGroups(GroupTiltTable(table, Calc->NumAlphaVariation), *Setup, *Target,
+                [this] { CalculateSpectrum(); });
 }

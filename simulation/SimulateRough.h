@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class TLogFile;
 class TSetup;
 class TTarget;
 
@@ -71,3 +72,8 @@ std::vector<TTiltGroup> GroupTiltTable(const TTiltTable& Table, int NumGroups);
 // back afterwards, also when Run throws.
 void RunTiltGroups(const std::vector<TTiltGroup>& Groups, TSetup& Setup, TTarget& Target,
                    const std::function<void()>& Run);
+
+// The tilt table in the calculation log: a heading, then per tilt Psi
+// (degrees) the mean local incidence and exit angles (degrees) and the
+// portion.
+void WriteLogTiltTable(TLogFile& Log, const TTiltTable& Table);

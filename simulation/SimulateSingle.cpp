@@ -217,8 +217,9 @@ void TSimulate::CalculateSpectrumSingle() {
     IncidentIonEnergyIsZero = false;
     StartingDepth = 0;
     StartingStraggling.SetEqual(Setup->BeamSpread);
-    for (TTarget* t : {Target, TargetOut, Foil, Window}) {
-      if (t == TargetOut && TargetOut == Target) continue;
+    // The sub-runs of rough layers change thicknesses between calculations.
+    for (TTarget* t : {Target, TargetOut != Target ? TargetOut : nullptr, Foil, Window}) {
+      if (t == nullptr) continue;
       t->SetLayerBoundary();
       t->ResetReachSurface();
     }

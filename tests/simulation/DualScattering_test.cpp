@@ -5,9 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <ios>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/Status.h"
 #include "physics/nuclear/Element.h"
+#include "platform/StatusSink.h"
+#include "tests/simulation/SlabRunTestSupport.h"
 
 namespace {
 
@@ -216,3 +223,268 @@ TEST(DualScatteringObject, InitCopiesTheSampleAsMeanIsotopesWithRutherfordCrossS
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Dual scattering in the run
+
+namespace engine {
+
+// A status panel that keeps every text it takes and calls back after each.
+class CallbackPanel : public zorvik::platform::StatusPanel {
+ public:
+  void SetText(std::string_view Text) override {
+    FHistory.emplace_back(Text);
+    if (OnText) OnText();
+  }
+  std::string Text() const override { return FHistory.empty() ? std::string() : FHistory.back(); }
+  const std::vector<std::string>& History() const { return FHistory; }
+  void Clear() { FHistory.clear(); }
+  std::function<void()> OnText;
+
+ private:
+  std::vector<std::string> FHistory;
+};
+
+class DualScatteringRun : public zorvik::test::SlabRunTest {
+ protected:
+  void SetUp() override {
+    SlabRunTest::SetUp();
+    Status->AuxiliaryPanel = &Cells;
+  }
+  void TearDown() override {
+    Status->AuxiliaryPanel = nullptr;
+    Status->StatusMinorPanel = nullptr;
+    SlabRunTest::TearDown();
+  }
+  // Few, large cells: the second generation is coarse but quick.
+  static void CoarseCells(int NumPsi, int NumPhi) {
+    ::Setup->DS_PsiIntervals = NumPsi;
+    ::Setup->DS_PhiIntervals = NumPhi;
+  }
+  // The dual-scattering contribution of the present model, as a spectrum.
+  static TSpectrum Background() {
+    TSpectrum ds;
+    EXPECT_TRUE(Simulate->CalculateDSBackground(ds));
+    return ds;
+  }
+  int CountLines(const std::string& Prefix) const {
+    int n = 0;
+    for (const std::string& line : LogLines())
+      if (line.rfind(Prefix, 0) == 0) ++n;
+    return n;
+  }
+  CallbackPanel Cells;  // one text per cell
+};
+
+// 2000 keV helium in a thick gold sample: ions that reach the detector after
+// two scatterings lie below the gold edge, a small fraction of the single
+// scattering just below it that grows with depth.
+TEST_F(DualScatteringRun, ThickGoldHasASmallPositiveBackgroundBelowTheEdge) {
+  AddLayer(*Target, 5000, {{79, 1}});
+  ChooseRutherford();
+  Calc->SetAutoStepWidth(IonMove_In, false);
+  Calc->SetStepWidth(IonMove_In, 25);
+  CoarseCells(4, 4);
+  Run();
+  const TSpectrum single(Spectrum);
+  const TSpectrum ds = Background();
+  for (int ch = 1000; ch <= 1800; ch += 50) {
+    EXPECT_GT(ds.Get_Data(ch), 0) << ch;
+    EXPECT_LT(ds.Get_Data(ch), (ch >= 1500 ? 0.02 : 0.1) * single.Get_Data(ch)) << ch;
+  }
+  EXPECT_GT(ds.Get_Data(1000) / single.Get_Data(1000),
+            3 * ds.Get_Data(1700) / single.Get_Data(1700));
+  for (int ch = 1900; ch <= 2000; ch += 10) EXPECT_LT(std::fabs(ds.Get_Data(ch)), 1) << ch;
+  // The background calculation leaves its settings and no spectra behind.
+  EXPECT_FALSE(Calc->DualScattering);
+  EXPECT_FALSE(Calc->ElementSpectrum);
+  EXPECT_FALSE(Calc->IsotopeSpectrum);
+  EXPECT_EQ(Spectrum, nullptr);
+  EXPECT_EQ(::Setup->NdO, 1e12);
+}
+
+TEST_F(DualScatteringRun, TheBackgroundIsTheRunWithDualScatteringMinusTheRunWithout) {
+  AddLayer(*Target, 500, {{79, 1}});
+  ChooseRutherford();
+  CoarseCells(2, 4);
+  Calc->DualScattering = true;
+  Run();
+  const TSpectrum with(Spectrum);
+  EXPECT_EQ(::Setup->NdO, 1e12) << "the cells' share of the beam is given back";
+  EXPECT_EQ(Simulate->DualScattering, nullptr);
+  Calc->DualScattering = false;
+  Run();
+  const TSpectrum without(Spectrum);
+  const TSpectrum ds = Background();
+  ASSERT_GT(ds.Sum(), 0);
+  EXPECT_LT(ds.Sum(), 0.1 * without.Sum());
+  for (int ch = 0; ch <= std::max(with.HighChannel(), ds.HighChannel()); ++ch)
+    ASSERT_EQ(ds.Get_Data(ch), with.Get_Data(ch) - without.Get_Data(ch)) << ch;
+}
+
+// One slab of a thin gold film in IBM geometry: with 36 azimuth cells only
+// the half 90..270 degrees is computed, each cell twice, and the result is
+// that of all 36 cells in a geometry just off IBM. The middle one of three
+// polar cells runs parallel to the surface, and so at 0.001 rad incidence.
+TEST_F(DualScatteringRun, IBMGeometryComputesHalfTheAzimuthCellsTwice) {
+  AddLayer(*Target, 10, {{79, 1}});
+  ChooseRutherford();
+  CoarseCells(3, 36);
+  Calc->LogFile = true;
+  Calc->DualScattering = true;
+  ASSERT_TRUE(::Setup->IsIBMGeometry());
+  Run();
+  std::vector<std::string> expected;
+  for (const char* psi : {"48", "90", "132"})
+    for (int phi = 95; phi <= 265; phi += 10)
+      expected.push_back(std::string("Dual scattering: Altitude ") + psi + "\u00B0    Azimuth " +
+                         std::to_string(phi) + "\u00B0");
+  EXPECT_EQ(Cells.History(), expected);
+
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(CountLines("Dual scattering: Cut-off angle " + LogFixed(20, 10)), 1);
+  EXPECT_EQ(CountLines("Dual scattering: IBM geometry detected"), 1);
+  const int secondRuns = CountLines("Generation: 2");
+  EXPECT_GT(secondRuns, 18);
+  EXPECT_EQ(CountLines("Dual scattering: Phi, Psi : "), secondRuns);
+  EXPECT_EQ(CountLines("Dual scattering: Number of counts "), secondRuns);
+  EXPECT_GT(CountLines("Alpha, Beta, Theta, Phi, PhiAlphaBeta [deg]:      0.057 "), 0);
+  EXPECT_EQ(CountLines("--------- Start dual scattering calculation ---------"), 1);
+
+  Calc->LogFile = false;
+  const double ibm = Background().Sum();
+  ASSERT_GT(ibm, 0);
+  ::Setup->SetBeta(15.5 * kDeg);
+  ASSERT_FALSE(::Setup->IsIBMGeometry());
+  Cells.Clear();
+  const double general = Background().Sum();
+  EXPECT_EQ(Cells.History().size(), 3 * 36u) << "every azimuth, in the run with dual scattering";
+  EXPECT_NEAR(ibm, general, 0.03 * general);
+}
+
+// An abort seen at a cell ends the dual scattering of the slab, a failure
+// inside a second-generation run propagates; either way the second-generation
+// sample and cross-sections give way to the run's own, and the settings,
+// the setup and the window come back.
+TEST_F(DualScatteringRun, AnAbortOrAFailurePutsTheModelBack) {
+  AddLayer(*Target, 10, {{79, 1}});
+  AddLayer(*Window, 10, {{6, 1}});
+  ChooseRutherford();
+  CoarseCells(2, 4);
+  Calc->DualScattering = true;
+  Calc->GeometricalStraggling = true;
+  Calc->StragglingShape = 1;
+  Calc->AccuracyCrSecStragg = 2;
+  Calc->Accuracy = 0;
+  Calc->SetStepWidth(IonMove_In, 7);
+  TTarget* const sample = Target;
+  TListOfCrSecs* const crossSections = ListOfCrSecs;
+  const double alpha = ::Setup->Alpha(), beta = ::Setup->Beta(), theta = ::Setup->Theta(),
+               phi = ::Setup->Phi(), E0 = ::Setup->E0;
+  const auto modelIsBack = [&](const char* what) {
+    EXPECT_EQ(Target, sample) << what;
+    EXPECT_EQ(ListOfCrSecs, crossSections) << what;
+    EXPECT_EQ(Target->Layer[1]->Element[1]->NumIsotopes, 1) << what << ": gold has one isotope";
+    EXPECT_EQ(Simulate->NumberOfScatters, 1) << what;
+    EXPECT_EQ(Simulate->DualScattering, nullptr) << what;
+    EXPECT_EQ(::Setup->Alpha(), alpha) << what;
+    EXPECT_EQ(::Setup->Beta(), beta) << what;
+    EXPECT_EQ(::Setup->Theta(), theta) << what;
+    EXPECT_EQ(::Setup->Phi(), phi) << what;
+    EXPECT_EQ(::Setup->E0, E0) << what;
+    EXPECT_EQ(::Setup->NdO, 1e12) << what;
+    EXPECT_TRUE(Calc->DualScattering) << what;
+    EXPECT_TRUE(Calc->GeometricalStraggling) << what;
+    EXPECT_EQ(Calc->StragglingShape, 1) << what;
+    EXPECT_EQ(Calc->AccuracyCrSecStragg, 2) << what;
+    EXPECT_EQ(Calc->Accuracy, 0) << what;
+    EXPECT_EQ(Calc->GetStepWidth(IonMove_In), 7) << what;
+    EXPECT_TRUE(Calc->ElementSpectrum) << what;
+    ASSERT_EQ(Window->NumberOfLayers(), 1) << what;
+    EXPECT_EQ(Window->D, 10) << what;
+  };
+
+  Cells.OnText = [&] {
+    if (Cells.History().size() == 2) Status->AbortCalculation = true;
+  };
+  Run();
+  EXPECT_TRUE(Simulate->SimulationAborted);
+  EXPECT_EQ(Cells.History().size(), 2u);
+  EXPECT_GT(Spectrum->Sum(), 0) << "the single scattering of the slab stays";
+  modelIsBack("abort");
+
+  // The log can no longer be opened once the first cell is shown: the
+  // second-generation run fails at its first line.
+  Calc->LogFile = true;
+  Cells.Clear();
+  Cells.OnText = [&] { Path->LogFilePath = Folder.Dir() + "no-such-folder/"; };
+  EXPECT_THROW(Run(), std::ios_base::failure);
+  EXPECT_EQ(Cells.History().size(), 1u);
+  modelIsBack("failure");
+}
+
+// Rough samples with the fast background: the background of the smooth
+// sample is computed once and added to the rough sample without dual
+// scattering.
+TEST_F(DualScatteringRun, ARoughSampleGetsTheBackgroundOfTheSmoothOne) {
+  AddLayer(*Target, 500, {{79, 1}});
+  ChooseRutherford();
+  CoarseCells(2, 4);
+  // The layer objects are those of the restored copy afterwards.
+  const auto film = [] { return Target->Layer[1].get(); };
+  film()->LayerRoughness.RoughnessType = RoughnessGamma;
+  film()->s2 = 100 * 100;
+  Calc->NumDVariation = 5;
+  Calc->DualScattering = true;
+  ASSERT_EQ(Calc->DualScatteringRoughness, 1);
+  Run();
+  ASSERT_NE(DSBackground, nullptr);
+  EXPECT_EQ(DSBackground->Name, "Dual scattering");
+  const TSpectrum total(Spectrum), background(DSBackground);
+  EXPECT_TRUE(Calc->DualScattering);
+  EXPECT_EQ(film()->LayerRoughness.RoughnessType, RoughnessGamma);
+  EXPECT_EQ(film()->s2, 100 * 100);
+  EXPECT_TRUE(Calc->ElementSpectrum);
+
+  Calc->DualScattering = false;
+  Run();
+  EXPECT_EQ(DSBackground, nullptr);
+  const TSpectrum rough(Spectrum);
+  ASSERT_GT(background.Sum(), 0);
+  EXPECT_LT(background.Sum(), 0.1 * rough.Sum());
+  for (int ch = 0; ch <= total.HighChannel(); ++ch)
+    ASSERT_EQ(total.Get_Data(ch), rough.Get_Data(ch) + background.Get_Data(ch)) << ch;
+
+  // A failure in the background's runs puts the sample and settings back.
+  Calc->DualScattering = true;
+  Calc->LogFile = true;
+  CallbackPanel progress;
+  progress.OnText = [&] { Path->LogFilePath = Folder.Dir() + "no-such-folder/"; };
+  Status->StatusMinorPanel = &progress;
+  EXPECT_THROW(Run(), std::ios_base::failure);
+  EXPECT_EQ(film()->LayerRoughness.RoughnessType, RoughnessGamma);
+  EXPECT_EQ(film()->s2, 100 * 100);
+  EXPECT_TRUE(Calc->DualScattering);
+  EXPECT_TRUE(Calc->ElementSpectrum);
+  EXPECT_EQ(Simulate->DualScattering, nullptr);
+}
+
+TEST_F(DualScatteringRun, NoFastBackgroundForASmoothSampleOrWithoutDualScattering) {
+  AddLayer(*Target, 500, {{79, 1}});
+  ChooseRutherford();
+  Simulate->CreateSpectrum(0, TElementZList());
+  DSBackground = new TSpectrum("kept");
+  DSBackground->Set_Data(10, 3);
+  TSpectrum* const kept = DSBackground;
+  Calc->DualScattering = true;
+  EXPECT_FALSE(Simulate->CalculateDSBackgroundRough());
+  Calc->DualScattering = false;
+  Target->SubstrateRoughness = 1;
+  EXPECT_FALSE(Simulate->CalculateDSBackgroundRough());
+  EXPECT_EQ(DSBackground, kept);
+  EXPECT_EQ(DSBackground->Get_Data(10), 3);
+  EXPECT_EQ(Spectrum->Sum(), 0);
+  Simulate->DoneSpectrum();
+}
+
+}  // namespace engine

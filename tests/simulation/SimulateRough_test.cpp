@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <ios>
 #include <numeric>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/Status.h"
 #include "physics/transport/Target.h"
+#include "platform/StatusSink.h"
+#include "simulation/CalcLog.h"
 #include "simulation/Setup.h"
+#include "tests/simulation/SlabRunTestSupport.h"
 
 namespace {
 
@@ -316,3 +325,256 @@ TEST(TiltTable, GroupsRunAtTheirAnglesAndTheSetupComesBack) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Sub-runs of the engine
+
+namespace engine {
+
+using zorvik::test::SlabRunTest;
+
+// The model as a sub-run sees it, taken at the progress display of its
+// first slab (every first-generation calculation hands over there at once,
+// then every 50th slab; a later display of the same run sees the same model
+// and is not taken again).
+struct TSeen {
+  double TargetD, FoilD, WindowD, NdO, Alpha, Beta;
+  int SubstrateRoughness;
+  bool operator==(const TSeen&) const = default;
+};
+
+class SeeingPanel : public zorvik::platform::StatusPanel {
+ public:
+  void SetText(std::string_view) override {
+    const auto first = [](const TTarget* T) {
+      return T->NumberOfLayers() > 0 ? T->Layer[1]->D : 0.0;
+    };
+    const TSeen now{first(::Target),
+                    first(Foil),
+                    first(Window),
+                    ::Setup->NdO,
+                    ::Setup->Alpha(),
+                    ::Setup->Beta(),
+                    ::Target->SubstrateRoughness};
+    if (!Seen.empty() && Seen.back() == now) return;
+    Seen.push_back(now);
+    if (OnSeen) OnSeen();
+  }
+  std::string Text() const override { return {}; }
+  std::vector<TSeen> Seen;
+  std::function<void()> OnSeen;
+};
+
+class RoughRun : public SlabRunTest {
+ protected:
+  void SetUp() override {
+    SlabRunTest::SetUp();
+    Status->StatusMinorPanel = &Panel;
+  }
+  void TearDown() override {
+    Status->StatusMinorPanel = nullptr;
+    SlabRunTest::TearDown();
+  }
+  // A gamma distribution of the layer's thickness with a standard deviation
+  // of Fraction times its thickness.
+  static void MakeRough(TLayer& L, double Fraction) {
+    L.LayerRoughness.RoughnessType = RoughnessGamma;
+    L.s2 = std::pow(Fraction * L.D, 2);
+  }
+  SeeingPanel Panel;
+};
+
+// A rough gold film on silicon: 20 runs share the particles by the thickness
+// distribution; the film's counts are those of its mean thickness and the
+// back edge of the film is smeared out below that of the smooth film.
+TEST_F(RoughRun, ThicknessVariationsShareTheParticlesAndSmearTheBackEdge) {
+  AddLayer(*Target, 1000, {{79, 1}});
+  AddLayer(*Target, 3000, {{14, 1}});
+  ChooseRutherford();
+  Run();
+  const TSpectrum smooth(SpectrumElements[79][0]);
+  ASSERT_EQ(Panel.Seen.size(), 1u);
+
+  MakeRough(*Target->Layer[1], 0.3);
+  Calc->NumDVariation = 20;
+  Panel.Seen.clear();
+  Run();
+  ASSERT_EQ(Panel.Seen.size(), 20u);
+  double portions = 0, NdO = 0, meanD = 0;
+  for (int i = 1; i <= 20; ++i) {
+    double D = 0, portion = 0;
+    Target->Layer[1]->DDistribution(i, 20, D, portion);
+    const TSeen& s = Panel.Seen[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(s.TargetD, D);
+    EXPECT_DOUBLE_EQ(s.NdO, 1e12 * portion);
+    portions += portion;
+    meanD += portion * D;
+    NdO += s.NdO;
+  }
+  EXPECT_NEAR(NdO, 1e12 * portions, 1);
+  EXPECT_EQ(::Setup->NdO, 1e12);
+  EXPECT_EQ(Target->Layer[1]->D, 1000);
+  EXPECT_EQ(Target->Layer[2]->x0, 1000);
+  EXPECT_EQ(Target->Layer[1]->LayerRoughness.RoughnessType, RoughnessGamma);
+
+  // The counts of a thin film grow with its thickness.
+  const TSpectrum& rough = *SpectrumElements[79][0];
+  EXPECT_NEAR(rough.Sum(), smooth.Sum() * meanD / 1000, 0.01 * smooth.Sum());
+  // Below the smooth film's back edge (the last channel with half its
+  // plateau) the rough film still counts; above the surface edge both agree.
+  int back = 0;
+  const double plateau = smooth.Get_Data(1800);
+  ASSERT_GT(plateau, 0);
+  for (int ch = 1800; ch > 0 && smooth.Get_Data(ch) > plateau / 2; --ch) back = ch;
+  EXPECT_GT(rough.Get_Data(back - 40), 0.1 * plateau);
+  EXPECT_LT(smooth.Get_Data(back - 40), 0.01 * plateau);
+  EXPECT_NEAR(rough.Get_Data(1800), smooth.Get_Data(1800), 0.01 * plateau);
+}
+
+TEST_F(RoughRun, ARoughLayerOfZeroWidthGivesTheSmoothSpectrum) {
+  AddLayer(*Target, 300, {{79, 1}});
+  ChooseRutherford();
+  Run();
+  const TSpectrum smooth(Spectrum);
+  Target->Layer[1]->LayerRoughness.RoughnessType = RoughnessGamma;
+  Target->Layer[1]->s2 = 0;
+  Panel.Seen.clear();
+  Run();
+  EXPECT_EQ(Panel.Seen.size(), 1u);
+  ASSERT_EQ(Spectrum->HighChannel(), smooth.HighChannel());
+  for (int ch = 0; ch <= smooth.HighChannel(); ++ch)
+    ASSERT_EQ(Spectrum->Get_Data(ch), smooth.Get_Data(ch)) << ch;
+}
+
+// Target, foil and window layers nest: each is varied inside every sub-run
+// of the ones before it.
+TEST_F(RoughRun, RoughLayersOfTargetFoilAndWindowNestInThatOrder) {
+  AddLayer(*Target, 50, {{79, 1}});
+  AddLayer(*Foil, 500, {{6, 1}});
+  ChooseRutherford();
+  MakeRough(*Target->Layer[1], 0.3);
+  MakeRough(*Foil->Layer[1], 0.2);
+  Calc->NumDVariation = 10;
+  Run();
+  ASSERT_EQ(Panel.Seen.size(), 100u);
+  for (std::size_t i = 0; i < 10; ++i)
+    for (std::size_t j = 0; j < 10; ++j) {
+      const TSeen& s = Panel.Seen[10 * i + j];
+      EXPECT_EQ(s.TargetD, Panel.Seen[10 * i].TargetD);
+      EXPECT_EQ(s.FoilD, Panel.Seen[j].FoilD);
+    }
+  EXPECT_LT(Panel.Seen[0].TargetD, Panel.Seen[99].TargetD);
+  EXPECT_LT(Panel.Seen[0].FoilD, Panel.Seen[9].FoilD);
+
+  AddLayer(*Window, 100, {{6, 1}});
+  MakeRough(*Window->Layer[1], 0.2);
+  Calc->NumDVariation = 2;
+  Panel.Seen.clear();
+  Run();
+  ASSERT_EQ(Panel.Seen.size(), 8u);
+  for (std::size_t k = 0; k < 8; ++k) {
+    const TSeen& s = Panel.Seen[k];
+    EXPECT_EQ(s.TargetD < 50, k < 4) << k;
+    EXPECT_EQ(s.FoilD < 500, k % 4 < 2) << k;
+    EXPECT_EQ(s.WindowD < 100, k % 2 == 0) << k;
+  }
+  EXPECT_EQ(Foil->Layer[1]->D, 500);
+  EXPECT_EQ(Window->Layer[1]->D, 100);
+  EXPECT_EQ(Window->Layer[1]->LayerRoughness.RoughnessType, RoughnessGamma);
+}
+
+// A rough silicon substrate seen at 10 degrees incidence: the groups of the
+// tilt table run at their mean local angles with their portions, the table
+// goes into the log, and the setup comes back.
+TEST_F(RoughRun, SubstrateRoughnessRunsTheGroupsOfTheTiltTable) {
+  AddLayer(*Target, 500, {{14, 1}});
+  ChooseRutherford();
+  ::Setup->SetAlpha(10 * kDeg);
+  const double alpha = ::Setup->Alpha(), beta = ::Setup->Beta(), theta = ::Setup->Theta();
+  Target->SubstrateRoughness = 1;
+  Target->RoughnessFWHM = 20 * kDeg;
+  Calc->NumAlphaVariation = 10;
+  Calc->LogFile = true;
+  for (const int dim : {0, 1}) {
+    Calc->SubstrateRoughnessDim = dim;
+    Panel.Seen.clear();
+    Run();
+    TTiltTable table;
+    ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, 1, 20 * kDeg, dim, table));
+    std::vector<TTiltGroup> run;
+    for (const TTiltGroup& g : GroupTiltTable(table, 10))
+      if (g.Alpha >= 0 && g.Alpha < kPi / 2 && g.Beta < kPi / 2) run.push_back(g);
+    ASSERT_EQ(Panel.Seen.size(), run.size()) << dim;
+    ASSERT_GE(run.size(), 5u);
+    for (std::size_t k = 0; k < run.size(); ++k) {
+      const TSeen& s = Panel.Seen[k];
+      EXPECT_EQ(s.Alpha, run[k].Alpha);
+      EXPECT_EQ(s.Beta, run[k].Beta);
+      EXPECT_DOUBLE_EQ(s.NdO, 1e12 * run[k].Portion);
+      EXPECT_EQ(s.SubstrateRoughness, 0);
+    }
+    EXPECT_EQ(::Setup->Alpha(), alpha);
+    EXPECT_EQ(::Setup->Beta(), beta);
+    EXPECT_EQ(::Setup->Theta(), theta);
+    EXPECT_EQ(::Setup->NdO, 1e12);
+    EXPECT_EQ(Target->SubstrateRoughness, 1);
+
+    // The table in the log: heading, 181 rows, an empty line.
+    const std::vector<std::string> lines = LogLines();
+    const auto heading =
+        std::find(lines.begin(), lines.end(), "Calculation of substrate roughness");
+    ASSERT_NE(heading, lines.end());
+    ASSERT_GT(lines.end() - heading, 3 + TiltRows + 1);
+    EXPECT_EQ(heading[1], "Distribution of incident and exit angles [deg]");
+    EXPECT_EQ(heading[2], "Psi Alpha   Beta     Portion");
+    for (int psi : {-90, -1, 0, 17, 90}) {
+      const TTiltRow& r = Row(table, psi);
+      EXPECT_EQ(heading[3 + psi + 90],
+                std::to_string(psi) + " " + LogFixed(r.Alpha * 57.29577951308232, 6) + " " +
+                    LogFixed(r.Beta * 57.29577951308232, 6) + " " + LogExp(r.Portion, 23));
+    }
+    EXPECT_EQ(heading[3 + TiltRows], "");
+  }
+}
+
+// An abort at the hand-over of the second sub-run ends the sequence there;
+// a failure in the third propagates. The model comes back either way.
+TEST_F(RoughRun, AnAbortOrAFailureInASubRunPutsTheModelBack) {
+  AddLayer(*Target, 300, {{79, 1}});
+  AddLayer(*Target, 1000, {{14, 1}});
+  ChooseRutherford();
+  MakeRough(*Target->Layer[1], 0.3);
+  Target->SubstrateRoughness = 2;
+  Target->RoughnessFWHM = 10 * kDeg;
+  Calc->NumDVariation = 3;
+  Calc->NumAlphaVariation = 4;
+  Calc->LogFile = true;
+  const double alpha = ::Setup->Alpha(), beta = ::Setup->Beta();
+  const auto modelIsBack = [&](const char* what) {
+    EXPECT_EQ(Target->Layer[1]->D, 300) << what;
+    EXPECT_EQ(Target->Layer[1]->LayerRoughness.RoughnessType, RoughnessGamma) << what;
+    EXPECT_EQ(Target->Layer[2]->x0, 300) << what;
+    EXPECT_EQ(Target->SubstrateRoughness, 2) << what;
+    EXPECT_EQ(::Setup->NdO, 1e12) << what;
+    EXPECT_EQ(::Setup->Alpha(), alpha) << what;
+    EXPECT_EQ(::Setup->Beta(), beta) << what;
+  };
+
+  Panel.OnSeen = [&] {
+    if (Panel.Seen.size() == 2) Status->AbortCalculation = true;
+  };
+  Run();
+  EXPECT_TRUE(Simulate->SimulationAborted);
+  EXPECT_EQ(Panel.Seen.size(), 2u);
+  modelIsBack("abort");
+
+  Panel.Seen.clear();
+  Panel.OnSeen = [&] {
+    if (Panel.Seen.size() == 2) Path->LogFilePath = Folder.Dir() + "no-such-folder/";
+  };
+  EXPECT_THROW(Run(), std::ios_base::failure);
+  EXPECT_EQ(Panel.Seen.size(), 2u);
+  modelIsBack("failure");
+}
+
+}  // namespace engine

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "core/Path.h"
 #include "physics/nuclear/CrossSec.h"
+#include "simulation/CalcLog.h"
 #include "simulation/PIGEList.h"
 #include "simulation/Spectrum.h"
 #include "tests/simulation/SimulationTestSupport.h"
@@ -312,13 +315,37 @@ TEST_F(SimulateTest, ARunThatFailsRestoresItsSettings) {
   SiliconSample();
   WriteStoppingTable(2, 4, 14, {{50, 0.5}, {5000, 0.5}});
   Calc->DualScattering = true;
+  // A log that cannot be written fails the slab calculation at its first line.
+  Calc->LogFile = true;
+  Path->LogFilePath = Work.Dir() + "no-such-folder/";
   Simulate->CreateSpectrum(0, TElementZList());
   const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
-  EXPECT_EQ(failure, "Dual scattering is not available in this build.");
+  EXPECT_FALSE(failure.empty());
   EXPECT_EQ(ListOfStops->EMin(), 50) << "the table in use starts at 50 keV";
   EXPECT_EQ(Calc->EMin, 10);
   EXPECT_TRUE(Calc->DualScattering);
   EXPECT_EQ(Spectrum->Sum(), 0);
+  EXPECT_EQ(Simulate->DualScattering, nullptr);
+}
+
+TEST_F(SimulateTest, MultipleScatteringWithoutAModelIsRefusedBeforeTheRun) {
+  UseTableStopping();
+  SiliconSample();
+  WriteStoppingTable(2, 4, 14, {{10, 0.5}, {5000, 0.5}});
+  Calc->MultipleScattering = true;
+  Calc->MSModel = -1;
+  Simulate->CreateSpectrum(0, TElementZList());
+  const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
+  EXPECT_NE(failure.find("without a multiple scattering model"), std::string::npos) << failure;
+  EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Invalid multiple scattering model"});
+  EXPECT_EQ(Spectrum->Sum(), 0);
+
+  // With a model the run goes through.
+  Calc->MSModel = 0;
+  Boxes.Clear();
+  EXPECT_EQ(FailureOf([] { Simulate->StartCalculateSpectrum(); }), "");
+  EXPECT_GT(Spectrum->Sum(), 0);
+  EXPECT_EQ(NumberOfBoxes(), 0);
 }
 
 TEST(RunSettingsGuard, RaisesTheCutOffAndDropsDualScatteringForTheCalculationOnly) {
@@ -391,42 +418,59 @@ void Rough(TLayer& L) {
   L.s2 = 100;
 }
 
+// The dispatch seen through the log: every slab calculation writes a run
+// header, every substrate-roughness calculation its tilt table. The sample
+// is an empty layer, so each calculation ends after its header.
 TEST_F(SimulateTest, TheDispatchChoosesTheCalculationOfTheTargetConfiguration) {
   const struct {
     const char* configuration;
     void (*Apply)();
-    std::string failure;
+    int Runs, TiltTables;
   } cases[] = {
-      // The slab calculation shows itself by refusing dual scattering.
-      {"plain", [] { Calc->DualScattering = true; },
-       "Dual scattering is not available in this build."},
-      {"target layer with a thickness distribution", [] { Rough(*Target->Layer[1]); },
-       "The calculation of thickness distributions is not available in this build."},
-      {"foil layer with a thickness distribution",
+      {"plain", [] {}, 1, 0},
+      {"target layer with a thickness distribution", [] { Rough(*Target->Layer[1]); }, 3, 0},
+      {"foil layer with a thickness distribution, rough substrate",
        [] {
          Foil->AddLayer(nullptr);
          Rough(*Foil->Layer[1]);
          Target->SubstrateRoughness = 1;
        },
-       "The calculation of thickness distributions is not available in this build."},
-      {"rough substrate", [] { Target->SubstrateRoughness = 1; },
-       "The calculation of substrate roughness is not available in this build."},
+       3, 3},
+      {"rough substrate", [] { Target->SubstrateRoughness = 1; }, 1, 1},
+      {"substrate roughness of a type that weighs nothing: one plain run",
+       [] { Target->SubstrateRoughness = 3; }, 1, 1},
       {"aborted",
        [] {
          Target->SubstrateRoughness = 1;
          Simulate->SimulationAborted = true;
        },
-       ""},
+       0, 0},
   };
+  Calc->LogFile = true;
+  Calc->NumDVariation = 3;
+  Calc->NumAlphaVariation = 1;
+  Path->LogFilePath = Work.Dir();
+  const std::string logName = Work.Dir() + LogFileName;
   for (const auto& c : cases) {
     Target->DeleteAllLayers();
     Target->AddLayer(nullptr);
     Target->SubstrateRoughness = 0;
+    Target->RoughnessFWHM = 10 * kDeg;
     Foil->DeleteAllLayers();
     Simulate->SimulationAborted = false;
-    Calc->DualScattering = false;
+    std::filesystem::remove(logName);
     c.Apply();
-    EXPECT_EQ(FailureOf([] { Simulate->CalculateSpectrum(); }), c.failure) << c.configuration;
+    const int roughness = Target->SubstrateRoughness;
+    EXPECT_EQ(FailureOf([] { Simulate->CalculateSpectrum(); }), "") << c.configuration;
+    EXPECT_EQ(Target->SubstrateRoughness, roughness) << c.configuration;
+    std::ifstream in(logName, std::ios::binary);
+    int runs = 0, tables = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Generation: 1", 0) == 0) ++runs;
+      if (line.rfind("Calculation of substrate roughness", 0) == 0) ++tables;
+    }
+    EXPECT_EQ(runs, c.Runs) << c.configuration;
+    EXPECT_EQ(tables, c.TiltTables) << c.configuration;
   }
 }
 
