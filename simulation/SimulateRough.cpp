@@ -107,9 +107,11 @@ bool RunThicknessDistribution(TTarget& Target, TTarget& Foil, TTarget& Window, i
     stack->NextLayerWithDDistribution(lay);
     if (lay < 1) continue;
     TLayer& layer = *stack->Layer[lay];
-    for (int i = 1; i <= Num; ++i) {
+    // A count below 1 would leave the rough sample without any run.
+    const int n = std::max(Num, 1);
+    for (int i = 1; i <= n; ++i) {
       double thickness = 0, portion = 0;
-      layer.DDistribution(i, Num, thickness, portion);
+      layer.DDistribution(i, n, thickness, portion);
       TSubLayerGuard guard(*stack, layer, Setup);
       layer.D = thickness;
       Setup.NdO = portion * Setup.NdO;

@@ -26,8 +26,8 @@ class TTarget;
 // sub-layers the layer takes the sub-layer's thickness and no distribution,
 // Setup.NdO its share, and Run is called. Thickness, distribution type and
 // NdO are put back after every sub-run, also when Run throws; the stack's
-// boundaries and surface-reach cache are renewed with them. False, without
-// a run, when no stack has such a layer.
+// boundaries and surface-reach cache are renewed with them. A Num below 1
+// is taken as 1. False, without a run, when no stack has such a layer.
 bool RunThicknessDistribution(TTarget& Target, TTarget& Foil, TTarget& Window, int Num,
                               TSetup& Setup, const std::function<void()>& Run);
 

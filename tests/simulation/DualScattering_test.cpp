@@ -13,6 +13,7 @@
 
 #include "core/Status.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/Stopping.h"
 #include "platform/StatusSink.h"
 #include "tests/simulation/SlabRunTestSupport.h"
 
@@ -421,6 +422,42 @@ TEST_F(DualScatteringRun, AnAbortOrAFailurePutsTheModelBack) {
   EXPECT_THROW(Run(), std::ios_base::failure);
   EXPECT_EQ(Cells.History().size(), 1u);
   modelIsBack("failure");
+}
+
+// A slab whose incident ion ends below the cut-off, or a beam without
+// particles, adds nothing and shows no cell; a slab above it takes the
+// cells' ions out of the beam of the primary run.
+TEST_F(DualScatteringRun, ASlabBelowTheCutOffOrWithoutParticlesAddsNothing) {
+  AddLayer(*Target, 10, {{79, 1}});
+  ChooseRutherford();
+  ASSERT_TRUE(Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc));
+  CoarseCells(2, 4);
+  Simulate->CreateSpectrum(0, TElementZList());
+  const struct {
+    const char* what;
+    double E1, NdO, NdOAfter;
+  } cases[] = {
+      {"ion below the cut-off at the back", 9, 1e12, 1e12},
+      {"no particles", 1990, 0, 0},
+      {"negative particles*sr", 1990, -5, 0},
+  };
+  ASSERT_EQ(Calc->EMin, 10);
+  for (const auto& c : cases) {
+    ::Setup->NdO = c.NdO;
+    Simulate->CalculateDualScattering(1, 1, 0, 10, 2000, c.E1, 1, 1);
+    EXPECT_EQ(Spectrum->Sum(), 0) << c.what;
+    EXPECT_TRUE(Cells.History().empty()) << c.what;
+    EXPECT_EQ(::Setup->NdO, c.NdOAfter) << c.what;
+  }
+  ::Setup->NdO = 1e12;
+  Simulate->CalculateDualScattering(1, 1, 0, 10, 2000, 1990, 1, 1);
+  EXPECT_GT(Spectrum->Sum(), 0);
+  EXPECT_EQ(Cells.History().size(), 4u);
+  EXPECT_LT(::Setup->NdO, 1e12);
+  EXPECT_GT(::Setup->NdO, 0.99e12);
+  EXPECT_EQ(Simulate->NumberOfScatters, 1);
+  Simulate->FreeDualScattering();
+  Simulate->DoneSpectrum();
 }
 
 // Rough samples with the fast background: the background of the smooth

@@ -153,6 +153,20 @@ TEST_F(ThicknessDistribution, ZeroWidthRunsTheNominalThicknessWithEqualShares) {
   }
 }
 
+TEST_F(ThicknessDistribution, ACountBelowOneRunsTheLayerOnceAtItsThickness) {
+  MakeStack(Target, {1000}, {1});
+  Setup.NdO = 2;
+  for (int n : {0, -3}) {
+    Runs.clear();
+    ASSERT_TRUE(RunThicknessDistribution(Target, Foil, Window, n, Setup, [this] {
+      Runs.push_back({Setup.NdO, {Target.Layer[1]->D}, {}});
+    }));
+    ASSERT_EQ(Runs.size(), 1u) << n;
+    EXPECT_EQ(Runs[0].D[0], 1000);
+    EXPECT_EQ(Runs[0].NdO, 2);
+  }
+}
+
 TEST_F(ThicknessDistribution, AFailingSubRunPutsTheModelBack) {
   MakeStack(Target, {1000, 10}, {1});
   Setup.NdO = 5;
