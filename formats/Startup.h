@@ -1,6 +1,12 @@
 #pragma once
-// The program's start-up and shut-down: the physics and simulation globals
-// (simulation/Startup.h) and then the data-file layer's own globals.
+// The program's start-up and shut-down: the data-file layer's own globals
+// and its readers and writers of the default files, then the physics and
+// simulation globals (simulation/Startup.h), whose start installs the
+// program defaults from those files.
+
+// The partial-file readers and writers of "setup.xsetup" and "calc.xcalc"
+// become those of the program defaults.
+void RegisterIDFDefaultFiles();
 
 void ZorvikStartup();
 void ZorvikShutdown();
