@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Calc.h"
 #include "core/Path.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
 #include "formats/CrSecListIO.h"
 #include "formats/R33IO.h"
+#include "physics/transport/Target.h"
+#include "simulation/Setup.h"
 
 namespace {
 
@@ -123,6 +126,15 @@ void MakeListOfCrSecs(const TElement& Projectile, const TZandMList& TargetIsotop
   if (SimulationMode == 0 && Projectile.Z > 0)
     UpdateRutherford(Projectile, TargetIsotopes, n, Theta, Isotopes, ListOfCrSecs);
   if (Isotopes && n > 0) AddTabulated(Projectile, TargetIsotopes, n, SimulationMode, ListOfCrSecs);
+}
+
+void MakeListOfCrSecs(const TElement& Projectile, const TTarget& Target, const TSetup& Setup,
+                      const TCalc& Calc, int SimulationMode, TListOfCrSecs& ListOfCrSecs) {
+  int n = 0;
+  TZandMList isotopes;
+  Target.MakeListOfIsotopes(n, isotopes, 0);
+  MakeListOfCrSecs(Projectile, isotopes, n, Setup.Theta(), Calc.Isotopes, SimulationMode,
+                   ListOfCrSecs);
 }
 
 std::string OldName2NewName(const std::string& Name) {

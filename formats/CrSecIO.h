@@ -10,6 +10,10 @@
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 
+class TCalc;
+class TSetup;
+class TTarget;
+
 // Brings ListOfCrSecs up to date for the projectile (its Name, Z and M in u),
 // the target's distinct isotopes TargetIsotopes[1..NumTargetIsotopes] (as the
 // target lists them), the laboratory scattering angle Theta (rad) and the
@@ -20,6 +24,11 @@
 void MakeListOfCrSecs(const TElement& Projectile, const TZandMList& TargetIsotopes,
                       int NumTargetIsotopes, double Theta, bool Isotopes, int SimulationMode,
                       TListOfCrSecs& ListOfCrSecs);
+
+// The same for the distinct isotopes of Target, Setup's scattering angle and
+// Calc's isotope setting.
+void MakeListOfCrSecs(const TElement& Projectile, const TTarget& Target, const TSetup& Setup,
+                      const TCalc& Calc, int SimulationMode, TListOfCrSecs& ListOfCrSecs);
 
 // Rutherford reaction names of old data files without the blanks inside the
 // reaction: "RBS  12C (4He,4He) 12C  Rutherford cross section" becomes

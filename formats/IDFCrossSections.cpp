@@ -3,12 +3,15 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Calc.h"
 #include "core/StringUtils.h"
 #include "formats/CrSecIO.h"
 #include "formats/CrSecListIO.h"
 #include "formats/IDFAccess.h"
 #include "formats/IDFQuantities.h"
 #include "formats/IDFTarget.h"
+#include "physics/transport/Target.h"
+#include "simulation/Setup.h"
 
 namespace {
 
@@ -317,4 +320,15 @@ bool IDFGetCrossSections(xmlDocPtr, const std::string& DocFileName, xmlNodePtr N
   }
   List.SetUserSelected(true);
   return result;
+}
+
+bool IDFGetCrossSections(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
+                         const TElement& Projectile, const TTarget& Target, const TSetup& Setup,
+                         const TCalc& Calc, int SimulationMode, TListOfCrSecs& List,
+                         std::string& Missing) {
+  int n = 0;
+  TZandMList isotopes;
+  Target.MakeListOfIsotopes(n, isotopes, 0);
+  return IDFGetCrossSections(Doc, DocFileName, Node, Projectile, isotopes, n, Setup.Theta(),
+                             Calc.Isotopes, SimulationMode, List, Missing);
 }

@@ -14,6 +14,10 @@
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 
+class TCalc;
+class TSetup;
+class TTarget;
+
 // Kinds of a reaction read from a data file.
 constexpr int IDFReactionElastic = 0;
 constexpr int IDFReactionRecoil = 1;
@@ -46,3 +50,9 @@ bool IDFGetCrossSections(xmlDocPtr Doc, const std::string& DocFileName, xmlNodeP
                          const TElement& Projectile, const TZandMList& TargetIsotopes,
                          int NumTargetIsotopes, double Theta, bool Isotopes, int SimulationMode,
                          TListOfCrSecs& List, std::string& Missing);
+// The same for the distinct isotopes of Target, Setup's scattering angle and
+// Calc's isotope setting.
+bool IDFGetCrossSections(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
+                         const TElement& Projectile, const TTarget& Target, const TSetup& Setup,
+                         const TCalc& Calc, int SimulationMode, TListOfCrSecs& List,
+                         std::string& Missing);

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Calc.h"
 #include "formats/CrSecListIO.h"
+#include "physics/transport/Target.h"
+#include "simulation/Setup.h"
 #include "tests/formats/CrSecTestSupport.h"
 
 namespace {
@@ -95,6 +98,33 @@ TEST_F(AvailableReactions, KinematicsDecideTheRutherfordEntries) {
     Make(c.Theta);
     EXPECT_THAT(Entries(), ElementsAreArray(c.Expected));
   }
+}
+
+// The isotopes come from the target's layers, the angle from the setup, the
+// isotope switch from the calculation settings.
+TEST_F(AvailableReactions, FromTheModelObjects) {
+  TTarget target(ttTarget);
+  TLayer layer;
+  for (const auto& [Z, M] : {std::pair{6, 12}, std::pair{1, 1}}) {
+    TElement e(Z, true);
+    e.SetToIsotope(M);
+    e.c = 0.5;
+    layer.AddElement(&e);
+  }
+  layer.D = 100;
+  ASSERT_TRUE(target.AddLayer(&layer));
+  TSetup setup;
+  TCalc calc;
+  SetProjectile(Projectile, "He", 2, 4.0026032);
+  setup.SetTheta(165 * Deg);
+  calc.Isotopes = true;
+  MakeListOfCrSecs(Projectile, target, setup, calc, 0, List);
+  EXPECT_THAT(Entries(), ElementsAre("0 6 12 chosen", "2 6 12 offered"));
+  setup.SetTheta(30 * Deg);
+  calc.Isotopes = false;
+  List.Reset();
+  MakeListOfCrSecs(Projectile, target, setup, calc, 0, List);
+  EXPECT_THAT(Entries(), ElementsAre("0 6 12 chosen", "1 6 12 chosen", "1 1 1 chosen"));
 }
 
 TEST_F(AvailableReactions, NamesOfTheRutherfordEntries) {
