@@ -314,8 +314,8 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// Substrate-roughness words of the target section; any other type is
-// written "unknown" and read back as none.
+// Substrate-roughness words of the target section; every named type reads
+// back as written, any other type is written "unknown" and read as none.
 constexpr TRoughnessWord kSubstrateRoughnessWords[] = {
     {"none", 0}, {"Lorentz", 1}, {"Gaussian", 2}, {"Gamma", 3}};
 
@@ -361,7 +361,7 @@ void IDFGetTarget(xmlDocPtr, xmlNodePtr Sample, TTarget& Target, const std::stri
   const std::string word = IDFGetContent(ZORVIKGetFirstChild(roughness, "distribution"));
   Target.SubstrateRoughness = 0;
   for (const TRoughnessWord& w : kSubstrateRoughnessWords)
-    if (w.Word == word && w.Type <= 2) Target.SubstrateRoughness = w.Type;
+    if (w.Word == word) Target.SubstrateRoughness = w.Type;
   Target.RoughnessFWHM =
       IDFGetAngleSpread(ZORVIKGetFirstChild(roughness, "width"), Target.RoughnessFWHM);
 }

@@ -56,9 +56,8 @@ void IDFWriteLayer(xmlDocPtr Doc, xmlNodePtr Parent, const std::string& DocFileN
 
 // The target of a sample: description, layers (layers without elements are
 // skipped; beyond 10000 layers the stack refuses the rest with one message)
-// and substrate roughness ("none", "Lorentz",
-// "Gaussian"; any other word gives none). The target is reset first and
-// keeps its kind.
+// and substrate roughness ("none", "Lorentz", "Gaussian", "Gamma"; any other
+// word gives none). The target is reset first and keeps its kind.
 void IDFGetTarget(xmlDocPtr Doc, xmlNodePtr Sample, TTarget& Target,
                   const std::string& DocFileName = {});
 // The absorber foil (detection/i:stoppingfoil/i:foillayers) and the window

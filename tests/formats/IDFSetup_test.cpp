@@ -11,6 +11,7 @@
 #include "formats/IDFAccess.h"
 #include "formats/IDFQuantities.h"
 #include "formats/IDFSections.h"
+#include "formats/IDFTarget.h"
 #include "tests/formats/IDFCompareTestSupport.h"
 #include "tests/formats/IDFModelTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"
@@ -394,6 +395,36 @@ TEST_F(IDFSetupMapping, OverridesReplaceOnlyWhatTheyHold) {
   IDFGetSetup(doc.get(), "", IDFDataPtr(doc.get(), spectrum), read);
   EXPECT_EQ(read.DS_PsiIntervals, 5);
   EXPECT_FALSE(read.CalculatePileup);
+}
+
+// Detection and a calibration kept in the repository are found through
+// their references ("id" trimmed); the absorber foil lies in that detection.
+TEST_F(IDFSetupMapping, RepositoryReferences) {
+  TDoc doc = TDoc::FromFile(zorvik::test::Fixture("model_file.xml"));
+  ASSERT_TRUE(doc);
+  xmlNodePtr data = IDFDataPtr(doc.get(), IDFSpectrumPtr(doc.get(), 1));
+  TSetup setup;
+  IDFGetSetup(doc.get(), "", data, setup);
+  EXPECT_EQ(setup.DetectorType, Detector_TOF);
+  EXPECT_NEAR(setup.TOFLength, 0.8, 1e-15);
+  EXPECT_EQ(setup.DetectorGeometry.ApertureShape, 0);
+  EXPECT_EQ(setup.DetectorGeometry.ApertureHeight, 8);
+  EXPECT_NEAR(setup.DetectorGeometry.Distance, std::sqrt(64 * 0.7853981633974483 / 0.0035), 1e-9);
+  EXPECT_NEAR(setup.DetectorLayer.D, 2.33 * 6.02214076 / 28.0855 * 1e10 * 3e-4, 1500);
+  EXPECT_NEAR(setup.PulseRiseTime, 0.95e-6, 1e-20);
+  EXPECT_TRUE(setup.PUROn);
+  EXPECT_DOUBLE_EQ(setup.Calibration.Getb(), 50);
+  EXPECT_TRUE(setup.Calibration.UseElementCalibration[14]);
+  EXPECT_DOUBLE_EQ(setup.Calibration.ElementCalibration[14].b, 48);
+  EXPECT_DOUBLE_EQ(setup.Calibration.ElementCalibration[14].a, 2.4);
+  EXPECT_EQ(setup.ForcedGeometry, Geometry_Cornell);
+  EXPECT_EQ(setup.DetectorSensitivity.NumPoints(), 3);
+  // Charge state 1.75: 10 uC are 10e-6 / (1.75 e) particles.
+  EXPECT_NEAR(setup.NdO, 10e-6 / (1.75 * ElementaryCharge) * 0.0035, 1e-3 * setup.NdO);
+  TTarget foil(ttFoil);
+  IDFGetFoil(doc.get(), data, foil);
+  ASSERT_EQ(foil.NumLayers, 1);
+  EXPECT_EQ(foil.D, 1000);
 }
 
 TEST_F(IDFSetupMapping, EfficiencyTakesTheDocumentsFileName) {

@@ -74,13 +74,14 @@ TEST_F(IDFTargetSection, TargetRoundTripsWithItsElementListAndRoughness) {
   EXPECT_EQ(read.TargetType(), ttTarget);
 }
 
-TEST_F(IDFTargetSection, SubstrateRoughnessWordsOnlyNoneLorentzGaussianComeBack) {
+// Every type the writer names reads back as written; another is none.
+TEST_F(IDFTargetSection, SubstrateRoughnessWordsComeBackAsWritten) {
   struct {
     int type;
     const char* word;
     int read;
   } const cases[] = {
-      {0, "none", 0}, {1, "Lorentz", 1}, {2, "Gaussian", 2}, {3, "Gamma", 0}, {7, "unknown", 0}};
+      {0, "none", 0}, {1, "Lorentz", 1}, {2, "Gaussian", 2}, {3, "Gamma", 3}, {7, "unknown", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     TTarget target(ttTarget);

@@ -1,0 +1,128 @@
+// Fuzz target: a document from arbitrary text read by every model reader
+// (setup, calculation settings, ion, target, foil, window, reactions and the
+// data they carry) for every spectrum it offers, then the model written into
+// the template and read back. Nothing may crash or hang, a refused target
+// must come with a message, and what the writers produce must parse again.
+
+#include <libxml/tree.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/Calc.h"
+#include "core/MessageDlgX.h"
+#include "formats/IDFAccess.h"
+#include "formats/IDFCalc.h"
+#include "formats/IDFCrossSections.h"
+#include "formats/IDFSections.h"
+#include "formats/IDFSetup.h"
+#include "formats/IDFTarget.h"
+#include "physics/nuclear/Element.h"
+#include "physics/transport/Target.h"
+#include "simulation/Setup.h"
+
+namespace {
+
+void Check(bool Condition) {
+  if (!Condition) std::abort();
+}
+
+xmlDocPtr Template = nullptr;
+
+struct TModel {
+  TSetup Setup;
+  TCalc Calc;
+  TElement Projectile;
+  TTarget Target{ttTarget};
+  TTarget Foil{ttFoil};
+  TTarget Window{ttWindow};
+  TListOfCrSecs List;
+};
+
+// A stack refused by a reader keeps what it held and says why.
+void ReadStack(bool Read, const TTarget& Stack) {
+  const std::string message = MessageDlgX->GetLastMessage();
+  if (!Read) Check(!message.empty());
+  Check(Stack.NumLayers >= 0 && Stack.NumLayers <= MaxLayers);
+}
+
+void ReadModel(xmlDocPtr Doc, xmlNodePtr Node, TModel& M) {
+  xmlNodePtr spectrum = IDFSpectrumPtrForData(Node);
+  if (!spectrum) spectrum = IDFSpectrumPtrForSimulation(Node);
+  int mode = 0;
+  IDFGetTechnique(Doc, spectrum, mode);
+  IDFGetSetup(Doc, "/tmp/fuzz.xzvk", Node, M.Setup);
+  IDFGetCalc(Doc, Node, M.Calc);
+  IDFGetProjectile(Doc, Node, M.Projectile);
+  ReadStack(IDFGetTarget(Doc, IDFSamplePtrForSpectrum(spectrum), M.Target), M.Target);
+  ReadStack(IDFGetFoil(Doc, Node, M.Foil), M.Foil);
+  ReadStack(IDFGetWindow(Doc, Node, M.Window), M.Window);
+  Check(M.Setup.DetectorSensitivity.NumPoints() <= MaxSensitivityPoints);
+
+  std::string missing;
+  IDFGetCrossSections(Doc, "/tmp/fuzz.xzvk", Node, M.Projectile, M.Target, M.Setup, M.Calc, mode,
+                      M.List, missing);
+  Check(M.List.NumberOfCrSecs >= 0);
+  MessageDlgX->GetLastMessage();
+}
+
+void WriteModel(const TModel& M, std::string& Text) {
+  xmlDocPtr doc = xmlCopyDoc(Template, 1);
+  Check(doc != nullptr && ZORVIKEnforceNS(doc));
+  xmlNodePtr spectrum = IDFSpectrumPtr(doc, 1);
+  IDFWriteSetup(doc, spectrum, "/tmp/fuzz.xzvk", M.Setup);
+  IDFWriteCalc(doc, spectrum, M.Calc);
+  IDFWriteProjectile(doc, spectrum, M.Projectile);
+  IDFWriteTarget(doc, IDFSamplePtr(doc, 1), "/tmp/fuzz.xzvk", M.Target);
+  IDFWriteFoil(doc, spectrum, "/tmp/fuzz.xzvk", M.Foil);
+  IDFWriteWindow(doc, spectrum, "/tmp/fuzz.xzvk", M.Window);
+  IDFWriteCrossSections(doc, IDFCreateSimulation(IDFSimulationsPtr(doc, spectrum)), M.List);
+  IDFGetMemoryFromDoc(doc, Text);
+  IDFReleaseDoc(doc);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  IDFAccessInitialization();
+  MessageDlgXInitialization();
+  MessageDlgX->ShowMessage = false;
+  ListOfElements = new TListOfElements();
+  ListOfElements->ReadData(ZORVIK_FUZZ_ATOMDATA);
+  IDFGetDocFromFile(ZORVIK_FUZZ_TEMPLATE, Template);
+  Check(Template != nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  const std::string text(reinterpret_cast<const char*>(Data), Size);
+  xmlDocPtr doc = nullptr;
+  IDFGetDocFromMemory(text, doc);
+  if (!doc) return 0;
+
+  TNodeNames names;
+  IDFGetNamesOfSpectra(doc, names);
+  // The first few spectra are enough to reach every reader.
+  for (std::size_t k = 0; k < names.size() && k < 4; ++k) {
+    auto model = std::make_unique<TModel>();
+    ReadModel(doc, names[k].Node, *model);
+    std::string written;
+    WriteModel(*model, written);
+    xmlDocPtr again = nullptr;
+    IDFGetDocFromMemory(written, again);
+    Check(again != nullptr);  // what the program wrote must read back
+    TNodeNames writtenNames;
+    IDFGetNamesOfSpectra(again, writtenNames);
+    Check(!writtenNames.empty());
+    auto back = std::make_unique<TModel>();
+    ReadModel(again, IDFDataPtr(again, IDFSpectrumPtr(again, 1)), *back);
+    Check(back->Target.NumLayers == model->Target.NumLayers);
+    Check(back->Foil.NumLayers == model->Foil.NumLayers);
+    IDFReleaseDoc(again);
+  }
+  IDFReleaseDoc(doc);
+  return 0;
+}
