@@ -1,8 +1,8 @@
 // Fuzz target: a document from arbitrary text read by every model reader
 // (setup, calculation settings, ion, target, foil, window, reactions and the
 // data they carry) for every spectrum it offers, then the model written into
-// the template and read back. Nothing may crash or hang, a refused target
-// must come with a message, and what the writers produce must parse again.
+// the template and read back. Nothing may crash or hang, and what the
+// writers produce must parse again and give back the same layer stacks.
 
 #include <libxml/tree.h>
 
@@ -42,11 +42,9 @@ struct TModel {
   TListOfCrSecs List;
 };
 
-// A stack refused by a reader keeps what it held and says why.
-void ReadStack(bool Read, const TTarget& Stack) {
-  const std::string message = MessageDlgX->GetLastMessage();
-  if (!Read) Check(!message.empty());
+void CheckStack(const TTarget& Stack) {
   Check(Stack.NumLayers >= 0 && Stack.NumLayers <= MaxLayers);
+  for (int i = 1; i <= Stack.NumLayers; ++i) Check(Stack.Layer[i]->NumElements > 0);
 }
 
 void ReadModel(xmlDocPtr Doc, xmlNodePtr Node, TModel& M) {
@@ -57,9 +55,12 @@ void ReadModel(xmlDocPtr Doc, xmlNodePtr Node, TModel& M) {
   IDFGetSetup(Doc, "/tmp/fuzz.xzvk", Node, M.Setup);
   IDFGetCalc(Doc, Node, M.Calc);
   IDFGetProjectile(Doc, Node, M.Projectile);
-  ReadStack(IDFGetTarget(Doc, IDFSamplePtrForSpectrum(spectrum), M.Target), M.Target);
-  ReadStack(IDFGetFoil(Doc, Node, M.Foil), M.Foil);
-  ReadStack(IDFGetWindow(Doc, Node, M.Window), M.Window);
+  IDFGetTarget(Doc, IDFSamplePtrForSpectrum(spectrum), M.Target, "/tmp/fuzz.xzvk");
+  IDFGetFoil(Doc, Node, M.Foil, "/tmp/fuzz.xzvk");
+  IDFGetWindow(Doc, Node, M.Window, "/tmp/fuzz.xzvk");
+  CheckStack(M.Target);
+  CheckStack(M.Foil);
+  CheckStack(M.Window);
   Check(M.Setup.DetectorSensitivity.NumPoints() <= MaxSensitivityPoints);
 
   std::string missing;
@@ -121,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     ReadModel(again, IDFDataPtr(again, IDFSpectrumPtr(again, 1)), *back);
     Check(back->Target.NumLayers == model->Target.NumLayers);
     Check(back->Foil.NumLayers == model->Foil.NumLayers);
+    Check(back->Window.NumLayers == model->Window.NumLayers);
     IDFReleaseDoc(again);
   }
   IDFReleaseDoc(doc);
