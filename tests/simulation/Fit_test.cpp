@@ -335,7 +335,9 @@ TEST_F(FitTest, AbortEndsTheFitWithTheModelRestored) {
   ASSERT_FALSE(RunFit(true, true, true, exp, 500, 1e-3, false).Failed);
   const int simplexRuns = Runs();
 
-  const int abortAt[] = {1, 6, simplexRuns + 3};
+  // Runs: 1 the counts of particles * sr, 2 the first vertex, 3..6 the
+  // other vertices of the first simplex, then the iterations.
+  const int abortAt[] = {1, 2, 9, simplexRuns + 3};
   for (int at : abortAt) {
     SetModel(Start);
     ResetRuns();
@@ -402,6 +404,23 @@ TEST_F(FitTest, CalibrationFitsHoldTheFixedPositionAndAZeroOffset) {
     }
     EXPECT_NEAR(m.NdO, TrueNdO, 1e-3 * TrueNdO) << c.What;
   }
+}
+
+// Particles * sr held by FixedParameter is not scaled to the counts either;
+// the amount alone meets the counts of the nickel peak, here by the integral
+// chi-square of the peak's region.
+TEST_F(FitTest, AHeldParticlesTimesSolidAngleIsNotScaled) {
+  const TSpectrum exp = Measured();
+  Regions->Region[1].SetMinChannel(700);
+  Regions->Region[1].SetMaxChannel(800);
+  SetModel({TrueA, TrueB, 0.9 * TrueNdO, TrueAmount});
+  TOutcome o;
+  Fit(false, true, false, true, 1, Chi2Evaluation_Integrals, exp, 500, 1e-4, false, 1, o.Chi2,
+      o.Failed, o.Msg);
+  EXPECT_FALSE(o.Failed) << o.Msg;
+  EXPECT_EQ(::Setup->NdO, 0.9 * TrueNdO);
+  EXPECT_NEAR(Model().Amount, TrueAmount / 0.9, 0.01 * TrueAmount);
+  EXPECT_LT(o.Chi2, 0.1);
 }
 
 // One iteration and the stop: not converged, the model at the mean vertex,
