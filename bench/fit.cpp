@@ -3,7 +3,7 @@
 // 150e15 atoms/cm^2 nickel film on a thick silicon substrate, without error
 // estimate, to a spectrum simulated with the known values (a = 2 keV/channel,
 // b = 40 keV, NdO 1e12, nickel 150e15), from start values 5 to 8 % off, to an
-// accuracy of 1e-3 within at most 500 iterations. The globals are started
+// accuracy of 3e-5 within at most 2000 iterations. The globals are started
 // from the installed data below the program folder with the default
 // calculation settings (Ziegler-Biersack stopping, Chu straggling,
 // asymmetric shape, automatic step widths) and the default setup (2000 keV
@@ -12,7 +12,7 @@
 // 950.
 //
 // Counters: iterations of the simplex, chi-square of the result and the
-// largest relative deviation of the four fitted values from the known ones.
+// relative deviations of the four fitted values from the known ones.
 
 #include "simulation/Fit.h"
 
@@ -88,7 +88,7 @@ void FourParameterFit(benchmark::State& state) {
   zorvik::platform::RecordingStatusPanel panel;
   Status->StatusPanel = &panel;
 
-  double chi2 = 0, deviation = 0;
+  double chi2 = 0, devA = 0, devB = 0, devNdO = 0, devAmount = 0;
   int iterations = 0;
   bool failed = false;
   try {
@@ -98,7 +98,7 @@ void FourParameterFit(benchmark::State& state) {
       SetModel(1.05 * TrueA, 0.93 * TrueB, 0.92 * TrueNdO, 1.08 * TrueAmount);
       const std::size_t before = panel.History().size();
       std::string msg;
-      Fit(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 500, 1e-3, false, 0, chi2,
+      Fit(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5, false, 0, chi2,
           failed, msg);
       iterations =
           static_cast<int>(std::count_if(
@@ -106,10 +106,10 @@ void FourParameterFit(benchmark::State& state) {
               [](const std::string& t) { return t.rfind("Fitting step", 0) == 0; })) -
           1;
     }
-    deviation = std::max({std::fabs(Setup->Calibration.Geta() / TrueA - 1),
-                          std::fabs(Setup->Calibration.Getb() / TrueB - 1),
-                          std::fabs(Setup->NdO / TrueNdO - 1),
-                          std::fabs(Target->Layer[1]->GetElementAmount(1) / TrueAmount - 1)});
+    devA = Setup->Calibration.Geta() / TrueA - 1;
+    devB = Setup->Calibration.Getb() / TrueB - 1;
+    devNdO = Setup->NdO / TrueNdO - 1;
+    devAmount = Target->Layer[1]->GetElementAmount(1) / TrueAmount - 1;
   } catch (const std::exception& e) {
     Status->StatusPanel = nullptr;
     state.SkipWithError(e.what());
@@ -119,7 +119,10 @@ void FourParameterFit(benchmark::State& state) {
   if (failed) state.SkipWithError("the fit did not converge");
   state.counters["iterations"] = iterations;
   state.counters["chi2"] = chi2;
-  state.counters["max_rel_dev"] = deviation;
+  state.counters["dev_a"] = devA;
+  state.counters["dev_b"] = devB;
+  state.counters["dev_NdO"] = devNdO;
+  state.counters["dev_amount"] = devAmount;
 }
 BENCHMARK(FourParameterFit)->Unit(benchmark::kMillisecond);
 
