@@ -232,12 +232,9 @@ bool ReadIDFFromDocSingle(xmlDocPtr Doc, xmlNodePtr Element, const std::string& 
 
   if (P.ListOfCrSecs) {
     try {
-      int n = 0;
-      TZandMList isotopes;
-      P.Target->MakeListOfIsotopes(n, isotopes, 0);
       std::string missing;
-      if (!IDFGetCrossSections(Doc, FileName, Element, *P.Projectile, isotopes, n, P.Setup->Theta(),
-                               P.Calc->Isotopes, P.SimulationMode, *P.ListOfCrSecs, missing)) {
+      if (!IDFGetCrossSections(Doc, FileName, Element, *P.Projectile, *P.Target, *P.Setup, *P.Calc,
+                               P.SimulationMode, *P.ListOfCrSecs, missing)) {
         result = false;
         ShowMissingCrossSections(missing);
       }
