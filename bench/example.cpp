@@ -208,6 +208,10 @@ int main(int argc, char** argv) {
 
   ZorvikStartup();
   MessageDlgX->ShowMessage = false;
+  // The first start of a build writes the default files, with a warning
+  // that is no failure of the job.
+  if (const std::string startup = MessageDlgX->GetLastMessage(); !startup.empty())
+    std::printf("bench_example: %s\n", startup.c_str());
   Document = new TDocument;
   int result = 0;
   if (!make.empty()) {
