@@ -82,6 +82,20 @@ void ReadStyle(xmlDocPtr Doc, xmlNodePtr Node, std::string& Name, int& Color, in
 
 }  // namespace
 
+TIDFObjects::TIDFObjects() {
+  P.Setup = &Setup;
+  P.Calc = &Calc;
+  P.Projectile = &Projectile;
+  P.Target = &Target;
+  P.Foil = &Foil;
+  P.Window = &Window;
+  P.ListOfCrSecs = &ListOfCrSecs;
+  P.Spectra = &Spectra;
+  P.PIGEList = &PIGEList;
+  P.Graphic = &Graphic;
+  P.Regions = &Regions;
+}
+
 const std::string& IDFDataFolder() { return DataFolder(); }
 
 void SetIDFDataFolder(const std::string& Folder) {

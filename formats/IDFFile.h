@@ -16,16 +16,15 @@
 #include <memory>
 #include <string>
 
+#include "core/Calc.h"
+#include "physics/nuclear/CrossSec.h"
+#include "physics/nuclear/Element.h"
+#include "physics/transport/Target.h"
 #include "simulation/PIGEList.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Spectrum.h"
 #include "simulation/SpectrumGraphic.h"
-
-class TCalc;
-class TElement;
-class TListOfCrSecs;
-class TTarget;
 
 // The model and chart state that a whole data file carries. The writer
 // reads the objects; the reader fills them (the model objects must exist;
@@ -55,6 +54,29 @@ struct TIDFParameters {
   std::string SmoothingMethod;
   int SmoothingWindow = 0;
   TRegions* Regions = nullptr;
+};
+
+// Every object of the parameters, owned, with the parameters pointing at
+// them (a target, a foil and a window of their kinds, no spectra): the
+// default objects of a partial file and the temporaries of its readers.
+// Needs the element table, since a setup's detector layer is silicon.
+struct TIDFObjects {
+  TSetup Setup;
+  TCalc Calc;
+  TElement Projectile;
+  TTarget Target{ttTarget};
+  TTarget Foil{ttFoil};
+  TTarget Window{ttWindow};
+  TListOfCrSecs ListOfCrSecs;
+  TListOfSpectra Spectra;
+  TPIGEList PIGEList;
+  TSpectrumGraphic Graphic;
+  TRegions Regions;
+  TIDFParameters P;
+
+  TIDFObjects();
+  TIDFObjects(const TIDFObjects&) = delete;
+  TIDFObjects& operator=(const TIDFObjects&) = delete;
 };
 
 // The folder ("" for the process's current folder) of the data file last

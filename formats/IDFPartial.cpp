@@ -6,41 +6,16 @@
 
 #include "formats/IDFAccess.h"
 #include "formats/IDFFile.h"
-#include "physics/nuclear/CrossSec.h"
-#include "simulation/PIGEList.h"
-#include "simulation/Regions.h"
-#include "simulation/SpectrumGraphic.h"
 
 namespace {
 
-// Default objects of every place of a whole data file; the caller's part is
-// put in its place afterwards.
-struct TDefaults {
-  TSetup Setup;
-  TCalc Calc;
-  TElement Projectile;
-  TTarget Target{ttTarget};
-  TTarget Foil{ttFoil};
-  TTarget Window{ttWindow};
-  TListOfCrSecs ListOfCrSecs;
-  TListOfSpectra Spectra;
-  TPIGEList PIGEList;
-  TSpectrumGraphic Graphic;
-  TRegions Regions;
-  TIDFParameters P;
-
+// Default objects of every place of a whole data file, with empty measured,
+// smoothed, simulated and pile-up spectra and no regions; the caller's part
+// is put in its place afterwards.
+struct TDefaults : TIDFObjects {
   TDefaults() {
     Spectra.CreateEmptySpectra();
-    P.Setup = &Setup;
-    P.Calc = &Calc;
-    P.Projectile = &Projectile;
-    P.Target = &Target;
-    P.Foil = &Foil;
-    P.Window = &Window;
-    P.ListOfCrSecs = &ListOfCrSecs;
-    P.Spectra = &Spectra;
-    P.PIGEList = &PIGEList;
-    P.Graphic = &Graphic;
+    P.Regions = nullptr;
   }
 };
 

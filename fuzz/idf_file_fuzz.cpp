@@ -8,52 +8,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "formats/IDFAccess.h"
 #include "formats/IDFFile.h"
 #include "formats/IDFPartial.h"
-#include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
-#include "physics/transport/Target.h"
-#include "simulation/PIGEList.h"
-#include "simulation/Regions.h"
-#include "simulation/Setup.h"
-#include "simulation/Spectrum.h"
-#include "simulation/SpectrumGraphic.h"
 
 namespace {
 
 TListOfElements* gTable = nullptr;
 
-struct TModel {
-  TSetup Setup;
-  TCalc Calc;
-  TElement Projectile;
-  TTarget Target{ttTarget};
-  TTarget Foil{ttFoil};
-  TTarget Window{ttWindow};
-  TListOfCrSecs CrSecs;
-  TListOfSpectra Spectra;
-  TPIGEList Lines;
-  TSpectrumGraphic Graphic;
-  TRegions Regions;
-  TIDFParameters P;
-
-  TModel() {
-    P.Setup = &Setup;
-    P.Calc = &Calc;
-    P.Projectile = &Projectile;
-    P.Target = &Target;
-    P.Foil = &Foil;
-    P.Window = &Window;
-    P.ListOfCrSecs = &CrSecs;
-    P.Spectra = &Spectra;
-    P.PIGEList = &Lines;
-    P.Graphic = &Graphic;
-    P.Regions = &Regions;
-  }
-};
+using TModel = TIDFObjects;
 
 }  // namespace
 

@@ -24,37 +24,7 @@
 
 namespace zorvik::test {
 
-// Needs the element table (the setup's detector layer is silicon).
-struct TModel {
-  TSetup Setup;
-  TCalc Calc;
-  TElement Projectile;
-  TTarget Target{ttTarget};
-  TTarget Foil{ttFoil};
-  TTarget Window{ttWindow};
-  TListOfCrSecs CrSecs;
-  TListOfSpectra Spectra;
-  TPIGEList Lines;
-  TSpectrumGraphic Graphic;
-  TRegions Regions;
-  TIDFParameters P;
-
-  TModel() {
-    P.Setup = &Setup;
-    P.Calc = &Calc;
-    P.Projectile = &Projectile;
-    P.Target = &Target;
-    P.Foil = &Foil;
-    P.Window = &Window;
-    P.ListOfCrSecs = &CrSecs;
-    P.Spectra = &Spectra;
-    P.PIGEList = &Lines;
-    P.Graphic = &Graphic;
-    P.Regions = &Regions;
-  }
-  TModel(const TModel&) = delete;
-  TModel& operator=(const TModel&) = delete;
-};
+using TModel = TIDFObjects;
 
 // A normalised layer of natural elements with mean masses, as a layer comes
 // back from a file.
@@ -124,8 +94,9 @@ inline void FillModel(TModel& M, int SimulationMode = 0) {
   int n = 0;
   TZandMList isotopes;
   M.Target.MakeListOfIsotopes(n, isotopes, 0);
-  MakeListOfCrSecs(M.Projectile, isotopes, n, S.Theta(), M.Calc.Isotopes, SimulationMode, M.CrSecs);
-  if (M.CrSecs.NumberOfCrSecs > 1) M.CrSecs.UnselectRBSRutherford(8, 17);
+  MakeListOfCrSecs(M.Projectile, isotopes, n, S.Theta(), M.Calc.Isotopes, SimulationMode,
+                   M.ListOfCrSecs);
+  if (M.ListOfCrSecs.NumberOfCrSecs > 1) M.ListOfCrSecs.UnselectRBSRutherford(8, 17);
 
   M.Spectra.CreateEmptySpectra();
   M.Spectra.ExpSpectrum = MakeSpectrum("Run 42", 1023, 100);
@@ -142,8 +113,8 @@ inline void FillModel(TModel& M, int SimulationMode = 0) {
   TSpectrum* si = M.Spectra.AddSpectrum(MakeSpectrum("Si", 900, 60).get());
   si->Z = 14;
   if (SimulationMode == 1) {
-    M.Lines.AddCounts(1778.969, 1200);
-    M.Lines.AddCounts(843.76, 35.5);
+    M.PIGEList.AddCounts(1778.969, 1200);
+    M.PIGEList.AddCounts(843.76, 35.5);
   }
 
   TSpectrumGraphic& G = M.Graphic;
@@ -252,7 +223,7 @@ inline void ExpectSameModel(const TModel& A, const TModel& B) {
     SCOPED_TRACE("window");
     ExpectSameStack(A.Window, B.Window);
   }
-  ExpectSameCrossSections(A.CrSecs, B.CrSecs);
+  ExpectSameCrossSections(A.ListOfCrSecs, B.ListOfCrSecs);
   ExpectSameRegions(A.Regions, B.Regions);
   ExpectSameStyles(A.Graphic, B.Graphic);
   ExpectSameChartState(A.P, B.P);
@@ -270,10 +241,10 @@ inline void ExpectSameModel(const TModel& A, const TModel& B) {
   ASSERT_EQ(a.Spectrum.size(), b.Spectrum.size());
   for (std::size_t k = 0; k < a.Spectrum.size(); ++k)
     ExpectSameSpectrum(*a.Spectrum[k], *b.Spectrum[k]);
-  ASSERT_EQ(A.Lines.NumGammas, B.Lines.NumGammas);
-  for (int i = 1; i <= A.Lines.NumGammas; ++i) {
-    ExpectClose(A.Lines.EGamma[i], B.Lines.EGamma[i], "gamma energy");
-    ExpectClose(A.Lines.CountsGamma[i], B.Lines.CountsGamma[i], "gamma counts");
+  ASSERT_EQ(A.PIGEList.NumGammas, B.PIGEList.NumGammas);
+  for (int i = 1; i <= A.PIGEList.NumGammas; ++i) {
+    ExpectClose(A.PIGEList.EGamma[i], B.PIGEList.EGamma[i], "gamma energy");
+    ExpectClose(A.PIGEList.CountsGamma[i], B.PIGEList.CountsGamma[i], "gamma counts");
   }
 }
 

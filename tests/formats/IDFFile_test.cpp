@@ -142,9 +142,9 @@ TEST_F(IDFWholeFile, GammaModeWritesLinesAsTheTotalSimulation) {
   EXPECT_EQ(read.P.SimulationMode, 1);
   // The setup comes from the total simulation.
   zorvik::test::ExpectSameSetup(read.Setup, model.Setup);
-  ASSERT_EQ(read.Lines.NumGammas, 2);
-  EXPECT_DOUBLE_EQ(read.Lines.EGamma[1], 1778.969);
-  EXPECT_DOUBLE_EQ(read.Lines.CountsGamma[2], 35.5);
+  ASSERT_EQ(read.PIGEList.NumGammas, 2);
+  EXPECT_DOUBLE_EQ(read.PIGEList.EGamma[1], 1778.969);
+  EXPECT_DOUBLE_EQ(read.PIGEList.CountsGamma[2], 35.5);
   EXPECT_TRUE(read.Spectra.Spectrum.empty());
   zorvik::test::ExpectSameRegions(read.Regions, model.Regions);
 }

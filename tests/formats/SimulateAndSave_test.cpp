@@ -173,7 +173,7 @@ TEST_F(SimulateAndSave, OpenSimulateSaveAndReadBack) {
   zorvik::test::ExpectSameStack(read.Target, *Target);
   zorvik::test::ExpectSameStack(read.Foil, *Foil);
   zorvik::test::ExpectSameStack(read.Window, *Window);
-  zorvik::test::ExpectSameCrossSections(read.CrSecs, *ListOfCrSecs);
+  zorvik::test::ExpectSameCrossSections(read.ListOfCrSecs, *ListOfCrSecs);
   zorvik::test::ExpectSameRegions(read.Regions, *Regions);
   zorvik::test::ExpectSameStyles(read.Graphic, Graphic);
   zorvik::test::ExpectSameChartState(read.P, P);
