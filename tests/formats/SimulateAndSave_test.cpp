@@ -37,6 +37,9 @@ class SimulateAndSave : public ::testing::Test {
   void SetUp() override {
     ZorvikStartup();
     MessageDlgX->ShowMessage = false;
+    // The first start of a fresh build writes the default files and warns;
+    // what this test checks begins after the start.
+    MessageDlgX->GetLastMessage();
     Path->LogFilePath = Folder.Dir();
     P.Setup = ::Setup;
     P.Calc = Calc;
