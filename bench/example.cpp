@@ -77,15 +77,7 @@ TDocument* Document = nullptr;
 // the simulated spectra of the document. A failure of the run propagates.
 void SimulateIntoDocument() {
   Calc->ElementSpectrum = true;
-  Simulate->CreateSpectrum(0, TElementZList{});
-  Simulate->DataOverflow = false;
-  Simulate->SimulationAborted = false;
-  try {
-    Simulate->StartCalculateSpectrum();
-  } catch (...) {
-    Simulate->DoneSpectrum();
-    throw;
-  }
+  Simulate->RunSpectrum();
   TListOfSpectra& S = Document->Spectra;
   S.SimSpectrum = std::make_unique<TSpectrum>(Spectrum);
   S.PileupSpectrum = PileupSpectrum ? std::make_unique<TSpectrum>(PileupSpectrum)

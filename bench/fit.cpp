@@ -24,13 +24,13 @@
 #include <exception>
 #include <string>
 
+#include "bench/SimulationBenchMain.h"
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "core/Status.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
-#include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
 #include "simulation/Regions.h"
@@ -60,15 +60,7 @@ void SetModel(double a, double b, double NdO, double Amount) {
 }
 
 TSpectrum SimulatedSpectrum() {
-  Simulate->CreateSpectrum(0, TElementZList{});
-  Simulate->DataOverflow = false;
-  Simulate->SimulationAborted = false;
-  try {
-    Simulate->StartCalculateSpectrum();
-  } catch (...) {
-    Simulate->DoneSpectrum();
-    throw;
-  }
+  Simulate->RunSpectrum();
   TSpectrum s(Spectrum);
   Simulate->DoneSpectrum();
   return s;
@@ -128,19 +120,4 @@ BENCHMARK(FourParameterFit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  zorvik::platform::SetProgramArguments(argc, argv);
-  SimulationStartup();
-  MessageDlgX->ShowMessage = false;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const std::string last = MessageDlgX->GetLastMessage();
-  SimulationShutdown();
-  if (!last.empty()) {
-    std::fprintf(stderr, "bench_fit: %s\n", last.c_str());
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return RunSimulationBenchmarks(argc, argv, "bench_fit"); }

@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "bench/SimulationBenchMain.h"
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
-#include "platform/ProgramIdentity.h"
 #include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -95,19 +95,4 @@ BENCHMARK(NiSiO2OnC)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  zorvik::platform::SetProgramArguments(argc, argv);
-  SimulationStartup();
-  MessageDlgX->ShowMessage = false;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const std::string last = MessageDlgX->GetLastMessage();
-  SimulationShutdown();
-  if (!last.empty()) {
-    std::fprintf(stderr, "bench_simulation: %s\n", last.c_str());
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return RunSimulationBenchmarks(argc, argv, "bench_simulation"); }

@@ -19,6 +19,18 @@ namespace {
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// |Value| (finite) rounded to 15 significant digits: the mantissa "d.dddddddddddddd"
+// and the decimal exponent. std::to_chars ignores the process's locale.
+std::string Scientific15(double Value, int& Exponent) {
+  char buf[64];
+  const auto end =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(Value), std::chars_format::scientific, 14).ptr;
+  const std::string sci(buf, end);
+  const std::size_t e = sci.find('e');
+  Exponent = std::atoi(sci.c_str() + e + 1);
+  return sci.substr(0, e);
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The "C" locale for conversions that must not follow the process's locale.
@@ -378,15 +390,9 @@ std::string FloatToStrGeneral(double Value, std::string_view DecimalSeparator) {
   if (std::isnan(Value)) return "NAN";
   if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
   if (Value == 0) return "0";
-  // The 15 significant digits and the decimal exponent of |Value|.
-  char buf[64];
-  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(Value),
-                                 std::chars_format::scientific, 14)
-                       .ptr;
-  const std::string sci(buf, end);
-  const std::size_t e = sci.find('e');
-  const int exponent = std::atoi(sci.c_str() + e + 1);
-  std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
+  int exponent = 0;
+  const std::string mantissa = Scientific15(Value, exponent);
+  std::string digits = mantissa.substr(0, 1) + mantissa.substr(2);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   const std::string point(DecimalSeparator);
@@ -415,14 +421,10 @@ std::string FormatReal23(double Value) {
   if (Value == 0) Value = 0;  // no sign for a negative zero
   // std::to_chars ignores the process's locale (which a windowing toolkit
   // may set to the user's), so the file's "." stays.
+  int exponent = 0;
+  const std::string mantissa = Scientific15(Value, exponent);
   char buf[64];
-  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(Value),
-                                 std::chars_format::scientific, 14)
-                       .ptr;
-  const std::string sci(buf, end);
-  const std::size_t e = sci.find('e');
-  const int exponent = std::atoi(sci.c_str() + e + 1);
-  std::snprintf(buf, sizeof buf, "%c%sE%c%04d", Value < 0 ? '-' : ' ', sci.substr(0, e).c_str(),
+  std::snprintf(buf, sizeof buf, "%c%sE%c%04d", Value < 0 ? '-' : ' ', mantissa.c_str(),
                 exponent < 0 ? '-' : '+', std::abs(exponent));
   return buf;
 }

@@ -181,15 +181,7 @@ void TFitRun::WriteModel(const TVertex& V) const {
 }
 
 void TFitRun::SimulateModel() {
-  Simulate->CreateSpectrum(0, TElementZList{});
-  Simulate->DataOverflow = false;
-  Simulate->SimulationAborted = false;
-  try {
-    Simulate->StartCalculateSpectrum();
-  } catch (...) {
-    Simulate->DoneSpectrum();
-    throw;
-  }
+  Simulate->RunSpectrum();
   if (Simulate->SimulationAborted) Aborted = true;
 }
 

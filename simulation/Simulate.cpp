@@ -209,6 +209,18 @@ void TSimulate::DoneSpectrum() {
   FreeSpectrum(DSBackground);
 }
 
+void TSimulate::RunSpectrum() {
+  CreateSpectrum(0, TElementZList{});
+  DataOverflow = false;
+  SimulationAborted = false;
+  try {
+    StartCalculateSpectrum();
+  } catch (...) {
+    DoneSpectrum();
+    throw;
+  }
+}
+
 void TSimulate::StartCalculateSpectrum() {
   CheckFixedStepWidths(*Calc);
   if (Calc->MultipleScattering) CheckMSModel(*Calc);

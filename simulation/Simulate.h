@@ -62,6 +62,11 @@ class TSimulate {
   // initialised or the settings cannot be run; the spectra then stay as
   // created.
   void StartCalculateSpectrum();
+  // One run as the simulate command makes it: the spectra created for the
+  // sample alone, the overflow and abort flags cleared, StartCalculateSpectrum.
+  // The spectra stay until DoneSpectrum; a run that throws frees them and
+  // the error propagates.
+  void RunSpectrum();
   // The calculation for the current target configuration: thickness
   // distributions, substrate roughness or the single slab calculation.
   void CalculateSpectrum();

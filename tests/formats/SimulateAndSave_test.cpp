@@ -62,10 +62,7 @@ class SimulateAndSave : public ::testing::Test {
   // copied into the list of the data file.
   void SimulateIntoList() {
     Calc->ElementSpectrum = true;
-    Simulate->CreateSpectrum(0, TElementZList{});
-    Simulate->DataOverflow = false;
-    Simulate->SimulationAborted = false;
-    Simulate->StartCalculateSpectrum();
+    Simulate->RunSpectrum();
     Spectra.SimSpectrum = std::make_unique<TSpectrum>(Spectrum);
     ASSERT_NE(PileupSpectrum, nullptr);
     Spectra.PileupSpectrum = std::make_unique<TSpectrum>(PileupSpectrum);

@@ -123,10 +123,7 @@ class FitTest : public ::testing::Test {
 
   // The total spectrum of the current model.
   static TSpectrum SimulatedSpectrum() {
-    Simulate->CreateSpectrum(0, TElementZList{});
-    Simulate->DataOverflow = false;
-    Simulate->SimulationAborted = false;
-    Simulate->StartCalculateSpectrum();
+    Simulate->RunSpectrum();
     TSpectrum s(Spectrum);
     Simulate->DoneSpectrum();
     return s;
