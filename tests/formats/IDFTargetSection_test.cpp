@@ -8,6 +8,7 @@
 #include "formats/IDFQuantities.h"
 #include "formats/IDFTarget.h"
 #include "tests/formats/IDFCompareTestSupport.h"
+#include "tests/formats/IDFFileTestSupport.h"
 #include "tests/formats/IDFModelTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"
 
@@ -24,17 +25,7 @@ class IDFTargetSection : public zorvik::test::TIDFModelTest {
  protected:
   static std::unique_ptr<TLayer> Layer(double D,
                                        std::initializer_list<std::pair<int, double>> Elements) {
-    auto layer = std::make_unique<TLayer>();
-    for (const auto& [Z, c] : Elements) {
-      TElement e(Z, true);
-      e.c = c;
-      layer->AddElement(&e);
-    }
-    // Normalised with mean masses, as a layer is read back.
-    layer->Normalise();
-    for (int i = 1; i <= layer->NumElements; ++i) layer->Element[i]->M = layer->Element[i]->MeanM();
-    layer->D = D;
-    return layer;
+    return zorvik::test::NaturalLayer(D, Elements);
   }
   static xmlNodePtr Sample(const TDoc& Doc) { return IDFSamplePtr(Doc.get(), 1); }
   static xmlNodePtr Spectrum(const TDoc& Doc) { return IDFSpectrumPtr(Doc.get(), 1); }
