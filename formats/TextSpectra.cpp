@@ -1,11 +1,89 @@
 #include "formats/TextSpectra.h"
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
+#include "core/Path.h"
+#include "core/SimMath.h"
 #include "core/StringUtils.h"
+#include "formats/Rebin.h"
+#include "simulation/Setup.h"
+
+namespace {
+
+constexpr std::string_view kCRLF = "\r\n";
+// The spectrum readers that fill channels from 1 or 0 on stop before 8192.
+constexpr int kLastFilledChannel = MaxSpectrumChannel - 1;
+
+void ShowNoUsefulData(const TSpectrum& Spectrum) {
+  if (!MessageDlgX) return;
+  MessageDlgX->ShowWarning(
+      "No useful spectrum data",
+      ConcatWords("File", Spectrum.Name, "does not contain useful spectrum data.") +
+          std::string(kCRLF) +
+          ConcatWords("The number of succefully read channels is",
+                      std::to_string(Spectrum.HighChannel()), "."));
+}
+
+void ShowTooManyPoints(const TSpectrum& Spectrum) {
+  if (MessageDlgX) MessageDlgX->ShowTooManyPointsWarning(Spectrum.Name, MaxSpectrumChannel);
+}
+
+// The whole file in the reader; the read-file error and Error when it
+// cannot be opened.
+bool OpenText(TFreeFormatReader& F, const std::string& FileName, bool& Error) {
+  if (F.Open(FileName)) return true;
+  if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, "The file could not be opened.");
+  Error = true;
+  return false;
+}
+
+enum class TValue { Read, End, NoNumber };
+
+// The next number over blanks and line ends.
+TValue ReadValue(TFreeFormatReader& F, double& Value) {
+  if (F.SeekEof()) return TValue::End;
+  return F.ReadReal(Value) ? TValue::Read : TValue::NoNumber;
+}
+
+std::string UpperCaseASCII(std::string S) {
+  for (char& c : S)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return S;
+}
+
+// Counts i = First, First + 1, ... from F into the spectrum, ten a line,
+// until the end of the file or after Last. NoNumber stops at a value that
+// is no number.
+TValue ReadTenALine(TFreeFormatReader& F, TSpectrum& Spectrum, int First, int Last) {
+  for (int i = First; i <= Last; ++i) {
+    double v = 0;
+    const TValue r = ReadValue(F, v);
+    if (r != TValue::Read) return r;
+    Spectrum.Set_Data(i, v);
+    if (i % 10 == 0) F.ReadLn();
+  }
+  return TValue::Read;
+}
+
+bool ReadInt(std::string_view Word, int& Value) {
+  TFreeFormatReader r{std::string(Word)};
+  return r.ReadInteger(Value);
+}
+
+}  // namespace
+
+// --- Columns of numbers ------------------------------------------------------
 
 void ReadASCIIFile(TSpectrum& Spectrum, bool& Error) {
   std::vector<double> x(MaxSpectrumChannel + 1, 0.0), y(MaxSpectrumChannel + 1, 0.0);
@@ -15,10 +93,376 @@ void ReadASCIIFile(TSpectrum& Spectrum, bool& Error) {
   x.resize(static_cast<std::size_t>(n));
   y.resize(static_cast<std::size_t>(n));
   Spectrum.PutArray(x, y);
-  if (Spectrum.HighChannel() <= 0 && MessageDlgX)
-    MessageDlgX->ShowWarning(
-        "No useful spectrum data",
-        ConcatWords("File", Spectrum.Name, "does not contain useful spectrum data.") + "\r\n" +
-            ConcatWords("The number of succefully read channels is",
-                        std::to_string(Spectrum.HighChannel()), "."));
+  if (Spectrum.HighChannel() <= 0) ShowNoUsefulData(Spectrum);
+}
+
+void ReadASCIIFileOneColumn(TSpectrum& Spectrum, bool& Error) {
+  std::vector<double> y(MaxSpectrumChannel + 1, 0.0);
+  int n = 0;
+  Error = !ReadASCIIFileY(Spectrum.Name, y, n);
+  if (Error) return;
+  y.resize(static_cast<std::size_t>(n));
+  Spectrum.PutArray(y);
+  if (Spectrum.HighChannel() <= 0) ShowNoUsefulData(Spectrum);
+}
+
+// --- Quom, ISI, SWALLOW ------------------------------------------------------
+
+void ReadQuomFile(TSpectrum& Spectrum, bool& Error) {
+  Error = false;
+  TFreeFormatReader F;
+  if (!OpenText(F, Spectrum.Name, Error)) return;
+  int n = 0;
+  if (!F.ReadInteger(n)) {
+    Error = true;
+    return;
+  }
+  Spectrum.ResetData();
+  Spectrum.Set_HighChannel(n);
+  const bool tooMany = n > Spectrum.HighChannel();
+  for (int line = 1; line <= 10; ++line) F.ReadLn();
+  // A file that ends early leaves the remaining channels at 0.
+  if (ReadTenALine(F, Spectrum, 1, Spectrum.HighChannel()) == TValue::NoNumber) {
+    Error = true;
+    return;
+  }
+  if (tooMany) ShowTooManyPoints(Spectrum);
+}
+
+void ReadISIFile(TSpectrum& Spectrum, bool& Error) {
+  Error = false;
+  TFreeFormatReader F;
+  if (!OpenText(F, Spectrum.Name, Error)) return;
+  Spectrum.ResetData();
+  for (int line = 1; line <= 15; ++line) F.ReadLn();
+  if (ReadTenALine(F, Spectrum, 1, kLastFilledChannel) == TValue::NoNumber) {
+    Error = true;
+    return;
+  }
+  if (!F.SeekEof()) ShowTooManyPoints(Spectrum);
+}
+
+void ReadSwallowFile(TSpectrum& Spectrum, bool& Error) {
+  Error = false;
+  TFreeFormatReader F;
+  if (!OpenText(F, Spectrum.Name, Error)) return;
+  const TFreeFormatReader whole = F;
+  bool found = false;
+  std::string line;
+  while (!found && F.ReadLine(line))
+    found = UpperCaseASCII(line).find("SWALLOW") != std::string::npos;
+  if (!found) F = whole;
+
+  Spectrum.ResetData();
+  for (int i = 0; i <= kLastFilledChannel; ++i) {
+    double v = 0;
+    const TValue r = ReadValue(F, v);
+    if (r == TValue::End) return;
+    if (r == TValue::NoNumber) {
+      Error = true;
+      return;
+    }
+    Spectrum.Set_Data(i, v);
+  }
+  if (!F.SeekEof()) ShowTooManyPoints(Spectrum);
+}
+
+// --- IAEA SPE ----------------------------------------------------------------
+
+bool FindKeyWord(TFreeFormatReader& F, const std::string& KeyWord) {
+  const std::string key = UpperCaseASCII(KeyWord);
+  std::string line;
+  while (F.ReadLine(line))
+    if (UpperCaseASCII(line).find(key) != std::string::npos) return true;
+  return false;
+}
+
+double IAEATimeToDateTime(const std::string& S) {
+  TFreeFormatReader text{S};
+  std::string date, time, half;
+  if (!text.ReadWord(date)) return 0;
+  text.ReadWord(time);
+  text.ReadWord(half);
+  std::string extra;
+  if (text.ReadWord(extra)) return 0;
+
+  std::string left, sep, rest, middle, right;
+  SplitString("/", date, left, sep, rest);
+  SplitString("/", rest, middle, sep, right);
+  int month = 0, day = 0, year = 0;
+  if (!ReadInt(left, month) || !ReadInt(middle, day) || !ReadInt(right, year)) return 0;
+  if (right.size() <= 2 && year >= 0) {
+    // Two-digit years lie within 50 years of today.
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    DecodeDateTime(Now(), y, mo, d, h, mi, s, ms);
+    year += y / 100 * 100;
+    if (year > y + 50) year -= 100;
+    if (year <= y - 50) year += 100;
+  }
+
+  int hour = 0, minute = 0, second = 0, milli = 0;
+  if (!time.empty()) {
+    std::string t = UpperCaseASCII(time);
+    if (half.empty() && t.size() > 2 && (t.ends_with("AM") || t.ends_with("PM"))) {
+      half = t.substr(t.size() - 2);
+      t.resize(t.size() - 2);
+    }
+    std::string hh, mm, ss;
+    SplitString(":", t, hh, sep, rest);
+    SplitString(":", rest, mm, sep, ss);
+    if (!ReadInt(hh, hour) || !ReadInt(mm, minute)) return 0;
+    if (!ss.empty()) {
+      std::string whole, dot, fraction;
+      SplitString(".", ss, whole, dot, fraction);
+      if (!ReadInt(whole, second)) return 0;
+      if (!dot.empty()) {
+        if (fraction.empty() || fraction.size() > 3 || !ReadInt(fraction, milli) || milli < 0)
+          return 0;
+        while (fraction.size() < 3) {
+          fraction += '0';
+          milli *= 10;
+        }
+      }
+    }
+    half = UpperCaseASCII(half);
+    if (!half.empty()) {
+      if ((half != "AM" && half != "PM") || hour < 1 || hour > 12) return 0;
+      hour = hour % 12 + (half == "PM" ? 12 : 0);
+    }
+  } else if (!half.empty()) {
+    return 0;
+  }
+  TDateTime value = 0;
+  if (!TryEncodeDateTime(year, month, day, hour, minute, second, milli, value)) return 0;
+  return value;
+}
+
+void ReadIAEAFile(TSpectrum& Spectrum, double& RealTime, double& LiveTime, bool& Error) {
+  Error = false;
+  Spectrum.StartAcquisition = 0;
+  TFreeFormatReader F;
+  if (!OpenText(F, Spectrum.Name, Error)) return;
+  // Every keyword is looked for from the top, so that the order in which
+  // a writer puts the blocks does not matter.
+  const TFreeFormatReader whole = F;
+  std::string line;
+
+  if (FindKeyWord(F, "$DATE_MEA:") && F.ReadLine(line))
+    Spectrum.StartAcquisition = IAEATimeToDateTime(line);
+
+  RealTime = 0;
+  LiveTime = 0;
+  F = whole;
+  if (FindKeyWord(F, "$MEAS_TIM:") && F.ReadLine(line)) {
+    double live = 0, real = 0, v3 = 0, v4 = 0, v5 = 0;
+    int count = 0;
+    StrToVal(line, live, real, v3, v4, v5, count);
+    if (count >= 2) {
+      LiveTime = live;
+      RealTime = real;
+    }
+  }
+  Spectrum.EndAcquisition = Spectrum.StartAcquisition + std::round(RealTime * 1000) / 86400000.0;
+
+  Spectrum.ResetData();
+  F = whole;
+  if (!FindKeyWord(F, "$DATA:")) {
+    Error = true;
+    return;
+  }
+  int first = 0, last = 0;
+  if (!F.ReadInteger(first) || !F.ReadInteger(last)) {
+    Error = true;
+    return;
+  }
+  F.ReadLn();
+  Spectrum.Set_HighChannel(last);
+  const bool tooMany = last > Spectrum.HighChannel();
+  // Values of channels below 0 are read and dropped.
+  for (std::int64_t i = first; i <= Spectrum.HighChannel(); ++i) {
+    double v = 0;
+    const TValue r = ReadValue(F, v);
+    if (r == TValue::End) break;  // the remaining channels stay 0
+    if (r == TValue::NoNumber) {
+      Error = true;
+      return;
+    }
+    Spectrum.Set_Data(static_cast<int>(i), v);
+    F.ReadLn();
+  }
+  if (tooMany) ShowTooManyPoints(Spectrum);
+}
+
+// --- Energy spectra ----------------------------------------------------------
+
+void ReadMCERDFile(TSpectrum& Spectrum, TSetup& Setup, bool& /*Error*/) {
+  Spectrum.ResetData();
+  std::vector<double> E(MaxSpectrumChannel, 0.0), counts(MaxSpectrumChannel, 0.0);
+  int n = 0;
+  if (!ReadASCIIFileXY(Spectrum.Name, E, counts, n)) return;
+  for (int i = 0; i < n; ++i) E[static_cast<std::size_t>(i)] *= 1000;  // MeV -> keV
+  // The channel width is the first energy step; without one the file has
+  // no calibration to give.
+  const double a = n >= 2 ? E[1] - E[0] : 0.0;
+  if (!(a > 0) || !std::isfinite(a)) {
+    ShowNoUsefulData(Spectrum);
+    return;
+  }
+  Setup.Calibration.Seta(a);
+  Setup.Calibration.Setb(0);
+  Setup.Calibration.Setc(0);
+  for (int i = 0; i < n; ++i)
+    Spectrum.Set_Data(Setup.Channel(E[static_cast<std::size_t>(i)], 1),
+                      counts[static_cast<std::size_t>(i)]);
+  Setup.Calibration.Setb(a * 0.5);
+}
+
+void ReadEnergyFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error) {
+  Spectrum.ResetData();
+  std::vector<double> E(MaxSpectrumChannel, 0.0), y(MaxSpectrumChannel, 0.0);
+  int n = 0;
+  Error = !ReadASCIIFileXY(Spectrum.Name, E, y, n);
+  if (Error) return;
+  E.resize(static_cast<std::size_t>(n));
+  y.resize(static_cast<std::size_t>(n));
+  Sort2(E, y, true);
+
+  double minStep = 0, maxStep = 0;
+  double w = 0;
+  if (Equidistant(E, minStep, maxStep)) {
+    w = minStep;
+  } else {
+    std::unique_ptr<TRebinForm> form = CreateRebinForm();
+    form->BinWidth = (minStep + maxStep) / 2;
+    w = form->ShowModal() == TRebinForm::mrOK ? form->BinWidth : 0.0;
+  }
+  // Cancel, fewer than two points, or a width the re-binning cannot use
+  // (not positive, not finite, below 1e-6 keV): an empty spectrum.
+  if (n < 2 || !(w >= 1e-6) || !std::isfinite(w)) return;
+
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(n));
+  constexpr double kLargest = std::numeric_limits<std::int32_t>::max();
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    counts[i] = static_cast<std::int32_t>(std::clamp(std::nearbyint(y[i]), -kLargest, kLargest));
+
+  std::int32_t length = RedistributeArrayLength(E, w);
+  if (length < 1) return;  // every energy below 0
+  const bool tooMany = length > MaxSpectrumChannel;
+  if (tooMany) {
+    // Only the energies below the end of the last channel are re-binned;
+    // the interval that crosses it keeps its share below, so that no
+    // interval is squeezed into the channels that remain.
+    length = MaxSpectrumChannel;
+    const double top = MaxSpectrumChannel * w;
+    const auto inside =
+        static_cast<std::size_t>(std::lower_bound(E.begin(), E.end(), top) - E.begin());
+    if (inside == 0) {
+      E.assign(1, top);
+      counts.assign(1, 0);
+    } else if (inside < E.size()) {
+      const std::size_t j = inside - 1;
+      const double share = (top - E[j]) / (E[j + 1] - E[j]);
+      counts[j] = static_cast<std::int32_t>(std::nearbyint(counts[j] * share));
+      E.resize(inside);
+      counts.resize(inside);
+      E.push_back(top);
+      counts.push_back(0);
+    }
+  }
+  // One channel more than kept: the end of the last kept channel lies in it.
+  std::vector<std::int32_t> newCounts(static_cast<std::size_t>(length) + 1, 0);
+  RedistributeArray(E, counts, newCounts, w);
+
+  for (int k = 0; k < length; ++k) Spectrum.Set_Data(k, newCounts[static_cast<std::size_t>(k)]);
+  Setup.Calibration.Seta(w);
+  Setup.Calibration.Setb(0);
+  Setup.Calibration.Setc(0);
+  if (tooMany) ShowTooManyPoints(Spectrum);
+}
+
+// --- User plug-in ------------------------------------------------------------
+
+namespace {
+
+// int32_t ReadData(const char* FileName, int32_t* HighChannel, int32_t* Counts,
+//                  int32_t CountsLength)
+using TReadData = std::int32_t (*)(const char*, std::int32_t*, std::int32_t*, std::int32_t);
+
+class TLibrary {
+ public:
+  explicit TLibrary(const std::string& FileName)
+      : FHandle(::dlopen(FileName.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+  ~TLibrary() {
+    if (FHandle) ::dlclose(FHandle);
+  }
+  TLibrary(const TLibrary&) = delete;
+  TLibrary& operator=(const TLibrary&) = delete;
+  void* Handle() const { return FHandle; }
+
+ private:
+  void* FHandle;
+};
+
+// The loader's reason for the last failure as a last line; empty when it
+// gives none.
+std::string LoaderReason() {
+  const char* reason = ::dlerror();
+  return reason && *reason ? std::string(kCRLF) + reason : std::string();
+}
+
+}  // namespace
+
+void ReadUserFile(TSpectrum& Spectrum, bool& Error) {
+  Error = false;
+  Spectrum.ResetData();
+  const std::string folder = Path ? Path->UserDllPath : std::string();
+  // A name with a "/": the loader never searches its library path for it.
+  std::error_code ec;
+  std::string library = std::filesystem::absolute(folder + "user.so", ec).string();
+  if (ec) library = (folder.find('/') == std::string::npos ? "./" : "") + folder + "user.so";
+
+  ::dlerror();
+  const TLibrary lib(library);
+  if (!lib.Handle()) {
+    Error = true;
+    if (MessageDlgX)
+      MessageDlgX->ShowError("Unable to load library",
+                             ConcatWords("Unable to load library", library + ".") +
+                                 std::string(kCRLF) + "The library was not found." +
+                                 LoaderReason());
+    return;
+  }
+  const std::string unusable = ConcatWords("Unable to use library", library) + std::string(kCRLF);
+  void* symbol = ::dlsym(lib.Handle(), "ReadData");
+  if (!symbol) {
+    Error = true;
+    if (MessageDlgX)
+      MessageDlgX->ShowError(
+          "Unable to use library",
+          unusable + "The function ReadData was not found in the library." + LoaderReason());
+    return;
+  }
+  const auto readData = reinterpret_cast<TReadData>(symbol);
+
+  constexpr std::int32_t kCountsLength = MaxSpectrumChannel + 1;
+  std::vector<std::int32_t> counts(kCountsLength, 0);
+  std::int32_t high = 0;
+  std::int32_t code = 0;
+  try {
+    code = readData(Spectrum.Name.c_str(), &high, counts.data(), kCountsLength);
+  } catch (...) {
+    Error = true;
+    return;
+  }
+  if (code != 0) {
+    Error = true;
+    if (MessageDlgX)
+      MessageDlgX->ShowError("Unable to use library",
+                             unusable + ConcatWords("The return code of function ReadData is",
+                                                    std::to_string(code), "."));
+    return;
+  }
+  Spectrum.Set_HighChannel(std::clamp<std::int32_t>(high, 0, MaxSpectrumChannel));
+  for (int i = 0; i <= Spectrum.HighChannel(); ++i)
+    Spectrum.Set_Data(i, counts[static_cast<std::size_t>(i)]);
 }

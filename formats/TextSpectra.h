@@ -3,7 +3,9 @@
 // takes the file name from Spectrum.Name, stores the counts through the
 // spectrum's channel setters (channels 0 to 8192; further data are dropped
 // with the too-many-points warning) and reports its own problems through
-// MessageDlgX. Error is true only when the file could not be read.
+// MessageDlgX. Error is true when the file could not be read.
+
+#include <string>
 
 #include "simulation/Spectrum.h"
 
@@ -12,3 +14,58 @@
 // without useful data gives the "No useful spectrum data" warning, which is
 // no error.
 void ReadASCIIFile(TSpectrum& Spectrum, bool& Error);
+
+class TSetup;
+class TFreeFormatReader;
+
+// One column of counts: the first number of each numeric line, the first
+// line going to channel 0; otherwise as ReadASCIIFile.
+void ReadASCIIFileOneColumn(TSpectrum& Spectrum, bool& Error);
+
+// Quom: line 1 gives the number of channels N, nine header lines follow,
+// then the counts of channels 1 to N, ten a line. A value that is no number
+// sets Error.
+void ReadQuomFile(TSpectrum& Spectrum, bool& Error);
+
+// ISI: 15 header lines, then counts ten a line for channels 1 to at most
+// 8191. A value that is no number sets Error.
+void ReadISIFile(TSpectrum& Spectrum, bool& Error);
+
+// SWALLOW: the counts of channels 0 to at most 8191 follow the line that
+// holds "SWALLOW" (any case), or start at the first line when there is no
+// such line. A value that is no number sets Error without a message.
+void ReadSwallowFile(TSpectrum& Spectrum, bool& Error);
+
+// IAEA SPE: the counts after "$DATA:" (a line with the first and the last
+// channel, then one value a line), the live and real time after
+// "$MEAS_TIM:" into LiveTime and RealTime (0 when missing), the start of
+// the measurement after "$DATE_MEA:" (0 when missing) and its end, the real
+// time later. Error when there is no "$DATA:" or its values do not read.
+void ReadIAEAFile(TSpectrum& Spectrum, double& RealTime, double& LiveTime, bool& Error);
+// Reads lines from the current position up to the first one that holds
+// KeyWord; false when the end comes first.
+bool FindKeyWord(TFreeFormatReader& F, const std::string& KeyWord);
+// "month/day/year hours:minutes:seconds" (time optional, seconds optional,
+// AM or PM allowed; a two-digit year within 50 years of today); 0 when the
+// text is no such date.
+double IAEATimeToDateTime(const std::string& S);
+
+// MCERD energy spectrum: energy (MeV) and counts. The calibration becomes
+// a = the first energy step, c = 0, and b = a/2 once the counts are placed
+// with b = 0. Fewer than two points, or a second energy not above the
+// first, leave the spectrum empty and the calibration unchanged with the
+// "No useful spectrum data" warning. Error is never changed.
+void ReadMCERDFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error);
+
+// Energy (keV) and counts, re-binned onto channels of constant width w
+// with calibration a = w, b = 0, c = 0. Equidistant energies take their
+// step; otherwise the re-binning dialog proposes the mean of the smallest
+// and the largest step. Cancel (or a width that is not positive) gives an
+// empty spectrum and no error.
+void ReadEnergyFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error);
+
+// The user's plug-in "user.so" in Path->UserDllPath, loaded for one call of
+// its export ReadData (docs/user-plugin.md). Every failure leaves the
+// spectrum empty, sets Error and, except for an exception in the plug-in,
+// shows why.
+void ReadUserFile(TSpectrum& Spectrum, bool& Error);
