@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       << std::string(reinterpret_cast<const char*>(Data), Size);
 
   using TReader = void (*)(TSpectrum&, bool&);
-  for (const TReader read : {ReadASCIIFile, ReadASCIIFileOneColumn, ReadQuomFile, ReadISIFile,
-                             ReadSwallowFile}) {
+  for (const TReader read :
+       {ReadASCIIFile, ReadASCIIFileOneColumn, ReadQuomFile, ReadISIFile, ReadSwallowFile}) {
     TSpectrum s(FileName);
     bool error = false;
     read(s, error);
