@@ -9,14 +9,14 @@
 
 #include "simulation/Spectrum.h"
 
+class TSetup;
+class TFreeFormatReader;
+
 // Two columns, channel and counts; lines before the first numeric line are
 // skipped and the first line that is not numeric ends the data. A file
 // without useful data gives the "No useful spectrum data" warning, which is
 // no error.
 void ReadASCIIFile(TSpectrum& Spectrum, bool& Error);
-
-class TSetup;
-class TFreeFormatReader;
 
 // One column of counts: the first number of each numeric line, the first
 // line going to channel 0; otherwise as ReadASCIIFile.
