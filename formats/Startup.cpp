@@ -2,6 +2,7 @@
 
 #include "formats/IDFAccess.h"
 #include "formats/IDFPartial.h"
+#include "formats/Morvantis.h"
 #include "simulation/Simulate.h"
 #include "simulation/Startup.h"
 
@@ -32,9 +33,12 @@ void ZorvikStartup() {
   IDFAccessInitialization();
   RegisterIDFDefaultFiles();
   SimulationStartup();
+  // The calculator's reactions need the paths and the element table.
+  MorvantisInitialization();
 }
 
 void ZorvikShutdown() {
+  MorvantisFinalization();
   SimulationShutdown();
   RegisterDefaultFileIO(TDefaultFileIO{});
   IDFAccessFinalization();

@@ -143,6 +143,30 @@ void TProcess::Kill() {
   Wait();
 }
 
+void TProcess::Detach() {
+  if (!Running()) return;
+  // A thread of its own waits for the end, however long the program runs.
+  std::thread([pid = FPid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  FPid = -1;
+  FEnded = false;
+}
+
+bool StartDetachedProcess(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& workDir, int& errorCode) {
+  TProcess p;
+  errorCode = 0;
+  if (!p.Start(program, args, workDir, true)) {
+    errorCode = p.ErrorCode();
+    return false;
+  }
+  p.Detach();
+  return true;
+}
+
 bool RunProcessAndWait(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workDir, int& exitCode, int& errorCode) {
   TProcess p;

@@ -48,6 +48,10 @@ class TProcess {
   // once (SIGKILL) and reaps it.
   void Kill();
 
+  // Lets a running process go on alone: it is reaped as soon as it ends
+  // (no zombie stays), and this handle no longer refers to it.
+  void Detach();
+
  private:
   pid_t FPid = -1;
   bool FEnded = false;
@@ -56,6 +60,12 @@ class TProcess {
   int FExitCode = 0;
   int FError = 0;
 };
+
+// Starts a program in a process group of its own and returns at once; the
+// program runs on independently and is reaped when it ends. False (with
+// ErrorCode) when it cannot be started.
+bool StartDetachedProcess(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& workDir, int& errorCode);
 
 // Starts a program and waits for it without time limit. True when it ran to
 // its end; ExitCode holds its code, ErrorCode the error number of a failed start.
