@@ -14,11 +14,15 @@
 #include "core/MessageDlgX.h"
 #include "formats/CrSecListIO.h"
 #include "formats/IDFFile.h"
+#include "formats/Startup.h"
 #include "physics/nuclear/ReplaceCrSecFiles.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
+#include "simulation/Globals.h"
+#include "simulation/Simulate.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/formats/CrSecTestSupport.h"
+#include "tests/formats/IDFFileTestSupport.h"
 
 namespace {
 
@@ -669,6 +673,104 @@ TEST_F(SimIO, LayerFilesOldAndNew) {
   EXPECT_FALSE(ReadLayerFile(missing, layer, true));
   EXPECT_THAT(Messages(),
               ::testing::ElementsAre(ReadError(missing, "The file could not be opened.")));
+}
+
+// The shipped example, with the installed data: a legacy file written by
+// hand from its measurement.
+class SimIOExample : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZorvikStartup();
+    MessageDlgX->ShowMessage = false;
+    MessageDlgX->GetLastMessage();
+  }
+  void TearDown() override { ZorvikShutdown(); }
+
+  // The total spectrum of one run of the model.
+  static TSpectrum Simulated(const TIDFObjects& Model) {
+    ::Setup->SetEqual(&Model.Setup);
+    Calc->SetEqual(Model.Calc);
+    Projectile->SetEqual(&Model.Projectile, false);
+    Target->SetEqual(&Model.Target);
+    Foil->SetEqual(&Model.Foil);
+    Window->SetEqual(&Model.Window);
+    ListOfCrSecs->SetEqual(Model.ListOfCrSecs);
+    Simulate->CreateSpectrum(0, TElementZList{});
+    Simulate->StartCalculateSpectrum();
+    TSpectrum total(Spectrum);
+    Simulate->DoneSpectrum();
+    return total;
+  }
+};
+
+TEST_F(SimIOExample, LegacyFileOfTheExampleGivesItsModelAndItsSpectrum) {
+  TIDFObjects idf;
+  ASSERT_TRUE(
+      ReadIDFFromFile(std::string(ZORVIK_FIXTURES_DIR) + "/../../examples/AuOnSi.xzvk", idf.P));
+  TIDFObjects zvk;
+  bool reactions = false;
+  ASSERT_TRUE(ReadZVKFile(Fixture("AuOnSi_684.zvk"), zvk.Setup, zvk.Calc, zvk.Projectile,
+                          zvk.Target, zvk.Foil, zvk.ListOfCrSecs, zvk.P.XMin, zvk.P.XMax,
+                          zvk.P.YMin, zvk.P.YMax, zvk.Spectra, reactions, zvk.Graphic.ExpColor,
+                          zvk.Graphic.ExpSymbol, zvk.Graphic.ExpSymbolVisible,
+                          zvk.Graphic.SimColor, zvk.Graphic.SimSymbol,
+                          zvk.Graphic.SimSymbolVisible, zvk.P.AutoScaling, zvk.P.LegendOutside));
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+  EXPECT_TRUE(reactions);
+
+  // What the legacy layout fixes or cannot carry: the multiple-scattering
+  // model and the cross-section straggling accuracy, an infinitely thick
+  // detector, the acquisition times.
+  idf.Calc.MSModel = zvk.Calc.MSModel;
+  idf.Calc.AccuracyCrSecStragg = zvk.Calc.AccuracyCrSecStragg;
+  zvk.Setup.DetectorLayer.D = idf.Setup.DetectorLayer.D;
+  zvk.Spectra.ExpSpectrum->StartAcquisition = idf.Spectra.ExpSpectrum->StartAcquisition;
+  zvk.Spectra.ExpSpectrum->EndAcquisition = idf.Spectra.ExpSpectrum->EndAcquisition;
+  EXPECT_EQ(zvk.Target.Description, "");
+  zvk.Target.Description = idf.Target.Description;
+  // An element's mean mass is the table's, not that of its isotopes; the
+  // simulation takes it from the isotopes.
+  for (int lay = 1; lay <= zvk.Target.NumLayers; ++lay) {
+    TElement& e = *zvk.Target.Layer[lay]->Element[1];
+    EXPECT_DOUBLE_EQ(e.M, ListOfElements->ElementM(e.Z));
+    e.M = e.MeanM();
+  }
+  {
+    SCOPED_TRACE("setup");
+    zorvik::test::ExpectSameSetup(zvk.Setup, idf.Setup);
+  }
+  zorvik::test::ExpectSameFileSettings(zvk.Calc, idf.Calc);
+  EXPECT_EQ(zvk.Projectile.Name, idf.Projectile.Name);
+  EXPECT_EQ(zvk.Projectile.Z, idf.Projectile.Z);
+  EXPECT_DOUBLE_EQ(zvk.Projectile.M, idf.Projectile.M);
+  {
+    SCOPED_TRACE("target");
+    zorvik::test::ExpectSameStack(zvk.Target, idf.Target);
+  }
+  EXPECT_EQ(zvk.Foil.NumLayers, idf.Foil.NumLayers);
+  zorvik::test::ExpectSameCrossSections(zvk.ListOfCrSecs, idf.ListOfCrSecs);
+  for (int k = 1; k <= idf.ListOfCrSecs.NumberOfCrSecs; ++k) {
+    EXPECT_EQ(zvk.ListOfCrSecs.CrSecData[k]->EMin, idf.ListOfCrSecs.CrSecData[k]->EMin);
+    EXPECT_EQ(zvk.ListOfCrSecs.CrSecData[k]->EMax, idf.ListOfCrSecs.CrSecData[k]->EMax);
+  }
+  EXPECT_EQ(zvk.P.XMin, idf.P.XMin);
+  EXPECT_EQ(zvk.P.XMax, idf.P.XMax);
+  EXPECT_EQ(zvk.P.YMin, idf.P.YMin);
+  EXPECT_EQ(zvk.P.YMax, idf.P.YMax);
+  EXPECT_EQ(zvk.P.AutoScaling, idf.P.AutoScaling);
+  EXPECT_EQ(zvk.P.LegendOutside, idf.P.LegendOutside);
+  EXPECT_EQ(zvk.Graphic.ExpColor, idf.Graphic.ExpColor);
+  EXPECT_EQ(zvk.Graphic.ExpSymbol, idf.Graphic.ExpSymbol);
+  EXPECT_EQ(zvk.Graphic.ExpSymbolVisible, idf.Graphic.ExpSymbolVisible);
+  EXPECT_EQ(zvk.Graphic.SimColor, idf.Graphic.SimColor);
+  EXPECT_EQ(zvk.Graphic.SimSymbol, idf.Graphic.SimSymbol);
+  EXPECT_EQ(zvk.Graphic.SimSymbolVisible, idf.Graphic.SimSymbolVisible);
+  zorvik::test::ExpectSameSpectrum(*zvk.Spectra.ExpSpectrum, *idf.Spectra.ExpSpectrum);
+
+  const TSpectrum fromIDF = Simulated(idf);
+  const TSpectrum fromZVK = Simulated(zvk);
+  ASSERT_GT(fromIDF.Sum(), 0);
+  zorvik::test::ExpectSameSpectrum(fromZVK, fromIDF);
 }
 
 }  // namespace
