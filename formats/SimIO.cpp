@@ -188,7 +188,7 @@ class TZVKReader {
     {
       TRow r = L.Row();
       S.SSDEnergyResolution.SetFWHM(r.Real());
-      r.Real();  // not used since
+      r.Real();  // a second number, ignored
       if (v <= 2.4) {
         S.BeamSpread.Reset();
       } else if (v < 6.265) {

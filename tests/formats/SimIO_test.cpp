@@ -712,9 +712,9 @@ TEST_F(SimIOExample, LegacyFileOfTheExampleGivesItsModelAndItsSpectrum) {
   ASSERT_TRUE(ReadZVKFile(Fixture("AuOnSi_684.zvk"), zvk.Setup, zvk.Calc, zvk.Projectile,
                           zvk.Target, zvk.Foil, zvk.ListOfCrSecs, zvk.P.XMin, zvk.P.XMax,
                           zvk.P.YMin, zvk.P.YMax, zvk.Spectra, reactions, zvk.Graphic.ExpColor,
-                          zvk.Graphic.ExpSymbol, zvk.Graphic.ExpSymbolVisible,
-                          zvk.Graphic.SimColor, zvk.Graphic.SimSymbol,
-                          zvk.Graphic.SimSymbolVisible, zvk.P.AutoScaling, zvk.P.LegendOutside));
+                          zvk.Graphic.ExpSymbol, zvk.Graphic.ExpSymbolVisible, zvk.Graphic.SimColor,
+                          zvk.Graphic.SimSymbol, zvk.Graphic.SimSymbolVisible, zvk.P.AutoScaling,
+                          zvk.P.LegendOutside));
   EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
   EXPECT_TRUE(reactions);
 
