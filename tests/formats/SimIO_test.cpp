@@ -298,6 +298,100 @@ TEST_F(SimIO, LiveTimeAndPileupLinesOfVersions560And562) {
   EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
+TEST_F(SimIO, VersionsBetween3And6TakeTheLinesOfTheirRanges) {
+  struct TCase {
+    const char* File;
+    double SpreadFWHM;
+    bool AutoIn, AutoOut, Dual, Geometrical, Multiple;
+    int StoppingModel;
+    double BeamWidth;  // line 20: with geometrical straggling before 5.635, always after
+    int RoughnessType;
+    double Factor;  // stopping correction of helium, from 4.3 on
+    const char *ExpName, *SimName;
+    double FirstCounts;
+    double Resolution;  // element resolution of silicon, from 3.8 on; 0 none
+    double A;           // element calibration of silicon, from 4.4 on; 0 none
+    int ExpColor;       // chart styles from 4.6 on
+  } cases[] = {
+      {"v350.zvk", 6, true, false, true, true, false, 3, 1.5, RoughnessNone, 1, "Run A", "Fit A",
+       12, 0, 0, 1},
+      {"v450.zvk", 6, false, true, false, false, true, 1, 0, RoughnessNone, 0.9, "Run B", "Fit B",
+       12, 11, 2.1, 1},
+      {"v580.zvk", 4, true, true, true, false, false, 1, 2, RoughnessGamma, 1, "Meas", "Sim", 5, 0,
+       0, 5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    TIDFObjects m;
+    bool reactions = false;
+    ASSERT_TRUE(ReadZVKFile(Fixture(c.File), m.Setup, m.Calc, m.Projectile, m.Target, m.Foil,
+                            m.ListOfCrSecs, m.P.XMin, m.P.XMax, m.P.YMin, m.P.YMax, m.Spectra,
+                            reactions, m.Graphic.ExpColor, m.Graphic.ExpSymbol,
+                            m.Graphic.ExpSymbolVisible, m.Graphic.SimColor, m.Graphic.SimSymbol,
+                            m.Graphic.SimSymbolVisible, m.P.AutoScaling, m.P.LegendOutside));
+    EXPECT_EQ(m.Calc.GetAutoStepWidth(IonMove_In), c.AutoIn);
+    EXPECT_EQ(m.Calc.GetAutoStepWidth(IonMove_Out), c.AutoOut);
+    EXPECT_DOUBLE_EQ(m.Setup.BeamSpread.slow, c.SpreadFWHM * 0.5 * 0.849321800292);
+    EXPECT_EQ(m.Calc.DualScattering, c.Dual);
+    EXPECT_EQ(m.Calc.GeometricalStraggling, c.Geometrical);
+    EXPECT_EQ(m.Calc.MultipleScattering, c.Multiple);
+    EXPECT_EQ(m.Calc.ElectronicStoppingModel, c.StoppingModel);
+    EXPECT_EQ(m.Setup.DetectorGeometry.BeamWidth, c.BeamWidth);
+    EXPECT_EQ(m.Setup.DetectorGeometry.BeamHeight, c.BeamWidth);
+    ASSERT_EQ(m.Target.NumLayers, 1);
+    EXPECT_EQ(m.Target.Layer[1]->LayerRoughness.RoughnessType, c.RoughnessType);
+    EXPECT_EQ(m.Target.Layer[1]->StopFactor.GetFactor(2), c.Factor);
+    EXPECT_EQ(m.Spectra.ExpSpectrum->Name, c.ExpName);
+    EXPECT_EQ(m.Spectra.SimSpectrum->Name, c.SimName);
+    EXPECT_EQ(m.Spectra.ExpSpectrum->Get_Data(1), c.FirstCounts);
+    const TDetectorResolution& R = m.Setup.SSDEnergyResolution;
+    EXPECT_EQ(R.UseElementResolution[14], c.Resolution > 0);
+    if (c.Resolution > 0) {
+      EXPECT_EQ(R.ElementResolution[14].FWHM(), c.Resolution);
+    }
+    const TCalibration& K = m.Setup.Calibration;
+    EXPECT_EQ(K.UseElementCalibration[14], c.A > 0);
+    if (c.A > 0) {
+      EXPECT_DOUBLE_EQ(K.ElementCalibration[14].a_1, 1 / c.A);
+    }
+    EXPECT_EQ(m.Graphic.ExpColor, c.ExpColor);
+  }
+  EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(SimIO, DetectorLinesOfVersion580) {
+  ASSERT_TRUE(Read(Fixture("v580.zvk")));
+  const TSetup& S = M.Setup;
+  EXPECT_EQ(S.PURTime, 6e-7);
+  EXPECT_EQ(S.FastTime, 5e-7);
+  EXPECT_FALSE(S.CalculateLiveTimeCorrection);
+  EXPECT_TRUE(S.CalculatePileup);
+  EXPECT_TRUE(S.PUROn);
+  EXPECT_EQ(S.DetectorType, Detector_TOF);
+  EXPECT_EQ(S.DetectorLayer.D, 300);
+  EXPECT_EQ(S.TOFLength, 1.2);
+  EXPECT_DOUBLE_EQ(S.TOFTimeResolution.FWHM(), 200e-12);
+  EXPECT_EQ(S.ESDRatio, 0.02);
+  EXPECT_EQ(S.DetectorGeometry.BeamShape, 1);
+  EXPECT_EQ(S.DetectorGeometry.ApertureWidth, 3);
+  EXPECT_EQ(S.DetectorGeometry.ApertureHeight, 3);
+  EXPECT_EQ(S.DetectorGeometry.Distance, 50);
+  EXPECT_EQ(M.Calc.ElectronicStragglingModel, 1);
+  EXPECT_EQ(M.Calc.ScreeningModel, 3);
+  EXPECT_TRUE(M.Calc.IsotopeSpectrum);
+  EXPECT_EQ(M.Calc.NumDVariation, 5);
+  EXPECT_EQ(M.Calc.PUModel, 0);
+  EXPECT_EQ(M.Target.Layer[1]->s2, 25);
+  EXPECT_EQ(M.Target.RoughnessFWHM, 1.5);
+  EXPECT_EQ(M.Target.SubstrateRoughness, 1);
+  EXPECT_EQ(M.Graphic.SimColor, 7);
+  EXPECT_EQ(M.Graphic.SimSymbol, 3);
+  EXPECT_FALSE(M.Graphic.ExpSymbolVisible);
+  EXPECT_TRUE(M.Graphic.SimSymbolVisible);
+  EXPECT_TRUE(M.P.AutoScaling);
+  EXPECT_TRUE(M.Spectra.Spectrum.empty());
+}
+
 TEST_F(SimIO, ReplacementListsAndCalculationLineOfVersions639To641) {
   Write("Replace640.lst", "Carbon_1998.r33,Carbon_2004.r33,0\n");
   Write("Replace.lst", "Carbon_2004.r33,C12aa_165.r33,0\n");
