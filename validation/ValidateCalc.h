@@ -13,7 +13,12 @@
 
 #include "core/Warning.h"
 
+class TCalc;
 class TElement;
+class TListOfCrSecs;
+class TSetup;
+class TStoppingMaxima;
+class TTarget;
 
 // Dialog pages that the calculation checks lead to.
 inline constexpr std::string_view MenuCalcParameter = "Setup > Calculation : Parameter";
@@ -81,4 +86,50 @@ class TValidateCalc : public TValidate {
   // --- SRIM installation (Path->SRIM2003Path and its module folder)
   static bool IsValidSRIM2003Path();
   static bool IsSRIM2003PathWritable();
+
+  // --- Advice: each runs the check of the setting first and keeps its item
+  // when the value is not usable; otherwise it rates the choice for the
+  // experiment, adds the advice to the item and returns the item's final
+  // level. EnergyAfterWindow is the mean incident energy after the window;
+  // Window, Target and Foil are read only (the estimates run on copies).
+  static TWarningLevel GetWarningLevelIsotopes(bool Isotopes);
+  static TWarningLevel GetWarningLevelStraggling(bool Straggling);
+  // Multiple scattering off matters when the spread by multiple scattering
+  // in the window or the foil exceeds the detector resolution, or the loss
+  // in the target's heavy elements reaches 2.5 % of the energy.
+  static TWarningLevel GetWarningLevelMultipleScattering(const TElement& Projectile,
+                                                         double EnergyAfterWindow,
+                                                         const TTarget& Window,
+                                                         const TTarget& Target, const TTarget& Foil,
+                                                         const TSetup& Setup, const TCalc& Calc);
+  // Dual scattering off matters when the heavy-element loss reaches 10 %.
+  static TWarningLevel GetWarningLevelDualScattering(const TElement& Projectile,
+                                                     double EnergyAfterWindow,
+                                                     const TTarget& Window, const TTarget& Target,
+                                                     const TSetup& Setup, const TCalc& Calc);
+  static TWarningLevel GetWarningLevelElectronicStoppingModel(int Model);
+  // DPASS for hydrogen and helium: the particle energies against 0.3 to 5
+  // times the energy of the stopping maximum of the elements they meet.
+  static TWarningLevel GetWarningLevelDPASSLight(const TElement& Projectile,
+                                                 double EnergyAfterWindow, const TTarget& Window,
+                                                 const TTarget& Target, const TTarget& Foil,
+                                                 const TSetup& Setup, const TCalc& Calc);
+  static TWarningLevel GetWarningLevelDPASSHeavy(const TListOfCrSecs& ListOfCrSecs);
+  static TWarningLevel GetWarningLevelStragglingShape(int Shape);
+  static TWarningLevel GetWarningLevelElectronicStragglingModel(int Model,
+                                                                const TListOfCrSecs& ListOfCrSecs);
+  static TWarningLevel GetWarningLevelMSModel(int Model);
+  static TWarningLevel GetWarningLevelAccuracyCrSecStragg(int Value,
+                                                          const TListOfCrSecs& ListOfCrSecs);
+  // Theta: scattering angle, rad.
+  static TWarningLevel GetWarningLevelScreeningModel(int Model, double Theta);
+  static TWarningLevel GetWarningLevelPUModel(int Model);
+
+  // E against Low..High of every element of T with c >= 0.1 in a layer,
+  // High and Low being 5 and 0.3 times its stopping maximum.
+  static void CompareToEMax(double E, const TElement& Projectile, const TTarget& T,
+                            const TStoppingMaxima& Maxima, bool& AllBelow, bool& AllAbove);
+  // E <= 0: nothing; in [Low, High] clears both flags; below Low clears
+  // AllAbove, above High AllBelow.
+  static void CompareRange(double E, double Low, double High, bool& AllBelow, bool& AllAbove);
 };
