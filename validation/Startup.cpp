@@ -1,0 +1,7 @@
+#include "validation/Startup.h"
+
+#include "validation/Estimates.h"
+
+void ValidationStartup() { EstimatesInitialization(); }
+
+void ValidationShutdown() { EstimatesFinalization(); }
