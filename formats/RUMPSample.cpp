@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -133,12 +134,12 @@ void FinishLayer(TWorkLayer& L) {
   }
 }
 
-// Appends the layers From .. To that have elements and a thickness; stops
-// at the first layer the stack refuses.
+// Appends the layers From .. To that have elements and a finite thickness
+// above 0; stops at the first layer the stack refuses.
 void TakeOver(std::vector<TWorkLayer>& Work, int From, int To, TTarget& Stack) {
   for (int lay = From; lay <= To; ++lay) {
     const TWorkLayer& w = Work[static_cast<std::size_t>(lay - 1)];
-    if (w.Elements.empty() || !(w.D > 0)) continue;
+    if (w.Elements.empty() || !(w.D > 0) || !std::isfinite(w.D)) continue;
     TLayer layer;
     for (const auto& e : w.Elements) layer.AddElement(e.get());
     layer.D = w.D;

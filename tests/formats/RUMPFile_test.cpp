@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -121,6 +123,22 @@ TEST_F(RumpBinary, CompressedRecordDecodesAllThreeSteps) {
   EXPECT_EQ(Spectrum.Get_Data(1), 1005);
   EXPECT_EQ(Spectrum.Get_Data(2), 1261);
   EXPECT_EQ(Spectrum.Get_Data(3), 12345);
+}
+
+TEST_F(RumpBinary, CommittedFixturesAreTheRecordWritersFiles) {
+  // measurement.rbs is Measurement(); compressed.rbs the header of four
+  // compressed channels and the record of the test above.
+  const auto bytes = [](const std::string& Name) {
+    std::ifstream in(Fixture(Name), std::ios::binary);
+    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+  };
+  EXPECT_EQ(bytes("measurement.rbs"), Measurement().Bytes);
+  TRumpWriter w;
+  w.Record(16, {I(2), I(4)})
+      .Record(17, TRumpWriter::Packed({0x00, 0x00, 0x03, 0xE8, 0x05, 0x80, 0x01, 0x00, 0x80, 0x80,
+                                       0x00, 0x00, 0x00, 0x30, 0x39}));
+  EXPECT_EQ(bytes("compressed.rbs"), w.Bytes);
 }
 
 TEST_F(RumpBinary, UncompressDifferentialCountsAndBounds) {

@@ -77,6 +77,20 @@ TEST_F(RumpSample, MoleculesPerAreaAreMultipliedByTheAmounts) {
   EXPECT_EQ(Shown(), std::vector<std::string>{Success(1, 0)});
 }
 
+TEST_F(RumpSample, DescriptionWithFoilAndEnrichedLayer) {
+  Name = std::string(ZORVIK_FIXTURES_DIR) + "/rump/oxide.lcm";
+  ReadRUMP_LCMFile(Target, Foil, Name);
+  ASSERT_EQ(Foil.NumberOfLayers(), 1);
+  EXPECT_EQ(El(Foil, 1, 1).Name, "C ");
+  ASSERT_EQ(Target.NumberOfLayers(), 2);
+  EXPECT_DOUBLE_EQ(Target.Layer[1]->D, 3000);
+  const TElement& si = El(Target, 2, 1);
+  ASSERT_EQ(si.NumIsotopes, 2);
+  EXPECT_DOUBLE_EQ(si.Isotope[1]->c, 0.9);
+  EXPECT_NEAR(Target.Layer[2]->D, 500 * si.ARho() * 1e-22, 1e-9 * Target.Layer[2]->D);
+  EXPECT_EQ(Shown(), std::vector<std::string>{Success(2, 1)});
+}
+
 TEST_F(RumpSample, LengthsAreConvertedWithTheAtomicDensity) {
   const double n = ARho("Si") / 3 + 2 * ARho("O") / 3;
   for (const auto& [unit, factor] : {std::pair{"A", 1e-23}, std::pair{"nm", 1e-22}}) {
