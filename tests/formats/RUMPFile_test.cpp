@@ -209,6 +209,14 @@ TEST_F(RumpBinary, GeometryGivesExitAndScatteringAngles) {
   }
 }
 
+TEST_F(RumpBinary, ChargeStateZeroGivesNoParticleCount) {
+  TRumpWriter w;
+  w.Geometry(1, 0.0f, 10.0f, 0.0f, 5.0f).Beam(2.0f, 2, 4.0f, 1, 1.0f).Beam(2.0f, 2, 4.0f, 0, 9.0f);
+  EXPECT_FALSE(ReadBinary(w.Bytes));
+  // The count of the first beam record stays.
+  EXPECT_NEAR(Setup.NdO, 1e-6 / e * 0.005, 1e-6 * Setup.NdO);
+}
+
 TEST_F(RumpBinary, UnknownRecordIsRecordedAndSkipped) {
   EXPECT_FALSE(ReadBinary(Measurement({{99, {I(1), I(2)}}, {1, {}}, {257, {I(4)}}}).Bytes));
   EXPECT_EQ(Spectrum.HighChannel(), 511);

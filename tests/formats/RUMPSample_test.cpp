@@ -152,6 +152,24 @@ TEST_F(RumpSample, LayerNumbersOpenAndNext) {
   EXPECT_DOUBLE_EQ(Target.Layer[3]->D, 30);
 }
 
+TEST_F(RumpSample, LaterTestsOfAPassSeeTheLastTokenRead) {
+  // "Layer" takes "Thick" as its argument, which is no number; the thickness
+  // test of the same pass then sees "THICK".
+  Read("Layer 2 Comp Si 1 / Layer Thick 10 /cm2");
+  ASSERT_EQ(Target.NumberOfLayers(), 1);
+  EXPECT_DOUBLE_EQ(Target.Layer[1]->D, 10);
+}
+
+TEST_F(RumpSample, LayersBeyondTheTargetCapacityAreRefusedOnce) {
+  std::string text;
+  for (int lay = 0; lay <= MaxLayers; ++lay) text += "Comp Si 1 / Thick 1 /cm2 Next\n";
+  Read(text);
+  EXPECT_EQ(Target.NumberOfLayers(), MaxLayers);
+  ASSERT_EQ(Presenter.Boxes().size(), 2u);
+  EXPECT_EQ(Presenter.Boxes()[0].Title, "Problem adding layer");
+  EXPECT_EQ(Shown()[1], Success(MaxLayers, 0));
+}
+
 TEST_F(RumpSample, UnknownElementsAreDroppedAndCaseDoesNotMatter) {
   Read("sim reset\nlayer 1\ncomposition Xy 1 si 1 /\nthick 200 /cm2\n");
   ASSERT_EQ(Target.NumberOfLayers(), 1);
