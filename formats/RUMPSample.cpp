@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,22 @@ struct TWorkLayer {
   int Unit = UnitAtoms;
 };
 
+// The work table: positions 1 .. WorkLayers, of which only the described
+// ones are held; every other position is an empty layer.
+using TWorkTable = std::map<int, TWorkLayer>;
+
 bool IsWorkLayer(int Lay) { return Lay >= 1 && Lay <= WorkLayers; }
+
+// An empty layer inserted at position Lay: the layers from there on move one
+// position down, and the one at the last position is lost.
+void InsertEmptyLayer(TWorkTable& Work, int Lay) {
+  TWorkTable shifted;
+  for (auto& [pos, layer] : Work) {
+    const int to = pos >= Lay ? pos + 1 : pos;
+    if (to <= WorkLayers) shifted.emplace(to, std::move(layer));
+  }
+  Work = std::move(shifted);
+}
 
 void ShowUnknownElement(const std::string& Token) {
   if (MessageDlgX)
@@ -136,9 +152,9 @@ void FinishLayer(TWorkLayer& L) {
 
 // Appends the layers From .. To that have elements and a finite thickness
 // above 0; stops at the first layer the stack refuses.
-void TakeOver(std::vector<TWorkLayer>& Work, int From, int To, TTarget& Stack) {
-  for (int lay = From; lay <= To; ++lay) {
-    const TWorkLayer& w = Work[static_cast<std::size_t>(lay - 1)];
+void TakeOver(const TWorkTable& Work, int From, int To, TTarget& Stack) {
+  for (auto p = Work.lower_bound(From); p != Work.end() && p->first <= To; ++p) {
+    const TWorkLayer& w = p->second;
     if (w.Elements.empty() || !(w.D > 0) || !std::isfinite(w.D)) continue;
     TLayer layer;
     for (const auto& e : w.Elements) layer.AddElement(e.get());
@@ -201,26 +217,23 @@ void ReadRUMP_LCMFile(TTarget& Target, TTarget& Foil, const std::string& FileNam
   TLCMTokens tokens{
       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
 
-  std::vector<TWorkLayer> work(WorkLayers);
+  TWorkTable work;
   int current = 1;
   int absorbers = 0;
   int commands = 0;
   bool unsupported = false;
-  const auto layer = [&]() -> TWorkLayer& { return work[static_cast<std::size_t>(current - 1)]; };
+  const auto layer = [&]() -> TWorkLayer& { return work[current]; };
 
   for (std::string token = tokens.NextToken(); !token.empty(); token = tokens.NextToken()) {
     // Each test sees the last token read by the commands before it.
     if (token == "SIM") ++commands;
     if (token == "RESET") {
       ++commands;
-      for (TWorkLayer& w : work) w = TWorkLayer();
+      work.clear();
     }
     if (StartsWith(token, "OP")) {
       ++commands;
-      if (IsWorkLayer(current)) {
-        work.pop_back();
-        work.insert(work.begin() + (current - 1), TWorkLayer());
-      }
+      if (IsWorkLayer(current)) InsertEmptyLayer(work, current);
     }
     if (StartsWith(token, "NE")) {
       ++commands;
@@ -289,7 +302,7 @@ void ReadRUMP_LCMFile(TTarget& Target, TTarget& Foil, const std::string& FileNam
   }
 
   if (commands > 0) {
-    for (TWorkLayer& w : work) FinishLayer(w);
+    for (auto& [pos, w] : work) FinishLayer(w);
     Foil.Reset();
     Target.Reset();
     TakeOver(work, 1, absorbers, Foil);

@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "core/MessageDlgX.h"
@@ -35,14 +37,27 @@ void CheckStack(const TTarget& Stack) {
     Check(Stack.Layer[i]->NumElements > 0 && Stack.Layer[i]->D > 0);
 }
 
+// Amount of each element, by atomic number, in a layer.
+std::map<int, double> Amounts(const TLayer& L) {
+  std::map<int, double> amounts;
+  for (int el = 1; el <= L.NumElements; ++el) amounts[L.Element[el]->Z] += L.Element[el]->c;
+  return amounts;
+}
+
+// The same layers with the same amounts of the same elements. Isotope groups
+// of one element that were apart come back as one element, so elements are
+// compared by their total amounts.
 void CheckSameStacks(const TTarget& A, const TTarget& B) {
   Check(A.NumLayers == B.NumLayers);
   for (int i = 1; i <= A.NumLayers; ++i) {
     const TLayer& a = *A.Layer[i];
     const TLayer& b = *B.Layer[i];
-    Check(a.NumElements == b.NumElements);
     Check(std::abs(a.D - b.D) <= 1e-5 * std::abs(a.D));
-    for (int el = 1; el <= a.NumElements; ++el) Check(a.Element[el]->Z == b.Element[el]->Z);
+    const std::map<int, double> x = Amounts(a), y = Amounts(b);
+    Check(x.size() == y.size());
+    for (auto p = x.begin(), q = y.begin(); p != x.end(); ++p, ++q)
+      Check(p->first == q->first &&
+            std::abs(p->second - q->second) <= 1e-5 * std::max(1.0, std::abs(p->second)));
   }
 }
 
