@@ -181,6 +181,18 @@ TEST_F(RumpSample, UnknownElementsAreDroppedAndCaseDoesNotMatter) {
                                                Success(1, 0)}));
 }
 
+TEST_F(RumpSample, ElementsBeyondTheLayerCapacityAreDroppedWithTheirAmounts) {
+  std::string text = "Layer 1 Composition";
+  for (int el = 1; el <= MaxLayerElements; ++el) text += " Si 1";
+  text += " O 1000 / Thickness 41 /cm2";
+  Read(text);
+  ASSERT_EQ(Target.NumberOfLayers(), 1);
+  const TLayer& l = *Target.Layer[1];
+  ASSERT_EQ(l.NumElements, MaxLayerElements);
+  EXPECT_EQ(l.Element[MaxLayerElements]->Name, "Si");
+  EXPECT_DOUBLE_EQ(l.Element[MaxLayerElements]->c, 1.0 / MaxLayerElements);
+}
+
 TEST_F(RumpSample, TokensAreSplitAtBlanksAndLineEndsOnly) {
   // A tab at a token's end is trimmed; inside a token it is part of it.
   Read("Layer 1\nComposition Si\t 1 O\t2 /\nThickness 10 /cm2\n");
