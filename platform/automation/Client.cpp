@@ -458,6 +458,11 @@ TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error) 
   return {};
 }
 
+TAutoObject CreateOleObject(const std::string& progId) {
+  TAutomationError error;
+  return CreateOleObject(progId, error);
+}
+
 // ------------------------------------------------------------ TAutoObject
 
 TCallResult TAutoObject::Run(const std::string& name, std::int32_t dispId, TInvokeKind kind,

@@ -62,6 +62,8 @@ class TAutoObject {
 
 // Creates an object of the class; empty with Error filled on failure.
 TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error);
+// The same where only success counts: empty on failure.
+TAutoObject CreateOleObject(const std::string& progId);
 
 // Time the client waits for a server that it started: 30 s unless set.
 void SetServerStartTimeoutMs(int ms);

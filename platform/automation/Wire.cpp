@@ -455,7 +455,7 @@ TLineReader::TRead TLineReader::Read(int fd) {
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* stop = nl ? nl : end;
     if (!FDiscarding) {
-      FPartial.append(p, stop);
+      FPartial.append(p, static_cast<std::size_t>(stop - p));
       if (FPartial.size() > kMaxLineBytes) {
         FPartial.clear();
         FPartial.shrink_to_fit();
