@@ -78,8 +78,6 @@ struct TAutomationServer::TConnection {
 };
 
 TStartMode StartModeFromCommandLine() {
-  // The per-user switches first: "REGSERVER" is no prefix match, but keep the
-  // order of the most specific words anyway.
   if (FindCmdLineSwitch("REGSERVERPERUSER")) return TStartMode::RegisterPerUser;
   if (FindCmdLineSwitch("UNREGSERVERPERUSER")) return TStartMode::UnregisterPerUser;
   if (FindCmdLineSwitch("REGSERVER")) return TStartMode::Register;
