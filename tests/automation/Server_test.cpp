@@ -248,6 +248,71 @@ TEST_F(AutomationProcess, PeersOfAnotherUserAreNotAnswered) {
   EXPECT_TRUE(m.Call("Add", {TVariant(1.0)})) << "the server goes on serving its own user";
 }
 
+// The other way round: a socket of the library whose listener is another
+// user is not used, though it would answer every request.
+TEST_F(AutomationProcess, ServersOfAnotherUserAreNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "listening as another user needs root to switch the uid";
+  ASSERT_EQ(::mkdir(FRuntime.Folder().c_str(), 0700), 0);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    if (::setegid(65534) != 0 || ::seteuid(65534) != 0) ::_exit(77);
+    ::setfsuid(0);
+    ::setfsgid(0);
+    const std::string path =
+        FRuntime.Folder() + "/ZorvikTest-" + std::to_string(::getpid()) + ".sock";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0)
+      ::_exit(78);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(79);
+    // Answers every Create with an object of its own, for at most 20 s.
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20000) != 1) ::_exit(0);
+      const int c = ::accept(fd, nullptr, nullptr);
+      char buf[4096];
+      const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+      const auto request = nlohmann::json::parse(
+          std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), nullptr, false);
+      if (request.is_object()) {
+        nlohmann::json reply = {{"id", request["id"]},
+                                {"result",
+                                 {{"vt", "dispatch"},
+                                  {"endpoint", path},
+                                  {"object", 1},
+                                  {"class", "ZorvikTest.Single"}}}};
+        const std::string text = reply.dump() + "\n";
+        ::send(c, text.data(), text.size(), MSG_NOSIGNAL);
+      }
+      ::close(c);
+    }
+  }
+  ::close(ready[1]);
+  char r = 0;
+  pollfd p{ready[0], POLLIN, 0};
+  const bool listening = ::poll(&p, 1, 10000) == 1 && ::read(ready[0], &r, 1) == 1;
+  ::close(ready[0]);
+  if (!listening) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    GTEST_SKIP() << "the uid could not be switched for the listener here";
+  }
+  TAutoObject s = Create("ZorvikTest.Single");
+  ASSERT_FALSE(s.Empty());
+  EXPECT_NE(Endpoint(s), FRuntime.Folder() + "/ZorvikTest-" + std::to_string(child) + ".sock");
+  auto pid = s.Get("ProcessId");
+  ASSERT_TRUE(pid) << pid.Error.Description;
+  EXPECT_NE(pid.Value.AsInteger(), child) << "a real server of this user was started";
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
 TEST_F(AutomationProcess, BadLinesGetAnErrorAndTheConnectionGoesOn) {
   TAutoObject keep = Create("ZorvikTest.Multi");
   TRawConnection raw(Endpoint(keep));
