@@ -253,7 +253,13 @@ class TRemoteHandle : public TObjectHandle {
     if (!c->Request(RequestJson(FId, name, dispId, kind, args), reply, FTimeoutMs, FClass, member,
                     error))
       return false;
-    return ReadReply(reply, result, args, FClass, error);
+    try {
+      return ReadReply(reply, result, args, FClass, error);
+    } catch (const json::exception&) {
+      error = {kErrBadRequest, FClass,
+               "The reply of the automation server of '" + FClass + "' is malformed."};
+      return false;
+    }
   }
 
  private:
@@ -264,6 +270,10 @@ class TRemoteHandle : public TObjectHandle {
   bool FOwned;
   int FTimeoutMs = -1;
 };
+
+TAutoObject CreatedObject(const std::shared_ptr<TClientConnection>& c, const std::string& endpoint,
+                          const std::string& progId, const json& reply, bool& unavailable,
+                          TAutomationError& error);
 
 // Asks the server at Endpoint for an object of the class. Unavailable is
 // true when the server cannot give one (class withdrawn, stale socket).
@@ -284,6 +294,17 @@ TAutoObject TryCreate(const std::string& endpoint, const std::string& progId, bo
   if (!c->Request(RequestJson(0, "Create", 0, TInvokeKind::Call, {TVariant(progId)}), reply, -1,
                   progId, "Create", e))
     return {};
+  try {
+    return CreatedObject(c, endpoint, progId, reply, unavailable, error);
+  } catch (const json::exception&) {
+    unavailable = true;  // a malformed reply: no server of ours
+    return {};
+  }
+}
+
+TAutoObject CreatedObject(const std::shared_ptr<TClientConnection>& c, const std::string& endpoint,
+                          const std::string& progId, const json& reply, bool& unavailable,
+                          TAutomationError& error) {
   if (reply.contains("error")) {
     const std::int32_t code = reply["error"].value("code", kErrFail);
     if (code == kErrClassNotAvailable || code == kErrClassNotRegistered) return {};

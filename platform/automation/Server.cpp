@@ -312,6 +312,10 @@ void TAutomationServer::HandleLine(const std::shared_ptr<TConnection>& c, const 
           ErrorReply(id, kErrBadRequest, FLibrary, "The kind of a request is get, put or call."));
     return;
   }
+  if (request.contains("object") && !request["object"].is_number_integer()) {
+    Reply(c, ErrorReply(id, kErrBadRequest, FLibrary, "The object of a request is a number."));
+    return;
+  }
   const std::int64_t object = request.value("object", std::int64_t{0});
   if (FDeferCalls && object != 0 && kind != TInvokeKind::Get) {
     FHeld.push_back({c, std::move(request)});
@@ -321,6 +325,15 @@ void TAutomationServer::HandleLine(const std::shared_ptr<TConnection>& c, const 
 }
 
 void TAutomationServer::HandleRequest(const std::shared_ptr<TConnection>& c, const json& request) {
+  try {
+    ServeRequest(c, request);
+  } catch (const json::exception& e) {  // a value of the wrong JSON type somewhere
+    Reply(c, ErrorReply(request.contains("id") ? request["id"] : json(), kErrBadRequest, FLibrary,
+                        std::string("The request is malformed: ") + e.what()));
+  }
+}
+
+void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, const json& request) {
   const json id = request.contains("id") ? request["id"] : json();
   TInvokeKind kind = TInvokeKind::Call;
   if (request.contains("kind")) InvokeKindFromName(request["kind"].get<std::string>(), kind);

@@ -130,6 +130,7 @@ class TAutomationServer {
   void CloseConnection(int fd);
   void HandleLine(const std::shared_ptr<TConnection>& c, const std::string& line, bool overlong);
   void HandleRequest(const std::shared_ptr<TConnection>& c, const nlohmann::json& request);
+  void ServeRequest(const std::shared_ptr<TConnection>& c, const nlohmann::json& request);
   nlohmann::json ProcessMember(const std::shared_ptr<TConnection>& c, const std::string& member,
                                std::vector<TVariant>& args, TAutomationError& error);
   void Reply(const std::shared_ptr<TConnection>& c, const nlohmann::json& reply);

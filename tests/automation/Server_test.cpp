@@ -331,6 +331,14 @@ TEST_F(AutomationProcess, BadLinesGetAnErrorAndTheConnectionGoesOn) {
                         "\n"},
       {"bad kind", R"({"id":8,"object":0,"member":"Classes","kind":"fetch"})"
                    "\n"},
+      {"object no number", R"({"id":9,"object":"seven","member":"Add","args":[1]})"
+                           "\n"},
+      {"member no text", R"({"id":10,"object":0,"member":[1]})"
+                         "\n"},
+      {"args no list", R"({"id":11,"object":0,"member":"Classes","args":{}})"
+                       "\n"},
+      {"create without name", R"({"id":12,"object":0,"member":"Create","args":[5]})"
+                              "\n"},
       {"over 64 MiB", std::string(kMaxLineBytes + 10, 'x') + "\n"},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@ import os
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import unittest
@@ -161,6 +162,21 @@ class ClientTest(unittest.TestCase):
                          "answer the call of 'Slow' within 0.2 s.")
         m.set_timeout(None)
         self.assertTrue(m.Slow(600), "without a time-out the longer call succeeds")
+
+    def test_only_a_private_folder_and_live_sockets_are_used(self):
+        folder = os.path.join(self.base, "zorvik")
+        os.mkdir(folder, 0o755)
+        os.chmod(folder, 0o755)
+        with self.assertRaises(za.AutomationError) as e:
+            za.create("ZorvikTest.Single")
+        self.assertIn("mode 0700", str(e.exception))
+        os.chmod(folder, 0o700)
+        stale = os.path.join(folder, "ZorvikTest-999999999.sock")
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        sock.bind(stale)
+        sock.close()  # bound, never listening: what a crashed server leaves
+        self.assertGreater(self.create("ZorvikTest.Single").ProcessId, 0)
+        self.assertFalse(os.path.exists(stale))
 
     def test_the_server_ends_at_the_last_release(self):
         s = za.create("ZorvikTest.Single")
