@@ -16,6 +16,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/ProgramIdentity.h"
 #include "platform/SettingsStore.h"
 #include "tests/automation/AutomationFixture.h"
 
@@ -507,6 +508,37 @@ TEST(AutomationRegistration, EachSwitchWritesOrDeletesTheClasses) {
   TScopedEnv blocked("ZORVIK_SETTINGS_DIR", (file.Path() / "plain").string());
   EXPECT_EQ(RunTestServer({"-RegServer"}), 1);
   EXPECT_EQ(RunTestServer({"-UnRegServer"}), 0);
+}
+
+}  // namespace
+}  // namespace zorvik::test
+
+namespace zorvik::test {
+namespace {
+
+TEST(AutomationStartMode, SwitchesAreWordsAfterDashOrSlashInAnyCase) {
+  using platform::automation::TStartMode;
+  const auto saved = platform::ProgramArguments();
+  const struct {
+    const char* Arg;
+    TStartMode Mode;
+  } cases[] = {
+      {"-Automation", TStartMode::Automation},
+      {"/embedding", TStartMode::Automation},
+      {"-REGSERVER", TStartMode::Register},
+      {"/UnRegServer", TStartMode::Unregister},
+      {"/regserverperuser", TStartMode::RegisterPerUser},
+      {"-UNREGSERVERPERUSER", TStartMode::UnregisterPerUser},
+      {"AUTOMATION", TStartMode::Normal},    // no switch without its prefix
+      {"-AutomationX", TStartMode::Normal},  // only the whole word
+      {"run12.xzvk", TStartMode::Normal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arg);
+    platform::SetProgramArguments(std::vector<std::string>{"zorvik", c.Arg});
+    EXPECT_EQ(platform::automation::StartModeFromCommandLine(), c.Mode);
+  }
+  platform::SetProgramArguments(saved);
 }
 
 }  // namespace
