@@ -25,12 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 int gStartTimeoutMs = 30000;
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
@@ -327,10 +321,10 @@ std::vector<std::string> LiveEndpoints(const std::string& library, const std::st
   const std::string folder = RuntimeFolder();
   DIR* d = ::opendir(folder.c_str());
   if (!d) return found;
-  const std::string prefix = Lower(library) + "-";
+  const std::string prefix = LowerName(library) + "-";
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    const std::string lower = Lower(name);
+    const std::string lower = LowerName(name);
     if (lower.size() <= prefix.size() + 5 || lower.compare(0, prefix.size(), prefix) != 0 ||
         lower.compare(lower.size() - 5, 5, ".sock") != 0)
       continue;
@@ -449,7 +443,7 @@ TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error) 
     return {};
   }
   const std::string library = LibraryOfProgId(progId);
-  std::string& previous = PreviousEndpoints()[Lower(library)];
+  std::string& previous = PreviousEndpoints()[LowerName(library)];
   std::vector<std::string> candidates;
   if (!previous.empty()) candidates.push_back(previous);
   for (auto& e : LiveEndpoints(library, previous)) candidates.push_back(e);

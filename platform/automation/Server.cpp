@@ -27,17 +27,6 @@ std::int64_t NowMs() {
       .count();
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 json ErrorReply(const json& id, std::int32_t code, const std::string& source,
                 const std::string& description) {
   return {{"id", id},
@@ -418,13 +407,13 @@ json TAutomationServer::ProcessMember(const std::shared_ptr<TConnection>& c,
     error.Description = text;
     return json();
   };
-  if (SameText(member, "Create") || SameText(member, "Describe")) {
+  if (SameName(member, "Create") || SameName(member, "Describe")) {
     if (args.size() != 1) return bad(kErrBadParamCount, "Invalid number of parameters.");
     if (args[0].Type() != TVarType::BStr) return bad(kErrTypeMismatch, "Type mismatch.");
     const std::string progId = args[0].Text();
     const TAutomationClass* cls = FindClass(progId);
     if (!cls) return bad(kErrClassNotRegistered, "Class not registered.");
-    if (SameText(member, "Describe")) return Describe(*cls);
+    if (SameName(member, "Describe")) return Describe(*cls);
     const std::size_t index = static_cast<std::size_t>(cls - FClasses.data());
     if (FWithdrawn[index] || FFinished)
       return bad(kErrClassNotAvailable, "The class object is no longer available.");
@@ -443,7 +432,7 @@ json TAutomationServer::ProcessMember(const std::shared_ptr<TConnection>& c,
     return VariantToJson(
         TVariant(std::make_shared<TLocalHandle>(object, FEndpoint, id, cls->ProgId)));
   }
-  if (SameText(member, "Release")) {
+  if (SameName(member, "Release")) {
     if (args.size() != 1) return bad(kErrBadParamCount, "Invalid number of parameters.");
     const double id = args[0].AsDouble();
     auto it = FObjects.find(static_cast<std::int64_t>(id));
@@ -451,7 +440,7 @@ json TAutomationServer::ProcessMember(const std::shared_ptr<TConnection>& c,
     if (owned) ReleaseObject(it->first);
     return owned;
   }
-  if (SameText(member, "Classes")) {
+  if (SameName(member, "Classes")) {
     if (!args.empty()) return bad(kErrBadParamCount, "Invalid number of parameters.");
     std::vector<TVariant> names;
     for (std::size_t i = 0; i < FClasses.size(); ++i)
@@ -560,7 +549,7 @@ std::shared_ptr<TObjectHandle> TAutomationServer::ResolveReference(const std::st
 
 const TAutomationClass* TAutomationServer::FindClass(const std::string& progId) const {
   for (const auto& cls : FClasses)
-    if (SameText(cls.ProgId, progId)) return &cls;
+    if (SameName(cls.ProgId, progId)) return &cls;
   return nullptr;
 }
 

@@ -8,6 +8,8 @@
 namespace zorvik::platform::automation {
 namespace {
 
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 struct TTypeName {
   TVarType Type;
   const char* Name;
@@ -88,17 +90,6 @@ bool ParseNumber(const std::string& text, double& value) {
   return ec == std::errc() && p == end && std::isfinite(value);
 }
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return i == a.size() && !b[i];
-}
-
 // The value as a real number for the numeric conversions; false when it has none.
 bool NumericValue(const TVariant& v, double& x, TAutomationError& error) {
   switch (v.Type()) {
@@ -158,6 +149,18 @@ const std::int64_t kDateEpoch = DaysFromCivil(1899, 12, 30);
 
 }  // namespace
 
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+  return true;
+}
+
+std::string LowerName(std::string s) {
+  for (char& c : s) c = LowerChar(c);
+  return s;
+}
+
 const char* VarTypeName(TVarType type) {
   for (const auto& n : kTypeNames)
     if (n.Type == type) return n.Name;
@@ -166,7 +169,7 @@ const char* VarTypeName(TVarType type) {
 
 bool VarTypeFromName(const std::string& name, TVarType& type) {
   for (const auto& n : kTypeNames)
-    if (EqualsIgnoringCase(name, n.Name)) {
+    if (SameName(name, n.Name)) {
       type = n.Type;
       return true;
     }
@@ -354,11 +357,11 @@ bool ChangeType(const TVariant& value, TVarType type, TVariant& result, TAutomat
     case TVarType::Bool: {
       if (from == TVarType::BStr) {
         const std::string t = Trim(value.Text());
-        if (EqualsIgnoringCase(t, "true")) {
+        if (SameName(t, "true")) {
           result = TVariant(true);
           return true;
         }
-        if (EqualsIgnoringCase(t, "false")) {
+        if (SameName(t, "false")) {
           result = TVariant(false);
           return true;
         }

@@ -66,6 +66,11 @@ enum class TVarType {
   Variant,  // element type of arrays of mixed variants, or a parameter taking any value
 };
 
+// Names (members, ProgIDs, type names) compared without regard to the case of
+// ASCII letters, and their lower-case form.
+bool SameName(const std::string& a, const std::string& b);
+std::string LowerName(std::string s);
+
 // Wire name of a type ("i2", "r8", "bstr", ...).
 const char* VarTypeName(TVarType type);
 bool VarTypeFromName(const std::string& name, TVarType& type);
