@@ -16,7 +16,12 @@ bool TEdit::DoExit() {
     bool& Flag;
     ~TReset() { Flag = false; }
   } reset{FInExit};
-  OnExit(*this);
+  try {
+    OnExit(*this);
+  } catch (...) {
+    // The handler reports what it has to; nothing may leave an event of the
+    // window toolkit.
+  }
   return true;
 }
 

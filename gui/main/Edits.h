@@ -23,7 +23,8 @@ class TEdit : public QLineEdit {
 
   // The exit handler, with the control as sender.
   std::function<void(TEdit& Sender)> OnExit;
-  // Runs the exit handler; false when there is none.
+  // Runs the exit handler; false when there is none. An exception of the
+  // handler is dropped.
   bool DoExit();
 
  protected:

@@ -101,12 +101,7 @@ void TZorvikForm::SetScrollbars() {
 void TZorvikForm::DoOnExitFromTEdit() {
   QWidget* active = focusWidget();
   auto* edit = qobject_cast<TEdit*>(active);
-  if (edit == nullptr || !isAncestorOf(edit)) return;
-  try {
-    edit->DoExit();
-  } catch (...) {
-    // The handler has reported what it had to; nothing else happens.
-  }
+  if (edit != nullptr && isAncestorOf(edit)) edit->DoExit();
 }
 
 void TZorvikForm::Deactivate() { DoOnExitFromTEdit(); }

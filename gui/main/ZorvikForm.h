@@ -79,8 +79,8 @@ class TZorvikForm : public QWidget {
   bool AutoScroll() const { return FAutoScroll; }
   void SetAutoScroll(bool Value);
 
-  // Runs the exit handler of the form's active edit control, if it has one;
-  // an exception from the handler is dropped.
+  // Runs the exit handler of the form's active edit control, if it has one
+  // (an exception from the handler is dropped, TEdit::DoExit).
   void DoOnExitFromTEdit();
 
   // Shows the form modally and returns its modal result (mrOk, mrCancel, ...

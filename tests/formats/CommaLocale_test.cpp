@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <regex>
 #include <string>
 
 #include "core/StringUtils.h"
@@ -64,7 +65,11 @@ TEST_F(CommaLocaleFiles, ADataFileIsWrittenAsUnderTheCLocale) {
     ASSERT_TRUE(ReadIDFFromMemory(inGerman, read.P));
     zorvik::test::ExpectSameModel(read, model);
   }
-  EXPECT_EQ(inGerman, inC);
+  // The documents differ only in their time of creation.
+  const std::regex createTime("createtime>[^<]*<");
+  EXPECT_NE(inC.find("createtime>"), std::string::npos);
+  EXPECT_EQ(std::regex_replace(inGerman, createTime, "createtime><"),
+            std::regex_replace(inC, createTime, "createtime><"));
 }
 
 class CommaLocaleReactions : public zorvik::test::TCrSecFolderTest {
