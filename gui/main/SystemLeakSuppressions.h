@@ -20,3 +20,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
          "leak:QObject::QObject\n";
 }
+
+// The suppressed reports are not listed at exit.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

@@ -68,6 +68,19 @@ TEST_F(QtPresenterTest, ABoxShowsCaptionTitleAndTextAndGivesTheButtonsResult) {
             "The default setup file could not be found.<br>A new default setup was created.");
 }
 
+TEST_F(QtPresenterTest, ABoxWithoutTitleShowsItsTextAsWritten) {
+  QString text;
+  OnBox([&](QMessageBox& box) {
+    text = box.text();
+    EXPECT_EQ(box.textFormat(), Qt::PlainText);
+    SaveScreenshot(box, "message-box-input-error");
+    box.button(QMessageBox::Close)->click();
+  });
+  EXPECT_EQ(MessageDlgX->ShowInputError("The input is not valid: A number is required"),
+            pf::mrClose);
+  EXPECT_EQ(text, "The input is not valid: A number is required");
+}
+
 TEST_F(QtPresenterTest, EveryButtonGivesItsModalResult) {
   struct {
     pf::MessageButtons buttons;
