@@ -155,9 +155,11 @@ bool TZorvikForm::event(QEvent* Event) {
 
 void TZorvikForm::keyPressEvent(QKeyEvent* Event) {
   QPushButton* button = nullptr;
-  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
-    button = FDefaultButton;
-  else if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier)
+  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    // Enter presses the focused button, else the default one.
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    button = focused && FDefaultButton ? focused : FDefaultButton.data();
+  } else if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier)
     button = FCancelButton;
   if (button && button->isEnabled() && button->isVisible()) {
     button->click();

@@ -89,7 +89,8 @@ class TZorvikForm : public QWidget {
   int ModalResult() const { return FModalResult; }
   // A result other than mrNone ends a modal showing.
   void SetModalResult(int Value);
-  // The buttons that Enter and Esc click (null: none).
+  // The buttons that Enter and Esc click (null: none); in a form with a
+  // default button, Enter on another focused button clicks that one.
   void SetDefaultButton(QPushButton* Button);
   void SetCancelButton(QPushButton* Button);
 

@@ -187,6 +187,12 @@ TEST(ZorvikForm, ShowModalGivesTheResultOfTheButtons) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(ShowModalAnd(dialog, [&] { QTest::keyClick(dialog.Check, Qt::Key_Escape); }),
             pf::mrCancel);
+  EXPECT_EQ(ShowModalAnd(dialog,
+                         [&] {
+                           dialog.Cancel->setFocus();
+                           QTest::keyClick(dialog.Cancel, Qt::Key_Return);
+                         }),
+            pf::mrCancel);  // Enter presses the focused button
   EXPECT_EQ(ShowModalAnd(dialog, [&] { dialog.close(); }), pf::mrCancel);
   EXPECT_EQ(ShowModalAnd(dialog, [&] { QTest::mouseClick(dialog.Ok, Qt::LeftButton); }), pf::mrOk);
 }
