@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <memory>
 
 #include "formats/Startup.h"
 #include "gui/main/MainForm.h"
@@ -51,6 +52,23 @@ int main(int argc, char** argv) {
   pf::DeclareMainProgram();
   QApplication application(argc, argv);
 
+  // From here on a termination signal ends the program normally, also while
+  // a box of the start-up or of the opening of the document is up.
+  bool terminating = false;
+  std::unique_ptr<QSocketNotifier> termination;
+  if (CatchTerminationSignals()) {
+    termination = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(termination.get(), &QSocketNotifier::activated, [&terminating] {
+      char bytes[16];
+      while (::read(SignalPipe[0], bytes, sizeof bytes) > 0) {
+      }
+      terminating = true;
+      QCoreApplication::quit();
+    });
+  } else {
+    std::perror("zorvik: termination signals");
+  }
+
   // Boxes of the start-up (a default file written anew) are shown too; an
   // automation server shows none.
   gui::TQtMessagePresenter presenter;
@@ -59,18 +77,10 @@ int main(int argc, char** argv) {
   gui::TQtEventPump pump;
   pf::InstallEventPump(&pump);
 
-  if (!CatchTerminationSignals()) std::perror("zorvik: termination signals");
-  QSocketNotifier termination(SignalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&termination, &QSocketNotifier::activated, [] {
-    char bytes[16];
-    while (::read(SignalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    QCoreApplication::quit();
-  });
-
   gui::MainForm = new gui::TMainForm;
-  if (!gui::RunningAsOLEServer()) gui::MainForm->show();
-  const int result = QApplication::exec();
+  if (!gui::RunningAsOLEServer() && !terminating) gui::MainForm->show();
+  // A quit before the loop runs would be lost.
+  const int result = terminating ? 0 : QApplication::exec();
 
   delete gui::MainForm;
   gui::MainForm = nullptr;
