@@ -9,8 +9,6 @@
 #include "gui/main/Messages.h"
 #include "gui/main/OLEUtils.h"
 #include "platform/ProgramIdentity.h"
-#include "simulation/Globals.h"
-#include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
 #include "simulation/SpectrumGraphic.h"
 
@@ -25,17 +23,9 @@ struct TMainForm::TDocument {
   TIDFParameters P;
 
   TDocument() {
-    P.Setup = Setup;
-    P.Calc = Calc;
-    P.Projectile = Projectile;
-    P.Target = Target;
-    P.Foil = Foil;
-    P.Window = Window;
-    P.ListOfCrSecs = ListOfCrSecs;
+    PointAtGlobalModel(P);
     P.Spectra = &Spectra;
-    P.PIGEList = PIGEList;
     P.Graphic = &Graphic;
-    P.Regions = Regions;
   }
 };
 
