@@ -43,12 +43,12 @@ bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup&
     const double Sc = c <= high ? S[c] : 0;
     double loss = 0;
     if (Sc != 0) {
+      // The windows of the sums l = max(c, k) .. c + k telescope:
+      // sum of R (sqrt((c + k - l + 1) g) - sqrt((c + k - l) g)), g = (c + k)/(c k).
       for (int k = 1; k <= high; ++k) {
         if (S[k] == 0) continue;
-        double window = 0;
-        for (int l = std::max(c, k); l <= c + k; ++l)
-          window += PileupTime(c, k, l, rise, Setup.PURTime, false);
-        loss += S[k] * window;
+        const double ck = static_cast<double>(c) + k;
+        loss += S[k] * rise * std::sqrt((std::min(c, k) + 1) * ck / (static_cast<double>(c) * k));
       }
     }
     double gain = 0;

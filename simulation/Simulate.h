@@ -9,10 +9,12 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/IonState.h"
 #include "physics/nuclear/Constants.h"
 #include "simulation/CalcLog.h"
+#include "simulation/SpectrumAccumulation.h"
 
 class TCalc;
 class TDualScattering;
@@ -106,6 +108,11 @@ class TSimulate {
   // CreateSpectrum and DoneSpectrum. False when a run failed; an aborted
   // run leaves the spectrum empty. Element and isotope spectra stay off.
   bool CalculateDSBackground(TSpectrum& DSBackgroundSpectrum);
+
+  // The slab records of the last first-generation calculation (kept for a
+  // repeat of the spreading) and the rule that spreads them.
+  std::vector<TSlabRecord> SlabRecords;
+  TKernelRule KernelRule = TKernelRule::ClosedForm;
 
   // Generation of the current slab calculation: 1 ordinary, 2 the nested
   // second generation of dual scattering.

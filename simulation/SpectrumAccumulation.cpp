@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/Calc.h"
 #include "core/FastExp.h"
@@ -60,6 +61,71 @@ void AddToChannel(TSpectrum* S, int i, double h) {
   if (S != nullptr && i >= 0) S->Set_Data(i, S->Get_Data(i) + h);
 }
 
+constexpr double kInvSqrt2Pi = 0.3989422804014327;
+constexpr double kInvSqrt2 = 0.7071067811865476;
+
+// R(x) = erfc(x) exp(x^2) on [0, kTailTableEnd] by cubic Hermite
+// interpolation of a table with its exact derivative R' = 2 x R - 2/sqrt(pi);
+// relative error below 1e-10.
+constexpr double kTailTableStep = 1.0 / 64;
+constexpr int kTailTablePoints = 385;  // up to x = 6
+constexpr double kTailTableEnd = (kTailTablePoints - 1) * kTailTableStep;
+
+struct TTailTable {
+  double R[kTailTablePoints];
+  double D[kTailTablePoints];
+  TTailTable() {
+    for (int i = 0; i < kTailTablePoints; ++i) {
+      const double x = i * kTailTableStep;
+      R[i] = std::erfc(x) * std::exp(x * x);
+      D[i] = 2 * x * R[i] - 1.1283791670955126;
+    }
+  }
+};
+
+const TTailTable& TailTable() {
+  static const TTailTable table;  // read only once built
+  return table;
+}
+
+// Phi(-z) and phi(z) = exp(-z^2/2)/sqrt(2 pi) for z >= 0, with one exponential.
+inline void NormalTail(double z, double& Phi, double& phi) {
+  phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
+  const double x = z * kInvSqrt2;
+  if (!(x < kTailTableEnd)) {
+    Phi = 0.5 * std::erfc(x);
+    return;
+  }
+  const TTailTable& T = TailTable();
+  const double f = x / kTailTableStep;
+  const int i = static_cast<int>(f);
+  const double t = f - i, h = kTailTableStep;
+  const double t2 = t * t, t3 = t2 * t;
+  const double R = (2 * t3 - 3 * t2 + 1) * T.R[i] + (t3 - 2 * t2 + t) * h * T.D[i] +
+                   (-2 * t3 + 3 * t2) * T.R[i + 1] + (t3 - t2) * h * T.D[i + 1];
+  // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi.
+  Phi = 0.5 * R * 2.5066282746310002 * phi;
+}
+
+// Primitives of the normal distribution function Phi(v/s) at v <= 0:
+// P0(v) = Int Phi(v/s) dv = v Phi + s phi, P1(v) = Int v Phi(v/s) dv =
+// ((v^2 - s^2) Phi + s v phi)/2, phi(z) = exp(-z^2/2)/sqrt(2 pi). A side of
+// width 0 holds nothing.
+inline void Primitives(double v, double s, double& P0, double& P1) {
+  if (!(s > 0)) {
+    P0 = P1 = 0;
+    return;
+  }
+  double Phi = 0, phi = 0;
+  NormalTail(-v / s, Phi, phi);
+  P0 = v * Phi + s * phi;
+  P1 = 0.5 * ((v * v - s * s) * Phi + s * v * phi);
+}
+
+// Largest width change of one piece of the closed form, relative to the
+// narrower width, and the bound of the pieces.
+constexpr double kPieceWidthChange = 0.05;
+
 }  // namespace
 
 double IntegrateKernel(double El, double Eh, double E1, double E2, double kl, double dl, double ku,
@@ -89,8 +155,132 @@ double IntegrateKernel(double El, double Eh, double E1, double E2, double kl, do
   return kKernelFactor * total;
 }
 
+TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl, double ku,
+                                     double du, double A, double t, int Pieces)
+    : FPieces(std::clamp(Pieces, 1, MaxPieces)),
+      FA(A),
+      Ft(t),
+      FMid((E1 + E2) / 2),
+      FTotal(A / 2 * (E2 * E2 - E1 * E1) + t * (E2 - E1)),
+      FE1(E1),
+      FE2(E2),
+      Fkl(kl),
+      Fku(ku),
+      FDelta((E2 - E1) / FPieces) {
+  for (int End = 0; End < 2; ++End) {
+    const double y = End == 0 ? E1 : E2;
+    FEndWidth[End][0] = std::max(kl * y + dl, 0.0);
+    FEndWidth[End][1] = std::max(ku * y + du, 0.0);
+  }
+  const double Delta = FDelta;
+  for (int k = 0; k < FPieces; ++k) {
+    TPiece& P = FPiece[k];
+    P.p = E1 + k * Delta;
+    P.q = k + 1 == FPieces ? E2 : P.p + Delta;
+    const double y = (P.p + P.q) / 2;
+    P.s[0] = std::max(kl * y + dl, 0.0);
+    P.s[1] = std::max(ku * y + du, 0.0);
+    const double sum = P.s[0] + P.s[1];
+    for (int side = 0; side < 2; ++side) {
+      P.c[side] = sum > 0 ? 2 * P.s[side] / sum : 0;
+      P.K0[side] = P.c[side] * P.s[side] * kInvSqrt2Pi;
+      P.K1[side] = -0.25 * P.c[side] * P.s[side] * P.s[side];
+    }
+  }
+}
+
+int TClosedFormKernel::PiecesFor(double E1, double E2, double kl, double dl, double ku, double du) {
+  const double Mid = (E1 + E2) / 2;
+  const double s = std::min(kl * Mid + dl, ku * Mid + du);
+  const double change = std::max(std::fabs(kl), std::fabs(ku)) * (E2 - E1);
+  if (!(change > 0)) return 1;
+  if (!(s > 0)) return MaxPieces;
+  // Pieces no longer than the narrower width, and no width changing by more
+  // than kPieceWidthChange of it over one piece.
+  const double n = std::ceil(std::max((E2 - E1) / s, change / (kPieceWidthChange * s)));
+  return n < MaxPieces ? std::max(1, static_cast<int>(n)) : MaxPieces;
+}
+
+double TClosedFormKernel::Sum(double x, int Side) const {
+  // Below (Side 0): with u = x - E', the count below x is
+  //   Int rho(E') F(u) dE' = (A x + t) Int F du - A Int u F du
+  // over u in [x - q, x - p], F the distribution function of the asymmetric
+  // Gaussian centred at 0: cl Phi(u/sl) below 0, 1 - cu Phi(-u/su) above.
+  // Above (Side 1): the count above x is the same form mirrored, E' -> -E',
+  // x -> -x, the two sides of the Gaussian exchanged.
+  const int lo = Side, up = 1 - Side;
+  const double A = Side == 0 ? FA : -FA;
+  const double X = Side == 0 ? x : -x;
+  double total = 0;
+  for (int k = 0; k < FPieces; ++k) {
+    const TPiece& P = FPiece[k];
+    const double p = Side == 0 ? P.p : -P.q, q = Side == 0 ? P.q : -P.p;
+    double K0[2], K1[2];
+    const double u[2] = {X - q, X - p};
+    for (int e = 0; e < 2; ++e) {
+      double P0 = 0, P1 = 0;
+      if (u[e] <= 0) {
+        Primitives(u[e], P.s[lo], P0, P1);
+        K0[e] = P.c[lo] * P0;
+        K1[e] = P.c[lo] * P1;
+      } else {
+        Primitives(-u[e], P.s[up], P0, P1);
+        K0[e] = P.K0[lo] + u[e] + P.c[up] * P0 - P.K0[up];
+        K1[e] = P.K1[lo] + 0.5 * u[e] * u[e] - P.c[up] * P1 + P.K1[up];
+      }
+    }
+    total += (A * X + Ft) * (K0[1] - K0[0]) - A * (K1[1] - K1[0]);
+  }
+  return total;
+}
+
+double TClosedFormKernel::WidthDerivative(double x, int End) const {
+  // d/dE' of F(x - E') through the two widths only: kl dF/dsl + ku dF/dsu,
+  // with cl = 2 sl/(sl + su), cu = 2 su/(sl + su).
+  const double sl = FEndWidth[End][0], su = FEndWidth[End][1];
+  const double sum = sl + su;
+  if (!(sum > 0)) return 0;
+  const double u = x - (End == 0 ? FE1 : FE2);
+  const double d = 2 / (sum * sum);
+  if (u < 0) {
+    if (!(sl > 0)) return 0;
+    const double z = u / sl;
+    double Phi = 0, phi = 0;
+    NormalTail(-z, Phi, phi);
+    const double cl = 2 * sl / sum;
+    return Fkl * (d * su * Phi - cl * z / sl * phi) - Fku * d * sl * Phi;
+  }
+  if (!(su > 0)) return 0;
+  const double z = u / su;
+  double Phi = 0, phi = 0;  // Phi(-u/su)
+  NormalTail(z, Phi, phi);
+  const double cu = 2 * su / sum;
+  return Fku * (-d * sl * Phi - cu * z / su * phi) + Fkl * d * su * Phi;
+}
+
+double TClosedFormKernel::Correction(double x) const {
+  // Widths held over a piece instead of running with E': the midpoint sums
+  // over the pieces miss Delta^2/12 [rho dF/dE'|widths] from E1 to E2.
+  if (Fkl == 0 && Fku == 0) return 0;
+  const double rho1 = FA * FE1 + Ft, rho2 = FA * FE2 + Ft;
+  return FDelta * FDelta / 12 * (rho2 * WidthDerivative(x, 1) - rho1 * WidthDerivative(x, 0));
+}
+
+double TClosedFormKernel::Cumulative(double x) const { return Sum(x, 0) + Correction(x); }
+
+double TClosedFormKernel::Boundary(double x) const {
+  return x < FMid ? Sum(x, 0) + Correction(x) : Sum(x, 1) - Correction(x);
+}
+
+double TClosedFormKernel::Between(double El, double Bl, double Eh, double Bh) const {
+  const bool lowUpper = !(El < FMid), highUpper = !(Eh < FMid);
+  if (lowUpper) return Bl - Bh;    // counts above El less those above Eh
+  if (!highUpper) return Bh - Bl;  // counts below Eh less those below El
+  return FTotal - Bh - Bl;         // the rest between the two
+}
+
 void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row, int Iso,
-                   int Z, bool& Overflow) {
+                   int Z, bool& Overflow, TKernelRule Rule) {
   Overflow = false;
   TaGauss g1(G1), g2(G2);
   if (g1.E0 > g2.E0) {
@@ -150,9 +340,14 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
   }
 
   const TSensitivity& sensitivity = Setup->DetectorSensitivity;
+  const bool closedForm = Rule == TKernelRule::ClosedForm && Calc->Accuracy == 0 && w >= 0.001;
+  const TClosedFormKernel kernel(
+      E1, E2, kl, dl, ku, du, A, t,
+      closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du) : 1);
   const double J = (E1 + E2) / 2, H = (E2 - E1) / 2;
+  double El = Setup->Energy(first, Z);
+  double Bl = closedForm ? kernel.Boundary(El) : 0;
   for (int i = first; i <= last; ++i) {
-    const double El = Setup->Energy(i, Z);
     const double Eh = Setup->Energy(i + 1, Z);
     const double Ec = (El + Eh) / 2;
     double h = 0;
@@ -165,6 +360,10 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
         const double l = v[1], u = v[2];
         h = A / 2 * (u * u - l * l) + t * (u - l);
       }
+    } else if (closedForm) {
+      const double Bh = kernel.Boundary(Eh);
+      h = kernel.Between(El, Bl, Eh, Bh);
+      Bl = Bh;
     } else if (Calc->Accuracy == 0 && i >= innerFirst && i <= innerLast) {
       h = IntegrateKernel(El, Eh, E1, E2, kl, dl, ku, du, A, t);
     } else {
@@ -181,5 +380,17 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
     AddToChannel(Spectrum, i, h);
     AddToChannel(element, i, h);
     AddToChannel(isotope, i, h);
+    El = Eh;
+  }
+}
+
+void AccumulateSlabRecords(const std::vector<TSlabRecord>& Records, std::size_t First,
+                           TKernelRule Rule, bool& Overflow) {
+  Overflow = false;
+  for (std::size_t i = First; i < Records.size(); ++i) {
+    const TSlabRecord& r = Records[i];
+    bool overflow = false;
+    AddToSpectrum(r.G1, r.G2, r.a, r.b, r.Row, r.Iso, r.Z, overflow, Rule);
+    if (overflow) Overflow = true;
   }
 }
