@@ -38,6 +38,14 @@ constexpr int MaxSpectrumIsotopes = 10;
 // Smallest fixed energy step (keV) with which a run starts.
 constexpr double MinFixedStepWidth = 0.001;
 
+// Values of one reaction at the front of the current slab.
+struct TFrontValues {
+  TaGauss Distribution;  // detected distribution including the resolution
+  double CrSec = 0;
+  double SurfaceShift = 0;
+  double FoilShift = 0;
+};
+
 class TSimulate {
  public:
   // StartingStraggling a delta at 0; sets the global SimulationMode to 0.
@@ -113,6 +121,9 @@ class TSimulate {
   // repeat of the spreading) and the rule that spreads them.
   std::vector<TSlabRecord> SlabRecords;
   TKernelRule KernelRule = TKernelRule::ClosedForm;
+  // Front values of the reaction slots of the first and the second
+  // generation.
+  std::vector<TFrontValues> FrontValues[2];
 
   // Generation of the current slab calculation: 1 ordinary, 2 the nested
   // second generation of dual scattering.

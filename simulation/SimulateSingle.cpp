@@ -35,14 +35,6 @@ double Milliseconds(TClock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Values of one reaction at the front of the current slab.
-struct TFrontValues {
-  TaGauss Distribution;  // detected distribution including the resolution
-  double CrSec = 0;
-  double SurfaceShift = 0;
-  double FoilShift = 0;
-};
-
 int SlotIndex(int el, int iso, int CrsecNr) {
   return ((el - 1) * MaxElementIsotopes + (iso - 1)) * MaxIsotopeCrSecs + (CrsecNr - 1);
 }
@@ -223,8 +215,10 @@ void TSimulate::CalculateSpectrumSingle() {
 
   TIonState IonIn0, IonIn1, IonMid;
   TReactionProduct P;
-  std::vector<TFrontValues> Front(static_cast<std::size_t>(MaxLayerElements) * MaxElementIsotopes *
-                                  MaxIsotopeCrSecs);
+  // The front values of this generation, kept by the engine from run to run;
+  // the front pass of each layer writes those that its slabs read.
+  std::vector<TFrontValues>& Front = FrontValues[std::clamp(NumberOfScatters, 1, 2) - 1];
+  Front.resize(static_cast<std::size_t>(MaxLayerElements) * MaxElementIsotopes * MaxIsotopeCrSecs);
   TStageLog stageLog(LogFile);
   TReactionProductLog* productLog = log ? &stageLog : nullptr;
 

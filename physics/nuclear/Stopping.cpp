@@ -417,6 +417,38 @@ void TStopData::Create_dSdE() {
   if (NumXY >= 2)
     StoppingXY_dSdE[static_cast<std::size_t>(NumXY - 1)] =
         StoppingXY_dSdE[static_cast<std::size_t>(NumXY - 2)];
+
+  // A geometric grid is searched by its logarithm.
+  XYLogE0 = XYInvLogStep = 0;
+  if (NumXY >= 3 && E[0] > 0 && E[1] > E[0]) {
+    const double r = E[1] / E[0];
+    bool geometric = true;
+    for (std::size_t i = 2; geometric && i < static_cast<std::size_t>(NumXY); ++i)
+      geometric = std::fabs(E[i] / E[i - 1] / r - 1) < 1e-9;
+    if (geometric) {
+      XYLogE0 = std::log(E[0]);
+      XYInvLogStep = 1 / std::log(r);
+    }
+  }
+}
+
+int TStopData::IntervalXY(double E0) const {
+  const int n = std::min(NumXY, static_cast<std::int32_t>(StoppingXY_E.size()));
+  if (n < 1) return -1;
+  const double* E = StoppingXY_E.data();
+  if (!(E0 >= E[0]) || !(E0 <= E[n - 1])) return -1;
+  if (n == 1) return 0;
+  int i = 0;
+  if (XYInvLogStep > 0) {
+    const double guess = (std::log(E0) - XYLogE0) * XYInvLogStep;
+    i = std::clamp(static_cast<int>(guess), 0, n - 2);
+    // The rounding of the table's energies: at most a step either way.
+    while (i > 0 && E[i] > E0) --i;
+    while (i < n - 2 && E[i + 1] <= E0) ++i;
+    return i;
+  }
+  const int k = Index(E0, std::span(E, static_cast<std::size_t>(n))) - 1;
+  return std::clamp(k, 0, n - 2);
 }
 
 bool TStopData::IsDataForProjectile(int Z0, int M0) const {
