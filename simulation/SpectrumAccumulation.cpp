@@ -107,24 +107,9 @@ inline void NormalTail(double z, double& Phi, double& phi) {
   Phi = 0.5 * R * 2.5066282746310002 * phi;
 }
 
-// Primitives of the normal distribution function Phi(v/s) at v <= 0:
-// P0(v) = Int Phi(v/s) dv = v Phi + s phi, P1(v) = Int v Phi(v/s) dv =
-// ((v^2 - s^2) Phi + s v phi)/2, phi(z) = exp(-z^2/2)/sqrt(2 pi). A side of
-// width 0 holds nothing.
-inline void Primitives(double v, double s, double& P0, double& P1) {
-  if (!(s > 0)) {
-    P0 = P1 = 0;
-    return;
-  }
-  double Phi = 0, phi = 0;
-  NormalTail(-v / s, Phi, phi);
-  P0 = v * Phi + s * phi;
-  P1 = 0.5 * ((v * v - s * s) * Phi + s * v * phi);
-}
-
 // Largest width change of one piece of the closed form, relative to the
 // narrower width, and the bound of the pieces.
-constexpr double kPieceWidthChange = 0.05;
+constexpr double kPieceWidthChange = 0.02;
 
 }  // namespace
 
@@ -155,6 +140,25 @@ double IntegrateKernel(double El, double Eh, double E1, double E2, double kl, do
   return kKernelFactor * total;
 }
 
+namespace {
+
+// Primitives at v <= 0 of Phi(v/s) v^m (P) and of (v/s) phi(v/s) v^m (Q),
+// m = 0, 1, 2, from Phi(v/s) and phi(v/s).
+struct TPrimitives {
+  double P[3], Q[3];
+  TPrimitives(double v, double s, double Phi, double phi) {
+    const double sphi = s * phi, v2 = v * v;
+    P[0] = v * Phi + sphi;
+    P[1] = 0.5 * ((v2 - s * s) * Phi + v * sphi);
+    P[2] = (v2 * v * Phi + (v2 + 2 * s * s) * sphi) / 3;
+    Q[0] = -sphi;
+    Q[1] = -v * sphi + s * s * Phi;
+    Q[2] = -(v2 + 2 * s * s) * sphi;
+  }
+};
+
+}  // namespace
+
 TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl, double ku,
                                      double du, double A, double t, int Pieces)
     : FPieces(std::clamp(Pieces, 1, MaxPieces)),
@@ -162,17 +166,9 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
       Ft(t),
       FMid((E1 + E2) / 2),
       FTotal(A / 2 * (E2 * E2 - E1 * E1) + t * (E2 - E1)),
-      FE1(E1),
-      FE2(E2),
       Fkl(kl),
-      Fku(ku),
-      FDelta((E2 - E1) / FPieces) {
-  for (int End = 0; End < 2; ++End) {
-    const double y = End == 0 ? E1 : E2;
-    FEndWidth[End][0] = std::max(kl * y + dl, 0.0);
-    FEndWidth[End][1] = std::max(ku * y + du, 0.0);
-  }
-  const double Delta = FDelta;
+      Fku(ku) {
+  const double Delta = (E2 - E1) / FPieces;
   for (int k = 0; k < FPieces; ++k) {
     TPiece& P = FPiece[k];
     P.p = E1 + k * Delta;
@@ -181,10 +177,16 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
     P.s[0] = std::max(kl * y + dl, 0.0);
     P.s[1] = std::max(ku * y + du, 0.0);
     const double sum = P.s[0] + P.s[1];
+    P.m = y;
+    P.alpha = sum > 0 ? 2 * (kl * P.s[1] - ku * P.s[0]) / (sum * sum) : 0;
     for (int side = 0; side < 2; ++side) {
       P.c[side] = sum > 0 ? 2 * P.s[side] / sum : 0;
       P.K0[side] = P.c[side] * P.s[side] * kInvSqrt2Pi;
       P.K1[side] = -0.25 * P.c[side] * P.s[side] * P.s[side];
+      P.beta[side] = P.s[side] > 0 ? (side == 0 ? kl : ku) * P.c[side] / P.s[side] : 0;
+      const TPrimitives zero(0, P.s[side], 0.5, kInvSqrt2Pi);
+      std::copy(zero.P, zero.P + 3, P.Zero[side].P);
+      std::copy(zero.Q, zero.Q + 3, P.Zero[side].Q);
     }
   }
 }
@@ -195,82 +197,84 @@ int TClosedFormKernel::PiecesFor(double E1, double E2, double kl, double dl, dou
   const double change = std::max(std::fabs(kl), std::fabs(ku)) * (E2 - E1);
   if (!(change > 0)) return 1;
   if (!(s > 0)) return MaxPieces;
-  // Pieces no longer than the narrower width, and no width changing by more
-  // than kPieceWidthChange of it over one piece.
-  const double n = std::ceil(std::max((E2 - E1) / s, change / (kPieceWidthChange * s)));
+  // No width changing by more than kPieceWidthChange of it over one piece.
+  const double n = std::ceil(change / (kPieceWidthChange * s));
   return n < MaxPieces ? std::max(1, static_cast<int>(n)) : MaxPieces;
 }
 
 double TClosedFormKernel::Sum(double x, int Side) const {
-  // Below (Side 0): with u = x - E', the count below x is
+  // With u = x - E' and F the distribution function of the asymmetric
+  // Gaussian centred at 0 (cl Phi(u/sl) below 0, 1 - cu Phi(-u/su) above),
+  // the count of a piece below x is
   //   Int rho(E') F(u) dE' = (A x + t) Int F du - A Int u F du
-  // over u in [x - q, x - p], F the distribution function of the asymmetric
-  // Gaussian centred at 0: cl Phi(u/sl) below 0, 1 - cu Phi(-u/su) above.
-  // Above (Side 1): the count above x is the same form mirrored, E' -> -E',
-  // x -> -x, the two sides of the Gaussian exchanged.
-  const int lo = Side, up = 1 - Side;
-  const double A = Side == 0 ? FA : -FA;
-  const double X = Side == 0 ? x : -x;
+  // over u in [x - q, x - p], and the count above x the same with 1 - F.
+  // The widths run linearly over the piece: to first order F changes by
+  // (E' - m) G(u) with G = kl dF/dsl + ku dF/dsu = alpha Phi - beta (u/s) phi
+  // on either side (alpha = 2 (kl su - ku sl)/(sl + su)^2, beta = k c/s),
+  // whose integral against rho(E') (E' - m) is a polynomial of degree 2 in u
+  // times these forms. The count below gains it, the count above loses it.
   double total = 0;
+  const double a1 = FA * x + Ft;
   for (int k = 0; k < FPieces; ++k) {
     const TPiece& P = FPiece[k];
-    const double p = Side == 0 ? P.p : -P.q, q = Side == 0 ? P.q : -P.p;
-    double K0[2], K1[2];
-    const double u[2] = {X - q, X - p};
+    const double sl = P.s[0], su = P.s[1], cl = P.c[0], cu = P.c[1];
+    const double b1 = x - P.m;
+    const double q[3] = {a1 * b1, -(a1 + FA * b1), FA};
+    // The first-order primitives from below and from above, the latter in
+    // w = -u with the polynomial in -w.
+    const auto lower = [&](const double* Pm, const double* Qm) {
+      return q[0] * (P.alpha * Pm[0] - P.beta[0] * Qm[0]) +
+             q[1] * (P.alpha * Pm[1] - P.beta[0] * Qm[1]) +
+             q[2] * (P.alpha * Pm[2] - P.beta[0] * Qm[2]);
+    };
+    const auto upper = [&](const double* Pm, const double* Qm) {
+      return q[0] * (P.alpha * Pm[0] + P.beta[1] * Qm[0]) -
+             q[1] * (P.alpha * Pm[1] + P.beta[1] * Qm[1]) +
+             q[2] * (P.alpha * Pm[2] + P.beta[1] * Qm[2]);
+    };
+    const double H0l = sl > 0 ? lower(P.Zero[0].P, P.Zero[0].Q) : 0;
+    const double H0u = su > 0 ? upper(P.Zero[1].P, P.Zero[1].Q) : 0;
+    double Z0[2], Z1[2], H[2];
+    const double u[2] = {x - P.q, x - P.p};
     for (int e = 0; e < 2; ++e) {
-      double P0 = 0, P1 = 0;
-      if (u[e] <= 0) {
-        Primitives(u[e], P.s[lo], P0, P1);
-        K0[e] = P.c[lo] * P0;
-        K1[e] = P.c[lo] * P1;
+      const double ue = u[e];
+      if (ue <= 0) {
+        double Phi = 0, phi = 0;
+        if (sl > 0) NormalTail(-ue / sl, Phi, phi);
+        const TPrimitives T = sl > 0 ? TPrimitives(ue, sl, Phi, phi) : TPrimitives(0, 0, 0, 0);
+        H[e] = sl > 0 ? lower(T.P, T.Q) : 0;
+        if (Side == 0) {
+          Z0[e] = cl * T.P[0];
+          Z1[e] = cl * T.P[1];
+        } else {
+          // 1 - F below 0, continuous with the form above at 0.
+          Z0[e] = ue - cl * T.P[0] + P.K0[0] - P.K0[1];
+          Z1[e] = 0.5 * ue * ue - cl * T.P[1] + P.K1[0] + P.K1[1];
+        }
       } else {
-        Primitives(-u[e], P.s[up], P0, P1);
-        K0[e] = P.K0[lo] + u[e] + P.c[up] * P0 - P.K0[up];
-        K1[e] = P.K1[lo] + 0.5 * u[e] * u[e] - P.c[up] * P1 + P.K1[up];
+        double Phi = 0, phi = 0;
+        if (su > 0) NormalTail(ue / su, Phi, phi);
+        const TPrimitives T = su > 0 ? TPrimitives(-ue, su, Phi, phi) : TPrimitives(0, 0, 0, 0);
+        H[e] = H0l + H0u - (su > 0 ? upper(T.P, T.Q) : 0);
+        if (Side == 0) {
+          Z0[e] = P.K0[0] + ue + cu * T.P[0] - P.K0[1];
+          Z1[e] = P.K1[0] + 0.5 * ue * ue - cu * T.P[1] + P.K1[1];
+        } else {
+          Z0[e] = -cu * T.P[0];
+          Z1[e] = cu * T.P[1];
+        }
       }
     }
-    total += (A * X + Ft) * (K0[1] - K0[0]) - A * (K1[1] - K1[0]);
+    const double zeroth = a1 * (Z0[1] - Z0[0]) - FA * (Z1[1] - Z1[0]);
+    const double first = H[1] - H[0];
+    total += Side == 0 ? zeroth + first : zeroth - first;
   }
   return total;
 }
 
-double TClosedFormKernel::WidthDerivative(double x, int End) const {
-  // d/dE' of F(x - E') through the two widths only: kl dF/dsl + ku dF/dsu,
-  // with cl = 2 sl/(sl + su), cu = 2 su/(sl + su).
-  const double sl = FEndWidth[End][0], su = FEndWidth[End][1];
-  const double sum = sl + su;
-  if (!(sum > 0)) return 0;
-  const double u = x - (End == 0 ? FE1 : FE2);
-  const double d = 2 / (sum * sum);
-  if (u < 0) {
-    if (!(sl > 0)) return 0;
-    const double z = u / sl;
-    double Phi = 0, phi = 0;
-    NormalTail(-z, Phi, phi);
-    const double cl = 2 * sl / sum;
-    return Fkl * (d * su * Phi - cl * z / sl * phi) - Fku * d * sl * Phi;
-  }
-  if (!(su > 0)) return 0;
-  const double z = u / su;
-  double Phi = 0, phi = 0;  // Phi(-u/su)
-  NormalTail(z, Phi, phi);
-  const double cu = 2 * su / sum;
-  return Fku * (-d * sl * Phi - cu * z / su * phi) + Fkl * d * su * Phi;
-}
+double TClosedFormKernel::Cumulative(double x) const { return Sum(x, 0); }
 
-double TClosedFormKernel::Correction(double x) const {
-  // Widths held over a piece instead of running with E': the midpoint sums
-  // over the pieces miss Delta^2/12 [rho dF/dE'|widths] from E1 to E2.
-  if (Fkl == 0 && Fku == 0) return 0;
-  const double rho1 = FA * FE1 + Ft, rho2 = FA * FE2 + Ft;
-  return FDelta * FDelta / 12 * (rho2 * WidthDerivative(x, 1) - rho1 * WidthDerivative(x, 0));
-}
-
-double TClosedFormKernel::Cumulative(double x) const { return Sum(x, 0) + Correction(x); }
-
-double TClosedFormKernel::Boundary(double x) const {
-  return x < FMid ? Sum(x, 0) + Correction(x) : Sum(x, 1) - Correction(x);
-}
+double TClosedFormKernel::Boundary(double x) const { return Sum(x, x < FMid ? 0 : 1); }
 
 double TClosedFormKernel::Between(double El, double Bl, double Eh, double Bh) const {
   const bool lowUpper = !(El < FMid), highUpper = !(Eh < FMid);

@@ -72,9 +72,8 @@ double IntegrateKernel(double El, double Eh, double E1, double E2, double kl, do
 
 // The closed form of the same double integral: the cumulative count
 //   C(x) = Int[E1, E2] dE' rho(E') Int[-inf, x] dE aGauss(E; E', slow, sup)
-// where on each of Pieces equal pieces of [E1, E2] the widths are those of
-// the piece's middle, corrected for the widths running linearly over each
-// piece; exact for widths that do not change with E'. Channel
+// on Pieces equal pieces of [E1, E2], exact for the widths of the piece's
+// middle and to first order in the widths' change over the piece. Channel
 // [El, Eh] receives C(Eh) - C(El); above the middle of the interval the
 // counts above a boundary are used instead, so that the far tails keep
 // their relative precision.
@@ -88,28 +87,31 @@ class TClosedFormKernel {
   double Boundary(double x) const;
   double Between(double El, double Bl, double Eh, double Bh) const;
   double Channel(double El, double Eh) const { return Between(El, Boundary(El), Eh, Boundary(Eh)); }
-  // Pieces for an emission interval with these widths: none longer than the
-  // narrower width, none over which a width changes by more than 5 % of it.
+  // Pieces for an emission interval with these widths: none over which a
+  // width changes by more than 5 % of the narrower one.
   static int PiecesFor(double E1, double E2, double kl, double dl, double ku, double du);
 
  private:
   // Side 0: the count below x, 1: above x.
   double Sum(double x, int Side) const;
-  // The part of the count below x that the widths held over each piece miss.
-  double Correction(double x) const;
-  double WidthDerivative(double x, int End) const;
 
   struct TPiece {
     double p, q;          // emission interval of the piece
     double s[2];          // widths below and above the maximum
     double c[2];          // 2 s/(slow + sup)
     double K0[2], K1[2];  // the primitives of each side at 0
+    double m;             // middle of the piece
+    // First order in the widths' change: alpha and beta of each side, and
+    // the primitives of each side at 0.
+    double alpha, beta[2];
+    struct {
+      double P[3], Q[3];
+    } Zero[2];
   };
   static constexpr int MaxPieces = 64;
   TPiece FPiece[MaxPieces];
   int FPieces = 0;
   double FA = 0, Ft = 0;
   double FMid = 0, FTotal = 0;
-  double FE1 = 0, FE2 = 0, Fkl = 0, Fku = 0, FDelta = 0;
-  double FEndWidth[2][2] = {};  // [end][side]
+  double Fkl = 0, Fku = 0;  // slopes of the widths over E'
 };
