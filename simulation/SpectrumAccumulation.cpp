@@ -109,7 +109,7 @@ inline void NormalTail(double z, double& Phi, double& phi) {
 
 // Largest width change of one piece of the closed form, relative to the
 // narrower width, and the bound of the pieces.
-constexpr double kPieceWidthChange = 0.02;
+constexpr double kPieceWidthChange = 0.05;
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 #include "physics/nuclear/Stopping.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <utility>
@@ -432,6 +434,19 @@ void TStopData::Create_dSdE() {
   }
 }
 
+namespace {
+
+// ln x for a positive normal x to about 1e-5: the guess of a table interval.
+double RoughLog(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+  const double m = std::bit_cast<double>((bits & 0xfffffffffffffULL) | 0x3ff0000000000000ULL);
+  const double t = (m - 1) / (m + 1), t2 = t * t;  // m in [1, 2), t below 1/3
+  return e * 0.6931471805599453 + 2 * t * (1 + t2 * (1.0 / 3 + t2 * (0.2 + t2 / 7)));
+}
+
+}  // namespace
+
 int TStopData::IntervalXY(double E0) const {
   const int n = std::min(NumXY, static_cast<std::int32_t>(StoppingXY_E.size()));
   if (n < 1) return -1;
@@ -440,9 +455,9 @@ int TStopData::IntervalXY(double E0) const {
   if (n == 1) return 0;
   int i = 0;
   if (XYInvLogStep > 0) {
-    const double guess = (std::log(E0) - XYLogE0) * XYInvLogStep;
+    const double guess = (RoughLog(E0) - XYLogE0) * XYInvLogStep;
     i = std::clamp(static_cast<int>(guess), 0, n - 2);
-    // The rounding of the table's energies: at most a step either way.
+    // The rounding of the guess and of the table's energies: a step or two.
     while (i > 0 && E[i] > E0) --i;
     while (i < n - 2 && E[i + 1] <= E0) ++i;
     return i;

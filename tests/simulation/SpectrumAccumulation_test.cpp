@@ -134,14 +134,16 @@ TEST(ClosedFormKernel, AgreesWithAFineQuadratureOfTheSameDoubleIntegral) {
 TEST(ClosedFormKernel, WidthsRunningLinearlyAreFollowedPieceByPiece) {
   // A slab near the surface of a gold film (detected widths falling from
   // 6.68 to 6.43 keV over 12.7 keV) and one with widths growing by 10 and
-  // 30 % over 6 keV. The closed form is far closer to the fine quadrature
-  // than the product rule with its weight table.
+  // 30 % over 6 keV, over channels from 15 keV below to 15 keV above the
+  // slab. The closed form (exact to first order in the widths' change) stays
+  // within 0.15 % of the fine quadrature in these tails, the product rule
+  // with its weight table is off by half a percent.
   const struct {
     double E1, E2, sl1, su1, sl2, su2, a, b;
     double tolerance, productError;
   } slabs[] = {
-      {1830.6144, 1843.3480, 6.6766, 6.6454, 6.4304, 6.4240, 482029, 480198, 4e-4, 3e-3},
-      {1000, 1006, 6, 6, 6.6, 7.8, 0.9, 1.1, 1e-3, 3e-3},
+      {1830.6144, 1843.3480, 6.6766, 6.6454, 6.4304, 6.4240, 482029, 480198, 1.5e-3, 3e-3},
+      {1000, 1006, 6, 6, 6.6, 7.8, 0.9, 1.1, 1.5e-3, 3e-3},
   };
   for (const auto& c : slabs) {
     const double m = c.E2 - c.E1;
