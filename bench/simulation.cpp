@@ -10,6 +10,9 @@
 //
 //   AuOnSi:     100 nm gold (590e15 atoms/cm^2) on a thick silicon substrate
 //   NiSiO2OnC:  five layers, Ni / SiO2 / Ni / SiO2 / Ni, on carbon
+//   AuOnSiDualScattering: AuOnSi with dual scattering over the default grid
+//               of first-scattering directions (10 x 12 cells, the second
+//               generation of every cell at the low accuracy)
 
 #include <benchmark/benchmark.h>
 
@@ -71,16 +74,20 @@ double SimulateOnce() {
   return counts;
 }
 
-void Run(benchmark::State& state, const std::vector<TBenchLayer>& Layers) {
+void Run(benchmark::State& state, const std::vector<TBenchLayer>& Layers,
+         bool DualScattering = false) {
   MakeSample(Layers);
+  Calc->DualScattering = DualScattering;
   double counts = 0;
   try {
     for (auto _ : state) benchmark::DoNotOptimize(counts = SimulateOnce());
   } catch (const std::exception& e) {
     Simulate->DoneSpectrum();
+    Calc->DualScattering = false;
     state.SkipWithError(e.what());
     return;
   }
+  Calc->DualScattering = false;
   state.counters["counts"] = counts;
 }
 
@@ -92,6 +99,11 @@ void NiSiO2OnC(benchmark::State& state) {
   Run(state, {ni, sio2, ni, sio2, ni, {1e6, {{6, 1}}}});
 }
 BENCHMARK(NiSiO2OnC)->Unit(benchmark::kMillisecond);
+
+void AuOnSiDualScattering(benchmark::State& state) {
+  Run(state, {{590, {{79, 1}}}, {1e6, {{14, 1}}}}, true);
+}
+BENCHMARK(AuOnSiDualScattering)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

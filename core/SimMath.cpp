@@ -48,9 +48,6 @@ void InsertionSort(std::span<K> keys, bool check, std::span<C>... companions) {
   }
 }
 
-// Interval of the previous Index1 search: its result minus one.
-int Index1Remembered = -1;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -173,13 +170,7 @@ int Index(double x0, std::span<const double> x) {
   return lo + 1;
 }
 
-int Index1(double x0, std::span<const double> x) {
-  const int k = Index1Remembered;
-  if (k >= 0 && k <= High(x.size()) - 1 && x[k] <= x0 && x0 < x[k + 1]) return k + 1;
-  const int result = Index(x0, x);
-  Index1Remembered = result - 1;
-  return result;
-}
+int Index1(double x0, std::span<const double> x) { return Index(x0, x); }
 
 double SmallestDistanceValue(std::span<const double> x, double x0) {
   if (x.empty()) return 0.0;

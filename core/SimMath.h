@@ -75,8 +75,9 @@ void Sort4(std::span<double> x, std::span<double> y1, std::span<double> y2, std:
 // Number of elements <= x0: 0 when x0 < x[0], High + 1 when x0 >= x[High],
 // else the i with x[i-1] <= x0 < x[i]. 0 for an empty table.
 int Index(double x0, std::span<const double> x);
-// The same result, first trying the interval of the previous call (shared by
-// all callers; a hit costs two comparisons).
+// The same result; kept for the callers of the interpolations below. No
+// search state is kept between calls, so that calls on several threads do
+// not disturb each other.
 int Index1(double x0, std::span<const double> x);
 // The element nearest to x0 (the first of equally near ones); 0 when empty.
 double SmallestDistanceValue(std::span<const double> x, double x0);

@@ -33,9 +33,12 @@ double AbsArcCos(double x) { return std::fabs(std::acos(std::clamp(x, -1.0, 1.0)
 }  // namespace
 
 TDualScattering::TDualScattering()
-    : DSTarget(new TTarget(ttTarget)), DSListOfCrSecs(new TListOfCrSecs) {}
+    : DSTarget(new TTarget(ttTarget)),
+      DSListOfCrSecs(new TListOfCrSecs),
+      DSWindow(new TTarget(ttWindow)) {}
 
 TDualScattering::~TDualScattering() {
+  delete DSWindow;
   delete DSTarget;
   delete DSListOfCrSecs;
 }
@@ -113,28 +116,60 @@ double DSSecondIncidence(double Psi) {
 
 namespace {
 
-// Copies of Calc, Setup and Window for one dual-scattering step of a slab,
-// put back however the step ends. The setup copy loses the particles that
-// the cells take out of the beam, so the rest of the primary run sees them
-// gone; particles*sr never come back negative.
+// What one dual-scattering step of a slab changes in Calc and Setup, saved
+// and put back however the step ends, and an empty window in place of the
+// global one meanwhile. The particles that the cells take out of the beam
+// stay out (SavedNdO), so the rest of the primary run sees them gone;
+// particles*sr never come back negative.
 class TDualScatteringRestore {
  public:
-  TDualScatteringRestore() : FCalc(Calc), FSetup(Setup), FWindow(Window) {}
+  explicit TDualScatteringRestore(TTarget*& EmptyWindow)
+      : FEmptyWindow(EmptyWindow),
+        FGeometricalStraggling(Calc->GeometricalStraggling),
+        FMultipleScattering(Calc->MultipleScattering),
+        FDualScattering(Calc->DualScattering),
+        FElementSpectrum(Calc->ElementSpectrum),
+        FIsotopeSpectrum(Calc->IsotopeSpectrum),
+        FAccuracyCrSecStragg(Calc->AccuracyCrSecStragg),
+        FStragglingShape(Calc->StragglingShape),
+        FAccuracyRK(Calc->AccuracyRK),
+        FStepWidth(Calc->GetStepWidth(IonMove_In)),
+        FAlpha(Setup->Alpha()),
+        FTheta(Setup->Theta()),
+        FPhi(Setup->Phi()),
+        FE0(Setup->E0),
+        FNdO(Setup->NdO) {
+    std::swap(Window, FEmptyWindow);
+  }
   ~TDualScatteringRestore() {
-    Calc->SetEqual(&FCalc);
-    Setup->SetEqual(&FSetup);
-    if (Setup->NdO < 0) Setup->NdO = 0;
-    Window->SetEqual(&FWindow);
+    std::swap(Window, FEmptyWindow);
+    Calc->GeometricalStraggling = FGeometricalStraggling;
+    Calc->MultipleScattering = FMultipleScattering;
+    Calc->DualScattering = FDualScattering;
+    Calc->ElementSpectrum = FElementSpectrum;
+    Calc->IsotopeSpectrum = FIsotopeSpectrum;
+    Calc->AccuracyCrSecStragg = FAccuracyCrSecStragg;
+    Calc->StragglingShape = FStragglingShape;
+    Calc->AccuracyRK = FAccuracyRK;
+    Calc->SetStepWidth(IonMove_In, FStepWidth);
+    Setup->SetAlpha(FAlpha);
+    Setup->SetTheta(FTheta);
+    Setup->SetPhi(FPhi);
+    Setup->E0 = FE0;
+    Setup->NdO = std::max(FNdO, 0.0);
   }
   TDualScatteringRestore(const TDualScatteringRestore&) = delete;
   TDualScatteringRestore& operator=(const TDualScatteringRestore&) = delete;
 
-  TSetup& SavedSetup() { return FSetup; }
+  double& SavedNdO() { return FNdO; }
 
  private:
-  TCalc FCalc;
-  TSetup FSetup;
-  TTarget FWindow;
+  TTarget*& FEmptyWindow;
+  bool FGeometricalStraggling, FMultipleScattering, FDualScattering, FElementSpectrum,
+      FIsotopeSpectrum;
+  int FAccuracyCrSecStragg, FStragglingShape;
+  double FAccuracyRK, FStepWidth;
+  double FAlpha, FTheta, FPhi, FE0, FNdO;
 };
 
 // The sample and cross-sections of the second generation in place of the
@@ -229,8 +264,9 @@ void TSimulate::FreeDualScattering() {
 
 void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin1, double Ein0,
                                         double Ein1, double Straggin0, double Straggin1) {
-  TDualScatteringRestore restore;
-  TSetup& saved = restore.SavedSetup();
+  if (DualScattering == nullptr) CreateDualScattering();
+  TDualScatteringRestore restore(DualScattering->DSWindow);
+  double& savedNdO = restore.SavedNdO();
   const double c0 = Setup->DS_ThetaCutOff();
   const double Phi0 = Setup->Phi();
   const double alpha0 = Setup->Alpha();
@@ -241,11 +277,9 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
   Calc->MultipleScattering = false;
   Calc->AccuracyCrSecStragg = 1;
   Calc->StragglingShape = 0;
-  Window->Reset();
 
   if (Projectile->Z > 0 && (Ein0 < Calc->EMin || Ein1 < Calc->EMin)) return;
   if (!(Setup->NdO > 0)) return;
-  if (DualScattering == nullptr) CreateDualScattering();
 
   const double x = (xin0 + xin1) / 2;
   const double E = (Ein0 + Ein1) / 2;
@@ -307,7 +341,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
           std::sqrt(std::max(0.0, dE * dE + K * K * V)) * kSigmaToHWHM * kHWHMToSigma;
       StartingStraggling.slow = width;
       StartingStraggling.sup = width;
-      const double N1 = element.c * 1e-12 * saved.NdO * std::fabs(xin1 - xin0) / std::cos(alpha0);
+      const double N1 = element.c * 1e-12 * savedNdO * std::fabs(xin1 - xin0) / std::cos(alpha0);
       Setup->NdO = phiRange.Weight * omega * N1 * sigma;
 
       TGenerationStep generation(NumberOfScatters);
@@ -335,7 +369,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
           LogFile.WriteLn();
         }
       }
-      saved.NdO = std::max(saved.NdO - Setup->NdO, 0.0);
+      savedNdO = std::max(savedNdO - Setup->NdO, 0.0);
     }
   }
 }

@@ -38,6 +38,9 @@ class TDualScattering {
   // run executes.
   TTarget* DSTarget;
   TListOfCrSecs* DSListOfCrSecs;
+  // An empty window, in place of the global one during a dual-scattering
+  // step: the second generation starts inside the sample.
+  TTarget* DSWindow;
 };
 
 // Scattering angle of the first scattering, from the incident direction at

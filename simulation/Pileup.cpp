@@ -24,6 +24,14 @@ double PileupTime(int i, int j, int k, double RiseTime, double PURTime, bool PUR
   return upper - lower;
 }
 
+double PileupLossWindow(int c, int k, double RiseTime) {
+  if (c <= 0 || k <= 0) return 0;
+  // Sum over l = max(c, k) .. c + k of R (sqrt((c + k - l + 1) g) - sqrt((c + k - l) g)),
+  // g = (c + k)/(c k): the terms telescope.
+  const double ck = static_cast<double>(c) + k;
+  return RiseTime * std::sqrt((std::min(c, k) + 1) * ck / (static_cast<double>(c) * k));
+}
+
 namespace {
 
 // Channels 0..H of the accurate model: gain from every pair of pulses whose
@@ -34,6 +42,28 @@ bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup&
                     TSpectrum& PileupSpectrum) {
   const int high = static_cast<int>(S.size()) - 1;
   const double rise = Setup.PulseRiseTime;
+  // Gain of every channel, pair by pair: pulses of channels k <= i pile up
+  // into c = k + i - n, n = 0 .. k - 1, for the window between
+  // sqrt(n g) and sqrt((n + 1) g) rise times, g = (k + i)/(k i), cut at the
+  // rejector's pair resolution time; the pair (i, k) adds the same.
+  std::vector<double> gains(static_cast<std::size_t>(std::max(H, 0)) + 1, 0.0);
+  std::vector<double> roots(static_cast<std::size_t>(high) + 2, 0.0);
+  for (std::size_t n = 0; n < roots.size(); ++n) roots[n] = std::sqrt(static_cast<double>(n));
+  const auto seen = [&](double t) { return Setup.PUROn ? std::min(t, Setup.PURTime) : t; };
+  for (int k = 1; k <= high; ++k) {
+    if (S[k] == 0) continue;
+    for (int i = k; i <= high; ++i) {
+      if (S[i] == 0) continue;
+      const double g = (static_cast<double>(k) + i) / (static_cast<double>(k) * i);
+      const double Rg = rise * std::sqrt(g);
+      const double w = S[k] * S[i] * (i == k ? 1 : 2);
+      for (int n = 0; n < k; ++n) {
+        const int c = k + i - n;
+        if (c > H) continue;
+        gains[static_cast<std::size_t>(c)] += w * (seen(Rg * roots[n + 1]) - seen(Rg * roots[n]));
+      }
+    }
+  }
   if (Status) Status->ShowInfo3(0);
   for (int c = 1; c <= H; ++c) {
     if (c % 100 == 0 && Status) {
@@ -45,20 +75,10 @@ bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup&
     if (Sc != 0) {
       for (int k = 1; k <= high; ++k) {
         if (S[k] == 0) continue;
-        double window = 0;
-        for (int l = std::max(c, k); l <= c + k; ++l)
-          window += PileupTime(c, k, l, rise, Setup.PURTime, false);
-        loss += S[k] * window;
+        loss += S[k] * PileupLossWindow(c, k, rise);
       }
     }
-    double gain = 0;
-    for (int k = 1; k <= std::min(c - 1, high); ++k) {
-      if (S[k] == 0) continue;
-      double partners = 0;
-      for (int i = c - k; i <= std::min(c - 1, high); ++i)
-        if (S[i] != 0) partners += S[i] * PileupTime(k, i, c, rise, Setup.PURTime, Setup.PUROn);
-      gain += S[k] * partners;
-    }
+    const double gain = c < static_cast<int>(gains.size()) ? gains[c] : 0;
     PileupSpectrum.Set_Data(c, F * gain - 2 * F * Sc * loss);
   }
   return true;

@@ -16,6 +16,11 @@ enum TPileupModel { PUModel_Accurate = 0, PUModel_Fast = 1 };
 // resolution time PURTime remain: the rejector cannot resolve them. 0 when
 // i or j is not positive or k lies above i + j.
 double PileupTime(int i, int j, int k, double RiseTime, double PURTime, bool PUROn);
+// Loss window of a pulse of channel c with one of channel k: the sum of
+// PileupTime(c, k, l, RiseTime, 0, false) over l = max(c, k) .. c + k, in
+// closed form RiseTime sqrt((min(c, k) + 1) (c + k)/(c k)); 0 for a channel
+// below 1.
+double PileupLossWindow(int c, int k, double RiseTime);
 
 // Fills PileupSpectrum ("Pile-up") with the pile-up spectrum of Spectrum for
 // the times and pulse parameters of Setup and the model PUModel (0 accurate,

@@ -9,10 +9,12 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/IonState.h"
 #include "physics/nuclear/Constants.h"
 #include "simulation/CalcLog.h"
+#include "simulation/SpectrumAccumulation.h"
 
 class TCalc;
 class TDualScattering;
@@ -35,6 +37,14 @@ constexpr int MaxSpectrumIsotopes = 10;
 
 // Smallest fixed energy step (keV) with which a run starts.
 constexpr double MinFixedStepWidth = 0.001;
+
+// Values of one reaction at the front of the current slab.
+struct TFrontValues {
+  TaGauss Distribution;  // detected distribution including the resolution
+  double CrSec = 0;
+  double SurfaceShift = 0;
+  double FoilShift = 0;
+};
 
 class TSimulate {
  public:
@@ -106,6 +116,14 @@ class TSimulate {
   // CreateSpectrum and DoneSpectrum. False when a run failed; an aborted
   // run leaves the spectrum empty. Element and isotope spectra stay off.
   bool CalculateDSBackground(TSpectrum& DSBackgroundSpectrum);
+
+  // The slab records of the last first-generation calculation (kept for a
+  // repeat of the spreading) and the rule that spreads them.
+  std::vector<TSlabRecord> SlabRecords;
+  TKernelRule KernelRule = TKernelRule::ClosedForm;
+  // Front values of the reaction slots of the first and the second
+  // generation.
+  std::vector<TFrontValues> FrontValues[2];
 
   // Generation of the current slab calculation: 1 ordinary, 2 the nested
   // second generation of dual scattering.

@@ -35,14 +35,6 @@ double Milliseconds(TClock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Values of one reaction at the front of the current slab.
-struct TFrontValues {
-  TaGauss Distribution;  // detected distribution including the resolution
-  double CrSec = 0;
-  double SurfaceShift = 0;
-  double FoilShift = 0;
-};
-
 int SlotIndex(int el, int iso, int CrsecNr) {
   return ((el - 1) * MaxElementIsotopes + (iso - 1)) * MaxIsotopeCrSecs + (CrsecNr - 1);
 }
@@ -106,6 +98,25 @@ class TSingleRunGuard {
   TSimulate& FSim;
   bool FFirst;
   double FNdO;
+};
+
+// The slab records of one call: those it adds after the records of the
+// calls around it, dropped when a nested call ends however it ends.
+class TSlabRecordsOfCall {
+ public:
+  explicit TSlabRecordsOfCall(std::vector<TSlabRecord>& Records)
+      : FRecords(Records), FFirst(Records.size()) {}
+  ~TSlabRecordsOfCall() {
+    if (FFirst > 0) FRecords.resize(FFirst);
+  }
+  TSlabRecordsOfCall(const TSlabRecordsOfCall&) = delete;
+  TSlabRecordsOfCall& operator=(const TSlabRecordsOfCall&) = delete;
+
+  std::size_t First() const { return FFirst; }
+
+ private:
+  std::vector<TSlabRecord>& FRecords;
+  std::size_t FFirst;
 };
 
 // Keeps Calc.Accuracy at 1 for one dual-scattering step.
@@ -204,12 +215,17 @@ void TSimulate::CalculateSpectrumSingle() {
 
   TIonState IonIn0, IonIn1, IonMid;
   TReactionProduct P;
-  std::vector<TFrontValues> Front(static_cast<std::size_t>(MaxLayerElements) * MaxElementIsotopes *
-                                  MaxIsotopeCrSecs);
+  // The front values of this generation, kept by the engine from run to run;
+  // the front pass of each layer writes those that its slabs read.
+  std::vector<TFrontValues>& Front = FrontValues[std::clamp(NumberOfScatters, 1, 2) - 1];
+  Front.resize(static_cast<std::size_t>(MaxLayerElements) * MaxElementIsotopes * MaxIsotopeCrSecs);
   TStageLog stageLog(LogFile);
   TReactionProductLog* productLog = log ? &stageLog : nullptr;
 
   TSingleRunGuard guard(*this, first);
+  // The records of this call follow those of the calls around it.
+  if (first) SlabRecords.clear();
+  TSlabRecordsOfCall records(SlabRecords);
   bool EarlyStopAllowed = false;
   int counter = 0;
   if (first) {
@@ -433,9 +449,14 @@ void TSimulate::CalculateSpectrumSingle() {
                 if (A == 2 || A == 3) k = static_cast<int>(A);
               }
               if (Calc->CreateSpectrum) {
-                bool overflow = false;
-                AddToSpectrum(Gb, f.Distribution, a1, a0, element.Z, k, Zout, overflow);
-                if (overflow) DataOverflow = true;
+                TSlabRecord& r = SlabRecords.emplace_back();
+                r.G1 = Gb;
+                r.G2 = f.Distribution;
+                r.a = a1;
+                r.b = a0;
+                r.Row = element.Z;
+                r.Iso = k;
+                r.Z = Zout;
               }
               if (SimulationMode == 1) PIGEList->AddCounts(Eb, N);
             }
@@ -490,6 +511,11 @@ void TSimulate::CalculateSpectrumSingle() {
         (Calc->CreateSpectrumFromLayerNr > 0 && Calc->CreateSpectrumFromLayerNr < lay);
     if (nothingMore && !Calc->CalculateToEMin) break;
   }
+
+  // The records of the call into the spectra, with the settings of the call.
+  bool overflow = false;
+  AccumulateSlabRecords(SlabRecords, records.First(), KernelRule, overflow);
+  if (overflow) DataOverflow = true;
 
   if (first) {
     IncidentIonEnergyIsZero = IonIn0.Z > 0 && Calc->EMin > IonIn0.ElStraggling.Mean();

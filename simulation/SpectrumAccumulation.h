@@ -8,6 +8,14 @@
 // with rho(E1) = a/(E2 - E1), rho(E2) = b/(E2 - E1), so that the slab adds
 // (a + b)/2 counts. Energies keV, channels of the calibration of the
 // detected particle.
+//
+// The slab calculation first fills one TSlabRecord per slab and reaction;
+// AccumulateSlabRecords then spreads them over the channels, so that the
+// spreading can be repeated (for another calibration) without transporting
+// the ions again.
+
+#include <cstddef>
+#include <vector>
 
 #include "core/IonState.h"
 
@@ -15,6 +23,29 @@
 // rule "no wider than the narrower width" needs infinitely many of them for
 // a one-sided distribution without detector resolution.
 constexpr int MaxKernelIntervals = 1000;
+
+// How the double integral of a channel is evaluated at the high accuracy
+// (Calc.Accuracy = 0).
+enum class TKernelRule {
+  // Exact in the channel energy and the emission energy: differences of the
+  // normal distribution function and Gaussian terms of the sloped density at
+  // the channel boundaries, the widths held at their value in the middle of
+  // short pieces of the emission interval. Every channel of the spread.
+  ClosedForm,
+  // The program's documented 5 x 5 product weight table (IntegrateKernel)
+  // within three widths and the channel-centre rule outside, weight [0][3]
+  // included as documented. Reproduces spectra of earlier versions.
+  ProductRule5x5,
+};
+
+// Counts of one reaction in one slab: the detected distributions of the two
+// ends and their weights, the element row and isotope slot of the element
+// spectra and the atomic number of the detected particle.
+struct TSlabRecord {
+  TaGauss G1, G2;
+  double a = 0, b = 0;
+  int Row = 0, Iso = 0, Z = 0;
+};
 
 // Adds the counts between the detected distributions G1 and G2 of the two
 // slab ends, with weights a and b, to the simulated spectrum and, as
@@ -24,7 +55,12 @@ constexpr int MaxKernelIntervals = 1000;
 // spectrum. Element or isotope spectra that were not created get nothing;
 // the total keeps the counts.
 void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row, int Iso,
-                   int Z, bool& Overflow);
+                   int Z, bool& Overflow, TKernelRule Rule = TKernelRule::ClosedForm);
+
+// AddToSpectrum for the records from index First on; Overflow: counts of a
+// record were cut.
+void AccumulateSlabRecords(const std::vector<TSlabRecord>& Records, std::size_t First,
+                           TKernelRule Rule, bool& Overflow);
 
 // Double integral over the channel [El, Eh] and the emission interval
 // [E1, E2] (E1 < E2) of rho(E') aGauss(E; E', slow(E'), sup(E')), with
@@ -33,3 +69,49 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
 // narrower width at the middle (at most MaxKernelIntervals of them).
 double IntegrateKernel(double El, double Eh, double E1, double E2, double kl, double dl, double ku,
                        double du, double A, double t);
+
+// The closed form of the same double integral: the cumulative count
+//   C(x) = Int[E1, E2] dE' rho(E') Int[-inf, x] dE aGauss(E; E', slow, sup)
+// on Pieces equal pieces of [E1, E2], exact for the widths of the piece's
+// middle and to first order in the widths' change over the piece. Channel
+// [El, Eh] receives C(Eh) - C(El); above the middle of the interval the
+// counts above a boundary are used instead, so that the far tails keep
+// their relative precision.
+class TClosedFormKernel {
+ public:
+  TClosedFormKernel(double E1, double E2, double kl, double dl, double ku, double du, double A,
+                    double t, int Pieces);
+  double Cumulative(double x) const;
+  // The count below x (x below the middle) or above x; Between gives the
+  // channel [El, Eh] from the Boundary values Bl and Bh of its two ends.
+  double Boundary(double x) const;
+  double Between(double El, double Bl, double Eh, double Bh) const;
+  double Channel(double El, double Eh) const { return Between(El, Boundary(El), Eh, Boundary(Eh)); }
+  // Pieces for an emission interval with these widths: none over which a
+  // width changes by more than 5 % of the narrower one.
+  static int PiecesFor(double E1, double E2, double kl, double dl, double ku, double du);
+
+ private:
+  // Side 0: the count below x, 1: above x.
+  double Sum(double x, int Side) const;
+
+  struct TPiece {
+    double p, q;          // emission interval of the piece
+    double s[2];          // widths below and above the maximum
+    double c[2];          // 2 s/(slow + sup)
+    double K0[2], K1[2];  // the primitives of each side at 0
+    double m;             // middle of the piece
+    // First order in the widths' change: alpha and beta of each side, and
+    // the primitives of each side at 0.
+    double alpha, beta[2];
+    struct {
+      double P[3], Q[3];
+    } Zero[2];
+  };
+  static constexpr int MaxPieces = 64;
+  TPiece FPiece[MaxPieces];
+  int FPieces = 0;
+  double FA = 0, Ft = 0;
+  double FMid = 0, FTotal = 0;
+  double Fkl = 0, Fku = 0;  // slopes of the widths over E'
+};

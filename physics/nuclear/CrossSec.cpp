@@ -646,13 +646,24 @@ int TListOfCrSecs::MaxOutgoingZ() const {
 }
 
 double TListOfCrSecs::NearestBreakEnergy(double E) const {
-  std::vector<double> ends;
+  // The first of the equally near ends, in the order EMin, EMax of each
+  // chosen data set; 0 without one. Called per slab: nothing is allocated.
+  bool found = false;
+  double best = 0, distance = 0;
+  const auto consider = [&](double x) {
+    const double d = std::fabs(x - E);
+    if (!found || d < distance) {
+      found = true;
+      best = x;
+      distance = d;
+    }
+  };
   for (int k = 1; k <= NumberOfCrSecs; ++k)
     if (Choose[k]) {
-      ends.push_back(CrSecData[k]->EMin);
-      ends.push_back(CrSecData[k]->EMax);
+      consider(CrSecData[k]->EMin);
+      consider(CrSecData[k]->EMax);
     }
-  return SmallestDistanceValue(ends, E);
+  return best;
 }
 
 void TListOfCrSecs::MakeListOfProjectiles(int& NumProj, TZandMList& ProjList) const {

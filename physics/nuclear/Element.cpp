@@ -761,9 +761,10 @@ double TElement::Stopping_All_XY(const TStopData& SData, double E0) const {
   if (n == 0 || SData.StoppingXY_E.size() < n || SData.StoppingXY_S.size() < n ||
       SData.StoppingXY_dSdE.size() < n)
     return 0.0;
-  return ArrayInterpolate1(std::span(SData.StoppingXY_E.data(), n),
-                           std::span(SData.StoppingXY_S.data(), n),
-                           std::span(SData.StoppingXY_dSdE.data(), n), E0, 0.0);
+  const int i = SData.IntervalXY(E0);
+  if (i < 0) return 0.0;
+  const auto k = static_cast<std::size_t>(i);
+  return SData.StoppingXY_S[k] + SData.StoppingXY_dSdE[k] * (E0 - SData.StoppingXY_E[k]);
 }
 
 double TElement::Stopping_n(const TStopData& /*SData*/, double /*E0*/) const { return 0.0; }

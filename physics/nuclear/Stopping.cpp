@@ -1,7 +1,9 @@
 #include "physics/nuclear/Stopping.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <utility>
@@ -417,6 +419,51 @@ void TStopData::Create_dSdE() {
   if (NumXY >= 2)
     StoppingXY_dSdE[static_cast<std::size_t>(NumXY - 1)] =
         StoppingXY_dSdE[static_cast<std::size_t>(NumXY - 2)];
+
+  // A geometric grid is searched by its logarithm.
+  XYLogE0 = XYInvLogStep = 0;
+  if (NumXY >= 3 && E[0] > 0 && E[1] > E[0]) {
+    const double r = E[1] / E[0];
+    bool geometric = true;
+    for (std::size_t i = 2; geometric && i < static_cast<std::size_t>(NumXY); ++i)
+      geometric = std::fabs(E[i] / E[i - 1] / r - 1) < 1e-9;
+    if (geometric) {
+      XYLogE0 = std::log(E[0]);
+      XYInvLogStep = 1 / std::log(r);
+    }
+  }
+}
+
+namespace {
+
+// ln x for a positive normal x to about 1e-5: the guess of a table interval.
+double RoughLog(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+  const double m = std::bit_cast<double>((bits & 0xfffffffffffffULL) | 0x3ff0000000000000ULL);
+  const double t = (m - 1) / (m + 1), t2 = t * t;  // m in [1, 2), t below 1/3
+  return e * 0.6931471805599453 + 2 * t * (1 + t2 * (1.0 / 3 + t2 * (0.2 + t2 / 7)));
+}
+
+}  // namespace
+
+int TStopData::IntervalXY(double E0) const {
+  const int n = std::min(NumXY, static_cast<std::int32_t>(StoppingXY_E.size()));
+  if (n < 1) return -1;
+  const double* E = StoppingXY_E.data();
+  if (!(E0 >= E[0]) || !(E0 <= E[n - 1])) return -1;
+  if (n == 1) return 0;
+  int i = 0;
+  if (XYInvLogStep > 0) {
+    const double guess = (RoughLog(E0) - XYLogE0) * XYInvLogStep;
+    i = std::clamp(static_cast<int>(guess), 0, n - 2);
+    // The rounding of the guess and of the table's energies: a step or two.
+    while (i > 0 && E[i] > E0) --i;
+    while (i < n - 2 && E[i + 1] <= E0) ++i;
+    return i;
+  }
+  const int k = Index(E0, std::span(E, static_cast<std::size_t>(n))) - 1;
+  return std::clamp(k, 0, n - 2);
 }
 
 bool TStopData::IsDataForProjectile(int Z0, int M0) const {

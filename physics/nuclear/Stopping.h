@@ -120,6 +120,15 @@ class TStopData {
   std::vector<double> StoppingXY_E;
   std::vector<double> StoppingXY_S;
   std::vector<double> StoppingXY_dSdE;  // slope from point i to point i + 1
+  // Energies of a geometric table (E[i] = E[0] r^i, as the generated tables
+  // have): ln E[0] and 1/ln r give the interval at once; 0 otherwise.
+  double XYLogE0 = 0;
+  double XYInvLogStep = 0;
+
+  // Interval i (0-based) of the x-y table with E[i] <= E0 <= E[i+1], the
+  // last interval at the table's top; -1 outside the table or without one.
+  // The same interval as a search of the table.
+  int IntervalXY(double E0) const;
 
   TStopData() = default;
   TStopData(std::int32_t AZ1, double AM1, std::int32_t AZ2) : Z1(AZ1), Z2(AZ2), M1(AM1) {}

@@ -79,6 +79,17 @@ TEST(PileupTime, WindowOfPulseSeparations) {
   }
 }
 
+TEST(PileupTime, LossWindowIsTheTelescopedSumOfTheWindows) {
+  const double R = 1e-6;
+  for (int c : {1, 2, 7, 100, 511})
+    for (int k : {1, 3, 7, 250, 512}) {
+      double sum = 0;
+      for (int l = std::max(c, k); l <= c + k; ++l) sum += PileupTime(c, k, l, R, 0, false);
+      EXPECT_NEAR(PileupLossWindow(c, k, R), sum, 1e-13 * sum) << c << " " << k;
+    }
+  EXPECT_EQ(PileupLossWindow(0, 5, R), 0);
+}
+
 TEST_F(PileupTest, FastModelOfOneChannel) {
   const double s = 1000;
   TSpectrum measured = Spectrum({{100, s}});

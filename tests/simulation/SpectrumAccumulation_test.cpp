@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "core/Calc.h"
@@ -65,6 +67,118 @@ TEST(IntegrateKernel, AgreesWithABruteForceDoubleIntegral) {
   }
 }
 
+// Composite five-point Gauss-Legendre rule of f over [a, b] in n cells.
+template <class F>
+double Quadrature(F f, double a, double b, int n) {
+  static constexpr double x[5] = {-0.9061798459386640, -0.5384693101056831, 0, 0.5384693101056831,
+                                  0.9061798459386640};
+  static constexpr double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                  0.4786286704993665, 0.2369268850561891};
+  if (!(b > a)) return 0;
+  const double h = (b - a) / n;
+  double sum = 0;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 5; ++k) sum += w[k] * f(a + (i + 0.5 + 0.5 * x[k]) * h);
+  return sum * h / 2;
+}
+
+// The channel's double integral by a fine quadrature in both energies, the
+// integrals split where the integrand has kinks (E = E', E' at the channel
+// boundaries).
+double FineKernel(double El, double Eh, double E1, double E2, double kl, double dl, double ku,
+                  double du, double A, double t) {
+  const auto inner = [&](double y) {
+    const double sl = kl * y + dl, su = ku * y + du;
+    const auto g = [&](double x) { return Density(x, y, sl, su); };
+    const double m = std::clamp(y, El, Eh);
+    return (A * y + t) * (Quadrature(g, El, m, 40) + Quadrature(g, m, Eh, 40));
+  };
+  double cuts[4] = {E1, std::clamp(El, E1, E2), std::clamp(Eh, E1, E2), E2};
+  double total = 0;
+  for (int k = 0; k < 3; ++k) total += Quadrature(inner, cuts[k], cuts[k + 1], 60);
+  return total;
+}
+
+double ClosedForm(double El, double Eh, double E1, double E2, double kl, double dl, double ku,
+                  double du, double A, double t) {
+  const TClosedFormKernel k(E1, E2, kl, dl, ku, du, A, t,
+                            TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du));
+  return k.Channel(El, Eh);
+}
+
+TEST(ClosedFormKernel, AgreesWithAFineQuadratureOfTheSameDoubleIntegral) {
+  // Widths that do not change over the emission interval: the closed form
+  // is exact.
+  const struct {
+    const char* name;
+    double El, Eh, E1, E2, sl, su, A, t;
+  } cases[] = {
+      {"symmetric, channel inside", 1000, 1001, 998, 1002, 2, 2, 0, 0.25},
+      {"symmetric, channel at the edge", 1002, 1003, 998, 1002, 2, 2, 0, 0.25},
+      {"asymmetric, sloped density, inside", 1004, 1005, 1000, 1010, 1, 3, 0.002, -1.9},
+      {"asymmetric, sloped density, below", 995, 996, 1000, 1010, 1.5, 3, 0.002, -1.9},
+      {"asymmetric, sloped density, above", 1019, 1020, 1000, 1010, 1.5, 3, 0.002, -1.9},
+      {"channel wider than the interval", 995, 1015, 1002, 1006, 2, 5, -0.01, 10.3},
+      {"narrow peak, long interval", 1020, 1021, 1000, 1050, 0.3, 0.5, 0, 0.02},
+      {"one-sided", 1003, 1004, 1000, 1006, 0, 1.5, 0, 1.0 / 6},
+      {"wide, far tail", 1040, 1042, 999, 1002, 7, 8, 0.001, 0.1},
+  };
+  for (const auto& c : cases) {
+    const double closed = ClosedForm(c.El, c.Eh, c.E1, c.E2, 0, c.sl, 0, c.su, c.A, c.t);
+    const double fine = FineKernel(c.El, c.Eh, c.E1, c.E2, 0, c.sl, 0, c.su, c.A, c.t);
+    ASSERT_GT(fine, 1e-9) << c.name;
+    EXPECT_NEAR(closed, fine, 1e-7 * fine) << c.name;
+  }
+}
+
+TEST(ClosedFormKernel, WidthsRunningLinearlyAreFollowedPieceByPiece) {
+  // A slab near the surface of a gold film (detected widths falling from
+  // 6.68 to 6.43 keV over 12.7 keV) and one with widths growing by 10 and
+  // 30 % over 6 keV, over channels from 15 keV below to 15 keV above the
+  // slab. The closed form (exact to first order in the widths' change) stays
+  // within 0.15 % of the fine quadrature in these tails, the product rule
+  // with its weight table is off by half a percent.
+  const struct {
+    double E1, E2, sl1, su1, sl2, su2, a, b;
+    double tolerance, productError;
+  } slabs[] = {
+      {1830.6144, 1843.3480, 6.6766, 6.6454, 6.4304, 6.4240, 482029, 480198, 1.5e-3, 3e-3},
+      {1000, 1006, 6, 6, 6.6, 7.8, 0.9, 1.1, 1.5e-3, 3e-3},
+  };
+  for (const auto& c : slabs) {
+    const double m = c.E2 - c.E1;
+    const double kl = (c.sl2 - c.sl1) / m, dl = c.sl1 - kl * c.E1;
+    const double ku = (c.su2 - c.su1) / m, du = c.su1 - ku * c.E1;
+    const double A = (c.b - c.a) / (m * m), t = c.a / m - A * c.E1;
+    double worstClosed = 0, worstProduct = 0;
+    for (double El = std::floor(c.E1) - 15; El <= c.E2 + 15; El += 3) {
+      const double fine = FineKernel(El, El + 1, c.E1, c.E2, kl, dl, ku, du, A, t);
+      const double closed = ClosedForm(El, El + 1, c.E1, c.E2, kl, dl, ku, du, A, t);
+      const double product = IntegrateKernel(El, El + 1, c.E1, c.E2, kl, dl, ku, du, A, t);
+      worstClosed = std::max(worstClosed, std::fabs(closed / fine - 1));
+      worstProduct = std::max(worstProduct, std::fabs(product / fine - 1));
+    }
+    std::printf("slab %g..%g: closed form %.2e, product rule %.2e\n", c.E1, c.E2, worstClosed,
+                worstProduct);
+    EXPECT_LT(worstClosed, c.tolerance) << c.E1;
+    EXPECT_GT(worstProduct, c.productError) << c.E1;
+  }
+}
+
+TEST(ClosedFormKernel, ChannelsMirroredAboutAFlatIntervalGetEqualCounts) {
+  // Symmetric widths of 3 keV over a flat interval centred at 1000 keV.
+  const TClosedFormKernel k(995, 1005, 0, 3, 0, 3, 0, 0.1, 1);
+  for (double d : {0.0, 0.3, 2.0, 5.5, 9.0, 14.0, 19.0}) {
+    const double below = k.Channel(1000 - d - 1, 1000 - d);
+    const double above = k.Channel(1000 + d, 1000 + d + 1);
+    ASSERT_GT(below, 0) << d;
+    EXPECT_NEAR(above / below, 1, 1e-9) << d;
+  }
+  // All of the counts below the far upper end.
+  EXPECT_NEAR(k.Cumulative(1100), 1, 1e-12);
+  EXPECT_NEAR(k.Cumulative(900), 0, 1e-12);
+}
+
 // Setup with 1 keV per channel from 0 keV, default calculation settings with
 // a cut-off of 0, and the spectra of a run with element and isotope spectra
 // of silicon (row 14, slots 1..3) and hydrogen (row 1, slots 1 and 2 only).
@@ -102,9 +216,10 @@ class AddToSpectrumTest : public ::testing::Test {
     g.SetEqual(E, slow, sup);
     return g;
   }
-  bool Add(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row = 14, int Iso = 1) {
+  bool Add(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row = 14, int Iso = 1,
+           TKernelRule Rule = TKernelRule::ClosedForm) {
     bool overflow = false;
-    AddToSpectrum(G1, G2, a, b, Row, Iso, 2, overflow);
+    AddToSpectrum(G1, G2, a, b, Row, Iso, 2, overflow, Rule);
     return overflow;
   }
   // Sum and mean channel energy (channel centres) of a spectrum.
@@ -193,6 +308,27 @@ TEST_F(AddToSpectrumTest, BroadEndsKeepTheCountsAndTheirMeanInEveryAccuracy) {
     const double shift = 0.7978845608028 * 7.0 / 12;
     EXPECT_NEAR(mean, 1000 + 10 * 7.0 / 12 + shift, 0.05) << "accuracy " << accuracy;
   }
+}
+
+TEST_F(AddToSpectrumTest, TheClosedFormKeepsTheCountsAndTheProductRuleItsDocumentedSkew) {
+  // 6.4 keV wide ends 6 keV apart, 1 keV channels: the closed form spreads
+  // exactly the slab's counts over the five widths; the product rule with its
+  // documented weight table is off by a few tenths of a percent.
+  const TaGauss front = Gauss(1500, 6.4, 6.5), back = Gauss(1506, 6.45, 6.6);
+  Add(front, back, 1, 1.2);
+  double closed = 0, closedMean = 0;
+  Moments(*Spectrum, closed, closedMean);
+  EXPECT_NEAR(closed, 1.1, 1.1 * 2e-6) << "five widths hold all but 6e-7 of the counts";
+  const TSpectrum closedSpectrum(Spectrum);
+  Spectrum->Reset();
+  Add(front, back, 1, 1.2, 14, 1, TKernelRule::ProductRule5x5);
+  double product = 0, productMean = 0;
+  Moments(*Spectrum, product, productMean);
+  EXPECT_GT(std::fabs(product / closed - 1), 1e-4);
+  EXPECT_LT(std::fabs(product / closed - 1), 5e-3);
+  // Channel by channel the two rules agree to a few tenths of a percent.
+  for (int i = 1495; i <= 1512; ++i)
+    EXPECT_NEAR(Spectrum->Get_Data(i) / closedSpectrum.Get_Data(i), 1, 5e-3) << i;
 }
 
 TEST_F(AddToSpectrumTest, AccuracyTwoSpreadsLikeTwoDeltas) {
