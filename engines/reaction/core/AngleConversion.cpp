@@ -7,11 +7,13 @@
 namespace reaction {
 
 namespace {
-// Angle in degrees, 0..180, of the cosine c and sine s >= 0.
+// Angle in degrees, 0..180, of the cosine c and sine s >= 0: the arc tangent of s / c,
+// in the second quadrant for a negative cosine (also at s = 0, where the arc tangent
+// is -0 and 180 degrees is meant).
 double Degrees(double c, double s) {
   if (c == 0.0) return 90.0;
   double a = std::atan(s / c) * RADDEG();
-  return a < 0.0 ? a + 180.0 : a;
+  return c < 0.0 ? a + 180.0 : a;
 }
 }  // namespace
 
