@@ -30,11 +30,15 @@ std::string TrimRight(std::string s) {
                                         " are not part of this build"});
 }
 
-// Count of a first/last/step grid, in single precision, cut to the limit.
+// Count of a first/last/step grid, cut to the limit: the integer part of
+// (last - first) / step + 1.01 formed from the single-precision inputs and constant
+// with the wider intermediate precision of the original machine, so that a last
+// point at most 0.01 step beyond `last` counts (1.0, 1.999, 0.1 gives 10, not 11).
 int GridCount(float first, float last, float step, int limit) {
-  float q = (last - first) / step + 1.01f;
-  if (!(q < static_cast<float>(limit))) return limit;  // also an infinite or undefined count
-  return q > -1e9f ? static_cast<int>(q) : -1000000000;
+  double q = (static_cast<double>(last) - static_cast<double>(first)) / static_cast<double>(step) +
+             static_cast<double>(1.01f);
+  if (!(q < static_cast<double>(limit))) return limit;  // also an infinite or undefined count
+  return q > -1e9 ? static_cast<int>(q) : -1000000000;
 }
 
 void SplitZA(int za, int& Z, int& A) {
