@@ -21,8 +21,8 @@ fs::path PrepareFolder() {
   std::ofstream deck(dir / "bench  .inp");
   deck << "Benchmark deck\n\n\n";
   char line[128];
-  std::snprintf(line, sizeof line, "%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", 0, 0, 0, 0,
-                0, 0, 3000, -1, 0, 0, 0, 0, 50, 0, 0);
+  std::snprintf(line, sizeof line, "%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", 0, 0, 0, 0, 0,
+                0, 3000, -1, 0, 0, 0, 0, 50, 0, 0);
   deck << line << "\n\n";
   for (int i = 1; i <= 3000; ++i) {
     std::snprintf(line, sizeof line, "%10.5f", 1.0 + 0.001 * i);

@@ -17,8 +17,8 @@ double Degrees(double c, double s) {
 }
 }  // namespace
 
-void ANGCM(int itype, int iunit, int n, double gamma, const double* x, double* thcm,
-           double* thlab, double* fac) {
+void ANGCM(int itype, int iunit, int n, double gamma, const double* x, double* thcm, double* thlab,
+           double* fac) {
   const bool lab = itype == 2;
   const bool degrees = iunit == 2;
   for (int i = 0; i < n; ++i) {

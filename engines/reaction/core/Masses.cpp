@@ -10,7 +10,7 @@
 namespace reaction {
 
 namespace {
-constexpr double kAmuMeV = 931.5012;     // AMASSU
+constexpr double kAmuMeV = 931.5012;         // AMASSU
 constexpr float kAmuMeVSingle = 931.50122f;  // MASFOR
 constexpr float kHydrogenMass = 1.007825f;
 constexpr float kNeutronMass = 1.008665f;
@@ -28,9 +28,9 @@ void Load(GroundStates& gs, engine::RunTime& rt) {
   int n = 0;
   rt.Read(gs.unit, "(11I7)", engine::InList()(n));
   if (n > gs.capacity)
-    throw engine::EngineStop({"", "", "Stop in GSDATA because " + rt.FileName(gs.unit) + " holds " +
-                                          std::to_string(n) + " records > " +
-                                          std::to_string(gs.capacity)});
+    throw engine::EngineStop({"", "",
+                              "Stop in GSDATA because " + rt.FileName(gs.unit) + " holds " +
+                                  std::to_string(n) + " records > " + std::to_string(gs.capacity)});
   n = std::max(n, 0);
   gs.za.assign(static_cast<std::size_t>(n), 0);
   gs.value.assign(static_cast<std::size_t>(n), 0.0f);
@@ -142,8 +142,8 @@ void MASFOR(int N, int Z, float& DM) {
             12.454f * T / A13 - 0.73598f * z * z / A13;
 
   // Shell correction between the closed shells.
-  static const int kProtonShell[] = {14, 28, 50, 82, 114};            // k = 2..5
-  static const int kNeutronShell[] = {14, 28, 50, 82, 126, 184};      // l = 2..6
+  static const int kProtonShell[] = {14, 28, 50, 82, 114};        // k = 2..5
+  static const int kNeutronShell[] = {14, 28, 50, 82, 126, 184};  // l = 2..6
   static const float U[] = {0, 0, 0.6181f, 0.0988f, 0.0265f, -0.1537f, 0.3113f};
   static const float V[] = {0, 0, -0.665f, -0.0553f, -0.0401f, 0.1774f, 0.4523f};
   int k = 0, l = 0;

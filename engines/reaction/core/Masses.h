@@ -33,12 +33,12 @@ float DEFORM(float ZA);
 // Ground-state table read from the ground-state file at the first lookup, and the
 // results of the last GSDATA call.
 struct GroundStates {
-  int unit = 13;           // unit the main program connects to the file
-  int capacity = 3850;     // records the table holds
-  int stopCode = 7776;     // stop code of a nucleus missing from the table
-  int count = 0;           // records read
-  int loaded = 0;          // 12345 once read
-  std::vector<int> za;     // ascending ZA codes
+  int unit = 13;        // unit the main program connects to the file
+  int capacity = 3850;  // records the table holds
+  int stopCode = 7776;  // stop code of a nucleus missing from the table
+  int count = 0;        // records read
+  int loaded = 0;       // 12345 once read
+  std::vector<int> za;  // ascending ZA codes
   std::vector<float> value;
   std::vector<float> code;  // spin-and-parity codes
   float GSSPIN = 0;

@@ -55,16 +55,16 @@ struct RunData {
   int control3[12] = {};
   int idwba = 0, nchan = 0, nener = 0, nangl = 0, nlev = 0, iprnt = 0, ifit = 0, nreac = 0,
       nsel = 0, nlmres = 0;
-  std::vector<float> E;      // 1..limit
+  std::vector<float> E;  // 1..limit
   float emaxAbs = 0;
-  std::vector<float> angles; // 1..limit
+  std::vector<float> angles;  // 1..limit
   float commandAngle = 0;
-  std::vector<ReactionRecord> reactions;  // 1..limit
+  std::vector<ReactionRecord> reactions;               // 1..limit
   std::vector<std::vector<float>> energiesByReaction;  // [reaction][energy], 1-based
-  std::vector<int> elastic, inelastic, reaction;  // reaction numbers in order
-  std::vector<LevelSelection> selections;         // 1..limit
-  std::string deckName;  // base name + ".inp"
-  std::string baseName;  // stays empty in this engine
+  std::vector<int> elastic, inelastic, reaction;       // reaction numbers in order
+  std::vector<LevelSelection> selections;              // 1..limit
+  std::string deckName;                                // base name + ".inp"
+  std::string baseName;                                // stays empty in this engine
   int baseLength = 0;
   int objectiveCalls = 0;
 };

@@ -26,8 +26,8 @@ std::string TrimRight(std::string s) {
 }
 
 [[noreturn]] void Missing(const char* what) {
-  throw engine::EngineStop({"", "", std::string("Stop in RXNMAIN because ") + what +
-                                        " are not part of this build"});
+  throw engine::EngineStop(
+      {"", "", std::string("Stop in RXNMAIN because ") + what + " are not part of this build"});
 }
 
 // Count of a first/last/step grid, cut to the limit: the integer part of
@@ -84,7 +84,8 @@ void ReadReactions(ReactionEngine& eng) {
     }
 
     auto& row = run.energiesByReaction[static_cast<std::size_t>(k)];
-    for (int i = 1; i <= run.nener; ++i) row[static_cast<std::size_t>(i)] = run.E[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= run.nener; ++i)
+      row[static_cast<std::size_t>(i)] = run.E[static_cast<std::size_t>(i)];
 
     // Particles without a code of their own compare by their ZA.
     bool same = r.ejectileCode == r.projectileCode &&
@@ -139,7 +140,8 @@ void StartUp(ReactionEngine& eng, const std::vector<std::string>& args) {
   try {
     engine::ReadListFrom(angle, engine::InList()(eng.run.commandAngle));
   } catch (const engine::FormatError& e) {
-    throw engine::EngineStop({"Input error in the command-line angle \"" + angle + "\": " + e.what()});
+    throw engine::EngineStop(
+        {"Input error in the command-line angle \"" + angle + "\": " + e.what()});
   }
 
   std::string result = TrimRight(Argument(args, 3).substr(0, kResultLength));

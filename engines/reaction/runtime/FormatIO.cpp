@@ -675,8 +675,8 @@ std::string EditExponent(double v, int w, int d, int e, int scale, char letter) 
   if (e > 0) {
     std::string digs = std::to_string(ax);
     if (static_cast<int>(digs.size()) > e) return Stars(w);
-    ex = std::string(1, letter) + sign + std::string(static_cast<std::size_t>(e) - digs.size(), '0') +
-         digs;
+    ex = std::string(1, letter) + sign +
+         std::string(static_cast<std::size_t>(e) - digs.size(), '0') + digs;
   } else if (ax <= 99) {
     std::snprintf(buf, sizeof buf, "%c%c%02d", letter, sign, ax);
     ex = buf;

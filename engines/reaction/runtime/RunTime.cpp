@@ -93,8 +93,8 @@ std::ostream& RunTime::ForWrite(int unit) {
     if (u.loaded) InputError(unit, &u, "write after read");
     fs::path p(u.name);
     fs::path dir = p.parent_path();
-    u.temp = (dir / ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".tmp"))
-                 .string();
+    u.temp =
+        (dir / ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".tmp")).string();
     u.out = std::make_unique<std::ofstream>(u.temp, std::ios::binary | std::ios::trunc);
     if (!*u.out) {
       u.out.reset();

@@ -26,12 +26,12 @@ TEST(Angcm, TableOfCases) {
   };
   const double nan = std::nan("");
   const Case cases[] = {
-      {3, 2, 0.0, 37.0, 37.0, 37.0, 1.0},         // no recoil: frames agree
+      {3, 2, 0.0, 37.0, 37.0, 37.0, 1.0},  // no recoil: frames agree
       {2, 2, 0.0, 37.0, 37.0, 37.0, 1.0},
-      {3, 2, 1.0, 90.0, 90.0, 45.0, 2.828427},    // equal masses
-      {3, 1, 0.5, 0.0, 90.0, nan, nan},           // a cosine of exactly 0
-      {3, 2, 0.25, 180.0, 180.0, 180.0, nan},     // backward stays backward
-      {2, 1, 0.25, 1.0, 0.0, 0.0, nan},           // forward laboratory cosine
+      {3, 2, 1.0, 90.0, 90.0, 45.0, 2.828427},  // equal masses
+      {3, 1, 0.5, 0.0, 90.0, nan, nan},         // a cosine of exactly 0
+      {3, 2, 0.25, 180.0, 180.0, 180.0, nan},   // backward stays backward
+      {2, 1, 0.25, 1.0, 0.0, 0.0, nan},         // forward laboratory cosine
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.itype << " " << c.iunit << " " << c.gamma << " " << c.x);
@@ -64,7 +64,9 @@ TEST(Angcm, FactorConservesTheIntegratedCrossSection) {
   // sigma_cm(theta) anisotropic; sum over the laboratory solid angle of
   // sigma_cm x factor equals the sum over the c.m. solid angle.
   const double gamma = 0.3;
-  auto sigma = [](double cm) { return 1.0 + 0.8 * std::cos(cm) + 0.5 * std::cos(cm) * std::cos(cm); };
+  auto sigma = [](double cm) {
+    return 1.0 + 0.8 * std::cos(cm) + 0.5 * std::cos(cm) * std::cos(cm);
+  };
   const int n = 20000;
   double cmIntegral = 0, labIntegral = 0;
   for (int i = 0; i < n; ++i) {

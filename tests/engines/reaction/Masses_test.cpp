@@ -17,10 +17,11 @@ TEST(MassExcess, SpecialCasesAndRangeEnds) {
     int Z, N;
     int flag;
   };
-  const Case cases[] = {{0, 1, 0},   {6, 6, 0},    {0, 0, 0},    {0, 2, -1},  {121, 180, -1},
-                        {-1, 3, -1}, {20, 35, 0},  {20, 36, -1}, {40, 72, 0}, {40, 73, -1},
-                        {60, 108, 0}, {60, 109, -1}, {80, 132, 0}, {80, 133, -1}, {100, 165, 0},
-                        {100, 166, -1}, {120, 204, 0}, {120, 205, -1}, {1, 4, -1}, {60, 63, -1}};
+  const Case cases[] = {{0, 1, 0},      {6, 6, 0},      {0, 0, 0},     {0, 2, -1},
+                        {121, 180, -1}, {-1, 3, -1},    {20, 35, 0},   {20, 36, -1},
+                        {40, 72, 0},    {40, 73, -1},   {60, 108, 0},  {60, 109, -1},
+                        {80, 132, 0},   {80, 133, -1},  {100, 165, 0}, {100, 166, -1},
+                        {120, 204, 0},  {120, 205, -1}, {1, 4, -1},    {60, 63, -1}};
   for (const auto& c : cases) {
     int flag = 99;
     float v = MASSEX(flag, c.Z, c.N);
@@ -42,9 +43,9 @@ TEST(MassExcess, TellingEntriesOfACurrentEvaluation) {
     float value, tolerance;
   };
   const Case cases[] = {
-      {1, 0, 7.289027f, 1e-4f},     {1, 1, 13.135821f, 1e-4f},  {1, 2, 14.949910f, 1e-4f},
-      {2, 1, 14.931309f, 1e-4f},    {2, 2, 2.424913f, 1e-4f},   {8, 8, -4.737030f, 1e-4f},
-      {20, 20, -34.846901f, 0.03f}, {26, 30, -60.604099f, 0.03f}, {50, 70, -91.101700f, 0.03f},
+      {1, 0, 7.289027f, 1e-4f},      {1, 1, 13.135821f, 1e-4f},    {1, 2, 14.949910f, 1e-4f},
+      {2, 1, 14.931309f, 1e-4f},     {2, 2, 2.424913f, 1e-4f},     {8, 8, -4.737030f, 1e-4f},
+      {20, 20, -34.846901f, 0.03f},  {26, 30, -60.604099f, 0.03f}, {50, 70, -91.101700f, 0.03f},
       {82, 126, -21.771999f, 0.03f}, {92, 146, 47.306000f, 0.03f}, {118, 176, 195.880005f, 0.03f},
   };
   for (const auto& c : cases) {
@@ -133,8 +134,7 @@ TEST(AtomicMass, TableOrMassNumber) {
 
 TEST(SeparationAndQ, TableDifferences) {
   int f = 0;
-  EXPECT_FLOAT_EQ(SEPEN(0, 1, 82, 126),
-                  MASSEX(f, 0, 1) + MASSEX(f, 82, 125) - MASSEX(f, 82, 126));
+  EXPECT_FLOAT_EQ(SEPEN(0, 1, 82, 126), MASSEX(f, 0, 1) + MASSEX(f, 82, 125) - MASSEX(f, 82, 126));
   EXPECT_NEAR(SEPEN(0, 1, 82, 126), 7.368, 0.002);  // 208Pb
   EXPECT_EQ(SEPEN(0, 2, 0, 2), 0.0f);               // no nucleons left
   EXPECT_EQ(SEPEN(1, 0, 3, 0), 0.0f);               // residual Z 2, N 0
@@ -313,8 +313,7 @@ TEST(GroundStateFile, ShippedTableMatchesTheMassTable) {
   reaction::test::WorkingFolder wf;
   std::ostringstream console;
   engine::RunTime rt(console);
-  rt.Open(13, std::string(ZORVIK_PROGRAM_DIR) + "/Engines/tape1300.txt",
-          engine::FileStatus::Old);
+  rt.Open(13, std::string(ZORVIK_PROGRAM_DIR) + "/Engines/tape1300.txt", engine::FileStatus::Old);
   GroundStates gs;
   float za = 92238;
   GSDATA(gs, rt, za);

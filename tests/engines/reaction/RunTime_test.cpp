@@ -35,8 +35,8 @@ std::vector<double> ReadReals(const std::string& fmt, const std::vector<std::str
 
 std::vector<std::string> Write(const std::string& fmt, const OutList& values) {
   std::vector<std::string> out;
-  engine::FormattedWrite(engine::ParseFormat(fmt), [&](std::string r) { out.push_back(r); },
-                         values);
+  engine::FormattedWrite(
+      engine::ParseFormat(fmt), [&](std::string r) { out.push_back(r); }, values);
   return out;
 }
 
@@ -47,18 +47,18 @@ TEST(FormatRead, RealFieldsTable) {
     double value;
   };
   const Case cases[] = {
-      {"(F10.5)", "12345", 0.12345},        // implied decimals
-      {"(F10.5)", "     12345", 0.12345},   // blanks are ignored
-      {"(F10.5)", "", 0.0},                 // short record: blank field
-      {"(F10.5)", "          ", 0.0},       // all-blank field
-      {"(F10.5)", "  -1.5    ", -1.5},      // explicit point wins
+      {"(F10.5)", "12345", 0.12345},       // implied decimals
+      {"(F10.5)", "     12345", 0.12345},  // blanks are ignored
+      {"(F10.5)", "", 0.0},                // short record: blank field
+      {"(F10.5)", "          ", 0.0},      // all-blank field
+      {"(F10.5)", "  -1.5    ", -1.5},     // explicit point wins
       {"(E10.5)", "  1.5E+02 ", 150.0},
-      {"(E10.5)", "    1.5-02", 0.015},     // exponent without letter
+      {"(E10.5)", "    1.5-02", 0.015},  // exponent without letter
       {"(E10.5)", "  2.5D1   ", 25.0},
-      {"(F10.3)", " 1 2. 5   ", 12.5},      // embedded blanks are ignored
-      {"(1P,F10.5)", "    1.5   ", 0.15},   // a field without exponent is scaled
-      {"(1P,E10.5)", "    1.5E1 ", 15.0},   // one with exponent is not
-      {"(2X,F5.2)", "xx 1.25", 1.25},       // nX skips columns
+      {"(F10.3)", " 1 2. 5   ", 12.5},     // embedded blanks are ignored
+      {"(1P,F10.5)", "    1.5   ", 0.15},  // a field without exponent is scaled
+      {"(1P,E10.5)", "    1.5E1 ", 15.0},  // one with exponent is not
+      {"(2X,F5.2)", "xx 1.25", 1.25},      // nX skips columns
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fmt) + " \"" + c.text + "\"");
@@ -104,10 +104,9 @@ TEST(FormatRead, RepeatsReversionAndRecords) {
   EXPECT_FLOAT_EQ(code[5], 9999.0f);
 
   // Reversion to an inner group leaves the leading fields to the first record.
-  auto w = ReadReals("(2F5.1,(5E10.5))",
-                     {"  1.0  2.0       3.0       4.0       5.0       6.0       7.0",
-                      "       8.0"},
-                     8);
+  auto w =
+      ReadReals("(2F5.1,(5E10.5))",
+                {"  1.0  2.0       3.0       4.0       5.0       6.0       7.0", "       8.0"}, 8);
   EXPECT_DOUBLE_EQ(w[6], 7.0);
   EXPECT_DOUBLE_EQ(w[7], 8.0);
 }
@@ -146,11 +145,12 @@ TEST(FormatRead, FieldThatDoesNotFitIsAnError) {
   EXPECT_THROW(engine::FormattedRead(engine::ParseFormat("(F10.5)"), Records({"   abc    "}, used),
                                      InList()(x)),
                FormatError);
-  EXPECT_THROW(engine::FormattedRead(engine::ParseFormat("(F10.5)"), Records({}, used), InList()(x)),
-               FormatError);  // end of file
-  EXPECT_THROW(engine::FormattedRead(engine::ParseFormat("(A4)"), Records({"abcd"}, used),
-                                     InList()(x)),
-               FormatError);  // text descriptor for a number
+  EXPECT_THROW(
+      engine::FormattedRead(engine::ParseFormat("(F10.5)"), Records({}, used), InList()(x)),
+      FormatError);  // end of file
+  EXPECT_THROW(
+      engine::FormattedRead(engine::ParseFormat("(A4)"), Records({"abcd"}, used), InList()(x)),
+      FormatError);  // text descriptor for a number
   EXPECT_THROW(engine::ParseFormat("(I5,Q3)"), FormatError);
   EXPECT_THROW(engine::ParseFormat("(I5"), FormatError);
 }
@@ -167,7 +167,7 @@ TEST(FormatWrite, FieldsTable) {
       {"(F10.5)", {0.12345f}, "   0.12345"},
       {"(F6.2)", {-0.5}, " -0.50"},
       {"(F4.2)", {0.5}, "0.50"},
-      {"(F3.2)", {0.5}, ".50"},   // no room for the leading zero
+      {"(F3.2)", {0.5}, ".50"},  // no room for the leading zero
       {"(F6.0)", {6012.0f}, " 6012."},
       {"(F5.1)", {12345.0}, "*****"},
       {"(E12.5)", {12.5}, " 0.12500E+02"},

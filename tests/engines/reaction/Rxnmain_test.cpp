@@ -104,12 +104,10 @@ TEST_F(RxnmainTest, EnergyGridFromFirstLastStep) {
     float emin, emax, step;
     int count;
   };
-  const Case cases[] = {{1.0f, 2.0f, 0.1f, 11},
-                        {1.0f, 1.9995f, 0.1f, 11},
-                        {1.0f, 1.995f, 0.1f, 10},
-                        {1.0f, 1.999f, 0.1f, 10},
-                        {1.0f, 4000.5f, 1.0f, 3000},
-                        {5.0f, 5.0f, 0.0f, 3000}};  // an undefined count takes the limit
+  const Case cases[] = {
+      {1.0f, 2.0f, 0.1f, 11},      {1.0f, 1.9995f, 0.1f, 11},
+      {1.0f, 1.995f, 0.1f, 10},    {1.0f, 1.999f, 0.1f, 10},
+      {1.0f, 4000.5f, 1.0f, 3000}, {5.0f, 5.0f, 0.0f, 3000}};  // an undefined count takes the limit
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.emin << " " << c.emax << " " << c.step);
     char line[40];
@@ -165,7 +163,8 @@ TEST_F(RxnmainTest, EnergyListCutToTheLimitAndEmptyGrid) {
 TEST_F(RxnmainTest, AngleGrids) {
   Control ctl;
   ctl.nangl = -1;
-  wf.Write(BaseName("ang") + ".inp", Deck(ctl, {"       2.5", "      10.0     170.0      10.0", "next line"}));
+  wf.Write(BaseName("ang") + ".inp",
+           Deck(ctl, {"       2.5", "      10.0     170.0      10.0", "next line"}));
   Run("ang");
   EXPECT_EQ(eng.run.nangl, 17);
   EXPECT_EQ(eng.run.angles[17], 170.0f);
@@ -184,14 +183,14 @@ TEST_F(RxnmainTest, ReactionTableCodesAndLists) {
   Control ctl;
   ctl.nener = 2;
   ctl.nreac = 6;
-  wf.Write(BaseName("rx") + ".inp",
-           Deck(ctl, {"       1.5       2.5",
-                      Reaction(1, 6012, 1, 6012, 0, 1.0f, 0.0f),          // n elastic
-                      Reaction(1, 6012, 1, 6012, 0, -3.0f, 1.5f),         // n inelastic
-                      Reaction(1, 6012, 1001, 5012, 0, 2.0f, 0.0f),       // (n,p)
-                      Reaction(1001, 26056, 1001, 26056, 7, 0.0f, 0.0f),  // lab frame
-                      Reaction(6012, 79197, 6012, 79197, 0, 0.0f, 0.0f),  // heavy ion elastic
-                      Reaction(6012, 79197, 7014, 78195, 0, 0.0f, 0.0f)}));
+  wf.Write(
+      BaseName("rx") + ".inp",
+      Deck(ctl, {"       1.5       2.5", Reaction(1, 6012, 1, 6012, 0, 1.0f, 0.0f),  // n elastic
+                 Reaction(1, 6012, 1, 6012, 0, -3.0f, 1.5f),                         // n inelastic
+                 Reaction(1, 6012, 1001, 5012, 0, 2.0f, 0.0f),                       // (n,p)
+                 Reaction(1001, 26056, 1001, 26056, 7, 0.0f, 0.0f),                  // lab frame
+                 Reaction(6012, 79197, 6012, 79197, 0, 0.0f, 0.0f),  // heavy ion elastic
+                 Reaction(6012, 79197, 7014, 78195, 0, 0.0f, 0.0f)}));
   Run("rx", "30");
   const RunData& r = eng.run;
   EXPECT_EQ(r.elastic, (std::vector<int>{1, 4, 5}));
@@ -264,7 +263,8 @@ TEST(RxnmainRun, WholeRunAndItsEnd) {
   reaction::test::WorkingFolder wf;
   Control ctl;
   ctl.nreac = 1;
-  wf.Write(BaseName("run") + ".inp", Deck(ctl, {"       2.5", Reaction(1001, 6012, 1001, 6012, 0, 1, 0)}));
+  wf.Write(BaseName("run") + ".inp",
+           Deck(ctl, {"       2.5", Reaction(1001, 6012, 1001, 6012, 0, 1, 0)}));
   std::ostringstream console;
   engine::RunTime rt(console);
   auto main = [&](std::vector<std::string> args) {
