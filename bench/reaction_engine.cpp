@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engines/reaction/main/Rxnmain.h"
 
@@ -63,14 +65,17 @@ BENCHMARK(BM_ReadDeck)->Unit(benchmark::kMillisecond);
 
 void BM_GroundStateLookups(benchmark::State& state) {
   Folder folder;
-  engine::RunTime rt;
+  std::ostream quiet(nullptr);  // the repair lines of unknown spins are not measured
+  engine::RunTime rt(quiet);
   rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
   reaction::GroundStates gs;
+  float first = 1001;
+  reaction::GSDATA(gs, rt, first);  // loads the table
+  const std::vector<int> all = gs.za;
   for (auto _ : state) {
     float sum = 0;
-    for (int i = 0; i < 10000; ++i) {
-      int z = 1 + i % 92;
-      float za = static_cast<float>(1000 * z + 2 * z + 1 + i % 3);
+    for (std::size_t i = 0; i < 10000; ++i) {
+      float za = static_cast<float>(all[(i * 7919) % all.size()]);
       sum += reaction::GSDATA(gs, rt, za) + gs.GSSPIN;
     }
     benchmark::DoNotOptimize(sum);
