@@ -26,10 +26,10 @@ void ANGCM(int itype, int iunit, int n, double gamma, const double* x, double* t
     double ccm = c;
     if (lab) {
       // Beyond the largest laboratory angle of gamma > 1 there is no c.m. angle; the
-      // radicand is held at 0, which gives the limiting angle.
+      // c.m. angle of that largest angle, cos = -1 / gamma, stands for it.
       double s2 = 1.0 - c * c;
       double root = 1.0 - gamma * gamma * s2;
-      ccm = -gamma * s2 + c * std::sqrt(root > 0.0 ? root : 0.0);
+      ccm = root >= 0.0 ? -gamma * s2 + c * std::sqrt(root) : -1.0 / gamma;
     }
     double scm = std::sqrt(std::fmax(0.0, 1.0 - ccm * ccm));
     thcm[i] = Degrees(ccm, scm);

@@ -245,7 +245,10 @@ void Execute(const Format& f, Ops& ops) {
   if (!f.hasData) throw FormatError("format has no data descriptor for the list");
   while (true) {
     ops.NewRecord();
+    const std::size_t before = ops.k;
     if (!Walk(f.items, f.reversion, ops) || !ops.More()) return;
+    if (ops.k == before)
+      throw FormatError("the repeated part of the format has no data descriptor");
   }
 }
 

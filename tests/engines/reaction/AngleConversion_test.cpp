@@ -90,3 +90,18 @@ TEST(Angcm, SeveralValuesInOneCall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Angcm, HeavyProjectileBeyondItsLargestLaboratoryAngle) {
+  // gamma 2: laboratory angles above 30 degrees have no c.m. angle; the conversion
+  // gives the limiting one instead of an undefined value.
+  const double limit = 30.0;
+  Result atLimit = Convert(2, 2, 2.0, limit);
+  Result beyond = Convert(2, 2, 2.0, 60.0);
+  EXPECT_TRUE(std::isfinite(beyond.cm));
+  EXPECT_NEAR(atLimit.cm, 120.0, 1e-5);  // cos theta_cm = -1/gamma at the limit
+  EXPECT_NEAR(beyond.cm, 120.0, 1e-9);
+}
+
+}  // namespace

@@ -198,6 +198,7 @@ TEST(FormatWrite, RecordsAndReversion) {
   EXPECT_EQ(Write("('x=',I2)", {1, 2}), (std::vector<std::string>{"x= 1", "x= 2"}));
   EXPECT_THROW(Write("(I3)", {1.5}), FormatError);
   EXPECT_THROW(Write("('only text')", {1}), FormatError);
+  EXPECT_THROW(Write("(I3,('x'))", {1, 2}), FormatError);  // reverts to a group without data
 }
 
 TEST(ListDirected, ReadAndWrite) {
