@@ -76,7 +76,7 @@ TEST(LogFactorials, TableValues) {
   EXPECT_NEAR(f(100), std::lgamma(100.0), 1e-10);
 }
 
-TEST(Interpolation, FourPointLagrange) {
+TEST(EngineInterpolation, FourPointLagrange) {
   auto cubic = [](double x) { return 2 * x * x * x - x * x + 3 * x - 5; };
   const std::vector<double> X = {0, 1, 2.5, 3, 4.5, 6};
   std::vector<double> Y;
@@ -91,7 +91,7 @@ TEST(Interpolation, FourPointLagrange) {
   EXPECT_EQ(DTERP4(1.0, X.data(), Y.data(), 3), 0.0);
 }
 
-TEST(Interpolation, CubicHermite) {
+TEST(EngineInterpolation, CubicHermite) {
   // f = x^3 with slopes 3 x^2: the Hermite cubic is exact.
   const float X[] = {0, 1, 2}, Y[] = {0, 1, 8}, D[] = {0, 3, 12};
   float y = -1;
