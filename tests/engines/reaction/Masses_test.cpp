@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engines/reaction/core/MassTable.h"
+#include "engines/reaction/runtime/Program.h"
 #include "tests/engines/reaction/EngineTestSupport.h"
 
 namespace {
@@ -253,6 +254,16 @@ TEST_F(GroundStateTest, MissingNucleusQuietOrStopping) {
   EXPECT_EQ(console.str(), "***** ground-state data for   3007 not in table *****\n");
   za = 99000;  // beyond the last record
   EXPECT_THROW(GSDATA(gs, rt, za), engine::EngineStop);
+}
+
+TEST_F(GroundStateTest, MissingNucleusEndsTheRunWithReturnCode7776) {
+  int status = engine::RunProgram(rt, [&] {
+    float za = 3007;
+    GSDATA(gs, rt, za);
+  });
+  EXPECT_EQ(status, 7776);
+  EXPECT_EQ(console.str(),
+            "***** ground-state data for   3007 not in table *****\nReturn code 7776\n");
 }
 
 TEST_F(GroundStateTest, GstateReturnsTheFileValues) {
