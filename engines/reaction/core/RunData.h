@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engines/reaction/core/Channels.h"
 #include "engines/reaction/core/Masses.h"
 #include "engines/reaction/core/NumericUtils.h"
 #include "engines/reaction/core/ReactionProfile.h"
@@ -78,6 +79,7 @@ struct ReactionEngine {
   PhysicalConstants constants;
   LogFactorials faclog;
   GroundStates groundStates;
+  ChannelTable channels;
 };
 
 }  // namespace reaction

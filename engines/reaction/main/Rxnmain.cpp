@@ -107,26 +107,8 @@ std::string BaseName(const std::string& argument) {
 }
 
 std::string ParticleCode(int za) {
-  int Z, A;
-  SplitZA(za, Z, A);
-  const char* code = " ";
-  if (Z == 0 && A == 1)
-    code = "n";
-  else if (Z == 1 && A == 1)
-    code = "p";
-  else if (Z == 1 && A == 2)
-    code = "d";
-  else if (Z == 1 && A == 3)
-    code = "t";
-  else if (Z == 2 && A == 3)
-    code = "h";
-  else if (Z == 2 && A == 4)
-    code = "a";
-  else if (Z == 0 && A == 0)
-    code = "g";
-  std::string s(code);
-  s.resize(4, ' ');
-  return s;
+  const LightParticle* p = FindParticle(za);
+  return p ? p->code : "    ";
 }
 
 void StartUp(ReactionEngine& eng, const std::vector<std::string>& args) {
@@ -252,6 +234,20 @@ void Evaluate(ReactionEngine& eng) {
     if (!s.dwbaDriver) Missing("the DWBA input and calculation");
     s.dwbaDriver(eng);
   }
+}
+
+void ADDCHN(ReactionEngine& eng, int iza2, int iza1, int nopt, int NRA, int NLM) {
+  ChannelTable& table = eng.channels;
+  table.count = 1;
+  ChannelEntry e;
+  e.targetZA = iza2;
+  e.projectileZA = iza1;
+  e.nopt = nopt;
+  e.NRA = NRA;
+  e.NLM = NLM;
+  e.step = 0.1f;
+  if (!DeriveChannel(e, eng.groundStates, eng.rt)) throw engine::EngineStop({});
+  table.entry[1] = e;
 }
 
 void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args) {

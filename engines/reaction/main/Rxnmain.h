@@ -25,4 +25,11 @@ void ReadDeck(ReactionEngine& eng);
 void Evaluate(ReactionEngine& eng);
 void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args);
 
+// Replaces the channel table by exactly one channel: target iza2, projectile iza1,
+// the optical potential nopt, NRA mesh points, NLM partial waves, the switches irad,
+// irel, ispo, ires9 at 0 and a step of 0.1 fm, derived as the channel records are. A
+// light projectile outside the particle table ends the run. The main program does
+// not call it; the channel records of the deck are the way channels enter the engine.
+void ADDCHN(ReactionEngine& eng, int iza2, int iza1, int nopt, int NRA, int NLM);
+
 }  // namespace reaction

@@ -302,3 +302,66 @@ TEST(RxnmainRun, WholeRunAndItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AddChannel, OneChannelDerivedFromTheTwoCodes) {
+  reaction::test::WorkingFolder wf;
+  wf.Write("tape1300.txt",
+           "      4\n"
+           "      1   8.071318  100.5   3007  14.907105  -98.5   6012   0.000000  100.0"
+           "  26056 -60.607000  100.0\n");
+  std::ostringstream console;
+  engine::RunTime rt(console);
+  rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
+  ReactionEngine eng(rt, DwbaEngineProfile());
+  eng.channels.count = 3;
+  eng.channels.entry[2].projectileZA = 1001;
+
+  ADDCHN(eng, 26056, 1, 5, 120, 20);
+  EXPECT_EQ(eng.channels.count, 1);
+  const ChannelEntry& n = eng.channels.entry[1];
+  EXPECT_EQ(n.targetZA, 26056);
+  EXPECT_EQ(n.projectileZA, 1);
+  EXPECT_EQ(n.nopt, 5);
+  EXPECT_EQ(n.NRA, 120);
+  EXPECT_EQ(n.NLM, 20);
+  EXPECT_EQ(n.irad + n.irel + n.ispo + n.ires9, 0);
+  EXPECT_EQ(n.step, 0.1f);
+  EXPECT_EQ(n.projectileSymbol, "n   ");
+  EXPECT_EQ(n.targetSymbol, "Fe  ");
+  EXPECT_EQ(n.targetZ, 26);
+  EXPECT_EQ(n.targetA, 56);
+  EXPECT_EQ(n.twoS, 1);
+  EXPECT_EQ(n.twoJ, 0);
+  EXPECT_EQ(n.targetParity, "+   ");
+  EXPECT_EQ(n.projectileMass, AMASSU(0, 1));
+  EXPECT_EQ(n.targetMass, AMASSU(26, 30));
+  EXPECT_EQ(n.massFraction, n.targetMass / (n.projectileMass + n.targetMass));
+  EXPECT_LT(n.massFraction, 1.0f);
+  EXPECT_NEAR(n.targetCubeRoot, std::cbrt(n.targetMass), 1e-5);  // of the mass, not of A
+
+  // A nuclear projectile takes its spin from the ground-state table; a target of
+  // negative parity gives "-".
+  ADDCHN(eng, 3007, 6012, 1, 0, 0);
+  const ChannelEntry& c = eng.channels.entry[1];
+  EXPECT_EQ(c.projectileSymbol, "C   ");
+  EXPECT_EQ(c.twoS, 0);
+  EXPECT_EQ(c.twoJ, 3);
+  EXPECT_EQ(c.targetParity, "-   ");
+
+  ADDCHN(eng, 6012, 2004, 1, 0, 0);
+  EXPECT_EQ(eng.channels.entry[1].projectileSymbol, "a   ");
+  EXPECT_EQ(eng.channels.entry[1].twoS, 0);
+  ADDCHN(eng, 6012, 0, 1, 0, 0);
+  EXPECT_EQ(eng.channels.entry[1].projectileSymbol, "g   ");
+  EXPECT_EQ(console.str(), "");
+
+  // A light projectile outside the particle table ends the run without a message.
+  console.str("");
+  int status = engine::RunProgram(rt, [&] { ADDCHN(eng, 6012, 2002, 1, 0, 0); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(console.str(), "Stop - Program terminated.\n");
+}
+
+}  // namespace
