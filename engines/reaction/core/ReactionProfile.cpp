@@ -1,0 +1,25 @@
+#include "engines/reaction/core/ReactionProfile.h"
+
+#include "engines/reaction/core/RunData.h"
+
+namespace reaction {
+
+ReactionProfile DwbaEngineProfile() {
+  ReactionProfile p;
+  p.program = "dwba-engine";
+  return p;
+}
+
+ReactionEngine::ReactionEngine(engine::RunTime& runTime, ReactionProfile prof)
+    : rt(runTime), profile(std::move(prof)) {
+  const ReactionLimits& l = profile.limits;
+  run.E.assign(static_cast<std::size_t>(l.energies) + 1, 0.0f);
+  run.angles.assign(static_cast<std::size_t>(l.angles) + 1, 0.0f);
+  run.reactions.assign(static_cast<std::size_t>(l.reactions) + 1, ReactionRecord());
+  run.energiesByReaction.assign(static_cast<std::size_t>(l.reactions) + 1,
+                                std::vector<float>(static_cast<std::size_t>(l.energies) + 1, 0.0f));
+  run.selections.assign(static_cast<std::size_t>(l.selections) + 1, LevelSelection());
+  groundStates.capacity = l.groundStates;
+}
+
+}  // namespace reaction

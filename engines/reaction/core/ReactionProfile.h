@@ -1,0 +1,53 @@
+#pragma once
+
+// Per-build profile of the reaction engines: the limits, the deck formats and the
+// calculation steps that the later parts of a build plug in. dwba-engine has one; the
+// later builds add theirs.
+
+#include <functional>
+#include <string>
+
+namespace reaction {
+
+struct ReactionEngine;
+
+struct ReactionLimits {
+  int energies = 3000;
+  int angles = 500;
+  int reactions = 50;
+  int selections = 7;
+  int groundStates = 3850;
+  int logFactorials = 550;
+};
+
+struct DeckFormats {
+  std::string title = "(10A8)";
+  std::string control = "(16I5)";
+  std::string grid = "(6F10.5)";
+  std::string reaction = "(7I5,3(E10.5))";
+  std::string selection = "(2I5,4X,A1,I2,F10.5)";
+};
+
+// A step of the run; empty when the build does not have it yet.
+using EngineStep = std::function<void(ReactionEngine&)>;
+
+struct ReactionStrategies {
+  EngineStep readChannels;  // channel records of the deck
+  EngineStep readDwba;      // DWBA input of the deck
+  EngineStep readLevels;    // level records of the ".res" file
+  EngineStep objective;     // the one evaluation of the objective function
+  EngineStep resonanceSum;  // reached by the objective when selection records exist
+  EngineStep dwbaDriver;    // reached by the objective when the DWBA switch is set
+};
+
+struct ReactionProfile {
+  std::string program;
+  ReactionLimits limits;
+  DeckFormats formats;
+  ReactionStrategies strategies;
+};
+
+// The profile of dwba-engine.
+ReactionProfile DwbaEngineProfile();
+
+}  // namespace reaction

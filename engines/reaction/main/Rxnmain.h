@@ -1,0 +1,35 @@
+#pragma once
+
+// Main program of the reaction engines: builds the file names from the command line,
+// connects the units, reads the whole deck into the run data, prepares the reaction
+// records and makes the one evaluation of the objective function.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engines/reaction/core/RunData.h"
+
+namespace reaction {
+
+// Argument 1 cut or padded with blanks to 7 characters.
+std::string BaseName(const std::string& argument);
+// Four-character particle code of a light particle ZA ("n", "p", "d", "t", "h", "a",
+// "g"); four blanks for any other nucleus.
+std::string ParticleCode(int za);
+
+// Steps of one run, in order; RXNMAIN runs all of them. args holds the program name
+// and the command-line arguments; missing arguments count as blank.
+void StartUp(ReactionEngine& eng, const std::vector<std::string>& args);
+void ReadDeck(ReactionEngine& eng);
+void Evaluate(ReactionEngine& eng);
+void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args);
+
+// Replaces the channel table by exactly one channel: target iza2, projectile iza1,
+// the optical potential nopt, NRA mesh points, NLM partial waves, the switches irad,
+// irel, ispo, ires9 at 0 and a step of 0.1 fm, derived as the channel records are. A
+// light projectile outside the particle table ends the run. The main program does
+// not call it; the channel records of the deck are the way channels enter the engine.
+void ADDCHN(ReactionEngine& eng, int iza2, int iza1, int nopt, int NRA, int NLM);
+
+}  // namespace reaction

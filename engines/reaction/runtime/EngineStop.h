@@ -1,0 +1,28 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// Ends an engine run from any routine: the program's entry catches it, writes the
+// message lines to the console, then "Stop - Program terminated." (code 0, a fatal
+// stop) or "Return code <code>".
+class EngineStop : public std::runtime_error {
+ public:
+  explicit EngineStop(std::vector<std::string> lines, int code = 0)
+      : std::runtime_error(lines.empty() ? "engine stop" : lines.front()),
+        lines_(std::move(lines)),
+        code_(code) {}
+
+  const std::vector<std::string>& Lines() const { return lines_; }
+  int Code() const { return code_; }
+
+ private:
+  std::vector<std::string> lines_;
+  int code_;
+};
+
+}  // namespace engine
