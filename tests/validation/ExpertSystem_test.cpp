@@ -113,7 +113,7 @@ TEST_F(ExpertSystem, GroupsInTheirOrder) {
     EXPECT_NE(items[i].WarningLevel, wlDisregard) << i;
 }
 
-TEST_F(ExpertSystem, StoppingModelsDisregardTheOthersRows) {
+TEST_F(ExpertSystem, StoppingModelsDisregardEachOthersRows) {
   // A recoil set makes the heavy-ion DPASS row rate something.
   ListOfCrSecs->AddERDRutherford(Projectile->Z, Projectile->M, 14, 27.9769265);
   for (const int model : {4, 7}) {
