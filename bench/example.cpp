@@ -57,17 +57,9 @@ struct TDocument {
   TIDFParameters P;
 
   TDocument() {
-    P.Setup = Setup;
-    P.Calc = Calc;
-    P.Projectile = Projectile;
-    P.Target = Target;
-    P.Foil = Foil;
-    P.Window = Window;
-    P.ListOfCrSecs = ListOfCrSecs;
+    PointAtGlobalModel(P);
     P.Spectra = &Spectra;
-    P.PIGEList = PIGEList;
     P.Graphic = &Graphic;
-    P.Regions = Regions;
   }
 };
 

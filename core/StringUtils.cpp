@@ -49,19 +49,21 @@ std::string ZeroText(int decimals) {
 }
 
 // Fixed notation of a >= 0 (finite) with the given decimals, rounded to at
-// most 15 significant digits.
+// most 15 significant digits. Like ExponentText it formats with
+// std::to_chars, which ignores the process's locale (a windowing toolkit sets
+// it from the environment): the text has "." and the caller puts in the
+// separator of a shown number.
 std::string FixedText(double a, int decimals) {
   if (a == 0) return ZeroText(decimals);
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.14e", a);
-  const std::string sci(buf);
-  const int exponent = std::atoi(sci.c_str() + sci.find('e') + 1);
+  int exponent = 0;
+  const std::string mantissa = Scientific15(a, exponent);
   if (exponent + 1 + decimals <= 15) {
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
-    return buf;
+    char buf[400];
+    return std::string(
+        buf, std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, decimals).ptr);
   }
   // More digits asked than 15 significant ones: the 15 digits, padded.
-  std::string digits = sci.substr(0, 1) + sci.substr(2, 14);
+  std::string digits = mantissa.substr(0, 1) + mantissa.substr(2, 14);
   std::string integer, fraction;
   if (exponent < 0) {
     integer = "0";
@@ -79,8 +81,10 @@ std::string FixedText(double a, int decimals) {
 // Exponent notation of a >= 0 (finite) with 1 + decimals significant digits.
 std::string ExponentText(double a, int decimals) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", decimals, a);
-  return buf;
+  std::string text(
+      buf, std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, decimals).ptr);
+  if (const std::size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
+  return text;
 }
 
 }  // namespace
@@ -356,6 +360,10 @@ std::string UserDecimalSeparator() {
 void SetUserDecimalSeparator(std::string Separator) { SeparatorOverride() = std::move(Separator); }
 
 std::string FloatToStrX(int Decimals, double Value) {
+  return FloatToStrX(Decimals, Value, UserDecimalSeparator());
+}
+
+std::string FloatToStrX(int Decimals, double Value, std::string_view DecimalSeparator) {
   if (std::isnan(Value)) return "NAN";
   if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
   if (Decimals < 0) Decimals = 0;
@@ -373,7 +381,7 @@ std::string FloatToStrX(int Decimals, double Value) {
     text = FixedText(a, decimals);
   }
   const std::size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, UserDecimalSeparator());
+  if (point != std::string::npos) text.replace(point, 1, DecimalSeparator);
   return Value < 0 ? "-" + text : text;
 }
 

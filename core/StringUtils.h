@@ -130,6 +130,8 @@ std::string QuotedFileName(std::string_view Name);
 // exponent digits at or above 1e6 and below 0.001; exactly 0 with Decimals
 // decimals.
 std::string FloatToStrX(int Decimals, double Value);
+// The same with a given separator: "." for texts that are stored.
+std::string FloatToStrX(int Decimals, double Value, std::string_view DecimalSeparator);
 
 // The decimal separator of the user's number format: taken from the
 // user's locale (LC_ALL, LC_NUMERIC, LANG) without changing the process's

@@ -24,6 +24,8 @@
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
+#include "simulation/Globals.h"
+#include "simulation/Simulate.h"
 
 namespace {
 
@@ -94,6 +96,18 @@ TIDFObjects::TIDFObjects() {
   P.PIGEList = &PIGEList;
   P.Graphic = &Graphic;
   P.Regions = &Regions;
+}
+
+void PointAtGlobalModel(TIDFParameters& P) {
+  P.Setup = Setup;
+  P.Calc = Calc;
+  P.Projectile = Projectile;
+  P.Target = Target;
+  P.Foil = Foil;
+  P.Window = Window;
+  P.ListOfCrSecs = ListOfCrSecs;
+  P.PIGEList = PIGEList;
+  P.Regions = Regions;
 }
 
 const std::string& IDFDataFolder() { return DataFolder(); }

@@ -56,6 +56,11 @@ struct TIDFParameters {
   TRegions* Regions = nullptr;
 };
 
+// Points the model objects of the parameters at the program's global model
+// (setup, calculation settings, incident ion, target, foil, window, loaded
+// cross-sections, gamma lines, regions); spectra and chart stay the caller's.
+void PointAtGlobalModel(TIDFParameters& P);
+
 // Every object of the parameters, owned, with the parameters pointing at
 // them (a target, a foil and a window of their kinds, no spectra): the
 // default objects of a partial file and the temporaries of its readers.

@@ -301,7 +301,8 @@ void CompleteHeader(TCrSecData& D, const THeader& H, bool& Error, bool Usable) {
 
   D.Reaction = H.ReactionText + "  " + H.AngleText;
   if (D.AllIsotopes) D.Reaction += "   Natural isotopic ratio";
-  if (D.Typ == 7) D.Reaction += "   EGamma: " + FloatToStrX(1, D.EGamma) + " keV";
+  // Stored in the cross-section list and compared by text: "." in any locale.
+  if (D.Typ == 7) D.Reaction += "   EGamma: " + FloatToStrX(1, D.EGamma, ".") + " keV";
   D.Source = "File: " + D.FileName + "   " + H.SourceText;
   if (Usable && !D.ConsistentData()) Error = true;
 }

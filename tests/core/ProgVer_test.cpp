@@ -46,10 +46,10 @@ TEST(ProgVer, CopyrightLines) {
     const char* line1;
     const char* line2;
   } cases[] = {
-      {"Copyright (C) 2026 Institut f\u00fcr Plasmaphysik", "Copyright (C) 2026 Institut f\u00fcr ",
-       "Plasmaphysik"},
+      {"Copyright (C) 2026 Beispiel-Labor f\u00fcr Ionenstrahlen",
+       "Copyright (C) 2026 Beispiel-Labor f\u00fcr ", "Ionenstrahlen"},
       {"Copyright (C) 2026 the Zorvik developers", "Copyright (C) 2026 the Zorvik developers", ""},
-      {"Institut f\u00fcr", "Institut f\u00fcr", ""},
+      {"Beispiel-Labor f\u00fcr", "Beispiel-Labor f\u00fcr", ""},
       {"f\u00fcr\u00e4x", "f\u00fcr\u00e4", "x"},  // the following character is taken whole
       {"", "", ""},
   };

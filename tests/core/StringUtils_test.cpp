@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "tests/common/CommaLocale.h"
 
 // glibc keeps the search path of every locale opened through LOCPATH; the
 // locale test below needs LOCPATH, so that allocation is no leak of ours.
@@ -373,20 +376,11 @@ TEST_F(FloatToStrXTest, FollowsTheUserLocale) {
     EXPECT_EQ(UserDecimalSeparator(), ".");
     EXPECT_EQ(FloatToStrX(2, 0.5), "0.500");
   }
-  // Build a German locale of our own, so the test does not depend on the
-  // locales installed on the machine.
-  char dir[] = "/tmp/zorvik-locale-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string command =
-      std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-  const int built = std::system(command.c_str());
-  if (built != 0) {
-    std::filesystem::remove_all(dir);
-    GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
-  }
+  const zorvik::test::TCommaLocale german;
+  if (!german.Built()) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
   {
-    ScopedEnv path("LOCPATH", dir);
-    ScopedEnv all("LC_ALL", "de_DE.UTF-8");
+    ScopedEnv path("LOCPATH", german.Dir());
+    ScopedEnv all("LC_ALL", german.Name);
     EXPECT_EQ(UserDecimalSeparator(), ",");
     EXPECT_EQ(FloatToStrX(2, 12.3456), "12,35");
     EXPECT_EQ(FloatToStrX(2, 2.5e6), "2,50E+06");
@@ -396,7 +390,38 @@ TEST_F(FloatToStrXTest, FollowsTheUserLocale) {
     EXPECT_TRUE(TryStrToNumber("1.25", v));
     EXPECT_EQ(v, 1.25);
   }
-  std::filesystem::remove_all(dir);
+}
+
+// A windowing toolkit sets the process's own locale from the environment.
+// The formats must then give what they give under the C locale: the set
+// separator for shown numbers, "." for stored ones.
+TEST_F(FloatToStrXTest, TheProcessLocaleChangesNoFormat) {
+  const zorvik::test::TCommaLocale german;
+  if (!german.Built()) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+  const auto texts = [] {
+    std::vector<std::string> t;
+    for (const auto& c : kFormatCases) {
+      t.push_back(FloatToStrX(c.decimals, c.value));
+      t.push_back(FloatToStrX(c.decimals, c.value, "."));
+    }
+    t.push_back(FloatToStrGeneral(1234.5678));
+    t.push_back(FormatReal23(-1234.5678));
+    t.push_back(FormatFixedWidth(1234.5678, 10, 2));
+    return t;
+  };
+  SetUserDecimalSeparator(".");
+  const std::vector<std::string> inC = texts();
+  {
+    ScopedEnv path("LOCPATH", german.Dir());
+    ASSERT_NE(std::setlocale(LC_NUMERIC, german.Name), nullptr);
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");  // the locale is in force
+    const std::vector<std::string> inGerman = texts();
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(inGerman, inC);
+  }
+  EXPECT_EQ(inC[0], "12.35");
 }
 
 TEST(FormatReal23, TwentyThreeCharacters) {
@@ -448,8 +473,7 @@ TEST(FloatToStrGeneral, ShortestFormFixedFrom1EMinus5To15IntegerDigits) {
       {1e15, ".", "1E15"},
       {1.5e20, ".", "1.5E20"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FloatToStrGeneral(c.value, c.separator), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(FloatToStrGeneral(c.value, c.separator), c.text) << c.value;
   EXPECT_EQ(FloatToStrGeneral(std::numeric_limits<double>::quiet_NaN()), "NAN");
   EXPECT_EQ(FloatToStrGeneral(-std::numeric_limits<double>::infinity()), "-INF");
 }

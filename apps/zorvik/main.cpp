@@ -1,0 +1,91 @@
+// zorvik [switches] [data file]
+// The main program: the model's start-up, the windowed presenters of the
+// message object and the event pump, the main window and the event loop.
+// SIGTERM and SIGINT end the loop through a pipe (the handler only writes
+// one byte): the program shuts down normally, asks nothing and exits with 0.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <memory>
+
+#include "formats/Startup.h"
+#include "gui/main/MainForm.h"
+#include "gui/main/OLEUtils.h"
+#include "gui/main/QtPresenters.h"
+#include "gui/main/SystemLeakSuppressions.h"
+#include "platform/MessagePresenter.h"
+#include "platform/ProgramIdentity.h"
+#include "platform/StatusSink.h"
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int) {
+  const char byte = 1;
+  const ssize_t written = ::write(SignalPipe[1], &byte, 1);
+  (void)written;
+}
+
+// The loop ends at SIGTERM or SIGINT; false when the pipe cannot be made
+// (the signals then keep their default action).
+bool CatchTerminationSignals() {
+  if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action = {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace pf = zorvik::platform;
+  namespace gui = zorvik::gui;
+  pf::SetProgramArguments(argc, argv);
+  pf::DeclareMainProgram();
+  QApplication application(argc, argv);
+
+  // From here on a termination signal ends the program normally, also while
+  // a box of the start-up or of the opening of the document is up.
+  bool terminating = false;
+  std::unique_ptr<QSocketNotifier> termination;
+  if (CatchTerminationSignals()) {
+    termination = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(termination.get(), &QSocketNotifier::activated, [&terminating] {
+      char bytes[16];
+      while (::read(SignalPipe[0], bytes, sizeof bytes) > 0) {
+      }
+      terminating = true;
+      QCoreApplication::quit();
+    });
+  } else {
+    std::perror("zorvik: termination signals");
+  }
+
+  // Boxes of the start-up (a default file written anew) are shown too; an
+  // automation server shows none.
+  gui::TQtMessagePresenter presenter;
+  if (!gui::RunningAsOLEServer()) pf::InstallMessagePresenter(&presenter);
+  ZorvikStartup();
+  gui::TQtEventPump pump;
+  pf::InstallEventPump(&pump);
+
+  gui::MainForm = new gui::TMainForm;
+  if (!gui::RunningAsOLEServer() && !terminating) gui::MainForm->show();
+  // A quit before the loop runs would be lost.
+  const int result = terminating ? 0 : QApplication::exec();
+
+  delete gui::MainForm;
+  gui::MainForm = nullptr;
+  pf::InstallEventPump(nullptr);
+  pf::InstallMessagePresenter(nullptr);
+  ZorvikShutdown();
+  return result;
+}

@@ -1,0 +1,204 @@
+#include "gui/main/ZorvikForm.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+
+#include "gui/main/Edits.h"
+#include "gui/main/Messages.h"
+#include "platform/MessagePresenter.h"
+
+namespace zorvik::gui {
+
+namespace pf = zorvik::platform;
+
+TZorvikForm::TZorvikForm(QWidget* AOwner) : QWidget(AOwner, AOwner ? Qt::Window : Qt::Widget) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FScrollArea = new QScrollArea(this);
+  FScrollArea->setFrameShape(QFrame::NoFrame);
+  FScrollArea->setWidgetResizable(true);
+  FScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FClient = new QWidget;
+  FScrollArea->setWidget(FClient);
+  layout->addWidget(FScrollArea);
+  PerformingSetValues = false;
+}
+
+TZorvikForm::~TZorvikForm() {
+  if (FModalLoop) FModalLoop->quit();
+}
+
+void TZorvikForm::SetImages(int PPI) { (void)PPI; }
+
+void TZorvikForm::SetCustomScaling(int OldDPI, int NewDPI) {
+  (void)OldDPI;
+  (void)NewDPI;
+}
+
+void TZorvikForm::ProcessAppMessage(const TMessage& Msg) {
+  // The sender is compared by address only; dynamic_cast gives the address
+  // of the whole form, as the sender passed it.
+  if (Msg.Sender != dynamic_cast<const void*>(this) && isVisible()) SetValues();
+}
+
+void TZorvikForm::DoAfterMonitorDpiChanged(int OldDPI, int NewDPI) {
+  if (OldDPI == NewDPI) return;
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+    if (qobject_cast<QToolButton*>(button) || qobject_cast<QPushButton*>(button))
+      button->setIcon(QIcon());
+  }
+  SetScrollbars();
+  SetGlyphs();
+  SetImages(NewDPI);
+  SetCustomScaling(OldDPI, NewDPI);
+}
+
+QRect TZorvikForm::WorkArea() const {
+  if (const QScreen* s = screen()) return s->availableGeometry();
+  if (const QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry();
+  return {};
+}
+
+void TZorvikForm::SetAutoScroll(bool Value) {
+  FAutoScroll = Value;
+  const Qt::ScrollBarPolicy policy = Value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  FScrollArea->setHorizontalScrollBarPolicy(policy);
+  FScrollArea->setVerticalScrollBarPolicy(policy);
+}
+
+void TZorvikForm::SetScrollbars() {
+  const QRect area = WorkArea();
+  if (area.isEmpty()) return;
+  const int W = area.width(), H = area.height();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  // The controls keep the extent of the form's design; a smaller form
+  // scrolls over them.
+  if ((H < height() || W < width()) && !FAutoScroll)
+    FClient->setMinimumSize(size().expandedTo(FClient->minimumSizeHint()));
+  if (H < height()) {
+    SetAutoScroll(true);
+    resize(std::min(W, width() + bar), H);
+  }
+  if (W < width()) {
+    SetAutoScroll(true);
+    resize(W, std::min(H, height() + bar));
+  }
+}
+
+void TZorvikForm::DoOnExitFromTEdit() {
+  QWidget* active = focusWidget();
+  auto* edit = qobject_cast<TEdit*>(active);
+  if (edit != nullptr && isAncestorOf(edit)) edit->DoExit();
+}
+
+void TZorvikForm::Deactivate() { DoOnExitFromTEdit(); }
+
+int TZorvikForm::ShowModal() {
+  FModalResult = pf::mrNone;
+  const Qt::WindowModality modality = windowModality();
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  raise();
+  activateWindow();
+  QEventLoop loop;
+  FModalLoop = &loop;
+  QPointer<TZorvikForm> alive(this);
+  loop.exec(QEventLoop::DialogExec);
+  if (!alive) return pf::mrCancel;
+  FModalLoop = nullptr;
+  hide();
+  setWindowModality(modality);
+  return FModalResult;
+}
+
+void TZorvikForm::SetModalResult(int Value) {
+  FModalResult = Value;
+  if (FModalLoop && Value != pf::mrNone) FModalLoop->quit();
+}
+
+void TZorvikForm::SetDefaultButton(QPushButton* Button) { FDefaultButton = Button; }
+void TZorvikForm::SetCancelButton(QPushButton* Button) { FCancelButton = Button; }
+
+bool TZorvikForm::event(QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::WindowDeactivate: {
+      const bool handled = QWidget::event(Event);
+      Deactivate();
+      return handled;
+    }
+    case QEvent::Show:
+      // Before the window appears: it never opens larger than the work area.
+      if (!FShown) {
+        FShown = true;
+        SetScrollbars();
+      }
+      WatchScreen();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(Event);
+}
+
+void TZorvikForm::keyPressEvent(QKeyEvent* Event) {
+  QPushButton* button = nullptr;
+  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    // Enter presses the focused button, else the default one.
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    button = focused && FDefaultButton ? focused : FDefaultButton.data();
+  } else if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier)
+    button = FCancelButton;
+  if (button && button->isEnabled() && button->isVisible()) {
+    button->click();
+    Event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
+}
+
+void TZorvikForm::closeEvent(QCloseEvent* Event) {
+  if (FModalLoop) {
+    if (FModalResult == pf::mrNone) FModalResult = pf::mrCancel;
+    FModalLoop->quit();
+  }
+  QWidget::closeEvent(Event);
+}
+
+// Follows the resolution of the monitor that shows the form.
+void TZorvikForm::WatchScreen() {
+  QWindow* window = windowHandle();
+  if (window == nullptr || FDPI != 0) return;
+  connect(window, &QWindow::screenChanged, this, [this] { ScreenDpiChanged(); });
+  FDPI = -1;
+  ScreenDpiChanged();
+}
+
+void TZorvikForm::ScreenDpiChanged() {
+  QWindow* window = windowHandle();
+  QScreen* s = window ? window->screen() : nullptr;
+  if (s != FScreen) {
+    if (FScreen) disconnect(FScreen, nullptr, this, nullptr);
+    FScreen = s;
+    if (s) connect(s, &QScreen::logicalDotsPerInchChanged, this, [this] { ScreenDpiChanged(); });
+  }
+  if (s == nullptr) return;
+  const int dpi = qRound(s->logicalDotsPerInch());
+  const int old = FDPI;
+  FDPI = dpi;
+  if (old > 0) DoAfterMonitorDpiChanged(old, dpi);
+}
+
+}  // namespace zorvik::gui
