@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 
 #include "core/Calc.h"
 #include "physics/transport/StoppingGenerators.h"
@@ -157,7 +158,9 @@ class DPASSFailedRun : public DPASSTest, public ::testing::WithParamInterface<TF
 TEST_P(DPASSFailedRun, EndsTheChainWithItsBoxAndStoresNothing) {
   const TFailedRun& run = GetParam();
   if (run.InstallDPASS) InstallDPASS();
-  WriteSetting(kTimeoutValue, "1");
+  // Only the hanging program is meant to reach the time-out; the others get
+  // room to start and end on a loaded machine.
+  WriteSetting(kTimeoutValue, std::string_view(run.Mode) == "hang" ? "1" : "60");
   TScopedEnv mode("ZORVIK_FAKE_MODE", run.Mode);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(CreateDPASSStopping(2, kHe4, 14));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <thread>
 
 #include "tests/common/OtherProcess.h"
@@ -169,7 +170,9 @@ class SRIM2003FailedRun : public SRIM2003Test, public ::testing::WithParamInterf
 TEST_P(SRIM2003FailedRun, EndsTheChainWithItsBoxAndStoresNothing) {
   const TFailedRun& run = GetParam();
   if (run.InstallModule) InstallModule();
-  WriteSetting(kTimeoutValue, "1");
+  // Only the hanging module is meant to reach the time-out; the others get
+  // room to start and end on a loaded machine.
+  WriteSetting(kTimeoutValue, std::string_view(run.Mode) == "hang" ? "1" : "60");
   TScopedEnv mode("ZORVIK_FAKE_MODE", run.Mode);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(CreateSRIM2003Stopping(2, kHe4, 14));
