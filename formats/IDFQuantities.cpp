@@ -561,7 +561,10 @@ using TSpreadConverter = double (*)(const std::string&, const std::string&, cons
 // refused with a message naming the element; the caller keeps Default.
 double Finite(xmlNodePtr Node, const std::string& Content, const std::string& Units, double Value,
               double Default) {
-  if (std::isfinite(Value) || !Node) return Value;
+  // A non-finite Default is the caller's "no value" and comes back as it is.
+  if (std::isfinite(Value) || !Node || Value == Default ||
+      (std::isnan(Value) && std::isnan(Default)))
+    return Value;
   if (MessageDlgX) {
     const std::string file =
         Node->doc && Node->doc->URL ? reinterpret_cast<const char*>(Node->doc->URL) : "";
