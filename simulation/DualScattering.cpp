@@ -197,6 +197,19 @@ class TRoughBackgroundRestore {
   TCalc FCalc;
 };
 
+// Sets the flag while it lives.
+class TKeepPrimaryBeam {
+ public:
+  explicit TKeepPrimaryBeam(bool& Flag) : FFlag(Flag), FValue(Flag) { FFlag = true; }
+  ~TKeepPrimaryBeam() { FFlag = FValue; }
+  TKeepPrimaryBeam(const TKeepPrimaryBeam&) = delete;
+  TKeepPrimaryBeam& operator=(const TKeepPrimaryBeam&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FValue;
+};
+
 // Frees the spectra of a run however the scope is left.
 class TSpectraOfRun {
  public:
@@ -335,7 +348,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
           LogFile.WriteLn();
         }
       }
-      saved.NdO = std::max(saved.NdO - Setup->NdO, 0.0);
+      if (!DSKeepsPrimaryBeam) saved.NdO = std::max(saved.NdO - Setup->NdO, 0.0);
     }
   }
 }
@@ -390,7 +403,15 @@ bool TSimulate::CalculateDSBackgroundRough() {
   Calc->ElementSpectrum = false;
   Calc->IsotopeSpectrum = false;
 
-  CalculateSpectrumSingle();
+  // The run with dual scattering keeps the primary beam whole, so that the
+  // difference to the run without is the second generation alone: the beam
+  // that the cells take out belongs to the smooth sample's single
+  // scattering, and subtracted from the rough sample's, whose edges lie
+  // elsewhere, it made counts negative.
+  {
+    TKeepPrimaryBeam keep(DSKeepsPrimaryBeam);
+    CalculateSpectrumSingle();
+  }
   // The channels of the run with dual scattering; the spectrum keeps its name.
   DSBackground->ResetData();
   DSBackground->Add(*Spectrum);
