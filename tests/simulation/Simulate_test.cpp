@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -520,6 +524,60 @@ TEST_F(SimulateTest, TheLiveTimeCorrectionScalesEverySimulatedSpectrumWhenSwitch
     ::Setup->CalculateLiveTimeCorrection = on;
     Simulate->CalculateLifeTimeCorrection();
     for (const TSpectrum* s : all) EXPECT_DOUBLE_EQ(s->Get_Data(20), on ? 8 : 10) << s->Name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Values no check lets through any more still cannot hang the engine or
+// give counts that are no number: each run ends, by itself or with the
+// failure of the slab loop.
+TEST_F(SimulateTest, ImpossibleValuesEndTheRunWithoutCountsThatAreNoNumber) {
+  UseTableStopping();
+  WriteStoppingTable(2, 4, 14, {{10, 0.5}, {5000, 0.5}});
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::function<void()> set;
+  } cases[] = {
+      {"infinite energy", [&] { ::Setup->E0 = inf; }},
+      {"energy no number", [&] { ::Setup->E0 = nan; }},
+      {"huge energy", [] { ::Setup->E0 = 1e300; }},
+      {"infinite energy per channel", [&] { ::Setup->Calibration.Seta(inf); }},
+      {"energy per channel no number", [&] { ::Setup->Calibration.Seta(nan); }},
+      // A neutral particle moves a fixed depth times cos(alpha) per slab,
+      // which at 90 degrees is nothing.
+      {"neutron along the surface",
+       [] {
+         Projectile->GetAtomData(0, false);
+         Projectile->M = 1.00866491597;
+         ::Setup->SetAlpha(std::numbers::pi / 2);
+       }},
+  };
+  for (const char* name : {"STOPH.DAT", "STOPHE.DAT"})
+    std::filesystem::copy_file(zorvik::test::kStoppingFixtures + name, Stop.Path() / name);
+  for (const auto& c : cases) {
+    for (int model : {3, 0}) {
+      SCOPED_TRACE(std::string(c.what) + ", stopping model " + std::to_string(model));
+      Calc->ElectronicStoppingModel = model;
+      ::Setup->Reset();
+      SiliconSample();
+      // No early end of the slab loop when a slab adds no counts.
+      Calc->CalculateToEMin = true;
+      c.set();
+      Simulate->CreateSpectrum(0, TElementZList());
+      Simulate->SimulationAborted = false;
+      const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
+      if (!failure.empty()) {
+        EXPECT_NE(failure.find("stopped"), std::string::npos) << failure;
+      }
+      for (int ch = 0; ch <= Spectrum->HighChannel(); ++ch)
+        ASSERT_FALSE(std::isnan(Spectrum->Get_Data(ch))) << ch;
+      Simulate->DoneSpectrum();
+    }
   }
 }
 
