@@ -24,20 +24,6 @@ namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
-// Lines of a text file with LF or CR LF ends; a final line end adds no empty
-// line. False when the file cannot be read.
-bool ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
-  lines.clear();
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  return !in.bad();
-}
-
 std::vector<std::string_view> SplitWords(std::string_view line) {
   std::vector<std::string_view> words;
   size_t i = 0;
@@ -211,6 +197,18 @@ bool StringToDoubleArray(std::string_view Line, std::span<double> A) {
     if (!TryStrToNumber(Trim(words[i]), A[i])) return false;
   }
   return true;
+}
+
+bool ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return !in.bad();
 }
 
 bool ReadASCIIFileXYArray(const std::string& FileName, std::span<double> x, TMatrix& columns,

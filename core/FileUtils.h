@@ -28,6 +28,10 @@ bool ReadASCIIFileY(const std::string& FileName, std::span<double> y, int& NumPo
 bool ReadASCIIFileXY(const std::string& FileName, std::span<double> x, std::span<double> y,
                      int& NumPoints);
 
+// Lines of a text file with LF or CR LF ends; a final line end adds no empty
+// line. False when the file cannot be read.
+bool ReadLines(const std::string& fileName, std::vector<std::string>& lines);
+
 // A line of only + - . 0-9 E e, blank and tab with at least one character
 // that is not blank or tab; with SeparatorRequired it must also hold a blank
 // or tab.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "formats/IDFQuantities.h"
 #include "platform/AtomicFile.h"
@@ -234,6 +235,8 @@ void IDFGetDocFromFile(const std::string& FileName, xmlDocPtr& Doc) {
   const std::string text = bytes.str();
   // A file carries its own encoding (declaration or byte-order mark).
   ParseChecked(text.data(), text.size(), nullptr, Doc);
+  // The file name, for messages about its content.
+  if (Doc && !Doc->URL) Doc->URL = xmlStrdup(reinterpret_cast<const xmlChar*>(FileName.c_str()));
 }
 
 void IDFGetDocFromMemory(const std::string& Text, xmlDocPtr& Doc) {
@@ -255,7 +258,12 @@ bool IDFSaveDocToFile(xmlDocPtr Doc, const std::string& FileName) {
   std::string text;
   IDFGetMemoryFromDoc(Doc, text);
   if (text.empty()) return false;
-  return zorvik::platform::WriteFileAtomically(FileName, text);
+  int error = 0;
+  if (zorvik::platform::WriteFileAtomically(FileName, text, &error)) return true;
+  if (MessageDlgX)
+    MessageDlgX->ShowWriteFileError(FileName,
+                                    zorvik::platform::AtomicWriteErrorText(FileName, error));
+  return false;
 }
 
 void IDFReleaseDoc(xmlDocPtr& Doc) {

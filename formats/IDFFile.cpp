@@ -1,5 +1,10 @@
 #include "formats/IDFFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -354,6 +359,18 @@ bool ReadIDFFromDoc(xmlDocPtr Doc, const std::string& FileName, TIDFParameters& 
 }
 
 bool ReadIDFFromFile(const std::string& FileName, TIDFParameters& P) {
+  // A file that exists but cannot be read is reported with the system's
+  // reason (permissions, a folder), not as a file that is not there.
+  std::error_code ec;
+  if (std::filesystem::exists(FileName, ec)) {
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const int err = fd < 0 ? errno : std::filesystem::is_directory(FileName, ec) ? EISDIR : 0;
+    if (fd >= 0) ::close(fd);
+    if (err != 0) {
+      if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, std::strerror(err));
+      return false;
+    }
+  }
   SetIDFDataFolder(FolderOf(FileName));
   xmlDocPtr doc = nullptr;
   IDFGetDocFromFile(FileName, doc);

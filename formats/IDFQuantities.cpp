@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
 #include "formats/IDFAccess.h"
@@ -556,16 +557,38 @@ using TConverter = double (*)(const std::string&, const std::string&, double);
 using TSpreadConverter = double (*)(const std::string&, const std::string&, const std::string&,
                                     double);
 
+// A value that is not finite after its unit conversion (1e308 keV) is
+// refused with a message naming the element; the caller keeps Default.
+double Finite(xmlNodePtr Node, const std::string& Content, const std::string& Units, double Value,
+              double Default) {
+  // A non-finite Default is the caller's "no value" and comes back as it is.
+  if (std::isfinite(Value) || !Node || Value == Default ||
+      (std::isnan(Value) && std::isnan(Default)))
+    return Value;
+  if (MessageDlgX) {
+    const std::string file =
+        Node->doc && Node->doc->URL ? reinterpret_cast<const char*>(Node->doc->URL) : "";
+    const std::string parent = Node->parent && Node->parent->type == XML_ELEMENT_NODE
+                                   ? IDFGetName(Node->parent) + "/"
+                                   : std::string();
+    MessageDlgX->ShowReadFileError(
+        file, DQuotedStr("The value", Content + (Units.empty() ? "" : " " + Units),
+                         DQuotedStr("of", parent + IDFGetName(Node),
+                                    "is out of range. The previous value has been kept.")));
+  }
+  return Default;
+}
+
 double Get(xmlNodePtr Node, TConverter Converter, double Default) {
   std::string content, units;
   IDFGetContentAndUnits(Node, content, units);
-  return Converter(content, units, Default);
+  return Finite(Node, content, units, Converter(content, units, Default), Default);
 }
 
 double GetSpread(xmlNodePtr Node, TSpreadConverter Converter, double Default) {
   std::string content, units, mode;
   IDFGetContentAndUnitsAndMode(Node, content, units, mode);
-  return Converter(content, units, mode, Default);
+  return Finite(Node, content, units, Converter(content, units, mode, Default), Default);
 }
 
 }  // namespace
@@ -606,25 +629,27 @@ double IDFGetVolumeFraction(xmlNodePtr Node, double Default) {
 double IDFGetFluence(xmlNodePtr Node, double ChargeState, double Default) {
   std::string content, units;
   IDFGetContentAndUnits(Node, content, units);
-  return IDFConvertFluence(content, units, ChargeState, Default);
+  return Finite(Node, content, units, IDFConvertFluence(content, units, ChargeState, Default),
+                Default);
 }
 
 double IDFGetThickness(xmlNodePtr Node, double M, double Default) {
   std::string content, units;
   IDFGetContentAndUnits(Node, content, units);
-  return IDFConvertThickness(content, units, M, Default);
+  return Finite(Node, content, units, IDFConvertThickness(content, units, M, Default), Default);
 }
 
 double IDFGetUniformity(xmlNodePtr Node, double M, double Default) {
   std::string content, units, mode;
   IDFGetContentAndUnitsAndMode(Node, content, units, mode);
-  return IDFConvertUniformity(content, units, mode, M, Default);
+  return Finite(Node, content, units, IDFConvertUniformity(content, units, mode, M, Default),
+                Default);
 }
 
 double IDFGetDensity(xmlNodePtr Node, double M, double Default) {
   std::string content, units;
   IDFGetContentAndUnits(Node, content, units);
-  return IDFConvertDensity(content, units, M, Default);
+  return Finite(Node, content, units, IDFConvertDensity(content, units, M, Default), Default);
 }
 
 double IDFGetChargeState(xmlNodePtr Node, double Default) {

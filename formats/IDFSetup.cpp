@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,12 @@ void IDFGetSetup(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
   Setup.SetBeta(IDFGetAngle(IDFGetFirstChild(geometry, "exitangle"), Setup.Beta()));
   Setup.SetTheta(IDFGetAngle(IDFGetFirstChild(geometry, "scatteringangle"), Setup.Theta()));
   const std::string type = IDFGetContent(IDFGetFirstChild(geometry, "geometrytype"));
+  if (type == "IBM" && IDFGetContent(IDFGetFirstChild(geometry, "exitangle")).empty()) {
+    // Other programs leave the exit angle out in IBM geometry: incident beam,
+    // exit beam and sample normal lie in one plane.
+    const double beta = std::numbers::pi - Setup.Alpha() - Setup.Theta();
+    Setup.SetBeta(beta >= 0 ? beta : -beta);
+  }
   if (type == "IBM") {
     const int g = Setup.Geometry();
     if (g == Geometry_IBM1 || g == Geometry_IBM2 || g == Geometry_IBM3 || g == Geometry_IBM4)

@@ -1,11 +1,14 @@
 #include "formats/IDFSpectrum.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/MessageDlgX.h"
+#include "core/StringUtils.h"
 #include "formats/IDFAccess.h"
 #include "formats/IDFQuantities.h"
 #include "formats/IDFSections.h"
@@ -70,8 +73,45 @@ void IDFGetSpectrumSimple(xmlDocPtr, xmlNodePtr Node, const std::string& DocFile
   // Pairs beyond the shorter list are dropped; a channel number is rounded
   // (halves to even), and one beyond the channel range raises HighChannel
   // to its limit without being stored.
-  Spectrum.PutArray(IDFGetDoubleArray(IDFGetFirstChild(simple, "x")),
-                    IDFGetDoubleArray(IDFGetFirstChild(simple, "y")));
+  const std::vector<double> x = IDFGetDoubleArray(IDFGetFirstChild(simple, "x"));
+  const std::vector<double> y = IDFGetDoubleArray(IDFGetFirstChild(simple, "y"));
+  Spectrum.PutArray(x, y);
+  if (!MessageDlgX) return;
+  // What PutArray drops or overwrites is reported: channels beyond the
+  // spectrum, and points at fractional channels that round into a channel
+  // already given.
+  const std::size_t n = std::min(x.size(), y.size());
+  std::vector<bool> seen(MaxSpectrumChannel + 1, false);
+  std::size_t beyond = 0, merged = 0;
+  double highest = -1;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double channel = std::nearbyint(x[k]);
+    if (!(channel >= 0)) continue;
+    highest = std::max(highest, std::min(channel, 2e9));
+    if (channel > MaxSpectrumChannel) {
+      ++beyond;
+      continue;
+    }
+    const auto i = static_cast<std::size_t>(channel);
+    if (seen[i] && channel != x[k]) ++merged;
+    seen[i] = true;
+  }
+  const std::string name = DocFileName.empty() ? Spectrum.Name : DocFileName;
+  if (beyond > 0 || n > MaxSpectrumChannel + 1)
+    MessageDlgX->ShowWarning(
+        "Too many channels",
+        ConcatWords(
+            ConcatWords("The spectrum", DQuotedStr("", SpectrumName(Node), "of file"), name, "has"),
+            std::to_string(std::max(n, static_cast<std::size_t>(highest) + 1)),
+            "channels; only the first", std::to_string(MaxSpectrumChannel + 1),
+            "channels have been read."));
+  if (merged > 0)
+    MessageDlgX->ShowWarning(
+        "Spectrum points merged",
+        ConcatWords("The spectrum", DQuotedStr("", SpectrumName(Node), "of file"), name, "has",
+                    std::to_string(merged),
+                    "points at fractional channel numbers that round into a channel already "
+                    "given; the later value of each channel has been kept."));
 }
 
 void IDFGetSpectrumFile(xmlDocPtr, xmlNodePtr Node, const std::string& DocFileName,

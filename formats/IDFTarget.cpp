@@ -119,25 +119,119 @@ std::unique_ptr<TElement> Combine(const std::vector<std::unique_ptr<TElement>>& 
   return combined;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+
+// A molecule written as a formula of element texts with optional counts,
+// blanks optional: "SiO2", "Si 1 O 2", "Co 0.50 Pt 0.50", "Co1Pt1", "28Si O2".
+// A number after a symbol is its count (1 when none); a number before a
+// symbol is a mass number. Each part gets Concentration x its share of the
+// counts; false (Parts untouched) when any part is not an element.
+bool ParseFormula(const std::string& Text, double Concentration,
+                  std::vector<std::unique_ptr<TElement>>& Parts) {
+  struct TPart {
+    std::string Element;
+    double Count = 1;
+  };
+  std::vector<TPart> parts;
+  std::size_t i = 0;
+  const std::size_t n = Text.size();
+  auto skipBlanks = [&] {
+    while (i < n && (Text[i] == ' ' || Text[i] == '\t')) ++i;
+  };
+  auto number = [&](std::string& Digits) {
+    const std::size_t start = i;
+    while (i < n && (IsDigit(Text[i]) || Text[i] == '.')) ++i;
+    Digits = Text.substr(start, i - start);
+  };
+  skipBlanks();
+  while (i < n) {
+    TPart part;
+    std::string mass;
+    number(mass);
+    skipBlanks();
+    if (i >= n || !IsUpper(Text[i])) return false;
+    if (!mass.empty() && mass.find('.') != std::string::npos) return false;
+    part.Element = mass + Text[i++];
+    if (i < n && IsLower(Text[i])) part.Element += Text[i++];
+    skipBlanks();
+    if (i < n && IsDigit(Text[i])) {
+      std::string count;
+      number(count);
+      if (!TryStrToNumber(count, part.Count)) return false;
+      skipBlanks();
+    }
+    if (!std::isfinite(part.Count) || part.Count <= 0) return false;
+    parts.push_back(part);
+  }
+  // A single element text is no formula.
+  if (parts.size() < 2 && (parts.empty() || parts.front().Count == 1)) return false;
+  double total = 0;
+  for (const TPart& p : parts) total += p.Count;
+  std::vector<std::unique_ptr<TElement>> read;
+  for (const TPart& p : parts) {
+    auto element = std::make_unique<TElement>();
+    IDFGetElement(p.Element, *element);
+    if (IsUnknownElement(element->Name)) return false;
+    element->c = Concentration * p.Count / total;
+    read.push_back(std::move(element));
+  }
+  for (auto& e : read) Parts.push_back(std::move(e));
+  return true;
+}
+
+// The number of the layer element among the layers of its parent (from 1).
+int LayerNumber(xmlNodePtr Node) {
+  int number = 1;
+  for (xmlNodePtr p = Node ? Node->prev : nullptr; p; p = p->prev)
+    if (p->type == XML_ELEMENT_NODE && IDFGetName(p) == "layer") ++number;
+  return number;
+}
+
+void ShowUnreadableElement(const std::string& Text, xmlNodePtr Layer) {
+  if (MessageDlgX)
+    MessageDlgX->ShowWarning(
+        "Unknown element in layer",
+        DQuotedStr("The element", Text,
+                   ConcatWords("of layer", std::to_string(LayerNumber(Layer)),
+                               "is no element or molecule of the element table. It has been "
+                               "left out, and the concentrations of the other elements of the "
+                               "layer have been normalised.")));
+}
+
 // The elements of a layer element, one combined entry per atomic number in
-// the order of first appearance; false when there are more than 40.
+// the order of first appearance; false when there are more than 40. An entry
+// may be one element or isotope or a molecule written as a formula.
 bool ReadLayerElements(xmlNodePtr Node, std::vector<std::unique_ptr<TElement>>& Elements) {
   std::vector<std::vector<std::unique_ptr<TElement>>> groups;
   xmlNodePtr elements = IDFGetFirstChild(Node, "layerelements");
   for (xmlNodePtr entry = IDFGetFirstChild(elements, "layerelement"); entry;
        entry = IDFGetNextChild(entry, "layerelement")) {
+    xmlNodePtr name = IDFGetFirstChild(entry, "name");
     auto element = std::make_unique<TElement>();
-    IDFGetElement(IDFGetFirstChild(entry, "name"), *element);
+    IDFGetElement(name, *element);
     element->c = IDFGetConcentration(IDFGetFirstChild(entry, "concentration"), element->c);
-    if (IsUnknownElement(element->Name)) continue;
-    auto group = groups.begin();
-    while (group != groups.end() && group->front()->Z != element->Z) ++group;
-    if (group == groups.end()) {
-      if (static_cast<int>(groups.size()) >= MaxLayerElements) return false;
-      groups.emplace_back();
-      group = groups.end() - 1;
+    std::vector<std::unique_ptr<TElement>> parts;
+    if (!IsUnknownElement(element->Name)) {
+      parts.push_back(std::move(element));
+    } else {
+      const std::string text = IDFGetString(name, "");
+      if (!ParseFormula(text, element->c, parts)) {
+        ShowUnreadableElement(text, Node);
+        continue;
+      }
     }
-    group->push_back(std::move(element));
+    for (auto& part : parts) {
+      auto group = groups.begin();
+      while (group != groups.end() && group->front()->Z != part->Z) ++group;
+      if (group == groups.end()) {
+        if (static_cast<int>(groups.size()) >= MaxLayerElements) return false;
+        groups.emplace_back();
+        group = groups.end() - 1;
+      }
+      group->push_back(std::move(part));
+    }
   }
   for (const auto& group : groups) Elements.push_back(Combine(group));
   return true;
@@ -193,7 +287,8 @@ bool IDFGetLayer(xmlNodePtr Node, TLayer& Layer, const std::string& DocFileName)
   layer.D = IDFGetThickness(thickness, m, layer.D);
   if (density > 0) {
     const double length = IDFGetLength(thickness, kNoValue);  // m
-    if (!std::isnan(length)) layer.D = density * 1e10 * length;
+    if (!std::isnan(length) && std::isfinite(density * 1e10 * length))
+      layer.D = density * 1e10 * length;
   }
 
   const double fwhm = IDFGetUniformity(IDFGetFirstChild(Node, "layeruniformity"), m, kNoValue);

@@ -394,17 +394,36 @@ void ReadR33FileData(TCrSecData& CrSecData, bool& Error, bool WithErrors) {
   }
 
   D.NumPoints = 0;
+  bool ended = false;
+  int points = 0;
   while (F.ReadLine(line)) {
     StrToToken(line, token, rest);
-    if (token == r33EndData) break;
+    if (token == r33EndData) {
+      ended = true;
+      break;
+    }
     double v[5];
     int count = 0;
     StrToVal(line, v[0], v[1], v[2], v[3], v[4], count);
     if (count < 4) continue;
+    ++points;
     D.AddDataPoint(D.EnFactor * v[0], D.SigFactor * v[2], D.EnFactor * v[1], D.SigFactor * v[3],
                    WithErrors);
   }
   D.Sort();
+  if (!MessageDlgX) return;
+  const std::string fileName = CrSecDataFileName(D.FileName);
+  if (!ended)
+    MessageDlgX->ShowWarning(
+        "Cross-section data may be incomplete",
+        ConcatWords("The data of file", QuotedFileName(fileName),
+                    "end without an \"EndData:\" line. The file may be truncated; the",
+                    std::to_string(D.NumPoints), "data points read are used."));
+  if (points > MaxCrSecPoints)
+    MessageDlgX->ShowWarning(
+        "Too many cross-section data points",
+        ConcatWords("The file", QuotedFileName(fileName), "holds", std::to_string(points),
+                    "data points; only the first", std::to_string(MaxCrSecPoints), "are used."));
 }
 
 int GetMasses(std::string_view Text, double& MA, double& MAA, double& MB, double& MBB) {

@@ -85,6 +85,91 @@ bool ReadInt(std::string_view Word, int& Value) {
 
 // --- Columns of numbers ------------------------------------------------------
 
+namespace {
+
+// A word that a writer meant as a number but that is none: "nan", "inf",
+// "-Infinity", or a number too large for a double.
+bool IsNonFiniteNumberWord(std::string_view Word) {
+  std::string w = UpperCaseASCII(std::string(Word));
+  if (!w.empty() && (w.front() == '+' || w.front() == '-')) w.erase(0, 1);
+  if (w.rfind("NAN", 0) == 0 || w.rfind("INF", 0) == 0) return true;
+  // A number of valid form whose exponent overflows.
+  const std::size_t e = w.find('E');
+  double v = 0;
+  return e != std::string::npos && !TryStrToNumber(Word, v) &&
+         TryStrToNumber(std::string(Word.substr(0, e + (Word.size() - w.size()))), v);
+}
+
+// What the column reader passes over without a word: the line that ended
+// the data with a count that is no finite number, channels given twice, and
+// a file of which most lines are no pairs of numbers.
+void CheckTwoColumnFile(const TSpectrum& Spectrum, const std::vector<double>& x,
+                        const std::vector<double>& y) {
+  if (!MessageDlgX) return;
+  std::vector<std::string> lines;
+  if (!ReadLines(Spectrum.Name, lines)) return;
+  std::size_t first = 0;
+  while (first < lines.size() && !IsNumericLine(lines[first], true)) ++first;
+  const std::size_t end = first + x.size();
+  if (x.size() <= MaxSpectrumChannel && end < lines.size()) {
+    std::vector<std::string> words;
+    TFreeFormatReader r{lines[end]};
+    std::string word;
+    while (words.size() < 2 && r.ReadWord(word)) words.push_back(word);
+    double v = 0;
+    if (words.size() == 2 && (IsNonFiniteNumberWord(words[1]) ||
+                              (IsNonFiniteNumberWord(words[0]) && TryStrToNumber(words[1], v))))
+      MessageDlgX->ShowWarning(
+          "Spectrum data not understood",
+          ConcatWords("Line", std::to_string(end + 1), "of file", Spectrum.Name,
+                      "holds a value that is no finite number. The spectrum data end before "
+                      "this line; the lines that follow it have not been read."));
+  }
+
+  std::vector<bool> seen(MaxSpectrumChannel + 1, false);
+  std::vector<double> stored(MaxSpectrumChannel + 1, 0.0);
+  long firstRepeated = -1;
+  int repeats = 0;
+  double dropped = 0;
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const double channel = std::nearbyint(x[k]);
+    if (!(channel >= 0 && channel <= MaxSpectrumChannel)) continue;
+    const auto i = static_cast<std::size_t>(channel);
+    if (seen[i]) {
+      if (firstRepeated < 0) firstRepeated = static_cast<long>(i);
+      ++repeats;
+      dropped += stored[i];
+    }
+    seen[i] = true;
+    stored[i] = y[k];
+  }
+  if (firstRepeated >= 0)
+    MessageDlgX->ShowWarning(
+        "Channel repeated in spectrum data",
+        ConcatWords(
+            ConcatWords("Channel", std::to_string(firstRepeated), "occurs more than once in file",
+                        Spectrum.Name, ". The last value of each channel is kept;"),
+            std::to_string(repeats), "earlier values with", FloatToStrX(0, dropped),
+            "counts in all have been dropped."));
+
+  std::size_t nonEmpty = 0, pairs = 0;
+  double pair[2];
+  for (const std::string& line : lines) {
+    if (Trim(line).empty()) continue;
+    ++nonEmpty;
+    if (StringToDoubleArray(line, pair)) ++pairs;
+  }
+  if (nonEmpty > 0 && 2 * pairs < nonEmpty)
+    MessageDlgX->ShowWarning(
+        "File may be of another format",
+        ConcatWords("Only", std::to_string(pairs), "of the", std::to_string(nonEmpty),
+                    "lines of file", Spectrum.Name,
+                    "hold a channel and its counts. The file may be of another format than "
+                    "two-column text."));
+}
+
+}  // namespace
+
 void ReadASCIIFile(TSpectrum& Spectrum, bool& Error) {
   std::vector<double> x(MaxSpectrumChannel + 1, 0.0), y(MaxSpectrumChannel + 1, 0.0);
   int n = 0;
@@ -93,6 +178,7 @@ void ReadASCIIFile(TSpectrum& Spectrum, bool& Error) {
   x.resize(static_cast<std::size_t>(n));
   y.resize(static_cast<std::size_t>(n));
   Spectrum.PutArray(x, y);
+  CheckTwoColumnFile(Spectrum, x, y);
   if (Spectrum.HighChannel() <= 0) ShowNoUsefulData(Spectrum);
 }
 

@@ -9,10 +9,24 @@
 namespace zorvik::platform {
 
 // Writes Content to FileName through a temporary file in the same folder.
-// An existing file keeps its permission bits. On failure the destination is
-// unchanged, no temporary file remains and ErrorCode (when given) holds errno.
+// An existing file keeps its permission bits; a write-protected file is not
+// replaced (EACCES); a symbolic link is written through, so the file it
+// points to gets the content and the link stays. On failure the destination
+// is unchanged, no temporary file remains and ErrorCode (when given) holds
+// errno. A save killed at any moment leaves no temporary file: the content
+// is written to an anonymous file where the file system allows it, and the
+// next save into the folder removes temporary files of ended processes.
 bool WriteFileAtomically(const std::string& fileName, std::string_view content,
                          int* errorCode = nullptr);
+
+// An existing regular file without write permission bits, or one this
+// process may not write.
+bool IsWriteProtected(const std::string& fileName);
+
+// The message text of a failed atomic write of FileName: "The file is
+// write-protected." for a protected file, otherwise the system's text for
+// the error.
+std::string AtomicWriteErrorText(const std::string& fileName, int errorCode);
 
 // Writes all of Content to the descriptor, resuming after interruptions and
 // short writes; false (errno set) on an error.

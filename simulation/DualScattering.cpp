@@ -232,6 +232,19 @@ class TRoughBackgroundRestore {
   TCalc FCalc;
 };
 
+// Sets the flag while it lives.
+class TKeepPrimaryBeam {
+ public:
+  explicit TKeepPrimaryBeam(bool& Flag) : FFlag(Flag), FValue(Flag) { FFlag = true; }
+  ~TKeepPrimaryBeam() { FFlag = FValue; }
+  TKeepPrimaryBeam(const TKeepPrimaryBeam&) = delete;
+  TKeepPrimaryBeam& operator=(const TKeepPrimaryBeam&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FValue;
+};
+
 // Frees the spectra of a run however the scope is left.
 class TSpectraOfRun {
  public:
@@ -369,7 +382,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
           LogFile.WriteLn();
         }
       }
-      savedNdO = std::max(savedNdO - Setup->NdO, 0.0);
+      if (!DSKeepsPrimaryBeam) savedNdO = std::max(savedNdO - Setup->NdO, 0.0);
     }
   }
 }
@@ -424,7 +437,15 @@ bool TSimulate::CalculateDSBackgroundRough() {
   Calc->ElementSpectrum = false;
   Calc->IsotopeSpectrum = false;
 
-  CalculateSpectrumSingle();
+  // The run with dual scattering keeps the primary beam whole, so that the
+  // difference to the run without is the second generation alone: the beam
+  // that the cells take out belongs to the smooth sample's single
+  // scattering, and subtracted from the rough sample's, whose edges lie
+  // elsewhere, it made counts negative.
+  {
+    TKeepPrimaryBeam keep(DSKeepsPrimaryBeam);
+    CalculateSpectrumSingle();
+  }
   // The channels of the run with dual scattering; the spectrum keeps its name.
   DSBackground->ResetData();
   DSBackground->Add(*Spectrum);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
@@ -80,6 +81,62 @@ void CheckFixedStepWidths(const TCalc& C) {
     MessageDlgX->ShowError("Invalid stepwidth", text);
     throw EMathError(text);
   }
+}
+
+// Target, outgoing-side target, foil, window and detector layer get their
+// stopping, straggling and cross-section data.
+bool InitStacks() {
+  bool ok = Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  if (ok && TargetOut != Target)
+    ok = TargetOut->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  if (ok) ok = Foil->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  if (ok) ok = Window->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  if (ok) ok = Setup->DetectorLayer.Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  return ok;
+}
+
+bool StoppingListFull() { return ListOfStops->NumberOfStops() >= TListOfStops::MaxStops; }
+
+// Every moving particle (the incident ion and each detected recoil or
+// product isotope) needs stopping data in every element it passes: with
+// many elements in an elastic-recoil setup the pairs exceed the list, with
+// many particles those of one element. The limit reached is named.
+void ShowStoppingLimitReached() {
+  int particles = 0;
+  TZandMList projectiles;
+  ListOfCrSecs->MakeListOfProjectiles(particles, projectiles);
+  std::vector<bool> present(MaxElementZ + 1, false);
+  const auto collect = [&](int n, const TElementZList& list) {
+    for (int i = 1; i <= n; ++i)
+      if (list[i] >= 0 && list[i] <= MaxElementZ) present[static_cast<std::size_t>(list[i])] = true;
+  };
+  for (const TTarget* t : {Target, TargetOut, Foil, Window}) {
+    if (t == nullptr) continue;
+    int n = 0;
+    TElementZList list;
+    t->MakeListOfElements(n, list, 0);
+    collect(n, list);
+  }
+  int n = 0;
+  TElementZList list;
+  Setup->DetectorLayer.MakeListOfElements(n, list, 0);
+  collect(n, list);
+  const auto elements = std::count(present.begin(), present.end(), true);
+  const bool perElement = particles > MaxElementStops;
+  if (!perElement && !StoppingListFull()) return;
+  std::string text = ConcatWords(
+      "The calculation needs the stopping of", std::to_string(particles),
+      "moving particles in each of", std::to_string(elements),
+      "elements of target, foil, window and detector, more than the stopping data sets that "
+      "can be held.");
+  text += kCRLF;
+  text += perElement ? ConcatWords(
+                           "The maximum number of particles with stopping data in one "
+                           "element is",
+                           std::to_string(MaxElementStops), ".")
+                     : ConcatWords("The maximum number of stopping data sets is",
+                                   std::to_string(TListOfStops::MaxStops), ".");
+  MessageDlgX->ShowError("Problem initialising target, foil or window", text);
 }
 
 void SetBuiltInProjectile(TElement& P) {
@@ -226,12 +283,13 @@ void TSimulate::StartCalculateSpectrum() {
   if (Calc->MultipleScattering) CheckMSModel(*Calc);
   ListOfStops->SetUnused();
   ListOfStraggs->SetUnused();
-  bool ok = Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
-  if (ok && TargetOut != Target)
-    ok = TargetOut->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
-  if (ok) ok = Foil->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
-  if (ok) ok = Window->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
-  if (ok) ok = Setup->DetectorLayer.Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+  bool ok = InitStacks();
+  if (!ok && StoppingListFull()) {
+    // Stopping data of earlier runs that this one has not asked for make room.
+    ListOfStops->DeleteUnusedData();
+    ok = InitStacks();
+  }
+  if (!ok) ShowStoppingLimitReached();
   if (!ok) throw EMathError("Problem initialising target, foil or window");
 
   Target->ReadLayerRoughnessFromFile();

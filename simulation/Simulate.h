@@ -134,6 +134,9 @@ class TSimulate {
   bool DataOverflow = false;  // counts fell beyond the last channel
   TLogFile LogFile;           // the calculation log
   TDualScattering* DualScattering = nullptr;
+  // The dual-scattering cells leave the primary beam whole: the fast
+  // background of a rough sample holds the second generation alone.
+  bool DSKeepsPrimaryBeam = false;
   // The incident ion ended below the cut-off energy inside the target.
   bool IncidentIonEnergyIsZero = false;
 };

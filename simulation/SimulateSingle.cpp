@@ -10,6 +10,7 @@
 #include "core/Path.h"
 #include "core/ProgVer.h"
 #include "core/Status.h"
+#include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
@@ -29,6 +30,9 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 constexpr double NoStepFactor = 1000000;
+// Slabs in a row in which the incident ion neither loses energy nor moves
+// before the run is given up: such a run would never end.
+constexpr int MaxStillSlabs = 1000;
 constexpr double VarianceFactor = 0.3633802276325;
 
 double Milliseconds(TClock::duration d) {
@@ -273,6 +277,7 @@ void TSimulate::CalculateSpectrumSingle() {
   double StepFactor = NoStepFactor;
   bool LayerBoundaryReached = false;
   bool firstSlab = true;
+  int stillSlabs = 0;
 
   for (;;) {
     const int lay = Target->LayerNr(IonIn0.x);
@@ -503,6 +508,14 @@ void TSimulate::CalculateSpectrumSingle() {
     PreviousLayer = lay;
 
     const double E = IonIn0.ElStraggling.Mean();
+    const bool still = E == E0in && std::fabs(x1 - x0) <= 1e-12 * std::max(1.0, std::fabs(x0));
+    stillSlabs = still ? stillSlabs + 1 : 0;
+    if (!std::isfinite(E) || !std::isfinite(IonIn0.x) || stillSlabs >= MaxStillSlabs)
+      throw EMathError(ConcatWords(
+          "The incident ion stopped moving through the target at a depth of", FloatToStrX(3, x0),
+          "1e15 at/cm² and an energy of", FloatToStrX(3, E0in),
+          "keV; the calculation has been stopped. Check the incident energy, the calibration "
+          "and the step widths."));
     if (IonIn0.x >= Target->D || IonIn0.x < 0 || IonIn0.x > Calc->MaxDepth) break;
     if (IonIn0.Z >= 1 && Calc->EMin > E) break;
     if (SimulationAborted) break;

@@ -1,5 +1,7 @@
 #include "simulation/ValidateSetup.h"
 
+#include <cmath>
+
 #include "core/Calc.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/Element.h"
@@ -41,7 +43,9 @@ void SetTitle(std::string_view Group, std::string_view Name) {
   Item().Title = ConcatWords("Experimental setup:", Group, Name);
 }
 
+// A value that is no number or infinite is never valid.
 bool Standard(const TStandardCheck& C, double Value, bool Valid) {
+  Valid = Valid && std::isfinite(Value);
   SetTitle(C.Group, C.Name);
   const std::string part =
       ConcatWords(C.Name, "of", FloatToStrX(C.Decimals, Value * C.Factor), C.Unit);
@@ -62,9 +66,10 @@ std::string MustBeLarger(double Bound, std::string_view Unit = {}) {
 }
 std::string MustBeLargerEq(double Bound) { return MustBeLargerEqString(FloatToStrX(1, Bound), ""); }
 
-// A check whose value is always valid.
+// A check whose value is valid whenever it is a finite number.
 bool Always(std::string_view Name, int Decimals, std::string_view Unit, double Value) {
-  return Standard({{}, Name, Decimals, 1, Unit, wlOk, {}, {}, TForm::None}, Value, true);
+  return Standard({{}, Name, Decimals, 1, Unit, wlError, {}, MenuSetupExperiment, TForm::Enter},
+                  Value, true);
 }
 
 // Checks of the form "value >= 0" with an enter form.
@@ -75,7 +80,10 @@ bool NotNegative(std::string_view Group, std::string_view Name, int Decimals, do
       Value >= 0);
 }
 
-double PositiveOr(double Value, double Fallback) { return Value > 0 ? Value : Fallback; }
+double PositiveOr(double Value, double Fallback) {
+  return Value > 0 && std::isfinite(Value) ? Value : Fallback;
+}
+double FiniteOr(double Value, double Fallback) { return std::isfinite(Value) ? Value : Fallback; }
 
 double Clamp(double Value, double Low, double High) {
   if (!(Value >= Low)) return Low;  // a value that is no number too
@@ -145,7 +153,9 @@ bool TValidateSetup::IsValidE0(double E, int Z) {
                   E, valid);
 }
 
-double TValidateSetup::GetValidE0(double E, int Z) { return E > E0Min(Z) ? E : E0Min(Z); }
+double TValidateSetup::GetValidE0(double E, int Z) {
+  return E > E0Min(Z) && std::isfinite(E) ? E : E0Min(Z);
+}
 
 bool TValidateSetup::IsValidAlpha(double Alpha) {
   return Standard({{},
@@ -206,7 +216,8 @@ bool TValidateSetup::IsValidGeometry(double Alpha, double Beta, double Theta) {
   if (s >= AngleMax && s <= 2 * AngleMax) s = 2 * AngleMax - s;
   const double lo = std::min(d, s);
   const double hi = std::max(d, s);
-  const bool valid = Beta >= lo - GeometryTolerance && Beta <= hi + GeometryTolerance;
+  const bool valid = std::isfinite(Alpha) && std::isfinite(Beta) && std::isfinite(Theta) &&
+                     Beta >= lo - GeometryTolerance && Beta <= hi + GeometryTolerance;
 
   SetTitle({}, "Geometry");
   const std::string part =
@@ -229,7 +240,7 @@ bool TValidateSetup::IsValidOffset(double Offset) {
   return Always("Calibration offset", 3, "keV", Offset);
 }
 
-double TValidateSetup::GetValidOffset(double Offset) { return Offset; }
+double TValidateSetup::GetValidOffset(double Offset) { return FiniteOr(Offset, 0); }
 
 bool TValidateSetup::IsValidEnergyPerChannel(double EnergyPerChannel) {
   return Standard({{},
@@ -245,14 +256,16 @@ bool TValidateSetup::IsValidEnergyPerChannel(double EnergyPerChannel) {
 }
 
 double TValidateSetup::GetValidEnergyPerChannel(double EnergyPerChannel) {
-  return EnergyPerChannel > 1e-4 ? EnergyPerChannel : 1e-4;
+  return EnergyPerChannel > 1e-4 && std::isfinite(EnergyPerChannel) ? EnergyPerChannel : 1e-4;
 }
 
 bool TValidateSetup::IsValidQuadraticTerm(double QuadraticTerm) {
   return Always("Quadratic term", 5, "keV/channel²", QuadraticTerm);
 }
 
-double TValidateSetup::GetValidQuadraticTerm(double QuadraticTerm) { return QuadraticTerm; }
+double TValidateSetup::GetValidQuadraticTerm(double QuadraticTerm) {
+  return FiniteOr(QuadraticTerm, 0);
+}
 
 bool TValidateSetup::IsValidNdO(double NdO) {
   return NotNegative({}, "Particles*sr", 3, 1, {}, wlError, MenuSetupExperiment, NdO);

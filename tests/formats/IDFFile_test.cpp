@@ -1,5 +1,6 @@
 #include "formats/IDFFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,10 +20,12 @@
 #include "formats/IDFSections.h"
 #include "formats/MultipleSelect.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/Unprivileged.h"
 #include "tests/formats/IDFFileTestSupport.h"
 #include "tests/formats/IDFModelTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"
 
+using ::testing::HasSubstr;
 using zorvik::test::FillModel;
 using zorvik::test::IDFText;
 using zorvik::test::TDoc;
@@ -30,6 +33,7 @@ using zorvik::test::TemplateFile;
 using zorvik::test::TModel;
 using zorvik::test::TTestFolder;
 using zorvik::test::Walk;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -306,6 +310,49 @@ TEST_F(IDFWholeFile, InputThatIsNoIDFDocumentIsReportedAndTouchesNothing) {
   TModel model;
   EXPECT_FALSE(ReadIDFFromFile(Folder.Dir() + "absent.xzvk", model.P));
   EXPECT_NE(MessageDlgX->GetLastMessage().find("absent.xzvk"), std::string::npos);
+}
+
+// A file that is there but cannot be read says why; a folder, too.
+TEST_F(IDFWholeFile, AFileThatCannotBeReadIsReportedWithTheReason) {
+  TModel model;
+  model.Setup.E0 = 777;
+  fs::create_directory(Folder.Path() / "folder.xzvk");
+  EXPECT_FALSE(ReadIDFFromFile(Folder.Dir() + "folder.xzvk", model.P));
+  EXPECT_EQ(model.Setup.E0, 777);
+  EXPECT_THAT(MessageDlgX->GetLastMessage(), HasSubstr("Is a directory"));
+
+  zorvik::test::TSharedFolder shared;
+  const std::string name = (shared.Path() / "private.xzvk").string();
+  ASSERT_TRUE(WriteIDFToFile(TemplateFile(), name, model.P, false));
+  ::chmod(name.c_str(), 0600);
+  if (::geteuid() != 0) ::chmod(name.c_str(), 0);
+  const int result = zorvik::test::RunUnprivileged([&] {
+    MessageDlgX->GetLastMessage();
+    if (ReadIDFFromFile(name, model.P)) return 1;
+    const std::string message = MessageDlgX->GetLastMessage();
+    return message.find("Permission denied") != std::string::npos &&
+                   message.find("does not exist") == std::string::npos
+               ? 0
+               : 2;
+  });
+  if (result == zorvik::test::kNotRunUnprivileged) GTEST_SKIP() << "privileges cannot be dropped";
+  EXPECT_EQ(result, 0);
+}
+
+// A save over a write-protected file is refused with the reason, and the
+// file stays as it was.
+TEST_F(IDFWholeFile, ASaveOverAWriteProtectedFileIsRefused) {
+  TModel model;
+  FillModel(model);
+  const std::string name = Folder.Dir() + "protected.xzvk";
+  std::ofstream(name) << "previous version";
+  ::chmod(name.c_str(), 0444);
+  EXPECT_FALSE(WriteIDFToFile(TemplateFile(), name, model.P, false));
+  EXPECT_THAT(MessageDlgX->GetLastMessage(), HasSubstr("The file is write-protected."));
+  std::ifstream in(name);
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "previous version");
 }
 
 TEST_F(IDFWholeFile, AnUnreadableTemplateWritesAndDeletesNothing) {

@@ -12,6 +12,7 @@
 #include "formats/IDFQuantities.h"
 #include "formats/IDFSections.h"
 #include "formats/IDFTarget.h"
+#include "simulation/ValidateSetup.h"
 #include "tests/formats/IDFCompareTestSupport.h"
 #include "tests/formats/IDFModelTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"
@@ -251,6 +252,24 @@ TEST_F(IDFSetupMapping, ForeignFileCases) {
          EXPECT_EQ(s.Geometry(), Geometry_Cornell);
          EXPECT_EQ(s.ForcedGeometry, Geometry_IBM1);
        }},
+      {"IBM without exit angle: the exit angle of the IBM relation",
+       "<geometry><incidenceangle units=\"degree\">10</incidenceangle>"
+       "<scatteringangle units=\"degree\">150</scatteringangle>"
+       "<geometrytype>IBM</geometrytype></geometry>",
+       [](const TSetup& s) {
+         EXPECT_NEAR(s.Beta() * 57.29577951308232, 20, 1e-9);
+         EXPECT_TRUE(TValidateSetup::IsValidGeometry(s.Alpha(), s.Beta(), s.Theta()));
+         EXPECT_EQ(s.Geometry(), Geometry_IBM1);
+       }},
+      {"IBM with an empty exit angle, beam and exit on one side of the normal",
+       "<geometry><incidenceangle units=\"degree\">40</incidenceangle>"
+       "<exitangle units=\"degree\"></exitangle>"
+       "<scatteringangle units=\"degree\">170</scatteringangle>"
+       "<geometrytype>IBM</geometrytype></geometry>",
+       [](const TSetup& s) {
+         EXPECT_NEAR(s.Beta() * 57.29577951308232, 30, 1e-9);
+         EXPECT_TRUE(TValidateSetup::IsValidGeometry(s.Alpha(), s.Beta(), s.Theta()));
+       }},
       {"two calibrations, the second for silicon",
        "<calibrations><energycalibrations>"
        "<energycalibration><calibrationparameters>"
@@ -366,6 +385,56 @@ TEST_F(IDFSetupMapping, ForeignFileCases) {
     TSetup setup;
     ReadForeign(c.body, setup);
     c.check(setup);
+  }
+}
+
+// A number whose conversion is not finite is refused with the field named;
+// text and "nan" are no numbers and keep the default without a word.
+TEST_F(IDFSetupMapping, NonFiniteValuesAreRefused) {
+  const TSetup reset;
+  struct {
+    const char* what;
+    std::string body;
+    const char* field;  // empty: no message
+    std::function<double(const TSetup&)> value;
+    double expected;
+  } const cases[] = {
+      {"energy overflowing in eV", "<beam><beamenergy units=\"keV\">1e308</beamenergy></beam>",
+       "beam/beamenergy", [](const TSetup& s) { return s.E0; }, reset.E0},
+      {"negative energy overflowing", "<beam><beamenergy units=\"MeV\">-1e308</beamenergy></beam>",
+       "beam/beamenergy", [](const TSetup& s) { return s.E0; }, reset.E0},
+      {"nan is no number", "<beam><beamenergy units=\"keV\">nan</beamenergy></beam>", "",
+       [](const TSetup& s) { return s.E0; }, reset.E0},
+      {"inf is no number", "<beam><beamenergy units=\"keV\">inf</beamenergy></beam>", "",
+       [](const TSetup& s) { return s.E0; }, reset.E0},
+      {"text is no number", "<beam><beamenergy units=\"keV\">two</beamenergy></beam>", "",
+       [](const TSetup& s) { return s.E0; }, reset.E0},
+      {"energy per channel overflowing",
+       "<calibrations><energycalibrations><energycalibration><calibrationparameters>"
+       "<calibrationparameter units=\"keV\">10</calibrationparameter>"
+       "<calibrationparameter units=\"keV/channel\">1e308</calibrationparameter>"
+       "</calibrationparameters></energycalibration></energycalibrations></calibrations>",
+       "calibrationparameters/calibrationparameter",
+       [](const TSetup& s) { return s.Calibration.Geta(); }, reset.Calibration.Geta()},
+      {"energy spread overflowing",
+       "<beam><beamenergyspread units=\"MeV\" mode=\"sigma\">1e306</beamenergyspread></beam>",
+       "beam/beamenergyspread", [](const TSetup& s) { return s.BeamSpread.slow; },
+       reset.BeamSpread.slow},
+      {"a large finite energy is read", "<beam><beamenergy units=\"keV\">1e300</beamenergy></beam>",
+       "", [](const TSetup& s) { return s.E0; }, 1e300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSetup setup;
+    ReadForeign(c.body, setup);
+    EXPECT_EQ(c.value(setup), c.expected);
+    const std::string message = MessageDlgX->GetLastMessage();
+    if (*c.field) {
+      EXPECT_NE(message.find(std::string("'") + c.field + "'"), std::string::npos) << message;
+      EXPECT_NE(message.find("Unable to read file"), std::string::npos) << message;
+    } else {
+      EXPECT_EQ(message, "");
+    }
   }
 }
 

@@ -43,19 +43,44 @@ class IDFSpectra : public ::testing::Test {
 };
 
 TEST_F(IDFSpectra, SimpleDataPairs) {
+  std::string many, manyCounts;
+  for (int k = 0; k < 9000; ++k) many += std::to_string(k) + " ", manyCounts += "1 ";
   struct {
     const char* what;
     std::string x, y;
     int high;
     std::vector<std::pair<int, double>> channels;  // channel, counts
+    const char* warning;                           // empty: none
   } const cases[] = {
-      {"lists of different length", "0 1 2", "5 6", 1, {{0, 5}, {1, 6}}},
-      {"sparse channels", "10 20", "3 4", 20, {{0, 0}, {9, 0}, {10, 3}, {11, 0}, {19, 0}, {20, 4}}},
-      {"halves round to even", "2.5 3.5", "7 8", 4, {{2, 7}, {3, 0}, {4, 8}}},
-      {"beyond the channel range", "1 9000", "7 8", 8192, {{1, 7}, {8192, 0}}},
-      {"a later pair overwrites", "1 1 0", "7 8 9", 2, {{0, 9}, {1, 8}}},
-      {"negative channel dropped", "-1 1", "7 8", 1, {{0, 0}, {1, 8}}},
-      {"no pairs", "", "", 0, {{0, 0}}},
+      {"lists of different length", "0 1 2", "5 6", 1, {{0, 5}, {1, 6}}, ""},
+      {"sparse channels",
+       "10 20",
+       "3 4",
+       20,
+       {{0, 0}, {9, 0}, {10, 3}, {11, 0}, {19, 0}, {20, 4}},
+       ""},
+      {"halves round to even", "2.5 3.5", "7 8", 4, {{2, 7}, {3, 0}, {4, 8}}, ""},
+      {"beyond the channel range",
+       "1 9000",
+       "7 8",
+       8192,
+       {{1, 7}, {8192, 0}},
+       "has 9001 channels; only the first 8193 channels have been read."},
+      {"9000 channels",
+       many,
+       manyCounts,
+       8192,
+       {{8192, 1}},
+       "has 9000 channels; only the first 8193 channels have been read."},
+      {"a later pair overwrites", "1 1 0", "7 8 9", 2, {{0, 9}, {1, 8}}, ""},
+      {"fractional channels merged",
+       "0.2 0.4 1 1.2 2",
+       "1 2 3 4 5",
+       4,
+       {{0, 2}, {1, 4}, {2, 5}},
+       "has 2 points at fractional channel numbers"},
+      {"negative channel dropped", "-1 1", "7 8", 1, {{0, 0}, {1, 8}}, ""},
+      {"no pairs", "", "", 0, {{0, 0}}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,6 +91,11 @@ TEST_F(IDFSpectra, SimpleDataPairs) {
     IDFGetSpectrum(doc.get(), Data(doc), "", s, mode);
     EXPECT_EQ(s.HighChannel(), c.high);
     for (const auto& [channel, counts] : c.channels) EXPECT_EQ(s.Get_Data(channel), counts);
+    const std::string message = MessageDlgX->GetLastMessage();
+    if (*c.warning)
+      EXPECT_NE(message.find(c.warning), std::string::npos) << message;
+    else
+      EXPECT_EQ(message, "");
   }
 }
 

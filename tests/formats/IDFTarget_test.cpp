@@ -268,6 +268,72 @@ TEST_F(IDFLayers, ForeignLayerElements) {
   }
 }
 
+// Other programs write molecules as formulas; the entry's concentration is
+// shared by the counts and merged with the other entries by element.
+TEST_F(IDFLayers, FormulaEntries) {
+  struct {
+    const char* what;
+    std::string children;
+    std::vector<std::pair<int, double>> composition;
+    bool warned;
+  } const cases[] = {
+      {"counts with blanks", Entry("Co 1 Ni 1", "1"), {{27, 0.5}, {28, 0.5}}, false},
+      {"fractional counts", Entry("Co 0.50 Ni 0.50", "100", "at%"), {{27, 0.5}, {28, 0.5}}, false},
+      {"counts without blanks", Entry("Co1Ni1", "1"), {{27, 0.5}, {28, 0.5}}, false},
+      {"Si 1 O 2", Entry("Si 1 O 2", "1"), {{8, 2.0 / 3}, {14, 1.0 / 3}}, false},
+      {"SiO2", Entry("SiO2", "1"), {{8, 2.0 / 3}, {14, 1.0 / 3}}, false},
+      {"an isotope in a formula", Entry("28Si O2", "1"), {{8, 2.0 / 3}, {14, 1.0 / 3}}, false},
+      {"merged with an element entry",
+       Entry("SiO2", "0.6") + Entry("Si", "0.4"),
+       {{8, 0.4}, {14, 0.6}},
+       false},
+      {"an unreadable formula is left out with a warning",
+       Entry("Xq2", "0.5") + Entry("Si", "0.5"),
+       {{14, 1}},
+       true},
+      {"an unknown element is left out with a warning",
+       Entry("Qq", "0.5") + Entry("Si", "0.5"),
+       {{14, 1}},
+       true},
+      {"one unknown part spoils the formula", Entry("SiXq2", "1"), {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDoc doc = LayerDoc(c.children);
+    ASSERT_TRUE(doc);
+    TLayer layer;
+    ASSERT_TRUE(IDFGetLayer(IDFGetFirstChild(doc.root(), "layer"), layer));
+    ASSERT_EQ(layer.NumElements, static_cast<int>(c.composition.size()));
+    for (int i = 1; i <= layer.NumElements; ++i) {
+      EXPECT_EQ(layer.Element[i]->Z, c.composition[i - 1].first);
+      EXPECT_NEAR(layer.Element[i]->c, c.composition[i - 1].second, 1e-12);
+    }
+    const std::string message = MessageDlgX->GetLastMessage();
+    if (c.warned) {
+      EXPECT_NE(message.find("of layer 1"), std::string::npos) << message;
+      EXPECT_TRUE(message.find("'Xq2'") != std::string::npos ||
+                  message.find("'Qq'") != std::string::npos ||
+                  message.find("'SiXq2'") != std::string::npos)
+          << message;
+    } else {
+      EXPECT_EQ(message, "");
+    }
+  }
+  // The warning names the layer by its place among the layers.
+  TDoc doc = TDoc::FromText(IDFText(
+      "<layers><layer><layerelements><layerelement><name>Si</name><concentration "
+      "units=\"fraction\">1</concentration></layerelement></layerelements></layer>"
+      "<layer><layerelements><layerelement><name>Xq2</name><concentration "
+      "units=\"fraction\">1</concentration></layerelement></layerelements></layer></layers>"));
+  ASSERT_TRUE(doc);
+  xmlNodePtr second =
+      IDFGetNextChild(IDFGetFirstChild(IDFGetFirstChild(doc.root(), "layers"), "layer"), "layer");
+  TLayer layer;
+  ASSERT_TRUE(IDFGetLayer(second, layer));
+  EXPECT_EQ(layer.NumElements, 0);
+  EXPECT_NE(MessageDlgX->GetLastMessage().find("of layer 2"), std::string::npos);
+}
+
 TEST_F(IDFLayers, IsotopeEntriesMergeIntoOneElement) {
   TDoc doc = LayerDoc(Entry("28Si", "0.5") + Entry("O", "0.4") + Entry("30Si", "0.1"));
   TLayer layer;
@@ -319,7 +385,8 @@ TEST_F(IDFLayers, MoreThanFortyElementsAreRefused) {
   EXPECT_TRUE(IDFGetLayer(IDFGetFirstChild(fortyDoc.root(), "layer"), layer));
   EXPECT_EQ(layer.NumElements, 40);
   EXPECT_NEAR(layer.Element[14]->c, 2.0 / 41, 1e-12);
-  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+  // The unknown entry is left out with its warning, not silently.
+  EXPECT_NE(MessageDlgX->GetLastMessage().find("'Qq'"), std::string::npos);
 }
 
 TEST_F(IDFLayers, StoppingFactorsRoughnessAndPorosityOfForeignText) {

@@ -467,6 +467,48 @@ TEST_F(R33Data, AtMost2000PointsAndOnlyLinesOfFourNumbers) {
   ASSERT_EQ(d.NumPoints, 2000);
   EXPECT_DOUBLE_EQ(d.PDataPoint->E[1], 10);  // the line of three numbers gave no point
   EXPECT_DOUBLE_EQ(d.PDataPoint->E[2000], 20000);
+  EXPECT_THAT(MessageDlgX->GetLastMessage(),
+              HasSubstr("holds 2001 data points; only the first 2000 are used."));
+}
+
+// Data that end without "EndData:" are kept with a warning; with 2500
+// points the first 2000 are kept and both numbers are given.
+TEST_F(R33Data, TruncatedDataAndTooManyPointsAreWarned) {
+  const std::string header =
+      "Reaction: 27Al(p,p0)27Al\nMasses: 1.007825, 26.981538, 1.007825, 26.981538\n"
+      "Theta: 170\nData:\n";
+  struct TCase {
+    const char* Name;
+    int Points;
+    bool Ended;
+    int Kept;
+    const char* Message;  // the last one shown
+  } cases[] = {
+      {"complete", 10, true, 10, ""},
+      {"truncated", 10, false, 10, "end without an \"EndData:\" line"},
+      {"2500 points", 2500, true, 2000, "holds 2500 data points; only the first 2000"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string text = header;
+    for (int k = 1; k <= c.Points; ++k)
+      text += std::to_string(k * 10) + " 0 " + std::to_string(k) + " 0\n";
+    if (c.Ended) text += "EndData:\n";
+    Write("cut.r33", text);
+    TCrSecData d(2, false);
+    d.FileName = "cut.r33";
+    bool error = true, usable = false;
+    ReadR33FileHeader(d, error, usable);
+    MessageDlgX->GetLastMessage();
+    ReadR33FileData(d, error, false);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(d.NumPoints, c.Kept);
+    const std::string message = MessageDlgX->GetLastMessage();
+    if (*c.Message)
+      EXPECT_THAT(message, HasSubstr(c.Message));
+    else
+      EXPECT_EQ(message, "");
+  }
 }
 
 TEST_F(R33Data, FilesWithoutDataBlock) {

@@ -3,6 +3,9 @@
 // run them).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,64 @@ TEST_F(SimulateAndSave, TheShippedExampleMatchesItsSimulation) {
   ASSERT_GT(channels, 500);
   EXPECT_LT(chi2 / channels, 1.5);
   EXPECT_GT(chi2 / channels, 0.6);
+}
+
+// The shipped example with one field damaged: a number too large for its
+// unit, no number, or text. Each file is read (a refused value named with
+// its field, the value kept as the reader's default) and simulated; no run
+// hangs (the depth is bounded) or gives counts that are no number.
+TEST_F(SimulateAndSave, DamagedFieldsOfTheExampleAreRefusedOrReadAndNeverGiveNoNumbers) {
+  const std::string example = std::string(ZORVIK_FIXTURES_DIR) + "/../../examples/AuOnSi.xzvk";
+  std::ifstream in(example, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const char* fields[] = {"<beamenergy units=\"keV\">",
+                          "<beamfluence units=\"#particles\">",
+                          "<incidenceangle units=\"degree\">",
+                          "<exitangle units=\"degree\">",
+                          "<scatteringangle units=\"degree\">",
+                          "<solidangle units=\"msr\">",
+                          "<calibrationparameter units=\"keV/channel\">",
+                          "<resolutionparameter units=\"keV\" mode=\"FWHM\">",
+                          "<layerthickness units=\"1e15at/cm2\">"};
+  const char* values[] = {"1e308", "-1e308", "nan", "inf", "text"};
+  const std::string damaged = Folder.Dir() + "damaged.xzvk";
+  int runsWithCounts = 0, refused = 0;
+  for (const char* field : fields) {
+    const std::size_t start = text.find(field);
+    ASSERT_NE(start, std::string::npos) << field;
+    const std::size_t from = start + std::string(field).size();
+    const std::size_t to = text.find('<', from);
+    const std::string name = std::string(field).substr(1, std::string(field).find(' ') - 1);
+    for (const char* value : values) {
+      SCOPED_TRACE(std::string(field) + value);
+      std::ofstream(damaged, std::ios::binary) << text.substr(0, from) << value << text.substr(to);
+      MessageDlgX->GetLastMessage();
+      const bool read = ReadIDFFromFile(damaged, P);
+      const std::string message = MessageDlgX->GetLastMessage();
+      if (!message.empty()) {
+        EXPECT_NE(message.find("damaged.xzvk"), std::string::npos) << message;
+        EXPECT_NE(message.find(name + "'"), std::string::npos) << message;
+        ++refused;
+      }
+      if (!read) continue;
+      ::Setup->CalculatePileup = false;
+      Calc->MaxDepth = 3000;
+      Simulate->CreateSpectrum(0, TElementZList{});
+      try {
+        Simulate->StartCalculateSpectrum();
+      } catch (const std::exception&) {
+        // A computation problem is the command's failure, reported by it.
+      }
+      for (int ch = 0; ch <= Spectrum->HighChannel(); ++ch)
+        ASSERT_TRUE(std::isfinite(Spectrum->Get_Data(ch))) << ch;
+      if (Spectrum->Sum() > 0) ++runsWithCounts;
+      Simulate->DoneSpectrum();
+    }
+  }
+  // Most damaged values leave a sample that gives a spectrum.
+  EXPECT_GT(runsWithCounts, 20);
+  EXPECT_GT(refused, 5);
+  RecordProperty("RunsWithCounts", runsWithCounts);
 }
 
 }  // namespace

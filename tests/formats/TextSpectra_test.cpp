@@ -63,4 +63,48 @@ TEST_F(TwoColumnText, AMissingFileIsAnError) {
   EXPECT_NE(MessageDlgX->GetLastMessage().find("Unable to read file"), std::string::npos);
 }
 
+// What the column reader passes over silently is reported: a repeated
+// channel, a count that is no finite number, a file of another format.
+TEST_F(TwoColumnText, RepeatedChannelKeepsTheLaterValueWithOneWarning) {
+  bool error = true;
+  const TSpectrum s = Read("0 1\n1 10\n2 20\n1 11\n3 30\n2 22\n", error);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(s.HighChannel(), 5);
+  EXPECT_EQ(s.Get_Data(1), 11);
+  EXPECT_EQ(s.Get_Data(2), 22);
+  const std::string message = MessageDlgX->GetLastMessage();
+  EXPECT_NE(message.find("Channel 1 occurs more than once"), std::string::npos) << message;
+  EXPECT_NE(message.find("2 earlier values with 30 counts"), std::string::npos) << message;
+}
+
+TEST_F(TwoColumnText, ANonFiniteCountEndsTheDataWithAWarningNamingTheLine) {
+  for (const char* count : {"nan", "NaN", "inf", "-Infinity", "1e999"}) {
+    SCOPED_TRACE(count);
+    bool error = true;
+    const TSpectrum s = Read("header\n0 5\n1 6\n2 " + std::string(count) + "\n3 8\n", error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(s.HighChannel(), 1);
+    EXPECT_EQ(s.Get_Data(1), 6);
+    const std::string message = MessageDlgX->GetLastMessage();
+    EXPECT_NE(message.find("Line 4 of file"), std::string::npos) << message;
+    EXPECT_NE(message.find("no finite number"), std::string::npos) << message;
+  }
+  // Text after the data ends them without a word, as before.
+  bool error = true;
+  Read("0 5\n1 6\nend of data\n", error);
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+}
+
+TEST_F(TwoColumnText, AFileOfAnotherFormatIsNamed) {
+  bool error = true;
+  const TSpectrum s =
+      Read("$SPEC_ID:\r\nsample\r\n$MEAS_TIM:\r\n100 120\r\n$DATA:\r\n0 3\r\n5\r\n6\r\n7\r\n8\r\n",
+           error);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(s.Get_Data(100), 120);
+  const std::string message = MessageDlgX->GetLastMessage();
+  EXPECT_NE(message.find("may be of another format"), std::string::npos) << message;
+  EXPECT_NE(message.find("Only 2 of the 10 lines"), std::string::npos) << message;
+}
+
 }  // namespace

@@ -506,6 +506,42 @@ TEST_F(DualScatteringRun, ARoughSampleGetsTheBackgroundOfTheSmoothOne) {
   EXPECT_EQ(Simulate->DualScattering, nullptr);
 }
 
+// The fast background holds the second-generation counts only: the beam
+// that the cells take out of the primary run belongs to the smooth sample's
+// single scattering, and subtracted from the rough sample's it left the
+// total below zero at the edges.
+TEST_F(DualScatteringRun, TheFastBackgroundOfARoughSampleIsNeverNegative) {
+  struct {
+    const char* what;
+    double s2;
+    int substrate;
+  } const cases[] = {{"rough layer", 150 * 150, 0}, {"rough substrate", 0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Target->DeleteAllLayers();
+    AddLayer(*Target, 500, {{79, 1}});
+    AddLayer(*Target, 3000, {{14, 1}});
+    ChooseRutherford();
+    CoarseCells(2, 4);
+    if (c.s2 > 0) {
+      Target->Layer[1]->LayerRoughness.RoughnessType = RoughnessGamma;
+      Target->Layer[1]->s2 = c.s2;
+    }
+    Target->SubstrateRoughness = c.substrate;
+    Target->RoughnessFWHM = 20 * kDeg;
+    Calc->NumDVariation = 5;
+    Calc->NumAlphaVariation = 4;
+    Calc->DualScattering = true;
+    Run();
+    ASSERT_NE(DSBackground, nullptr);
+    ASSERT_GT(DSBackground->Sum(), 0);
+    for (int ch = 0; ch <= Spectrum->HighChannel(); ++ch) {
+      ASSERT_GE(Spectrum->Get_Data(ch), 0) << ch;
+      ASSERT_GE(DSBackground->Get_Data(ch), 0) << ch;
+    }
+  }
+}
+
 TEST_F(DualScatteringRun, NoFastBackgroundForASmoothSampleOrWithoutDualScattering) {
   AddLayer(*Target, 500, {{79, 1}});
   ChooseRutherford();

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -520,6 +524,134 @@ TEST_F(SimulateTest, TheLiveTimeCorrectionScalesEverySimulatedSpectrumWhenSwitch
     ::Setup->CalculateLiveTimeCorrection = on;
     Simulate->CalculateLifeTimeCorrection();
     for (const TSpectrum* s : all) EXPECT_DOUBLE_EQ(s->Get_Data(20), on ? 8 : 10) << s->Name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Values no check lets through any more still cannot hang the engine or
+// give counts that are no number: each run ends, by itself or with the
+// failure of the slab loop.
+TEST_F(SimulateTest, ImpossibleValuesEndTheRunWithoutCountsThatAreNoNumber) {
+  UseTableStopping();
+  WriteStoppingTable(2, 4, 14, {{10, 0.5}, {5000, 0.5}});
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::function<void()> set;
+  } cases[] = {
+      {"infinite energy", [&] { ::Setup->E0 = inf; }},
+      {"energy no number", [&] { ::Setup->E0 = nan; }},
+      {"huge energy", [] { ::Setup->E0 = 1e300; }},
+      {"infinite energy per channel", [&] { ::Setup->Calibration.Seta(inf); }},
+      {"energy per channel no number", [&] { ::Setup->Calibration.Seta(nan); }},
+      // A neutral particle moves a fixed depth times cos(alpha) per slab,
+      // which at 90 degrees is nothing.
+      {"neutron along the surface",
+       [] {
+         Projectile->GetAtomData(0, false);
+         Projectile->M = 1.00866491597;
+         ::Setup->SetAlpha(std::numbers::pi / 2);
+       }},
+  };
+  for (const char* name : {"STOPH.DAT", "STOPHE.DAT"})
+    std::filesystem::copy_file(zorvik::test::kStoppingFixtures + name, Stop.Path() / name);
+  for (const auto& c : cases) {
+    for (int model : {3, 0}) {
+      SCOPED_TRACE(std::string(c.what) + ", stopping model " + std::to_string(model));
+      Calc->ElectronicStoppingModel = model;
+      ::Setup->Reset();
+      SiliconSample();
+      // No early end of the slab loop when a slab adds no counts.
+      Calc->CalculateToEMin = true;
+      c.set();
+      Simulate->CreateSpectrum(0, TElementZList());
+      Simulate->SimulationAborted = false;
+      const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
+      if (!failure.empty()) {
+        EXPECT_NE(failure.find("stopped"), std::string::npos) << failure;
+      }
+      for (int ch = 0; ch <= Spectrum->HighChannel(); ++ch)
+        ASSERT_FALSE(std::isnan(Spectrum->Get_Data(ch))) << ch;
+      Simulate->DoneSpectrum();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A stopping list filled by earlier runs makes room for the run: the data
+// sets that the run does not ask for go before the run gives up.
+TEST_F(SimulateTest, StoppingDataOfEarlierRunsMakeRoomInAFullList) {
+  UseTableStopping();
+  SiliconSample();
+  WriteStoppingTable(2, 4, 14, {{10, 0.5}, {5000, 0.5}});
+  for (int Z1 = 1; Z1 <= 10; ++Z1)
+    for (int A1 = 1; A1 <= 10; ++A1)
+      for (int Z2 = 1; Z2 <= 10; ++Z2) {
+        WriteStoppingTable(Z1, A1, Z2, {{10, 0.5}, {5000, 0.5}});
+        ASSERT_TRUE(ListOfStops->AddData(Z1, A1, Z2, *Calc));
+      }
+  ASSERT_EQ(ListOfStops->NumberOfStops(), TListOfStops::MaxStops);
+  Simulate->CreateSpectrum(0, TElementZList());
+  EXPECT_EQ(FailureOf([] { Simulate->StartCalculateSpectrum(); }), "");
+  EXPECT_EQ(NumberOfBoxes(), 0);
+  EXPECT_GT(Spectrum->Sum(), 0);
+  ASSERT_EQ(ListOfStops->NumberOfStops(), 1);
+  EXPECT_EQ(ListOfStops->StopData(1)->Z2, 14);
+  Simulate->DoneSpectrum();
+}
+
+}  // namespace
+
+namespace {
+
+// Elastic recoils of many isotopes in many elements: the run that needs more
+// stopping data than can be held is refused with the limit named.
+TEST_F(SimulateTest, TooManyStoppingPairsAreRefusedWithTheLimitNamed) {
+  UseTableStopping();
+  const struct {
+    const char* what;
+    int elements;   // Z 1 .. elements in one layer
+    int recoils;    // detected particles; one of them is helium-4, the incident ion
+    int particles;  // distinct moving particles
+    const char* limit;
+  } cases[] = {
+      {"pairs beyond the list", 14, 80, 80, "The maximum number of stopping data sets is 1000."},
+      {"particles beyond one element", 1, 110, 110,
+       "The maximum number of particles with stopping data in one element is 100."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListOfStops->Reset();
+    ListOfCrSecs->Reset();
+    Target->DeleteAllLayers();
+    std::vector<std::pair<int, double>> composition;
+    for (int Z = 1; Z <= c.elements; ++Z) composition.push_back({Z, 1.0 / c.elements});
+    AddLayer(*Target, 100, composition);
+    for (int Z2 = 1; Z2 <= c.elements; ++Z2) WriteStoppingTable(2, 4, Z2, {{10, 0.5}, {5000, 0.5}});
+    for (int k = 0; k < c.recoils; ++k) {
+      const int Z = 1 + k % 10, A = 1 + k / 10;  // distinct particles
+      ListOfCrSecs->AddERDRutherford(2, kMHe, Z, A);
+      for (int Z2 = 1; Z2 <= c.elements; ++Z2)
+        WriteStoppingTable(Z, A, Z2, {{10, 0.5}, {5000, 0.5}});
+    }
+    Boxes.Clear();
+    Simulate->CreateSpectrum(0, TElementZList());
+    EXPECT_EQ(FailureOf([] { Simulate->StartCalculateSpectrum(); }),
+              "Problem initialising target, foil or window");
+    ASSERT_EQ(NumberOfBoxes(), 1);
+    EXPECT_EQ(BoxTitles()[0], "Problem initialising target, foil or window");
+    EXPECT_NE(Boxes.Boxes()[0].Text.find(c.limit), std::string::npos) << Boxes.Boxes()[0].Text;
+    EXPECT_NE(Boxes.Boxes()[0].Text.find(std::to_string(c.particles) + " moving particles"),
+              std::string::npos)
+        << Boxes.Boxes()[0].Text;
+    Simulate->DoneSpectrum();
   }
 }
 

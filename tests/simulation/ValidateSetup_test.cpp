@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -624,6 +625,75 @@ TEST_F(ValidateSetupTest, SetupChecksInHintsOrderWithDisregardRules) {
   std::tie(items, lv) = levels(setup, calc);
   for (int row : {19, 21, 22}) EXPECT_EQ(lv[row - 1], wlDisregard) << row;
   EXPECT_NE(lv[20 - 1], wlDisregard);
+}
+
+}  // namespace
+
+namespace {
+
+// No number and infinity are invalid for every numeric check, and each
+// GetValid partner gives a finite replacement.
+TEST_F(ValidateSetupTest, NoNumberAndInfinityAreNeverValid) {
+  struct TPair {
+    const char* Name;
+    std::function<bool(double)> IsValid;
+    std::function<double(double)> GetValid;  // null: no partner
+  };
+  const std::vector<TPair> pairs = {
+      {"E0", [](double v) { return V::IsValidE0(v, 2); },
+       [](double v) { return V::GetValidE0(v, 2); }},
+      {"E0 neutral", [](double v) { return V::IsValidE0(v, 0); },
+       [](double v) { return V::GetValidE0(v, 0); }},
+      {"alpha", V::IsValidAlpha, V::GetValidAlpha},
+      {"beta", V::IsValidBeta, V::GetValidBeta},
+      {"theta", [](double v) { return V::IsValidTheta(2, v); },
+       [](double v) { return V::GetValidTheta(2, v); }},
+      {"geometry alpha", [](double v) { return V::IsValidGeometry(v, 15 * kDeg, 165 * kDeg); },
+       nullptr},
+      {"geometry beta", [](double v) { return V::IsValidGeometry(0, v, 165 * kDeg); }, nullptr},
+      {"geometry theta", [](double v) { return V::IsValidGeometry(0, 15 * kDeg, v); }, nullptr},
+      {"offset", V::IsValidOffset, V::GetValidOffset},
+      {"energy per channel", V::IsValidEnergyPerChannel, V::GetValidEnergyPerChannel},
+      {"quadratic term", V::IsValidQuadraticTerm, V::GetValidQuadraticTerm},
+      {"NdO", V::IsValidNdO, V::GetValidNdO},
+      {"resolution", V::IsValidSSDResolution, V::GetValidSSDResolution},
+      {"beam spread", V::IsValidBeamSpread, V::GetValidBeamSpread},
+      {"beam spread low", V::IsValidBeamSpreadLow, V::GetValidBeamSpreadLow},
+      {"beam spread up", V::IsValidBeamSpreadUp, V::GetValidBeamSpreadUp},
+      {"detector thickness", V::IsValidDetectorThickness, V::GetValidDetectorThickness},
+      {"TOF length", V::IsValidTOFLength, V::GetValidTOFLength},
+      {"TOF resolution", V::IsValidTOFTimeResolution, V::GetValidTOFTimeResolution},
+      {"ESD ratio", V::IsValidESDRatio, V::GetValidESDRatio},
+      {"beam width", [](double v) { return V::IsValidBeamWidth(1, v); }, V::GetValidBeamWidth},
+      {"beam height", V::IsValidBeamHeight, V::GetValidBeamHeight},
+      {"aperture width", [](double v) { return V::IsValidApertureWidth(1, v); },
+       V::GetValidApertureWidth},
+      {"aperture height", V::IsValidApertureHeight, V::GetValidApertureHeight},
+      {"distance", [](double v) { return V::IsValidDistance(false, v); }, V::GetValidDistance},
+      {"real time", [](double v) { return V::IsValidRealTime(true, v); }, V::GetValidRealTime},
+      {"live time", [](double v) { return V::IsValidLiveTime(true, v); }, V::GetValidLiveTime},
+      {"pulse rise time", V::IsValidPulseRiseTime, V::GetValidPulseRiseTime},
+      {"fast-model time", V::IsValidFastTime, V::GetValidFastTime},
+      {"PUR time", V::IsValidPURTime, V::GetValidPURTime},
+  };
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  for (const TPair& p : pairs) {
+    for (double v : values) {
+      SCOPED_TRACE(std::string(p.Name) + " " + std::to_string(v));
+      TValidate::WarningItem = TWarningItem{};
+      EXPECT_FALSE(p.IsValid(v));
+      EXPECT_NE(TValidate::WarningItem.WarningLevel, wlOk);
+      EXPECT_FALSE(TValidate::WarningItem.Link.empty());
+      if (p.GetValid) {
+        EXPECT_TRUE(std::isfinite(p.GetValid(v)));
+      }
+    }
+  }
+  // A finite offset stays valid and unchanged.
+  EXPECT_TRUE(V::IsValidOffset(-5));
+  EXPECT_EQ(V::GetValidOffset(-5), -5);
 }
 
 }  // namespace
