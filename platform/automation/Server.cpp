@@ -222,10 +222,11 @@ int TAutomationServer::Run() {
 void TAutomationServer::ProcessEvents(int ms) {
   const std::int64_t end = NowMs() + ms;
   for (;;) {
+    const bool served = ServeBuffered();
     const std::int64_t left = end - NowMs();
     if (left <= 0) break;
     auto fds = Descriptors();
-    int wait = static_cast<int>(left);
+    int wait = served ? 0 : static_cast<int>(left);
     if (TimeoutMs() >= 0 && TimeoutMs() < wait) wait = TimeoutMs();
     const int r = ::poll(fds.data(), fds.size(), wait);
     if (r < 0 && errno != EINTR) break;
@@ -263,6 +264,15 @@ void TAutomationServer::CloseConnection(int fd) {
   std::erase_if(FObjects, [&](const auto& e) { return e.second.Owner == c->Serial; });
   std::erase_if(FHeld, [&](const THeld& h) { return h.Connection == c; });
   CheckEnd();
+}
+
+bool TAutomationServer::ServeBuffered() {
+  std::vector<std::shared_ptr<TConnection>> pending;
+  for (const auto& [fd, c] : FConnections)
+    if (!c->Busy && !c->Closed && c->Reader.HasLine()) pending.push_back(c);
+  for (auto& c : pending)
+    if (!c->Closed) ServeConnection(c);
+  return !pending.empty();
 }
 
 void TAutomationServer::ServeConnection(const std::shared_ptr<TConnection>& c) {

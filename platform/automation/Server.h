@@ -127,6 +127,9 @@ class TAutomationServer {
   void Accept();
   void ReadConnection(const std::shared_ptr<TConnection>& c);
   void ServeConnection(const std::shared_ptr<TConnection>& c);
+  // Serves the lines already read from idle connections (those read in the
+  // same round as a request that now works long); true when any was served.
+  bool ServeBuffered();
   void CloseConnection(int fd);
   void HandleLine(const std::shared_ptr<TConnection>& c, const std::string& line, bool overlong);
   void HandleRequest(const std::shared_ptr<TConnection>& c, const nlohmann::json& request);

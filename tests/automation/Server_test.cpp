@@ -450,7 +450,7 @@ TEST_F(AutomationProcess, DeferredCallsWaitInOrderWhileGetsAreServed) {
     return R"({"id":1,"object":)" + object + R"(,"kind":")" + kind + R"(","member":")" + member +
            R"(","args":)" + args + "}\n";
   };
-  ASSERT_TRUE(slow.Send(request("call", "Slow", "[1500,true]")));
+  ASSERT_TRUE(slow.Send(request("call", "Slow", "[-1,true]")));
   const auto end = Clock::now() + std::chrono::seconds(20);
   while (Clock::now() < end) {
     reader.Send(request("get", "Busy", "[]"));
@@ -461,6 +461,8 @@ TEST_F(AutomationProcess, DeferredCallsWaitInOrderWhileGetsAreServed) {
   EXPECT_TRUE(first.Receive(50).is_null()) << "the put is held";
   reader.Send(request("get", "Text", "[]"));
   EXPECT_EQ(reader.Receive()["result"], "before") << "gets are served meanwhile";
+  reader.Send(request("get", "Release", "[]"));
+  EXPECT_EQ(reader.Receive()["result"], true);
   EXPECT_EQ(slow.Receive()["result"], true);
   EXPECT_TRUE(first.Receive().contains("result"));
   EXPECT_TRUE(second.Receive().contains("result"));

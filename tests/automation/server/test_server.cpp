@@ -11,6 +11,7 @@
 // Every run ends within 90 s, whatever its clients do.
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -36,6 +37,7 @@ struct TState {
   double When = 0;
   int Busy = 0;
   int Completed = 0;
+  bool Released = false;  // ends a Slow call that waits for its release
 } gState;
 
 enum : std::int32_t {
@@ -63,6 +65,7 @@ enum : std::int32_t {
   idVersion,
   idTypeOf,
   idExit,
+  idRelease,
   idEmin = 210,
 };
 
@@ -118,6 +121,7 @@ const TInterfaceInfo& Interface() {
          "Value"},
         {"Busy", K::Get, idBusy, {}, T::I4, "Value"},
         {"Completed", K::Get, idCompleted, {}, T::I4, "Value"},
+        {"Release", K::Get, idRelease, {}, T::Bool, "Value"},
         {"LiveObjects", K::Get, idLiveObjects, {}, T::I4, "Value"},
         {"Connections", K::Get, idConnections, {}, T::I4, "Value"},
         {"ProcessId", K::Get, idProcessId, {}, T::I4, "Value"},
@@ -209,11 +213,21 @@ class TTestObject : public TDispatchObject, public std::enable_shared_from_this<
         throw std::runtime_error(args[0].Text());
       case idSlow: {
         // Works for the given time while the server goes on serving, as a
-        // calculation does; with Defer, puts and calls wait for its end.
+        // calculation does; with Defer, puts and calls wait for its end. A
+        // negative time works until a get of Release (at most 60 s), so a test
+        // decides the end whatever the machine's load.
         ++gState.Busy;
         const bool defer = args[1].AsBool();
         if (defer) gServer->SetDeferCalls(true);
-        gServer->ProcessEvents(args[0].AsInteger());
+        const int ms = args[0].AsInteger();
+        if (ms >= 0) {
+          gServer->ProcessEvents(ms);
+        } else {
+          gState.Released = false;
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (!gState.Released && std::chrono::steady_clock::now() < end)
+            gServer->ProcessEvents(10);
+        }
         if (defer) gServer->SetDeferCalls(false);
         --gState.Busy;
         ++gState.Completed;
@@ -223,6 +237,9 @@ class TTestObject : public TDispatchObject, public std::enable_shared_from_this<
         return gState.Busy;
       case idCompleted:
         return gState.Completed;
+      case idRelease:
+        gState.Released = true;
+        return true;
       case idLiveObjects:
         return static_cast<std::int32_t>(gServer->ObjectCount());
       case idConnections:
