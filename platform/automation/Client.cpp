@@ -269,10 +269,11 @@ TAutoObject CreatedObject(const std::shared_ptr<TClientConnection>& c, const std
                           const std::string& progId, const json& reply, bool& unavailable,
                           TAutomationError& error);
 
-// Asks the server at Endpoint for an object of the class. Unavailable is
-// true when the server cannot give one (class withdrawn, stale socket).
-TAutoObject TryCreate(const std::string& endpoint, const std::string& progId, bool& unavailable,
-                      TAutomationError& error) {
+// Asks the server at Endpoint for an object of the class, waiting at most
+// TimeoutMs for its answer (negative: no limit). Unavailable is true when the
+// server cannot give one (class withdrawn, stale socket).
+TAutoObject TryCreate(const std::string& endpoint, const std::string& progId, int timeoutMs,
+                      bool& unavailable, TAutomationError& error) {
   unavailable = true;
   int err = 0;
   auto c = AcquireConnection(endpoint, err);
@@ -285,9 +286,14 @@ TAutoObject TryCreate(const std::string& endpoint, const std::string& progId, bo
   }
   json reply;
   TAutomationError e;
-  if (!c->Request(RequestJson(0, "Create", 0, TInvokeKind::Call, {TVariant(progId)}), reply, -1,
-                  progId, "Create", e))
+  if (!c->Request(RequestJson(0, "Create", 0, TInvokeKind::Call, {TVariant(progId)}), reply,
+                  timeoutMs, progId, "Create", e)) {
+    if (e.Code == kErrTimeout) {  // a server that does not answer: no other is asked
+      unavailable = false;
+      error = e;
+    }
     return {};
+  }
   try {
     return CreatedObject(c, endpoint, progId, reply, unavailable, error);
   } catch (const json::exception&) {
@@ -341,10 +347,10 @@ std::vector<std::string> LiveEndpoints(const std::string& library, const std::st
   return found;
 }
 
-// Starts the server program and waits until its socket is there; the
-// endpoint, or empty with Error.
+// Starts the server program and waits at most TimeoutMs until its socket is
+// there; the endpoint, or empty with Error.
 std::string StartServer(const std::string& server, const std::string& progId,
-                        const std::string& library, TAutomationError& error) {
+                        const std::string& library, int timeoutMs, TAutomationError& error) {
   std::string text;
   if (!CheckRuntimeFolder(true, text)) {
     error = {kErrServerStart, progId, text};
@@ -362,7 +368,7 @@ std::string StartServer(const std::string& server, const std::string& progId,
   }
   const std::string endpoint = SocketPath(library, process.Pid());
   const int exitWatch = static_cast<int>(::syscall(SYS_pidfd_open, process.Pid(), 0));
-  const auto deadline = Clock::now() + std::chrono::milliseconds(gStartTimeoutMs);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string result;
   for (;;) {
     struct stat st {};
@@ -381,7 +387,7 @@ std::string StartServer(const std::string& server, const std::string& progId,
       process.Kill();
       error = {kErrServerStart, progId,
                "The automation server of '" + progId + "' did not start within " +
-                   FormatSeconds(gStartTimeoutMs) + " s."};
+                   FormatSeconds(timeoutMs) + " s."};
       break;
     }
     pollfd fds[2] = {{watch, POLLIN, 0}, {exitWatch, POLLIN, 0}};
@@ -433,6 +439,10 @@ std::shared_ptr<TObjectHandle> MakeRemoteReference(const std::string& endpoint, 
 }
 
 TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error) {
+  return CreateOleObject(progId, error, -1);
+}
+
+TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error, int timeoutMs) {
   error = {};
   std::string server;
   if (!LookupClass(progId, server, error)) return {};
@@ -449,7 +459,7 @@ TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error) 
   for (auto& e : LiveEndpoints(library, previous)) candidates.push_back(e);
   bool unavailable = true;
   for (const auto& endpoint : candidates) {
-    TAutoObject object = TryCreate(endpoint, progId, unavailable, error);
+    TAutoObject object = TryCreate(endpoint, progId, timeoutMs, unavailable, error);
     if (object) {
       previous = endpoint;
       return object;
@@ -459,9 +469,10 @@ TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error) 
   // A server started for this client may serve another client first; then
   // one more is started.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string endpoint = StartServer(server, progId, library, error);
+    const std::string endpoint =
+        StartServer(server, progId, library, timeoutMs < 0 ? gStartTimeoutMs : timeoutMs, error);
     if (endpoint.empty()) return {};
-    TAutoObject object = TryCreate(endpoint, progId, unavailable, error);
+    TAutoObject object = TryCreate(endpoint, progId, timeoutMs, unavailable, error);
     if (object) {
       previous = endpoint;
       return object;

@@ -62,6 +62,11 @@ class TAutoObject {
 
 // Creates an object of the class; empty with Error filled on failure.
 TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error);
+// The same with a time-out: at most TimeoutMs for the start of a server and
+// for each server's answer to the creation (negative: the start time-out and
+// no limit). A server that does not answer in time fails the creation with
+// "The automation server of 'X' did not answer the call of 'Create' within n s.".
+TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error, int timeoutMs);
 // The same where only success counts: empty on failure.
 TAutoObject CreateOleObject(const std::string& progId);
 

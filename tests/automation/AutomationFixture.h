@@ -35,12 +35,18 @@ inline bool WaitForProcessEnd(int pid, int ms) {
   return ended;
 }
 
-inline int RunTestServer(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{ZORVIK_TEST_AUTOMATION};
+// Runs a server program to its end (registration); its exit code, -1 when
+// it does not start.
+inline int RunServerProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   int exitCode = -1, err = 0;
-  if (!platform::RunProcessAndWait(ZORVIK_TEST_AUTOMATION, argv, "", exitCode, err)) return -1;
+  if (!platform::RunProcessAndWait(program, argv, "", exitCode, err)) return -1;
   return exitCode;
+}
+
+inline int RunTestServer(const std::vector<std::string>& args) {
+  return RunServerProgram(ZORVIK_TEST_AUTOMATION, args);
 }
 
 // A private runtime folder in /tmp (socket paths must stay short).
