@@ -202,6 +202,8 @@ TRBSChart::TRBSChart(QWidget* AOwner) : QCustomPlot(AOwner), FHint([] { return T
   setMouseTracking(true);
   setNoAntialiasingOnDrag(true);
   setPlottingHint(QCP::phFastPolylines, true);
+  // Spectra are drawn crisp and fast, without smoothing of their lines.
+  setNotAntialiasedElements(QCP::aePlottables | QCP::aeLegendItems);
   connect(this, &QCustomPlot::axisDoubleClick, this,
           [this](QCPAxis* Axis, QCPAxis::SelectablePart, QMouseEvent*) { DblClickAxis(Axis); });
   connect(this, &QCustomPlot::legendDoubleClick, this,
@@ -459,11 +461,21 @@ void TRBSChart::SetDistances(int DPI) {
 void TRBSChart::SetLegendOutsideOfChart(bool Value) {
   if (Value == FLegendOutside && legend->layout()) return;
   if (legend->layout()) legend->layout()->take(legend);
+  if (FLegendColumn) {
+    plotLayout()->remove(FLegendColumn);
+    FLegendColumn = nullptr;
+  }
   plotLayout()->simplify();
   if (Value) {
-    plotLayout()->addElement(0, 1, legend);
+    // Beside the plot area, at its top: the legend over an empty cell that
+    // takes the rest of the height.
+    FLegendColumn = new QCPLayoutGrid;
+    plotLayout()->addElement(0, 1, FLegendColumn);
     plotLayout()->setColumnStretchFactor(1, 0.001);
-    legend->setMargins(QMargins(4, 4, 4, 4));
+    FLegendColumn->addElement(0, 0, legend);
+    FLegendColumn->addElement(1, 0, new QCPLayoutElement(this));
+    FLegendColumn->setRowStretchFactor(0, 0.001);
+    FLegendColumn->setMargins(QMargins(0, FDistances.MarginTop, FDistances.MarginRight, 0));
   } else {
     axisRect()->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignRight);
   }

@@ -288,6 +288,7 @@ class TRBSChart : public QCustomPlot {
   TChartFonts FFonts;
   TChartDistances FDistances;
   TAxisRange FXRange{0, 1000}, FYRange{0, 1000};
+  QCPLayoutGrid* FLegendColumn = nullptr;
   bool FLegendOutside = false;
   bool FAutoRepaint = true;
   bool FRangeGuard = false;

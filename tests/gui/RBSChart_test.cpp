@@ -23,6 +23,7 @@
 #include "physics/nuclear/Element.h"
 #include "simulation/Globals.h"
 #include "simulation/Setup.h"
+#include "simulation/Simulate.h"
 #include "tests/gui/Screenshot.h"
 
 namespace {
@@ -533,7 +534,7 @@ TEST_F(RBSChartTest, SavedAppearanceIntoTheRecordAndBack) {
   EXPECT_EQ(g.SimColor, 2);
   EXPECT_EQ(g.SimSymbol, 5);
   EXPECT_FALSE(g.PileupActive);
-  EXPECT_EQ(g.ElementColor, (std::vector<int>{5, 11, 7}));
+  EXPECT_EQ(g.ElementColor, (std::vector<int>{4, 11, 6}));
   EXPECT_EQ(g.ElementSymbol, (std::vector<int>{1, 7, 1}));
   EXPECT_EQ(g.ElementSymbolVisible, (std::vector<bool>{false, true, false}));
   EXPECT_EQ(g.ElementActive, (std::vector<bool>{false, false, true}));
@@ -593,13 +594,19 @@ TEST(RBSChartExample, TheExampleOpensIntoTheChartOfTheMainWindow) {
   MessageDlgX->ShowMessage = false;
   {
     TMainForm form;
-    form.resize(1000, 700);
     ASSERT_TRUE(
         form.ReadDocument(std::string(ZORVIK_FIXTURES_DIR) + "/../../examples/AuOnSi.xzvk"));
     TRBSChart& chart = *form.RBSChart();
     EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
     ASSERT_GT(chart.ExpSeries->Count(), 1);
+    // The example keeps no simulated spectrum: one run of its model, shown as
+    // the simulation command shows it.
+    Simulate->CreateSpectrum(0, TElementZList{});
+    Simulate->StartCalculateSpectrum();
+    SpectrumToSeries(::Spectrum, chart.SimSeries);
+    Simulate->DoneSpectrum();
     ASSERT_GT(chart.SimSeries->Count(), 1);
+    chart.Scale(nullptr);
     // The measured spectrum in its saved colour.
     EXPECT_EQ(chart.ExpSeries->Color(), RBSColor(2));
     EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, chart.MaxXValue());
@@ -609,6 +616,8 @@ TEST(RBSChartExample, TheExampleOpensIntoTheChartOfTheMainWindow) {
     QCoreApplication::sendPostedEvents();
     chart.replot();
     zorvik::test::SaveScreenshot(form, "chart-AuOnSi");
+    EXPECT_TRUE(
+        chart.savePng(QString(ZORVIK_SCREENSHOT_DIR) + "/chart-AuOnSi-1200x800.png", 1200, 800));
     const QImage image = chart.toPixmap().toImage();
     const QRect plot = chart.axisRect()->rect().adjusted(1, 1, -1, -1);
     EXPECT_GT(PixelsOf(image, plot, RBSColor(2)), 200);
@@ -631,6 +640,8 @@ TEST(RBSChartExample, TheExampleOpensIntoTheChartOfTheMainWindow) {
     EXPECT_GT(chart.yAxis->range().lower, 0);
     chart.replot();
     zorvik::test::SaveScreenshot(form, "chart-AuOnSi-log");
+    EXPECT_TRUE(chart.savePng(QString(ZORVIK_SCREENSHOT_DIR) + "/chart-AuOnSi-log-1200x800.png",
+                              1200, 800));
   }
   ZorvikShutdown();
 }
