@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QTest>
 #include <cmath>
@@ -287,6 +288,17 @@ TEST_F(RBSChartTest, HintNamesTheSeriesAndGoesWithTheClock) {
   Chart->CheckHint();
   EXPECT_FALSE(Chart->HintItem()->visible());
   EXPECT_EQ(Chart->HintSeriesTimer()->interval(), 1000);
+
+  // The mouse over a point of the series shows the hint.
+  Chart->SetXMinMax(0, 2);
+  Chart->SetYMinMax(0, 10);
+  Chart->replot();
+  const QPoint at(qRound(Chart->xAxis->coordToPixel(1)), qRound(Chart->yAxis->coordToPixel(8)));
+  QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Chart.get(), &move);
+  ASSERT_TRUE(Chart->HintItem()->visible());
+  EXPECT_EQ(Chart->HintItem()->text(), "Simulated");
+  EXPECT_DOUBLE_EQ(Chart->HintItem()->position->key(), 1);
   TRBSChart::TickCount = [] { return std::uint32_t{0}; };
 }
 
