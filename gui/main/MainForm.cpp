@@ -3,11 +3,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include "core/MessageDlgX.h"
 #include "formats/IDFFile.h"
 #include "gui/main/Messages.h"
 #include "gui/main/OLEUtils.h"
+#include "gui/main/RBSChart.h"
+#include "gui/main/SpectrumSeries.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/Spectrum.h"
 #include "simulation/SpectrumGraphic.h"
@@ -35,6 +38,13 @@ TMainForm::TMainForm(QWidget* AOwner) : TZorvikForm(AOwner), FDocument(new TDocu
     const QSize size = s->size();
     resize(qRound(0.8 * size.width()), qRound(0.8 * size.height()));
   }
+  FRBSChart = new TRBSChart(Client());
+  auto* layout = new QVBoxLayout(Client());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FRBSChart);
+  FRBSChart->CreateRBSObjects();
+  FRBSChart->SetFonts(120);
+  FRBSChart->SetDistances(120);
   SetCaption();
   SetMainFormHandle(this);
 }
@@ -57,6 +67,9 @@ void TMainForm::SetCaption() {
 bool TMainForm::ReadDocument(const std::string& FileName) {
   if (!ReadIDFFromFile(FileName, FDocument->P)) return false;
   SetZVKFileName(FileName);
+  ListOfSpectraToRBSChart(FDocument->Spectra, *FRBSChart);
+  SpectrumGraphicToRBSChart(FDocument->Graphic, *FRBSChart);
+  FRBSChart->Scale(nullptr);
   return true;
 }
 

@@ -4,7 +4,7 @@
 // registers itself as the receiver of the private messages. When it is
 // shown, a last command-line argument that is no switch is opened as the
 // document (into the global model objects, its spectra and chart state kept
-// here).
+// here) and its spectra are put into the chart, which fills the window.
 
 #include <memory>
 #include <string>
@@ -13,6 +13,8 @@
 #include "gui/main/ZorvikForm.h"
 
 namespace zorvik::gui {
+
+class TRBSChart;
 
 class TMainForm : public TZorvikForm {
   Q_OBJECT
@@ -29,6 +31,8 @@ class TMainForm : public TZorvikForm {
   // that cannot be read is reported by the reader.
   bool ReadDocument(const std::string& FileName);
 
+  TRBSChart* RBSChart() const { return FRBSChart; }
+
  protected:
   void showEvent(QShowEvent* Event) override;
 
@@ -36,6 +40,7 @@ class TMainForm : public TZorvikForm {
   struct TDocument;
   std::unique_ptr<TDocument> FDocument;
   std::string FZVKFileName;
+  TRBSChart* FRBSChart = nullptr;
 };
 
 // The document named last on the command line: the last argument after the
