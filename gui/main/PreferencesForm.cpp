@@ -50,6 +50,7 @@ TPreferencesForm::TPreferencesForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   setWindowTitle("Preferences");
   auto* layout = new QVBoxLayout(Client());
   PageControl = new QTabWidget;
+  PageControl->setUsesScrollButtons(false);  // every page's tab in view
   layout->addWidget(PageControl);
 
   // Print
