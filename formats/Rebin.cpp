@@ -9,6 +9,11 @@ TRebinFormFactory& Factory() {
   return factory;
 }
 
+THelpOpener& HelpOpener() {
+  static THelpOpener opener = nullptr;
+  return opener;
+}
+
 }  // namespace
 
 TRebinForm::TRebinForm(std::unique_ptr<TNumEdit> Edit)
@@ -34,6 +39,12 @@ int TRebinForm::ShowModal() {
   if (MessageDlgX && MessageDlgX->ShowMessage) return ShowWindow();
   return mrOK;
 }
+
+void TRebinForm::HelpButtonClick() {
+  if (HelpOpener()) HelpOpener()("RebinForm", 1);
+}
+
+void RegisterHelpOpener(THelpOpener Opener) { HelpOpener() = Opener; }
 
 void RegisterRebinForm(TRebinFormFactory AFactory) { Factory() = AFactory; }
 

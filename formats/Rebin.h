@@ -7,6 +7,7 @@
 // proposed width is taken without asking.
 
 #include <memory>
+#include <string>
 
 #include "core/NumEdit.h"
 
@@ -38,6 +39,10 @@ class TRebinForm {
   // mrOK or mrCancel.
   int ShowModal();
 
+  // The Help button: the user's guide at the destination of "RebinForm"
+  // number 1, through the registered help opener (nothing without one).
+  void HelpButtonClick();
+
  protected:
   // The window, shown modally; it returns the modal result. Headless: mrOK.
   virtual int ShowWindow() { return mrOK; }
@@ -53,3 +58,8 @@ class TRebinForm {
 using TRebinFormFactory = std::unique_ptr<TRebinForm> (*)();
 void RegisterRebinForm(TRebinFormFactory Factory);
 std::unique_ptr<TRebinForm> CreateRebinForm();
+
+// The windowing layer registers the opener of the user's guide at a window's
+// destination; null: the Help buttons of the data-file dialogs do nothing.
+using THelpOpener = void (*)(const std::string& FormName, int Number);
+void RegisterHelpOpener(THelpOpener Opener);

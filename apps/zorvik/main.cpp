@@ -14,8 +14,10 @@
 #include <memory>
 
 #include "formats/Startup.h"
+#include "gui/main/Help.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/OLEUtils.h"
+#include "gui/main/Preferences.h"
 #include "gui/main/QtPresenters.h"
 #include "gui/main/SystemLeakSuppressions.h"
 #include "platform/MessagePresenter.h"
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
   gui::TQtMessagePresenter presenter;
   if (!gui::RunningAsOLEServer()) pf::InstallMessagePresenter(&presenter);
   ZorvikStartup();
+  gui::PreferencesInitialization();
+  gui::HelpInitialization();
   gui::TQtEventPump pump;
   pf::InstallEventPump(&pump);
 
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
   gui::MainForm = nullptr;
   pf::InstallEventPump(nullptr);
   pf::InstallMessagePresenter(nullptr);
+  gui::HelpFinalization();
+  gui::PreferencesFinalization();
   ZorvikShutdown();
   return result;
 }
