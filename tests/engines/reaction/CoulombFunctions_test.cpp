@@ -38,7 +38,8 @@ void ExpectRelative(double got, double want, double tol, const std::string& what
 
 TEST(CoulombFunctions, ValuesAndWronskian) {
   for (const CoulombCase& c : kCases) {
-    for (int n : {c.L + 1, 12}) {
+    // 60 waves at the smaller radii take the unnormalised F beyond 1e40 (scaled Wronskian).
+    for (int n : {c.L + 1, 12, c.rho >= 5.0 ? 60 : 12}) {
       std::vector<double> t(4 * n, 99.0);
       COULFG(0, c.eta, c.rho, 0.0, n, t.data());
       const std::string id = "eta=" + std::to_string(c.eta) + " rho=" + std::to_string(c.rho) +
