@@ -40,10 +40,16 @@ struct ReactionStrategies {
   EngineStep dwbaDriver;    // reached by the objective when the DWBA switch is set
 };
 
+// Numerics that differ between builds.
+struct NumericOptions {
+  bool singlePrecisionCoulombPhase = false;  // COULPH rounds its running phase to 32 bits
+};
+
 struct ReactionProfile {
   std::string program;
   ReactionLimits limits;
   DeckFormats formats;
+  NumericOptions numerics;
   ReactionStrategies strategies;
 };
 
