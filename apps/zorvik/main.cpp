@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "automation/CAMRuvantoClient.h"
 #include "formats/Startup.h"
 #include "gui/main/Help.h"
 #include "gui/main/MainForm.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   gui::TQtMessagePresenter presenter;
   if (!gui::RunningAsOLEServer()) pf::InstallMessagePresenter(&presenter);
   ZorvikStartup();
+  RegisterCAMRuvantoAutomation();  // CAM spectra through the CAM reading server
   gui::PreferencesInitialization();
   gui::HelpInitialization();
   gui::TQtEventPump pump;
