@@ -14,8 +14,10 @@
 #include <memory>
 
 #include "formats/Startup.h"
+#include "gui/dialogs/Registration.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/OLEUtils.h"
+#include "gui/main/ProgressForms.h"
 #include "gui/main/QtPresenters.h"
 #include "gui/main/SystemLeakSuppressions.h"
 #include "platform/MessagePresenter.h"
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
   ZorvikStartup();
   gui::TQtEventPump pump;
   pf::InstallEventPump(&pump);
+  // The windows of the long jobs and the makers of the dialogs' windows.
+  gui::RegisterProgressForms();
+  gui::RegisterDialogs();
 
   gui::MainForm = new gui::TMainForm;
   if (!gui::RunningAsOLEServer() && !terminating) gui::MainForm->show();
@@ -84,6 +89,8 @@ int main(int argc, char** argv) {
 
   delete gui::MainForm;
   gui::MainForm = nullptr;
+  gui::UnregisterDialogs();
+  gui::UnregisterProgressForms();
   pf::InstallEventPump(nullptr);
   pf::InstallMessagePresenter(nullptr);
   ZorvikShutdown();

@@ -1,0 +1,87 @@
+#include "gui/main/FitResultForm.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <algorithm>
+
+namespace zorvik::gui {
+
+TFitResultForm* FitResultForm = nullptr;
+
+namespace {
+
+QString Q(const std::string& S) { return QString::fromStdString(S); }
+
+}  // namespace
+
+TFitResultForm::TFitResultForm(QWidget* AOwner, TFitResults* Results)
+    : TZorvikForm(AOwner), FResults(Results ? Results : FitResults) {
+  FitResultForm = this;
+  // System menu and minimise button only, a fixed border.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("Fit Results"));
+  QFont f(QStringLiteral("Segoe UI"));
+  f.setPixelSize(12);
+  setFont(f);
+  setFixedSize(243, 148);
+
+  Label1 = new QLabel(QStringLiteral("Number of fit parameters: xx   Chi\u00B2: xxxxxx"), Client());
+  Label1->setGeometry(8, 8, 225, 15);
+  Label2 = new QLabel(QStringLiteral("Layer: xx"), Client());
+  Label2->setGeometry(8, 24, 46, 15);
+  Label2->adjustSize();
+  ScrollBox1 = new QScrollArea(Client());
+  ScrollBox1->setGeometry(4, 44, 232, 97);
+  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* lines = new QWidget;
+  ScrollBox1->setWidget(lines);
+  for (int i = 1; i <= MaxFitResults; ++i) {
+    QLabel* label = new QLabel(lines);
+    label->setText(QStringLiteral(" "));
+    label->adjustSize();
+    label->move(4, 4 + (i - 1) * (label->height() + 4));
+    label->hide();
+    ResultLabel[i] = label;
+  }
+  lines->resize(ScrollBox1->viewport()->width(), 4);
+
+  if (FResults) {
+    FResults->OnShow = [this] {
+      SetValues();
+      show();
+      raise();
+    };
+  }
+}
+
+TFitResultForm::~TFitResultForm() {
+  if (FResults) FResults->OnShow = nullptr;
+  if (FitResultForm == this) FitResultForm = nullptr;
+}
+
+void TFitResultForm::SetValues() {
+  TPerformingSetValues guard(PerformingSetValues);
+  if (!guard || FResults == nullptr) return;
+  setWindowTitle(Q(FResults->Caption));
+  Label1->setText(Q(FResults->Label1));
+  Label1->adjustSize();
+  Label2->setText(Q(FResults->Label2));
+  Label2->adjustSize();
+  int bottom = 0;
+  for (int i = 1; i <= MaxFitResults; ++i) {
+    const TFitResultLine& line = FResults->ResultLabel[i];
+    QLabel* label = ResultLabel[i];
+    label->setText(Q(line.Text));
+    label->adjustSize();
+    label->setVisible(line.Visible);
+    if (line.Visible) bottom = std::max(bottom, label->y() + label->height());
+  }
+  // The scroll range follows the visible lines; no horizontal scrolling.
+  QWidget* lines = ScrollBox1->widget();
+  lines->resize(ScrollBox1->viewport()->width(), bottom + 4);
+}
+
+}  // namespace zorvik::gui
