@@ -1,7 +1,9 @@
 #include "gui/main/FitResultForm.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace zorvik::gui {
@@ -22,9 +24,9 @@ TFitResultForm::TFitResultForm(QWidget* AOwner, TFitResults* Results)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Fit Results"));
-  QFont f(QStringLiteral("Segoe UI"));
-  f.setPixelSize(12);
-  setFont(f);
+  FDesignFont = QFont(QStringLiteral("Segoe UI"));
+  FDesignFont.setPixelSize(12);
+  setFont(FDesignFont);
   setFixedSize(243, 148);
 
   Label1 = new QLabel(QStringLiteral("Number of fit parameters: xx   Chi\u00B2: xxxxxx"), Client());
@@ -46,7 +48,7 @@ TFitResultForm::TFitResultForm(QWidget* AOwner, TFitResults* Results)
     label->hide();
     ResultLabel[i] = label;
   }
-  lines->resize(ScrollBox1->viewport()->width(), 4);
+  lines->resize(ScrollBox1->width() - 2 * ScrollBox1->frameWidth(), 4);
 
   if (FResults) {
     FResults->OnShow = [this] {
@@ -70,18 +72,43 @@ void TFitResultForm::SetValues() {
   Label1->adjustSize();
   Label2->setText(Q(FResults->Label2));
   Label2->adjustSize();
-  int bottom = 0;
   for (int i = 1; i <= MaxFitResults; ++i) {
     const TFitResultLine& line = FResults->ResultLabel[i];
+    ResultLabel[i]->setText(Q(line.Text));
+    ResultLabel[i]->setVisible(line.Visible);
+  }
+  FitFont();
+}
+
+void TFitResultForm::FitFont() {
+  // The window keeps its size: a smaller font where a text would be cut.
+  const int lineWidth = ScrollBox1->width() - 2 * ScrollBox1->frameWidth() - 8 -
+                        ScrollBox1->verticalScrollBar()->sizeHint().width();
+  QFont f = FDesignFont;
+  const auto fits = [&] {
+    const QFontMetrics m(f);
+    if (m.horizontalAdvance(Label1->text()) > width() - 16) return false;
+    if (m.horizontalAdvance(Label2->text()) > width() - 16) return false;
+    for (int i = 1; i <= MaxFitResults; ++i)
+      if (ResultLabel[i]->isVisibleTo(this) &&
+          m.horizontalAdvance(ResultLabel[i]->text()) > lineWidth)
+        return false;
+    return true;
+  };
+  int px = f.pixelSize();
+  while (px > 8 && !fits()) f.setPixelSize(--px);
+  setFont(f);
+
+  int bottom = 0;
+  for (QLabel* label : {Label1, Label2}) label->adjustSize();
+  for (int i = 1; i <= MaxFitResults; ++i) {
     QLabel* label = ResultLabel[i];
-    label->setText(Q(line.Text));
     label->adjustSize();
-    label->setVisible(line.Visible);
-    if (line.Visible) bottom = std::max(bottom, label->y() + label->height());
+    label->move(4, 4 + (i - 1) * (label->height() + 4));
+    if (label->isVisibleTo(this)) bottom = std::max(bottom, label->y() + label->height());
   }
   // The scroll range follows the visible lines; no horizontal scrolling.
-  QWidget* lines = ScrollBox1->widget();
-  lines->resize(ScrollBox1->viewport()->width(), bottom + 4);
+  ScrollBox1->widget()->resize(lineWidth + 8, bottom + 4);
 }
 
 }  // namespace zorvik::gui

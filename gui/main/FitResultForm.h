@@ -4,6 +4,8 @@
 // a scroll box. It installs itself as the record's OnShow, so that the fit
 // shows it without waiting. Created at start-up and kept to the end.
 
+#include <QFont>
+
 #include "gui/main/ZorvikForm.h"
 #include "simulation/FitResults.h"
 
@@ -30,7 +32,12 @@ class TFitResultForm : public TZorvikForm {
   TArray1<QLabel*, MaxFitResults> ResultLabel{};
 
  private:
+  // The design font, or a smaller one where a text would be cut; the lines
+  // placed for it.
+  void FitFont();
+
   TFitResults* FResults = nullptr;
+  QFont FDesignFont;
 };
 
 // The program's fit-result window; null outside its life.

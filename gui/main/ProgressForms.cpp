@@ -31,8 +31,8 @@ void FixDialogBorder(QWidget& W, Qt::WindowFlags Extra = {}) {
 
 // Fixes the window at its laid-out size and moves it to the centre of the
 // screen.
-void CentreOnScreen(QWidget& W) {
-  W.adjustSize();
+void CentreOnScreen(TZorvikForm& W) {
+  W.resize(W.Client()->sizeHint());
   W.setFixedSize(W.size());
   const QScreen* s = W.screen() ? W.screen() : QGuiApplication::primaryScreen();
   if (s == nullptr) return;
@@ -75,6 +75,7 @@ TReactListProgressForm::TReactListProgressForm(QWidget* AOwner) : TZorvikForm(AO
   layout->setSpacing(8);
   BaseDirNameText = new QLabel(Q(BaseDirNameLabel), Client());
   BaseDirNameText->setWordWrap(true);
+  BaseDirNameText->setFixedWidth(412);
   layout->addWidget(BaseDirNameText);
 
   Panel = new QWidget(Client());
@@ -127,6 +128,11 @@ void TReactListProgressForm::Repaint() {
   BaseDirNameText->setText(Q(BaseDirNameLabel));
   FileNameText->setText(Q(FileNameLabel));
   ProgressBar->setValue(ProgressBarPosition);
+  // A long base directory takes more lines: the window grows to keep Stop.
+  if (const QLayout* layout = Client()->layout(); layout && layout->hasHeightForWidth()) {
+    const int needed = layout->totalHeightForWidth(width());
+    if (needed > height()) setFixedSize(width(), needed);
+  }
   if (isVisible()) repaint();
 }
 

@@ -122,6 +122,7 @@ TEST(RegionInput, TabOrderRunsThroughTheRowsAndLeavingAnEditCallsOnExit) {
   QApplication::setActiveWindow(&parent);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
   rows[1]->ChanMaxEdit->setFocus();
+  exits.clear();  // the activation focused the first edit of the chain
   rows[0]->ChanMinEdit->setFocus(Qt::TabFocusReason);  // leaves row 2's upper edit
   rows[0]->ChanMaxEdit->setFocus(Qt::TabFocusReason);  // leaves row 1's lower edit
   ASSERT_EQ(exits.size(), 2u);
