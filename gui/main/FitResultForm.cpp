@@ -69,9 +69,7 @@ void TFitResultForm::SetValues() {
   if (!guard || FResults == nullptr) return;
   setWindowTitle(Q(FResults->Caption));
   Label1->setText(Q(FResults->Label1));
-  Label1->adjustSize();
   Label2->setText(Q(FResults->Label2));
-  Label2->adjustSize();
   for (int i = 1; i <= MaxFitResults; ++i) {
     const TFitResultLine& line = FResults->ResultLabel[i];
     ResultLabel[i]->setText(Q(line.Text));
