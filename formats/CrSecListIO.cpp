@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -237,9 +238,9 @@ bool WriteCrSecList(int SimulationMode, TReactListProgressForm& ProgressForm,
 }
 
 bool WriteCrSecList(int SimulationMode) {
-  TReactListProgressForm progress;
-  TReactIgnoredForm ignored;
-  return WriteCrSecList(SimulationMode, progress, ignored);
+  const std::unique_ptr<TReactListProgressForm> progress = CreateReactListProgressForm();
+  const std::unique_ptr<TReactIgnoredForm> ignored = CreateReactIgnoredForm();
+  return WriteCrSecList(SimulationMode, *progress, *ignored);
 }
 
 void UpdateCrSecList(int SimulationMode, TReactListProgressForm& ProgressForm,
@@ -280,9 +281,9 @@ void UpdateCrSecList(int SimulationMode, TReactListProgressForm& ProgressForm,
 }
 
 void UpdateCrSecList(int SimulationMode) {
-  TReactListProgressForm progress;
-  TReactIgnoredForm ignored;
-  UpdateCrSecList(SimulationMode, progress, ignored);
+  const std::unique_ptr<TReactListProgressForm> progress = CreateReactListProgressForm();
+  const std::unique_ptr<TReactIgnoredForm> ignored = CreateReactIgnoredForm();
+  UpdateCrSecList(SimulationMode, *progress, *ignored);
 }
 
 bool InCrSecList(const std::string& FileName, int SimulationMode) {

@@ -7,6 +7,13 @@
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 
+namespace {
+
+TReactListProgressFormFactory ProgressFactory = nullptr;
+TReactIgnoredFormFactory IgnoredFactory = nullptr;
+
+}  // namespace
+
 void TReactListProgressForm::Show() {
   FormShow();
   ShowWindow();
@@ -50,4 +57,20 @@ void TReactIgnoredForm::ShowModal() {
   for (const std::string& name : ListBox) text += name + "\r\n";
   text += "The above files were ignored.\r\nThey are not readable by ZORVIK and may be corrupt.";
   MessageDlgX->ShowWarning("Files Ignored", text);
+}
+
+void RegisterCrSecListForms(TReactListProgressFormFactory Progress,
+                            TReactIgnoredFormFactory Ignored) {
+  ProgressFactory = Progress;
+  IgnoredFactory = Ignored;
+}
+
+std::unique_ptr<TReactListProgressForm> CreateReactListProgressForm() {
+  if (ProgressFactory) return ProgressFactory();
+  return std::make_unique<TReactListProgressForm>();
+}
+
+std::unique_ptr<TReactIgnoredForm> CreateReactIgnoredForm() {
+  if (IgnoredFactory) return IgnoredFactory();
+  return std::make_unique<TReactIgnoredForm>();
 }

@@ -4,6 +4,7 @@
 // ignored files) and the Stop flag; a window derives from them and draws that
 // state in its hooks. Used headless, they only keep the state.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,3 +59,13 @@ class TReactIgnoredForm {
 
   std::vector<std::string> ListBox;
 };
+
+// The windowing layer registers the makers of its two windows, through
+// which WriteCrSecList(Mode) and UpdateCrSecList(Mode) create them; null
+// restores the headless forms.
+using TReactListProgressFormFactory = std::unique_ptr<TReactListProgressForm> (*)();
+using TReactIgnoredFormFactory = std::unique_ptr<TReactIgnoredForm> (*)();
+void RegisterCrSecListForms(TReactListProgressFormFactory Progress,
+                            TReactIgnoredFormFactory Ignored);
+std::unique_ptr<TReactListProgressForm> CreateReactListProgressForm();
+std::unique_ptr<TReactIgnoredForm> CreateReactIgnoredForm();

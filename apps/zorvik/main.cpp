@@ -15,10 +15,12 @@
 
 #include "automation/CAMRuvantoClient.h"
 #include "formats/Startup.h"
+#include "gui/dialogs/Registration.h"
 #include "gui/main/Help.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/OLEUtils.h"
 #include "gui/main/Preferences.h"
+#include "gui/main/ProgressForms.h"
 #include "gui/main/QtPresenters.h"
 #include "gui/main/SystemLeakSuppressions.h"
 #include "platform/MessagePresenter.h"
@@ -82,6 +84,9 @@ int main(int argc, char** argv) {
   gui::HelpInitialization();
   gui::TQtEventPump pump;
   pf::InstallEventPump(&pump);
+  // The windows of the long jobs and the makers of the dialogs' windows.
+  gui::RegisterProgressForms();
+  gui::RegisterDialogs();
 
   gui::MainForm = new gui::TMainForm;
   if (!gui::RunningAsOLEServer() && !terminating) gui::MainForm->show();
@@ -90,6 +95,8 @@ int main(int argc, char** argv) {
 
   delete gui::MainForm;
   gui::MainForm = nullptr;
+  gui::UnregisterDialogs();
+  gui::UnregisterProgressForms();
   pf::InstallEventPump(nullptr);
   pf::InstallMessagePresenter(nullptr);
   gui::HelpFinalization();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -242,6 +243,49 @@ TEST(CrSecListProgress, TextsChangeForTheFirstAndEvery50thFile) {
   EXPECT_FALSE(progress.Abort);
   EXPECT_EQ(progress.NumFileNames, 0);
   EXPECT_EQ(progress.MaxFileNames(), 0);
+}
+
+// The windows that the windowing layer registers; the mode-only forms of the
+// build and the update create them, and drop them when unregistered.
+class TRegisteredProgress : public TReactListProgressForm {
+ public:
+  static inline int Made = 0, Closed = 0;
+  static std::unique_ptr<TReactListProgressForm> Create() {
+    ++Made;
+    return std::make_unique<TRegisteredProgress>();
+  }
+  void Close() override { ++Closed; }
+};
+
+class TRegisteredIgnored : public TRecordingIgnoredForm {
+ public:
+  static inline std::vector<std::string> Names;
+  static std::unique_ptr<TReactIgnoredForm> Create() {
+    return std::make_unique<TRegisteredIgnored>();
+  }
+  void ShowModal() override { Names = ListBox; }
+};
+
+TEST_F(CrSecList, BuildAndUpdateCreateTheRegisteredWindows) {
+  Copy("Al27pp_170.r33", "Al27pp_170.r33");
+  Copy("damaged.r33", "damaged.r33");
+  RegisterCrSecListForms(TRegisteredProgress::Create, TRegisteredIgnored::Create);
+  TRegisteredProgress::Made = TRegisteredProgress::Closed = 0;
+  TRegisteredIgnored::Names.clear();
+  EXPECT_TRUE(WriteCrSecList(0));
+  EXPECT_EQ(TRegisteredProgress::Made, 1);
+  EXPECT_EQ(TRegisteredProgress::Closed, 1);
+  EXPECT_THAT(TRegisteredIgnored::Names, ElementsAre("damaged.r33"));
+  UpdateCrSecList(0);
+  EXPECT_EQ(TRegisteredProgress::Made, 2);
+  EXPECT_EQ(TRegisteredProgress::Closed, 2);
+
+  RegisterCrSecListForms(nullptr, nullptr);
+  EXPECT_EQ(dynamic_cast<TRegisteredProgress*>(CreateReactListProgressForm().get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TRegisteredIgnored*>(CreateReactIgnoredForm().get()), nullptr);
+  EXPECT_TRUE(WriteCrSecList(0));
+  EXPECT_EQ(TRegisteredProgress::Made, 2);
+  EXPECT_THAT(MessageDlgX->GetLastMessage(), HasSubstr("Files Ignored"));
 }
 
 }  // namespace

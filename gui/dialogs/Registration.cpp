@@ -1,0 +1,20 @@
+#include "gui/dialogs/Registration.h"
+
+#include "gui/dialogs/FitForm.h"
+#include "gui/dialogs/HelpHook.h"
+#include "gui/main/DialogMakers.h"
+#include "gui/main/Help.h"
+
+namespace zorvik::gui {
+
+void RegisterDialogs() {
+  RegisterFitFormMaker(MakeTFitForm);
+  SetHelpOpener([](const std::string& FormName, int Number) { ShowHelp(FormName, Number); });
+}
+
+void UnregisterDialogs() {
+  RegisterFitFormMaker(nullptr);
+  SetHelpOpener(nullptr);
+}
+
+}  // namespace zorvik::gui
