@@ -71,6 +71,8 @@ constexpr double MinExpectedCounts = 1e-10;
 
 using TStepSizes = std::array<double, MaxFitParameters + 1>;
 
+int Simulations = 0;  // of the latest fit
+
 // An evaluation of the fit ended by the abort command; unwinds to the end
 // of the search.
 struct TFitAbort {};
@@ -133,8 +135,8 @@ class TFitRun {
     if (Aborted) throw TFitAbort{};
     return chi;
   }
-  // The likelihood chi-square minimised by the search; sets FReportedChi2
-  // and FChannelsInRange.
+  // The chi-square minimised by the search (see FLikelihood); sets
+  // FReportedChi2 and FChannelsInRange.
   double Chi2OfSpectrum();
   void CheckVertex(TVertex& V);
   void SumOfCounts(double& SumExp, double& SumSim);
@@ -165,9 +167,13 @@ class TFitRun {
   // integrals, and the channels (regions) it counted.
   double FReportedChi2 = 0;
   int FChannelsInRange = 0;
+  // The search minimises the weighted chi-square until its first collapse,
+  // which is robust far from the minimum, and then the Poisson likelihood
+  // chi-square, which is unbiased at low counts.
+  bool FLikelihood = false;
 
  public:
-  // The likelihood chi-square at the result.
+  // The minimised chi-square at the result.
   double FObjective = 0;
 };
 
@@ -212,6 +218,7 @@ void TFitRun::WriteModel(const TVertex& V) const {
 }
 
 void TFitRun::SimulateModel() {
+  ++Simulations;
   Simulate->RunSpectrum();
   if (Simulate->SimulationAborted) Aborted = true;
 }
@@ -243,13 +250,13 @@ double TFitRun::Chi2OfSpectrum() {
         if (high < 0 || !Regions->Region[r].OverlapRange(0, high, lo, hi)) continue;
         for (int c = lo; c <= hi; ++c) objective += PoissonDeviance(exp[Ix(c)], sim[Ix(c)]);
       }
-      return objective;
+      return FLikelihood ? objective : FReportedChi2;
     }
     case Chi2Evaluation_Integrals:
       Regions->GetChi2Integral(exp, sim, FReportedChi2, FChannelsInRange);
       for (int r = 1; r <= Regions->NumRegions(); ++r)
         objective += PoissonDeviance(Regions->Region[r].Sum(exp), Regions->Region[r].Sum(sim));
-      return objective;
+      return FLikelihood ? objective : FReportedChi2;
   }
   return 0;
 }
@@ -480,14 +487,19 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     const double best = FVertex[Ix(L)].Chi2;
     // A collapsed simplex may sit beside the minimum: once more from the
     // best vertex with fresh steps, until that no longer lowers chi-square.
+    // The first of these restarts changes over to the likelihood.
     if (restarts > 0 && chiAtRestart - best <= FAccuracy * std::max(best, 1.0)) {
       converged = true;
       break;
     }
     ++restarts;
-    chiAtRestart = best;
-    const TVertex from = FVertex[Ix(L)];
+    TVertex from = FVertex[Ix(L)];
+    if (!FLikelihood) {
+      FLikelihood = true;
+      from.Chi2 = -1;
+    }
     StartSimplex(from, StartSteps(from));
+    chiAtRestart = FVertex[1].Chi2;
   }
   Finish(start, converged, Chi2, Failed, Msg);
 }
@@ -610,10 +622,13 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
 
 }  // namespace
 
+int FitSimulations() { return Simulations; }
+
 void Fit(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
          int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
          int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter, double& Chi2,
          bool& Failed, std::string& Msg) {
+  Simulations = 0;
   TFitRun run(EnergyCalibration, ParticlesSr, LayerRoughness, LayerComposition, LayerNr,
               Chi2Evaluation, ExpSpectrum, MaxIterations, Accuracy, CalculateErrors,
               FixedParameter);

@@ -70,6 +70,9 @@ inline constexpr const char* FitNotMoved = "Fit did not vary:";
 // than 1; without that after this many passes the error stays unknown.
 constexpr int MaxErrorStepReductions = 10;
 
+// Simulations run by the latest call of Fit, its error estimate included.
+int FitSimulations();
+
 // The fit (see the unit comment). LayerNr is the 1-based layer of roughness
 // and composition. MaxIterations (at least 1) bounds the simplex
 // iterations; Accuracy is the relative accuracy demanded of every parameter
