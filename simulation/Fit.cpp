@@ -102,6 +102,8 @@ class TFitRun {
   // Some simulation of this fit, or of a fit of its error estimate, was
   // ended by the abort command.
   bool Aborted = false;
+  // The minimised chi-square at the result.
+  double Objective = 0;
 
  private:
   TLayer* FitLayer() const {
@@ -171,10 +173,6 @@ class TFitRun {
   // which is robust far from the minimum, and then the Poisson likelihood
   // chi-square, which is unbiased at low counts.
   bool FLikelihood = false;
-
- public:
-  // The minimised chi-square at the result.
-  double FObjective = 0;
 };
 
 void ShowStatus(const std::string& Text) {
@@ -528,7 +526,7 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
     result = FVertex[Ix(L)];
     result.Chi2 = Evaluate(result);
   }
-  FObjective = result.Chi2;
+  Objective = result.Chi2;
   Chi2 = FReportedChi2;
   result.Error.fill(-1);
 
@@ -545,7 +543,7 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
   if (!FCalculateErrors || Failed) return;
 
   ParameterError(result, Msg);
-  FObjective = result.Chi2;
+  Objective = result.Chi2;
   result.Chi2 = FReportedChi2;
   const int nu = FChannelsInRange - n;
   const std::optional<double> q = nu > 0 ? gammq(nu / 2.0, result.Chi2 / 2) : std::nullopt;
@@ -605,7 +603,7 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
         Aborted = true;
         throw TFitAbort{};
       }
-      D = inner.FObjective - B.Chi2;
+      D = inner.Objective - B.Chi2;
       TVertex now;
       ReadModel(now);
       for (int j = 2; j <= n; ++j) T.Param[Ix(j)] = now.Param[Ix(j)];
