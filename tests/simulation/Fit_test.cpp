@@ -514,26 +514,41 @@ TEST_F(FitTest, QualityOfFitIsUnknownWithoutDegreesOfFreedom) {
   }
 }
 
-// The default region 0..8192 over a 700-channel spectrum counts the 700
-// channels that hold data: a flat background the model lacks gives a
-// chi-square far above them and no probability.
+// The regions count the channels that hold data, here of a 700-channel
+// spectrum. Poisson counts of the model in the substrate continuum,
+// channels 490..540, give a chi-square near the degrees of freedom and a
+// middling Q; with the default region 0..8192 a flat background the model
+// lacks gives a chi-square far above them and no probability.
 TEST_F(FitTest, QualityOfFitCountsTheChannelsWithData) {
-  Regions->Reset();
   ASSERT_GE(SimulatedSpectrum().HighChannel(), 699);
-  TSpectrum exp = Measured(13u);
-  exp.Set_HighChannel(699);
-  for (int c = 0; c <= 699; ++c) exp.Set_Data(c, exp.Get_Data(c) + 25);
-  SetModel({TrueA, TrueB, TrueNdO, 1.05 * TrueAmount});
-  FitResults->Visible = false;
-  const TOutcome o = RunFit(false, false, true, exp, 500, 1e-3, true);
-  ASSERT_FALSE(o.Failed) << o.Msg;
-  ASSERT_TRUE(FitResults->Visible);
-  const int nu = 700 - 1;
-  EXPECT_GT(o.Chi2, 2000);
-  const double q = gammq(nu / 2.0, o.Chi2 / 2).value();
-  EXPECT_LT(q, 1e-6);
-  EXPECT_EQ(FitResults->Label2,
-            "Chi\xC2\xB2: " + FloatToStrX(4, o.Chi2) + "   Quality of fit Q: " + FloatToStrX(4, q));
+  struct Case {
+    int Min, Max;
+    double Background;
+    double QMin, QMax;
+  } cases[] = {{490, 540, 0, 0.01, 0.99}, {0, MaxSpectrumChannel, 25, 0, 1e-6}};
+  for (const Case& c : cases) {
+    Regions->Region[1].SetMinChannel(c.Min);
+    Regions->Region[1].SetMaxChannel(c.Max);
+    SetModel({TrueA, TrueB, 100 * TrueNdO, TrueAmount});
+    TSpectrum exp = SimulatedSpectrum();
+    exp.Set_HighChannel(699);
+    std::mt19937 random(13u);
+    for (int ch = 0; ch <= 699; ++ch)
+      exp.Set_Data(ch, c.Background + static_cast<double>(std::poisson_distribution<long>(
+                                          std::max(exp.Get_Data(ch), 1e-300))(random)));
+    const int nu = std::min(c.Max, 699) - c.Min + 1 - 1;
+    SetModel({TrueA, TrueB, 100 * TrueNdO, 1.05 * TrueAmount});
+    FitResults->Visible = false;
+    const TOutcome o = RunFit(false, false, true, exp, 500, 1e-4, true);
+    ASSERT_FALSE(o.Failed) << o.Msg;
+    ASSERT_TRUE(FitResults->Visible);
+    const double q = gammq(nu / 2.0, o.Chi2 / 2).value();
+    EXPECT_GE(q, c.QMin) << c.Min << ": chi-square " << o.Chi2;
+    EXPECT_LE(q, c.QMax) << c.Min << ": chi-square " << o.Chi2;
+    EXPECT_EQ(FitResults->Label2, "Chi\xC2\xB2: " + FloatToStrX(4, o.Chi2) +
+                                      "   Quality of fit Q: " + FloatToStrX(4, q))
+        << c.Min;
+  }
 }
 
 // Far too many counts: chi-square moves by more than 1 for the smallest step
