@@ -11,8 +11,16 @@
 // cross-sections with Andersen screening); chi-square over channels 300 to
 // 950.
 //
-// Counters: iterations of the simplex, chi-square of the result and the
-// relative deviations of the four fitted values from the known ones.
+// Counters: iterations of the simplex, simulations, chi-square of the result
+// and the relative deviations of the four fitted values from the known ones.
+//
+// FiveParameterFit: a, b, particles * sr and the amounts of gold and silicon
+// of a 500e15 atoms/cm^2 Au0.3Si0.7 layer on silicon, same beam and
+// detector, to 1024 channels of Poisson counts (fixed seed) simulated with
+// a = 1.9 keV/channel, b = 25 keV, NdO 2e11; the start has b 5 keV too low,
+// a 1 % and the rest 10 % off; chi-square over channels 100 to 1000.
+// Counters: simulations, the offset's deviation in keV and the relative
+// deviations of the other values.
 
 #include "simulation/Fit.h"
 
@@ -22,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <random>
 #include <string>
 
 #include "bench/SimulationBenchMain.h"
@@ -43,11 +52,16 @@ namespace {
 
 constexpr double TrueA = 2, TrueB = 40, TrueNdO = 1e12, TrueAmount = 150;
 
-void AddLayer(double D, int Z) {
+void AddLayer(double D, int Z, int Z2 = 0, double c2 = 0) {
   TLayer layer;
   TElement e(Z, true);
-  e.c = 1;
+  e.c = 1 - c2;
   layer.AddElement(&e);
+  if (Z2 > 0) {
+    TElement e2(Z2, true);
+    e2.c = c2;
+    layer.AddElement(&e2);
+  }
   layer.D = D;
   Target->AddLayer(&layer);
 }
@@ -83,13 +97,13 @@ void FourParameterFit(benchmark::State& state) {
   double chi2 = 0, devA = 0, devB = 0, devNdO = 0, devAmount = 0;
   int iterations = 0;
   bool failed = false;
+  std::string msg;
   try {
     SetModel(TrueA, TrueB, TrueNdO, TrueAmount);
     const TSpectrum measured = SimulatedSpectrum();
     for (auto _ : state) {
       SetModel(1.05 * TrueA, 0.93 * TrueB, 0.92 * TrueNdO, 1.08 * TrueAmount);
       const std::size_t before = panel.History().size();
-      std::string msg;
       Fit(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5, false, 0, chi2,
           failed, msg);
       iterations =
@@ -108,8 +122,9 @@ void FourParameterFit(benchmark::State& state) {
     return;
   }
   Status->StatusPanel = nullptr;
-  if (failed) state.SkipWithError("the fit did not converge");
+  if (failed) state.SkipWithError(msg.c_str());
   state.counters["iterations"] = iterations;
+  state.counters["simulations"] = FitSimulations();
   state.counters["chi2"] = chi2;
   state.counters["dev_a"] = devA;
   state.counters["dev_b"] = devB;
@@ -117,6 +132,59 @@ void FourParameterFit(benchmark::State& state) {
   state.counters["dev_amount"] = devAmount;
 }
 BENCHMARK(FourParameterFit)->Unit(benchmark::kMillisecond);
+
+void FiveParameterFit(benchmark::State& state) {
+  constexpr double A = 1.9, B = 25, NdO = 2e11, Au = 150, Si = 350;
+  Calc->ElementSpectrum = false;
+  Calc->IsotopeSpectrum = false;
+  Target->DeleteAllLayers();
+  AddLayer(Au + Si, 79, 14, Si / (Au + Si));
+  AddLayer(1e6, 14);
+  ListOfCrSecs->Reset();
+  Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+  Regions->Reset();
+  Regions->Region[1].SetMinChannel(100);
+  Regions->Region[1].SetMaxChannel(1000);
+  TLayer& layer = *Target->Layer[1];
+  const auto set = [&](double a, double b, double n, double au, double si) {
+    Setup->Calibration.Seta(a);
+    Setup->Calibration.Setb(b);
+    Setup->NdO = n;
+    layer.SetElementAmount(1, au);
+    layer.SetElementAmount(2, si);
+  };
+
+  double chi2 = 0;
+  bool failed = false;
+  std::string msg;
+  try {
+    set(A, B, NdO, Au, Si);
+    TSpectrum measured = SimulatedSpectrum();
+    measured.Set_HighChannel(1023);
+    std::mt19937 random(20261217u);
+    for (int c = 0; c <= measured.HighChannel(); ++c)
+      if (measured.Get_Data(c) > 0)
+        measured.Set_Data(
+            c, static_cast<double>(std::poisson_distribution<long>(measured.Get_Data(c))(random)));
+    for (auto _ : state) {
+      set(1.01 * A, B - 5, 0.9 * NdO, 1.1 * Au, 0.9 * Si);
+      Fit(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5, false, 0, chi2,
+          failed, msg);
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  if (failed) state.SkipWithError(msg.c_str());
+  state.counters["simulations"] = FitSimulations();
+  state.counters["chi2"] = chi2;
+  state.counters["dev_a"] = Setup->Calibration.Geta() / A - 1;
+  state.counters["dev_b_keV"] = Setup->Calibration.Getb() - B;
+  state.counters["dev_NdO"] = Setup->NdO / NdO - 1;
+  state.counters["dev_Au"] = layer.GetElementAmount(1) / Au - 1;
+  state.counters["dev_Si"] = layer.GetElementAmount(2) / Si - 1;
+}
+BENCHMARK(FiveParameterFit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

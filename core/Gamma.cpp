@@ -4,8 +4,11 @@
 
 namespace {
 
-constexpr int MaxIterations = 100;
-constexpr double Eps = 3e-7;
+constexpr double Eps = 1e-13;
+
+// Both the series and the continued fraction need of the order of sqrt(a)
+// terms near x = a.
+int MaxIterations(double a) { return 100 + static_cast<int>(20 * std::sqrt(std::fabs(a))); }
 
 }  // namespace
 
@@ -18,25 +21,27 @@ double gammln(double x) {
   return tmp + std::log(2.50662827465 * ser);
 }
 
-void gser(double a, double x, double& gamser, double& gln) {
+bool gser(double a, double x, double& gamser, double& gln) {
   gln = gammln(a);
   if (x <= 0) {
     gamser = 0.0;
-    return;
+    return true;
   }
   double ap = a;
   double del = 1 / a;
   double sum = del;
-  for (int n = 1; n <= MaxIterations; ++n) {
+  bool converged = false;
+  for (int n = 1; n <= MaxIterations(a) && !converged; ++n) {
     ap += 1;
     del *= x / ap;
     sum += del;
-    if (std::fabs(del) < std::fabs(sum) * Eps) break;
+    converged = std::fabs(del) < std::fabs(sum) * Eps;
   }
   gamser = sum * std::exp(-x + a * std::log(x) - gln);
+  return converged;
 }
 
-void gcf(double a, double x, double& gammcf, double& gln) {
+bool gcf(double a, double x, double& gammcf, double& gln) {
   gln = gammln(a);
   double gold = 0.0;
   double g = 0.0;
@@ -45,7 +50,8 @@ void gcf(double a, double x, double& gammcf, double& gln) {
   double b0 = 0.0;
   double b1 = 1.0;
   double fac = 1.0;
-  for (int n = 1; n <= MaxIterations; ++n) {
+  bool converged = false;
+  for (int n = 1; n <= MaxIterations(a) && !converged; ++n) {
     const double an = n;
     const double ana = an - a;
     a0 = (a1 + a0 * ana) * fac;
@@ -56,11 +62,12 @@ void gcf(double a, double x, double& gammcf, double& gln) {
     if (a1 != 0) {
       fac = 1 / a1;
       g = b1 * fac;
-      if (std::fabs((g - gold) / g) < Eps) break;
+      converged = std::fabs((g - gold) / g) < Eps;
       gold = g;
     }
   }
   gammcf = std::exp(-x + a * std::log(x) - gln) * g;
+  return converged;
 }
 
 std::optional<double> gammq(double a, double x) {
@@ -68,9 +75,9 @@ std::optional<double> gammq(double a, double x) {
   double result;
   double gln;
   if (x < a + 1) {
-    gser(a, x, result, gln);
+    if (!gser(a, x, result, gln)) return std::nullopt;
     return 1 - result;
   }
-  gcf(a, x, result, gln);
+  if (!gcf(a, x, result, gln)) return std::nullopt;
   return result;
 }

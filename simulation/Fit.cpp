@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,16 @@ namespace {
 
 std::size_t Ix(int i) { return static_cast<std::size_t>(i); }
 
+// Start steps: this fraction of each value, at least the floor of its slot.
+constexpr double StartStepFraction = 0.02;
+// Simulated counts below this are taken as this in the likelihood, so that
+// measured counts where nothing is simulated cost a finite amount.
+constexpr double MinExpectedCounts = 1e-10;
+
+using TStepSizes = std::array<double, MaxFitParameters + 1>;
+
+int Simulations = 0;  // of the latest fit
+
 // An evaluation of the fit ended by the abort command; unwinds to the end
 // of the search.
 struct TFitAbort {};
@@ -91,6 +102,8 @@ class TFitRun {
   // Some simulation of this fit, or of a fit of its error estimate, was
   // ended by the abort command.
   bool Aborted = false;
+  // The minimised chi-square at the result.
+  double Objective = 0;
 
  private:
   TLayer* FitLayer() const {
@@ -100,6 +113,16 @@ class TFitRun {
   int Pos(int Slot) const { return FParameters.PosInParameter(Slot); }
 
   void Search(double& Chi2, bool& Failed, std::string& Msg);
+  void FillWeights();
+  TStepSizes StartSteps(const TVertex& V) const;
+  // The regular simplex around First (evaluated unless its Chi2 is known).
+  void StartSimplex(const TVertex& First, const TStepSizes& S);
+  // One iteration: reflection with its expansion, contraction or shrink.
+  void Step();
+  bool Converged() const;
+  // The model at the result, chi-square, the check of unmoved parameters,
+  // the errors and the quality of fit.
+  void Finish(const TVertex& Start, bool Converged, double& Chi2, bool& Failed, std::string& Msg);
   void Restore();
 
   // The model's value of each fitted slot.
@@ -114,7 +137,9 @@ class TFitRun {
     if (Aborted) throw TFitAbort{};
     return chi;
   }
-  double Chi2OfSpectrum() const;
+  // The chi-square minimised by the search (see FLikelihood); sets
+  // FReportedChi2 and FChannelsInRange.
+  double Chi2OfSpectrum();
   void CheckVertex(TVertex& V);
   void SumOfCounts(double& SumExp, double& SumSim);
   void Order();
@@ -138,6 +163,16 @@ class TFitRun {
   std::vector<TVertex> FVertex;  // 1..n + 1
   int L = 1, H = 1;
   bool FOutOfBounds = false;
+  TStepSizes FScale{};               // start steps of the current simplex
+  std::vector<double> FBestHistory;  // chi-square of L after each iteration
+  // Of the latest evaluation: chi-square by the weights spectrum or the
+  // integrals, and the channels (regions) it counted.
+  double FReportedChi2 = 0;
+  int FChannelsInRange = 0;
+  // The search minimises the weighted chi-square until its first collapse,
+  // which is robust far from the minimum, and then the Poisson likelihood
+  // chi-square, which is unbiased at low counts.
+  bool FLikelihood = false;
 };
 
 void ShowStatus(const std::string& Text) {
@@ -181,16 +216,45 @@ void TFitRun::WriteModel(const TVertex& V) const {
 }
 
 void TFitRun::SimulateModel() {
+  ++Simulations;
   Simulate->RunSpectrum();
   if (Simulate->SimulationAborted) Aborted = true;
 }
 
-double TFitRun::Chi2OfSpectrum() const {
+std::span<const double> Values(const TSpectrum& S) {
+  return {S.DataPointer(), static_cast<std::size_t>(S.HighChannel()) + 1};
+}
+
+// 2 (s - e + e ln(e/s)): the Poisson likelihood chi-square of e counts
+// measured where s are expected; 2s for e = 0.
+double PoissonDeviance(double e, double s) {
+  s = std::max(s, MinExpectedCounts);
+  if (e <= 0) return 2 * s;
+  return 2 * (s - e + e * std::log(e / s));
+}
+
+double TFitRun::Chi2OfSpectrum() {
+  const std::span<const double> exp = Values(FExp), sim = Values(*Spectrum);
+  double objective = 0;
+  FReportedChi2 = 0;
+  FChannelsInRange = 0;
   switch (FChi2Evaluation) {
-    case Chi2Evaluation_Channels:
-      return Chi2(FExp, *Spectrum, FWeights, *Regions);
+    case Chi2Evaluation_Channels: {
+      Regions->GetChi2(exp, sim, Values(FWeights), FReportedChi2, FChannelsInRange);
+      const int high =
+          static_cast<int>(std::min({exp.size(), sim.size(), Ix(FWeights.HighChannel() + 1)})) - 1;
+      for (int r = 1; r <= Regions->NumRegions(); ++r) {
+        int lo = 0, hi = 0;
+        if (high < 0 || !Regions->Region[r].OverlapRange(0, high, lo, hi)) continue;
+        for (int c = lo; c <= hi; ++c) objective += PoissonDeviance(exp[Ix(c)], sim[Ix(c)]);
+      }
+      return FLikelihood ? objective : FReportedChi2;
+    }
     case Chi2Evaluation_Integrals:
-      return Chi2Integral(FExp, *Spectrum, *Regions);
+      Regions->GetChi2Integral(exp, sim, FReportedChi2, FChannelsInRange);
+      for (int r = 1; r <= Regions->NumRegions(); ++r)
+        objective += PoissonDeviance(Regions->Region[r].Sum(exp), Regions->Region[r].Sum(sim));
+      return FLikelihood ? objective : FReportedChi2;
   }
   return 0;
 }
@@ -272,12 +336,124 @@ void TFitRun::Run(double& Chi2, bool& Failed, std::string& Msg) {
   Calc->ElementSpectrum = FCalcCopy->ElementSpectrum;
 }
 
-void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
+void TFitRun::FillWeights() {
   FWeights.Set_HighChannel(FExp.HighChannel());
   for (int c = 0; c <= FExp.HighChannel(); ++c) {
     const double e = FExp.Get_Data(c);
     FWeights.Set_Data(c, e > 4 ? 1 / e : 0.25);
   }
+}
+
+TStepSizes TFitRun::StartSteps(const TVertex& V) const {
+  const TLayer* layer = FitLayer();
+  double total = 0;  // areal density of the fitted layer
+  if (layer != nullptr)
+    for (int el = 1; el <= layer->NumElements; ++el) total += layer->GetElementAmount(el);
+  TStepSizes S{};
+  for (int j = 1; j <= n; ++j) {
+    const int slot = FParameters.SlotOfPosition(j);
+    const double p = std::fabs(V.Param[Ix(j)]);
+    double floor = 0;
+    if (slot == FitSlotB)
+      floor = 2 * std::fabs(Setup->Calibration.Geta());  // two channels
+    else if (slot == FitSlotRoughness)
+      floor = 1;
+    else if (slot >= FitSlotFirstAmount)
+      floor = std::max(1e-3 * total, 1e-4);
+    S[Ix(j)] = std::max(StartStepFraction * p, floor);
+    // A value of 0 without a floor (a, NdO) still needs a step to move.
+    if (S[Ix(j)] == 0) S[Ix(j)] = 1e-3;
+  }
+  return S;
+}
+
+void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S) {
+  FScale = S;
+  FVertex.assign(Ix(n + 2), TVertex{});
+  FVertex[1] = First;
+  CheckVertex(FVertex[1]);
+  if (FVertex[1].Chi2 < 0) FVertex[1].Chi2 = Evaluate(FVertex[1]);
+
+  const double sq2 = 1.41421356;
+  const double rp = (std::sqrt(n + 1.0) + n - 1) / (n * sq2);
+  const double rq = (std::sqrt(n + 1.0) - 1) / (n * sq2);
+  for (int v = 2; v <= n + 1; ++v) {
+    TVertex& V = FVertex[Ix(v)];
+    for (int j = 1; j <= n; ++j)
+      V.Param[Ix(j)] = FVertex[1].Param[Ix(j)] + S[Ix(j)] * (j == v - 1 ? rp : rq);
+    CheckVertex(V);
+    V.Chi2 = Evaluate(V);
+  }
+  L = H = 1;
+  Order();
+  FBestHistory.clear();
+}
+
+void TFitRun::Step() {
+  TVertex M;
+  for (int j = 1; j <= n; ++j) {
+    double sum = 0;
+    for (int v = 1; v <= n + 1; ++v)
+      if (v != H) sum += FVertex[Ix(v)].Param[Ix(j)];
+    M.Param[Ix(j)] = sum / n;
+  }
+  const double chiL = FVertex[Ix(L)].Chi2;
+
+  TVertex R;
+  for (int j = 1; j <= n; ++j) R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - FVertex[Ix(H)].Param[Ix(j)];
+  CheckVertex(R);
+  R.Chi2 = Evaluate(R);
+
+  if (R.Chi2 <= chiL) {
+    FVertex[Ix(H)] = R;
+    TVertex E;
+    for (int j = 1; j <= n; ++j) E.Param[Ix(j)] = 1.5 * R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
+    CheckVertex(E);
+    E.Chi2 = Evaluate(E);
+    if (E.Chi2 <= chiL) FVertex[Ix(H)] = E;
+  } else if (R.Chi2 <= FVertex[Ix(H)].Chi2) {
+    FVertex[Ix(H)] = R;
+  } else {
+    TVertex C;
+    for (int j = 1; j <= n; ++j)
+      C.Param[Ix(j)] = 0.5 * FVertex[Ix(H)].Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
+    CheckVertex(C);
+    C.Chi2 = Evaluate(C);
+    if (C.Chi2 <= FVertex[Ix(H)].Chi2) {
+      FVertex[Ix(H)] = C;
+    } else {
+      const TVertex best = FVertex[Ix(L)];
+      for (int v = 1; v <= n + 1; ++v) {
+        if (v == L) continue;  // (v + L)/2 is L itself
+        TVertex& V = FVertex[Ix(v)];
+        for (int j = 1; j <= n; ++j) V.Param[Ix(j)] = (V.Param[Ix(j)] + best.Param[Ix(j)]) / 2;
+        CheckVertex(V);
+        V.Chi2 = Evaluate(V);
+      }
+    }
+  }
+  Order();
+  FBestHistory.push_back(FVertex[Ix(L)].Chi2);
+}
+
+bool TFitRun::Converged() const {
+  // The vertices agree to the accuracy, relative to each value or, for a
+  // value near 0, to its start step.
+  for (int j = 1; j <= n; ++j) {
+    const double h = FVertex[Ix(H)].Param[Ix(j)];
+    const double scale = std::max(std::fabs(h), FScale[Ix(j)]);
+    if (std::fabs(h - FVertex[Ix(L)].Param[Ix(j)]) > FAccuracy * scale) return false;
+  }
+  // ... and chi-square has stopped falling over the last n + 1 iterations.
+  const std::size_t span = Ix(n + 1);
+  if (FBestHistory.size() <= span) return false;
+  const double before = FBestHistory[FBestHistory.size() - 1 - span];
+  const double now = FBestHistory.back();
+  return before - now <= FAccuracy * std::max(now, 1.0);
+}
+
+void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
+  FillWeights();
   ShowStatus("Fitting step 0...");
 
   if (Pos(FitSlotNdO) > 0) {
@@ -293,97 +469,43 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     }
   }
 
-  // Step sizes and the regular simplex around the model's values.
-  const double f = 10 * FAccuracy;
-  TVertex first;
-  ReadModel(first);
-  std::array<double, MaxFitParameters + 1> S{};
-  for (int j = 1; j <= n; ++j) {
-    const int slot = FParameters.SlotOfPosition(j);
-    const double p = first.Param[Ix(j)];
-    if (slot == FitSlotRoughness)
-      S[Ix(j)] = std::max(f * p, 1.0);
-    else if (slot >= FitSlotFirstAmount)
-      S[Ix(j)] = std::max(f * p, 1e-4);
-    else
-      S[Ix(j)] = f * p;
-  }
-  FVertex.assign(Ix(n + 2), TVertex{});
-  FVertex[1] = first;
-  CheckVertex(FVertex[1]);
-  FVertex[1].Chi2 = Evaluate(FVertex[1]);
+  TVertex start;
+  ReadModel(start);
+  start.Chi2 = -1;
+  StartSimplex(start, StartSteps(start));
 
-  const double sq2 = 1.41421356;
-  const double rp = (std::sqrt(n + 1.0) + n - 1) / (n * sq2);
-  const double rq = (std::sqrt(n + 1.0) - 1) / (n * sq2);
-  for (int v = 2; v <= n + 1; ++v) {
-    TVertex& V = FVertex[Ix(v)];
-    for (int j = 1; j <= n; ++j)
-      V.Param[Ix(j)] = FVertex[1].Param[Ix(j)] + S[Ix(j)] * (j == v - 1 ? rp : rq);
-    CheckVertex(V);
-    V.Chi2 = Evaluate(V);
-  }
-
-  L = H = 1;
-  Order();
-  std::array<double, MaxFitParameters + 1> d{};
   bool converged = false;
+  int restarts = 0;
+  double chiAtRestart = 0;
   for (int iteration = 1;; ++iteration) {
     ShowStatus(ConcatWords("Fitting step", std::to_string(iteration)) + "...");
-    TVertex M;
-    for (int j = 1; j <= n; ++j) {
-      double sum = 0;
-      for (int v = 1; v <= n + 1; ++v)
-        if (v != H) sum += FVertex[Ix(v)].Param[Ix(j)];
-      M.Param[Ix(j)] = sum / n;
+    Step();
+    if (iteration == FMaxIterations || FOutOfBounds) break;
+    if (!Converged()) continue;
+    const double best = FVertex[Ix(L)].Chi2;
+    // A collapsed simplex may sit beside the minimum: once more from the
+    // best vertex with fresh steps, until that no longer lowers chi-square.
+    // The first of these restarts changes over to the likelihood.
+    if (restarts > 0 && chiAtRestart - best <= FAccuracy * std::max(best, 1.0)) {
+      converged = true;
+      break;
     }
-    const double chiL = FVertex[Ix(L)].Chi2;
-
-    TVertex R;
-    for (int j = 1; j <= n; ++j) R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - FVertex[Ix(H)].Param[Ix(j)];
-    CheckVertex(R);
-    R.Chi2 = Evaluate(R);
-
-    if (R.Chi2 <= chiL) {
-      FVertex[Ix(H)] = R;
-      TVertex E;
-      for (int j = 1; j <= n; ++j) E.Param[Ix(j)] = 1.5 * R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
-      CheckVertex(E);
-      E.Chi2 = Evaluate(E);
-      if (E.Chi2 <= chiL) FVertex[Ix(H)] = E;
-    } else if (R.Chi2 <= FVertex[Ix(H)].Chi2) {
-      FVertex[Ix(H)] = R;
-    } else {
-      TVertex C;
-      for (int j = 1; j <= n; ++j)
-        C.Param[Ix(j)] = 0.5 * FVertex[Ix(H)].Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
-      CheckVertex(C);
-      C.Chi2 = Evaluate(C);
-      if (C.Chi2 <= FVertex[Ix(H)].Chi2) {
-        FVertex[Ix(H)] = C;
-      } else {
-        const TVertex best = FVertex[Ix(L)];
-        for (int v = 1; v <= n + 1; ++v) {
-          TVertex& V = FVertex[Ix(v)];
-          for (int j = 1; j <= n; ++j) V.Param[Ix(j)] = (V.Param[Ix(j)] + best.Param[Ix(j)]) / 2;
-          CheckVertex(V);
-          V.Chi2 = Evaluate(V);
-        }
-      }
+    ++restarts;
+    TVertex from = FVertex[Ix(L)];
+    if (!FLikelihood) {
+      FLikelihood = true;
+      from.Chi2 = -1;
     }
-    Order();
-
-    converged = true;
-    for (int j = 1; j <= n; ++j) {
-      const double h = FVertex[Ix(H)].Param[Ix(j)];
-      if (h != 0) d[Ix(j)] = std::fabs((h - FVertex[Ix(L)].Param[Ix(j)]) / h);
-      if (d[Ix(j)] > FAccuracy) converged = false;
-    }
-    if (converged || iteration == FMaxIterations || FOutOfBounds) break;
+    StartSimplex(from, StartSteps(from));
+    chiAtRestart = FVertex[1].Chi2;
   }
+  Finish(start, converged, Chi2, Failed, Msg);
+}
 
-  Failed = !converged;
-  if (!converged) Msg = FitNotConverged;
+void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& Failed,
+                     std::string& Msg) {
+  Failed = !Converged;
+  if (!Converged) Msg = FitNotConverged;
   if (FOutOfBounds) {
     Chi2 = -1;
     Failed = true;
@@ -392,28 +514,42 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     return;
   }
 
-  TVertex mean;
+  // The mean vertex, unless it lies higher than the best one.
+  TVertex result;
   for (int j = 1; j <= n; ++j) {
     double sum = 0;
     for (int v = 1; v <= n + 1; ++v) sum += FVertex[Ix(v)].Param[Ix(j)];
-    mean.Param[Ix(j)] = sum / (n + 1);
+    result.Param[Ix(j)] = sum / (n + 1);
   }
-  mean.Chi2 = Evaluate(mean);
-  Chi2 = mean.Chi2;
-  mean.Error.fill(-1);
+  result.Chi2 = Evaluate(result);
+  if (result.Chi2 > FVertex[Ix(L)].Chi2) {
+    result = FVertex[Ix(L)];
+    result.Chi2 = Evaluate(result);
+  }
+  Objective = result.Chi2;
+  Chi2 = FReportedChi2;
+  result.Error.fill(-1);
+
+  // A parameter still at its start value was never varied by the search.
+  std::string still;
+  for (int j = 1; j <= n; ++j)
+    if (result.Param[Ix(j)] == Start.Param[Ix(j)])
+      still = ConcatWords(still, FitParameterName(FParameters.SlotOfPosition(j), FitLayer()));
+  if (!still.empty()) {
+    Failed = true;
+    Msg = ConcatWords(FitNotMoved, still);
+    ShowStatus(Msg);
+  }
   if (!FCalculateErrors || Failed) return;
 
-  ParameterError(mean, Msg);
-  const int elements = [] {
-    int sum = 0;
-    for (int lay = 1; lay <= Target->NumberOfLayers(); ++lay) sum += Target->NumberOfElements(lay);
-    return sum;
-  }();
-  const int nu = Regions->NumChannels() - elements - 4 - (Setup->Calibration.Getc() != 0 ? 1 : 0);
-  const std::optional<double> q = nu > 0 ? gammq(nu / 2.0, mean.Chi2 / 2) : std::nullopt;
-  mean.Q = q.has_value() ? *q : -1;
+  ParameterError(result, Msg);
+  Objective = result.Chi2;
+  result.Chi2 = FReportedChi2;
+  const int nu = FChannelsInRange - n;
+  const std::optional<double> q = nu > 0 ? gammq(nu / 2.0, result.Chi2 / 2) : std::nullopt;
+  result.Q = q.has_value() ? *q : -1;
   if (FitResults != nullptr) {
-    CreateFitResults(*FitResults, FParameters, FLayerComposition, FLayerNr, FitLayer(), mean);
+    CreateFitResults(*FitResults, FParameters, FLayerComposition, FLayerNr, FitLayer(), result);
     FitResults->Show();
   }
 }
@@ -467,7 +603,7 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
         Aborted = true;
         throw TFitAbort{};
       }
-      D = chi - B.Chi2;
+      D = inner.Objective - B.Chi2;
       TVertex now;
       ReadModel(now);
       for (int j = 2; j <= n; ++j) T.Param[Ix(j)] = now.Param[Ix(j)];
@@ -484,10 +620,13 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
 
 }  // namespace
 
+int FitSimulations() { return Simulations; }
+
 void Fit(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
          int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
          int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter, double& Chi2,
          bool& Failed, std::string& Msg) {
+  Simulations = 0;
   TFitRun run(EnergyCalibration, ParticlesSr, LayerRoughness, LayerComposition, LayerNr,
               Chi2Evaluation, ExpSpectrum, MaxIterations, Accuracy, CalculateErrors,
               FixedParameter);

@@ -62,11 +62,16 @@ inline constexpr const char* FitNotConverged = "Fit failed to reach desired accu
 inline constexpr const char* FitOutOfBounds =
     "Fit ran out of bounds. Initial values restored. Try again with better parameters.";
 inline constexpr const char* FitAborted = "Fit was aborted. Initial values restored.";
+// Followed by the names of the parameters the search left at their start.
+inline constexpr const char* FitNotMoved = "Fit did not vary:";
 
 // Passes of the error estimate's step reduction: the step h starts at 0.15
 // of the value and is divided by 3 per pass until chi-square moves by less
 // than 1; without that after this many passes the error stays unknown.
 constexpr int MaxErrorStepReductions = 10;
+
+// Simulations run by the latest call of Fit, its error estimate included.
+int FitSimulations();
 
 // The fit (see the unit comment). LayerNr is the 1-based layer of roughness
 // and composition. MaxIterations (at least 1) bounds the simplex

@@ -37,6 +37,11 @@ std::string ParameterPrefix(int Slot, const TLayer* Layer) {
 
 }  // namespace
 
+std::string FitParameterName(int Slot, const TLayer* Layer) {
+  std::string name = ParameterPrefix(Slot, Layer);
+  return name.substr(0, name.size() - 2);
+}
+
 void CreateFitResults(TFitResults& Results, const TFitParameters& Parameters, bool LayerComposition,
                       int LayerNr, const TLayer* Layer, const TVertex& Mean) {
   const int n = Parameters.NumParameters();

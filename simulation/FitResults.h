@@ -42,6 +42,9 @@ class TFitResults {
 void CreateFitResults(TFitResults& Results, const TFitParameters& Parameters, bool LayerComposition,
                       int LayerNr, const TLayer* Layer, const TVertex& Mean);
 
+// Name of a parameter slot as the result lines write it, without ": ".
+std::string FitParameterName(int Slot, const TLayer* Layer);
+
 extern TFitResults* FitResults;
 
 void FitResultsInitialization();

@@ -117,6 +117,28 @@ TEST(GammaFunctions, IncompleteGammaAcrossTheSwitch) {
   EXPECT_NEAR(q, 6 * std::exp(-5.0), 1e-7);  // Q(2, x) = (1 + x) e^-x
 }
 
+// Many degrees of freedom: both expansions run to convergence. Q(a, a)
+// tends to 1/2 - 1/(3 sqrt(2 pi a)) (the median of the gamma distribution
+// lies near a - 1/3); chi-square far above its degrees of freedom has no
+// probability left.
+TEST(GammaFunctions, ManyDegreesOfFreedomConverge) {
+  EXPECT_NEAR(*gammq(1000, 1000), 0.495795, 1e-6);
+  for (double nu : {100.0, 1000.0, 1022.0, 8000.0}) {
+    const auto q = gammq(nu / 2, nu / 2);
+    ASSERT_TRUE(q.has_value()) << nu;
+    EXPECT_NEAR(*q, 0.5 - 1 / (3 * std::sqrt(std::numbers::pi * nu)), 2 / nu) << nu;
+  }
+  // 1022 degrees of freedom, chi-square 2000: about 20 standard deviations up.
+  EXPECT_LT(*gammq(1022 / 2.0, 2000 / 2.0), 1e-6);
+  EXPECT_GT(*gammq(1022 / 2.0, 900 / 2.0), 0.99);
+  // The series far outside its range does not converge within its terms
+  // and says so instead of returning a partial sum.
+  double p = 0, gln = 0;
+  EXPECT_FALSE(gser(1, 1e6, p, gln));
+  EXPECT_TRUE(gser(1, 1, p, gln));
+  EXPECT_NEAR(p, 1 - std::exp(-1.0), 1e-9);
+}
+
 TEST(GammaFunctions, InvalidArgumentsGiveNoValueAndPrintNothing) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(gammq(0, 1).has_value());

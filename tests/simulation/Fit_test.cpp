@@ -144,6 +144,14 @@ class FitTest : public ::testing::Test {
     return s;
   }
 
+  // The weights of the reported chi-square.
+  static TSpectrum Weights(const TSpectrum& Exp) {
+    TSpectrum w;
+    for (int c = 0; c <= Exp.HighChannel(); ++c)
+      w.Set_Data(c, Exp.Get_Data(c) > 4 ? 1 / Exp.Get_Data(c) : 0.25);
+    return w;
+  }
+
   static TOutcome RunFit(bool Calibration, bool NdO, bool Composition, const TSpectrum& Exp,
                          int MaxIterations = 500, double Accuracy = 1e-3,
                          bool CalculateErrors = false, int FixedParameter = 0) {
@@ -241,24 +249,69 @@ TEST_F(FitTest, NothingToFitRunsNoSimulation) {
   }
 }
 
-// Noise-free: the known values within the demanded accuracy. (The valley of
-// a and b is narrow: at 1e-3 or 1e-4 the simplex contracts while still
-// percent-level away.)
-TEST_F(FitTest, SelfConsistentFitReturnsTheKnownValues) {
+// Noise-free, from realistic starts: the simplex reaches the known values
+// and a chi-square far below its start, also for an offset started at 0.
+TEST_F(FitTest, NoiseFreeFitsReachTheKnownValues) {
   const TSpectrum exp = Measured();
-  SetModel(Start);
-  const double accuracy = 3e-5;
-  const TOutcome o = RunFit(true, true, true, exp, 500, accuracy);
-  ASSERT_FALSE(o.Failed) << o.Msg;
-  EXPECT_EQ(o.Msg, "");
-  const TModel m = Model();
-  EXPECT_NEAR(m.a, TrueA, accuracy * TrueA);
-  EXPECT_NEAR(m.b, TrueB, accuracy * TrueB);
-  EXPECT_NEAR(m.NdO, TrueNdO, accuracy * TrueNdO);
-  EXPECT_NEAR(m.Amount, TrueAmount, accuracy * TrueAmount);
-  EXPECT_GE(o.Chi2, 0);
-  EXPECT_LT(o.Chi2, 1) << "the known spectrum is met";
+  struct Case {
+    const char* What;
+    TModel From;
+  } cases[] = {
+      {"5 to 8 % off", Start},
+      {"b 0 keV", {TrueA, 0, TrueNdO, TrueAmount}},
+      {"amount 10 % off", {TrueA, TrueB, TrueNdO, 1.1 * TrueAmount}},
+      {"a 2 % off", {1.02 * TrueA, TrueB, TrueNdO, TrueAmount}},
+  };
+  for (const Case& c : cases) {
+    SetModel(c.From);
+    const double chiStart = Chi2(exp, SimulatedSpectrum(), Weights(exp), *Regions);
+    const TOutcome o = RunFit(true, true, true, exp, 2000, 3e-5);
+    EXPECT_FALSE(o.Failed) << c.What << ": " << o.Msg;
+    EXPECT_EQ(o.Msg, "") << c.What;
+    EXPECT_GE(o.Chi2, 0) << c.What;
+    EXPECT_LT(o.Chi2, 1e-6 * chiStart) << c.What;
+    const TModel m = Model();
+    EXPECT_NEAR(m.a, TrueA, 5e-4 * TrueA) << c.What;
+    EXPECT_NEAR(m.b, TrueB, 5e-4 * TrueB) << c.What;
+    EXPECT_NEAR(m.NdO, TrueNdO, 5e-4 * TrueNdO) << c.What;
+    EXPECT_NEAR(m.Amount, TrueAmount, 5e-4 * TrueAmount) << c.What;
+  }
   EXPECT_TRUE(StatusShown("Fitting step 1..."));
+}
+
+// About 150 counts in the nickel peak: the mean amount of many Poisson
+// copies is the known one, within two standard errors of that mean.
+TEST_F(FitTest, LowCountAmountsAreUnbiased) {
+  Calc->ElementSpectrum = false;
+  Regions->Region[1].SetMinChannel(700);
+  Regions->Region[1].SetMaxChannel(800);
+  const TSpectrum noiseFree = Measured();
+  double peak = 0;
+  for (int c = 700; c <= 800; ++c) peak += noiseFree.Get_Data(c);
+  ASSERT_GT(peak, 0);
+  const double NdO = TrueNdO * 150 / peak;
+  const int copies = 50;
+  std::vector<double> amounts;
+  for (int k = 1; k <= copies; ++k) {
+    ::Setup->NdO = NdO;
+    TSpectrum exp = SimulatedSpectrum();
+    std::mt19937 random(1000u + static_cast<unsigned>(k));
+    for (int c = 0; c <= exp.HighChannel(); ++c)
+      exp.Set_Data(c, static_cast<double>(std::poisson_distribution<long>(
+                          std::max(exp.Get_Data(c), 1e-300))(random)));
+    Target->Layer[1]->SetElementAmount(1, 1.05 * TrueAmount);
+    const TOutcome o = RunFit(false, false, true, exp, 500, 1e-4);
+    ASSERT_FALSE(o.Failed) << k << ": " << o.Msg;
+    amounts.push_back(Target->Layer[1]->GetElementAmount(1));
+    Target->Layer[1]->SetElementAmount(1, TrueAmount);
+  }
+  double mean = 0;
+  for (double x : amounts) mean += x / copies;
+  double var = 0;
+  for (double x : amounts) var += (x - mean) * (x - mean) / (copies - 1);
+  const double se = std::sqrt(var / copies);
+  EXPECT_GT(se * std::sqrt(copies), 0.03 * TrueAmount) << "about 5 % per copy";
+  EXPECT_NEAR(mean, TrueAmount, 2 * se);
 }
 
 // Poisson noise: the known values within three estimated errors, a
@@ -292,7 +345,7 @@ TEST_F(FitTest, NoisyFitReturnsTheKnownValuesWithinThreeErrors) {
         << line;
   }
   EXPECT_EQ(FitResults->Label1, "Number of fit parameters: 4   Layer: 1");
-  const int nu = Regions->NumChannels() - 2 - 4;
+  const int nu = Regions->NumChannels() - 4;  // less the fitted parameters
   int counted = 0;  // channels with more than 4 counts, each about 1 to chi-square
   for (int c = Regions->Region[1].MinChannel(); c <= Regions->Region[1].MaxChannel(); ++c)
     if (exp.Get_Data(c) > 4) ++counted;
@@ -371,15 +424,15 @@ TEST_F(FitTest, ASimulationThatRaisesLeavesTheModelRestored) {
 }
 
 // FixedParameter 1 holds a at its model value and fits b and NdO in
-// positions 1 and 2; a negative offset b is no bound. An offset of 0 has no
-// step and stays. The fitted values are checked loosely: what counts here
-// is what moves.
+// positions 1 and 2; a negative offset b is no bound. An offset started at
+// 0 keV moves to the known one. The fitted values are checked loosely: what
+// counts here is what moves.
 TEST_F(FitTest, CalibrationFitsHoldTheFixedPositionAndAZeroOffset) {
   struct Case {
     const char* What;
     double KnownB, StartB;
     int Fixed;
-  } cases[] = {{"a fixed, negative b", -30, -33, 1}, {"b 0", 0, 0, 0}};
+  } cases[] = {{"a fixed, negative b", -30, -33, 1}, {"b from 0", 40, 0, 0}};
   for (const Case& c : cases) {
     ::Setup->Calibration.Setb(c.KnownB);
     SetModel({TrueA, c.KnownB, TrueNdO, TrueAmount});
@@ -394,11 +447,7 @@ TEST_F(FitTest, CalibrationFitsHoldTheFixedPositionAndAZeroOffset) {
     } else {
       EXPECT_NEAR(m.a, TrueA, 1e-3 * TrueA) << c.What;
     }
-    if (c.StartB == 0) {
-      EXPECT_EQ(m.b, 0) << c.What;
-    } else {
-      EXPECT_NEAR(m.b, c.KnownB, 1e-3 * std::fabs(c.KnownB)) << c.What;
-    }
+    EXPECT_NEAR(m.b, c.KnownB, 1e-3 * std::fabs(c.KnownB)) << c.What;
     EXPECT_NEAR(m.NdO, TrueNdO, 1e-3 * TrueNdO) << c.What;
   }
 }
@@ -435,29 +484,26 @@ TEST_F(FitTest, MaxIterationsOneMakesExactlyOneIteration) {
   EXPECT_FALSE(StatusShown("Calculating fit errors..."));
   EXPECT_FALSE(FitResults->Visible);
 
-  TSpectrum weights;
-  for (int c = 0; c <= exp.HighChannel(); ++c)
-    weights.Set_Data(c, exp.Get_Data(c) > 4 ? 1 / exp.Get_Data(c) : 0.25);
-  const double chi2 = Chi2(exp, SimulatedSpectrum(), weights, *Regions);
+  const double chi2 = Chi2(exp, SimulatedSpectrum(), Weights(exp), *Regions);
   EXPECT_NEAR(o.Chi2, chi2, 1e-9 * chi2);
   EXPECT_GT(o.Chi2, 1);
 }
 
 // The quality of fit needs degrees of freedom: channels in the regions less
-// the elements of the sample (2) less 4.
+// the fitted parameters (1).
 TEST_F(FitTest, QualityOfFitIsUnknownWithoutDegreesOfFreedom) {
   const TSpectrum exp = Measured(11u);
   struct Case {
     int Min, Max;
     bool Known;
-  } cases[] = {{500, 950, true}, {743, 747, false}, {741, 747, true}};
+  } cases[] = {{500, 950, true}, {745, 745, false}, {744, 745, true}};
   for (const Case& c : cases) {
     Regions->Region[1].SetMinChannel(c.Min);
     Regions->Region[1].SetMaxChannel(c.Max);
     SetModel({TrueA, TrueB, TrueNdO, 1.05 * TrueAmount});
     const TOutcome o = RunFit(false, false, true, exp, 500, 1e-3, true);
     ASSERT_FALSE(o.Failed) << o.Msg;
-    const int nu = c.Max - c.Min + 1 - 2 - 4;
+    const int nu = c.Max - c.Min + 1 - 1;
     std::string q = "unknown";
     if (c.Known) q = FloatToStrX(4, gammq(nu / 2.0, o.Chi2 / 2).value());
     EXPECT_EQ(FitResults->Label2,
@@ -468,12 +514,49 @@ TEST_F(FitTest, QualityOfFitIsUnknownWithoutDegreesOfFreedom) {
   }
 }
 
+// The regions count the channels that hold data, here of a 700-channel
+// spectrum. Poisson counts of the model in the substrate continuum,
+// channels 490..540, give a chi-square near the degrees of freedom and a
+// middling Q; with the default region 0..8192 a flat background the model
+// lacks gives a chi-square far above them and no probability.
+TEST_F(FitTest, QualityOfFitCountsTheChannelsWithData) {
+  ASSERT_GE(SimulatedSpectrum().HighChannel(), 699);
+  struct Case {
+    int Min, Max;
+    double Background;
+    double QMin, QMax;
+  } cases[] = {{490, 540, 0, 0.01, 0.99}, {0, MaxSpectrumChannel, 25, 0, 1e-6}};
+  for (const Case& c : cases) {
+    Regions->Region[1].SetMinChannel(c.Min);
+    Regions->Region[1].SetMaxChannel(c.Max);
+    SetModel({TrueA, TrueB, 100 * TrueNdO, TrueAmount});
+    TSpectrum exp = SimulatedSpectrum();
+    exp.Set_HighChannel(699);
+    std::mt19937 random(13u);
+    for (int ch = 0; ch <= 699; ++ch)
+      exp.Set_Data(ch, c.Background + static_cast<double>(std::poisson_distribution<long>(
+                                          std::max(exp.Get_Data(ch), 1e-300))(random)));
+    const int nu = std::min(c.Max, 699) - c.Min + 1 - 1;
+    SetModel({TrueA, TrueB, 100 * TrueNdO, 1.05 * TrueAmount});
+    FitResults->Visible = false;
+    const TOutcome o = RunFit(false, false, true, exp, 500, 1e-4, true);
+    ASSERT_FALSE(o.Failed) << o.Msg;
+    ASSERT_TRUE(FitResults->Visible);
+    const double q = gammq(nu / 2.0, o.Chi2 / 2).value();
+    EXPECT_GE(q, c.QMin) << c.Min << ": chi-square " << o.Chi2;
+    EXPECT_LE(q, c.QMax) << c.Min << ": chi-square " << o.Chi2;
+    EXPECT_EQ(FitResults->Label2, "Chi\xC2\xB2: " + FloatToStrX(4, o.Chi2) +
+                                      "   Quality of fit Q: " + FloatToStrX(4, q))
+        << c.Min;
+  }
+}
+
 // Far too many counts: chi-square moves by more than 1 for the smallest step
 // the error estimate tries, so it gives up after its step reductions and the
 // error is unknown.
 TEST_F(FitTest, ErrorStepReductionsAreBounded) {
-  ::Setup->NdO = 1e22;
-  const TSpectrum exp = Measured();
+  SetModel({TrueA, TrueB, 1e22, TrueAmount});
+  const TSpectrum exp = SimulatedSpectrum();
   const auto fitOnce = [&](bool errors) {
     SetModel({TrueA, TrueB, 1e22, 1.05 * TrueAmount});
     ResetRuns();
