@@ -1,7 +1,9 @@
 #include "gui/dialogs/Registration.h"
 
+#include "gui/dialogs/CrossSectionCalcForm.h"
 #include "gui/dialogs/FitForm.h"
 #include "gui/dialogs/HelpHook.h"
+#include "gui/dialogs/KinematicsForm.h"
 #include "gui/main/DialogMakers.h"
 #include "gui/main/Help.h"
 
@@ -9,11 +11,21 @@ namespace zorvik::gui {
 
 void RegisterDialogs() {
   RegisterFitFormMaker(MakeTFitForm);
+  RegisterCalculatorFormGetters(
+      [](QWidget* Owner, bool Create) -> TZorvikForm* {
+        return Create ? &KinematikFormInstance(Owner) : KinematikForm;
+      },
+      [](QWidget* Owner, bool Create) -> TZorvikForm* {
+        return Create ? &CrossSecFormInstance(Owner) : CrossSecForm;
+      });
   SetHelpOpener([](const std::string& FormName, int Number) { ShowHelp(FormName, Number); });
 }
 
 void UnregisterDialogs() {
   RegisterFitFormMaker(nullptr);
+  RegisterCalculatorFormGetters(nullptr, nullptr);
+  FreeKinematikForm();
+  FreeCrossSecForm();
   SetHelpOpener(nullptr);
 }
 

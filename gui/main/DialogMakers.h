@@ -36,4 +36,15 @@ void RegisterFitFormMaker(TFitFormMaker Maker);
 // A new fit window, owned by the caller; null when no maker is registered.
 std::unique_ptr<IFitSettings> MakeFitForm(QWidget* Owner = nullptr);
 
+// The calculators of the Calculate menu, "Calculation of Kinematics" and
+// "Calculation of Cross-sections": one window each for the whole run, owned
+// by the dialogs. A getter gives the window, creating it hidden with Owner
+// on first use when Create is set; null while it does not exist or no
+// getter is registered.
+using TCalculatorFormGetter = TZorvikForm* (*)(QWidget* Owner, bool Create);
+// Null unregisters.
+void RegisterCalculatorFormGetters(TCalculatorFormGetter Kinematik, TCalculatorFormGetter CrossSec);
+TZorvikForm* KinematikFormWindow(QWidget* Owner = nullptr, bool Create = true);
+TZorvikForm* CrossSecFormWindow(QWidget* Owner = nullptr, bool Create = true);
+
 }  // namespace zorvik::gui
