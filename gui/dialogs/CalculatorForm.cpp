@@ -22,10 +22,11 @@ namespace zorvik::gui {
 
 namespace {
 
-// Geometry of the result lines in their scroll boxes (pixels).
+// Geometry of the result lines in their scroll boxes (pixels): 15 high, or
+// as high as the font needs, 4 apart.
 constexpr int LineLeft = 16;
 constexpr int LineHeight = 15;
-constexpr int LineStep = LineHeight + 4;
+constexpr int LineGap = 4;
 // Lines a scroll box shows without scrolling.
 constexpr int VisibleLines = 5;
 
@@ -148,11 +149,12 @@ QWidget* TCalculatorForm::LineColumn(QScrollArea*& Box,
   auto* rows = new QWidget;
   Box->setWidget(rows);
   const int frame = Box->frameWidth();
-  Box->setFixedSize(FDesign.BoxWidth, VisibleLines * LineStep + 4 + 2 * frame);
+  FLineStep = std::max(LineHeight, rows->fontMetrics().height() + 2) + LineGap;
+  Box->setFixedSize(FDesign.BoxWidth, VisibleLines * FLineStep + 4 + 2 * frame);
   const int lineWidth = FDesign.BoxWidth - FDesign.LineMargin;
   for (int i = 1; i <= MaxCalculatorLines; ++i) {
     QLineEdit* line = NewResultLine(rows);
-    line->setGeometry(LineLeft, (i - 1) * LineStep + 4, lineWidth, LineHeight);
+    line->setGeometry(LineLeft, (i - 1) * FLineStep + 4, lineWidth, FLineStep - LineGap);
     line->hide();
     Lines[i] = line;
   }
@@ -225,7 +227,7 @@ void TCalculatorForm::ShowLines(TArray1<QLineEdit*, MaxCalculatorLines>& Lines, 
     line->setVisible(i <= n);
   }
   QWidget* rows = Box->widget();
-  rows->resize(rows->width(), n > 0 ? n * LineStep + 4 : 0);
+  rows->resize(rows->width(), n > 0 ? n * FLineStep + 4 : 0);
 }
 
 void TCalculatorForm::IncidentParticleShown(int Item) {

@@ -116,6 +116,7 @@ class TCalculatorForm : public TZorvikForm {
   TCalculatorLogic& FLogic;
   const TCalculatorDesign& FDesign;
   QVBoxLayout* FFormLayout = nullptr;
+  int FLineStep = 0;  // from the top of one result line to the next
   bool FCentred = false;
 };
 

@@ -16,7 +16,7 @@ const TCalculatorDesign CrossSecDesign = {
     "Recoil",
     {"Recoil", "cross-section (mb/sr)"},
     "Screened Rutherford recoil cross section in mb/sr",
-    340,
+    400,
     100,
     true,
     true,

@@ -23,7 +23,7 @@ const TCalculatorDesign KinematikDesign = {
     "Recoil",
     {"Energy of", "recoils (keV)"},
     "",
-    300,
+    360,
     60,
     false,
     false,
