@@ -31,9 +31,9 @@ class TCrossSecLogic : public TCalculatorLogic {
  public:
   TCrossSecLogic() : TCalculatorLogic(false) {}
 
-  // Result lines 1..NumIsotopes of the target element: "Not possible" where
-  // the kinematic factor gives no energy, "Infinite" below 0.01 degree for
-  // scattering and from 90 degrees less a millionth for recoils.
+  // Cross-sections of target isotope iso with 2 decimals: "Not possible"
+  // where the kinematic factor gives no energy, "Infinite" below 0.01 degree
+  // for scattering and above 90 degrees less a millionth for recoils.
   std::string ScatterLine(int iso) const override;
   std::string RecoilLine(int iso) const override;
 };

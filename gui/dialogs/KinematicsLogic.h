@@ -48,7 +48,8 @@ class TKinematikLogic : public TCalculatorLogic {
   // of the message object; the reactions read before it stay. False then.
   bool ReadReactionList();
 
-  // Result lines 1..NumIsotopes of the target element.
+  // Energies of target isotope iso with 3 decimals; "Not possible" where
+  // the first solution or the recoil does not exist.
   std::string ScatterLine(int iso) const override;
   std::string RecoilLine(int iso) const override;
   // Texts of reaction Index (1-based) of ReactData; none for 0.
