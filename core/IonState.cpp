@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Constants.h"
 #include "core/SimMath.h"
 
 namespace {
 
-constexpr double kSqrt2OverPi = 0.7978845608028;      // sqrt(2/pi)
 constexpr double kOneMinus2OverPi = 0.3633802276325;  // 1 - 2/pi
 constexpr double kMoment3Exact = 0.2180136141449;     // sqrt(2/pi) (4/pi - 1)
-constexpr double kHalfWidth = 1.177410022515;         // sqrt(2 ln 2)
 constexpr double kPiHalfMinus1 = 0.5707963267948966;  // pi/2 - 1
 constexpr double k3PiOver8Minus1 = 0.1780972450963;   // 3 pi/8 - 1
 constexpr double kSqrtPiOver8 = 0.6266570686578;      // sqrt(pi/8)
@@ -127,9 +126,9 @@ double TaGauss::Moment3(int Accuracy) const {
   }
 }
 
-double TaGauss::FWHM() const { return (slow + sup) * kHalfWidth; }
-double TaGauss::HWHMlow() const { return slow * kHalfWidth; }
-double TaGauss::HWHMup() const { return sup * kHalfWidth; }
+double TaGauss::FWHM() const { return (slow + sup) * kSqrt2Ln2; }
+double TaGauss::HWHMlow() const { return slow * kSqrt2Ln2; }
+double TaGauss::HWHMup() const { return sup * kSqrt2Ln2; }
 double TaGauss::Asymmetry() const { return AsymmetryOf(slow, sup); }
 
 void TaGauss::Add(const TaGauss& aGauss1) {
@@ -169,7 +168,7 @@ double TStraggling::StraggErr() const {
   const double e = StraggErr2;
   double r = 0;
   // FWHM difference converted to a standard deviation.
-  if (V + e >= 0) r = (::FWHM(V + e) - ::FWHM(V)) * 0.424660900146;
+  if (V + e >= 0) r = (::FWHM(V + e) - ::FWHM(V)) * kFWHMToSigma;
   if (e < 0) r = -r;
   return r;
 }

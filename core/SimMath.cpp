@@ -9,6 +9,7 @@
 #include <random>
 #include <tuple>
 
+#include "core/Constants.h"
 #include "core/GaussLegendre.h"
 
 namespace {
@@ -285,9 +286,9 @@ void SmoothN23HTArray(std::span<const double> x, std::span<double> y, int N) {
 // ---------------------------------------------------------------------------
 // Gaussian widths and densities
 
-double FWHM(double variance) { return 2.354820045031 * sqrtX(variance); }
+double FWHM(double variance) { return kSigmaToFWHM * sqrtX(variance); }
 
-double Variance(double fwhm) { return fwhm * fwhm * 0.1803368801111; }
+double Variance(double fwhm) { return fwhm * fwhm * kVariancePerFWHM2; }
 
 double Sigma(double hwhm) { return hwhm * 0.849321800292; }
 
@@ -318,7 +319,7 @@ double aGaussSetTruncated(double mean, double variance, double Side, double& E0,
     slow = s;
     sup = 0.0;
   }
-  const double d = (sup - slow) * 0.7978845608028;  // sqrt(2/pi)
+  const double d = (sup - slow) * kSqrt2OverPi;  // sqrt(2/pi)
   E0 = mean - d;
   return d;
 }

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "formats/IDFQuantities.h"
@@ -454,7 +455,6 @@ std::string IDFGetSampleName(xmlNodePtr Sample, int i) {
 
 std::string IDFGetSpectrumName(xmlNodePtr Spectrum) {
   if (!Spectrum) return {};
-  constexpr double kDegreesPerRadian = 57.29577951308232;
   std::string name;
   xmlNodePtr beam = IDFGetFirstChild(Spectrum, "beam");
   if (xmlNodePtr energy = IDFGetFirstChild(beam, "beamenergy"))
@@ -463,11 +463,9 @@ std::string IDFGetSpectrumName(xmlNodePtr Spectrum) {
     name += IDFGetContent(particle) + ",  ";
   xmlNodePtr geometry = IDFGetFirstChild(Spectrum, "geometry");
   if (xmlNodePtr incidence = IDFGetFirstChild(geometry, "incidenceangle"))
-    name += "Incidence " + FormatFixed(IDFGetAngle(incidence, 0) * kDegreesPerRadian, 5, 1) +
-            "\u00B0,  ";
+    name += "Incidence " + FormatFixed(IDFGetAngle(incidence, 0) * kRadToDeg, 5, 1) + "\u00B0,  ";
   if (xmlNodePtr scattering = IDFGetFirstChild(geometry, "scatteringangle"))
-    name += "Scattering " + FormatFixed(IDFGetAngle(scattering, 0) * kDegreesPerRadian, 5, 1) +
-            "\u00B0";
+    name += "Scattering " + FormatFixed(IDFGetAngle(scattering, 0) * kRadToDeg, 5, 1) + "\u00B0";
   return name;
 }
 

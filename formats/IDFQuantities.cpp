@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
@@ -41,9 +42,7 @@ double Convert(const TUnitFactor (&Table)[N], const std::string& Content, const 
   return ScaleByUnit(Table, Units, v, result) ? result : Default;
 }
 
-constexpr double kRadPerDegree = 0.017453292519943295;
-
-constexpr TUnitFactor kAngle[] = {{"degree", kRadPerDegree}, {"rad", 1}, {"mrad", 0.001}};
+constexpr TUnitFactor kAngle[] = {{"degree", kDegToRad}, {"rad", 1}, {"mrad", 0.001}};
 constexpr TUnitFactor kEnergy[] = {{"eV", 1}, {"keV", 1000}, {"MeV", 1000000}};
 constexpr TUnitFactor kEnergy2[] = {{"eV^2", 1}, {"keV^2", 1e6}, {"MeV^2", 1e12}};
 constexpr TUnitFactor kEnergyChannel[] = {
@@ -413,7 +412,7 @@ double IDFConvertAngle2(const std::string& Content, const std::string& Units, do
   if (Units == "rad^2") return v;
   if (Units == "degree^2") {
     if (v < 0) return Default;  // no angle has a negative square
-    const double sigma = std::sqrt(v) * kRadPerDegree;
+    const double sigma = std::sqrt(v) * kDegToRad;
     return sigma * sigma;
   }
   return Default;

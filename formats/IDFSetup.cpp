@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/StringUtils.h"
 #include "formats/IDFAccess.h"
 #include "formats/IDFNodes.h"
@@ -16,12 +17,10 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kQuarterPi = 0.7853981633974483;
 // Half width at half maximum per standard deviation, and the FWHM of two
 // half-Gaussians per sum of their standard deviations.
 constexpr double kHalfWidthToSigma = 0.849321800292;
-constexpr double kFWHMPerSigmaSum = 1.177410022515;
 constexpr double kPulseRisePerShaping = 1.9;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
@@ -277,7 +276,7 @@ void IDFGetSetup(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
   if (omega > 0 && fluence > 0) Setup.NdO = fluence * omega;
   TaGauss& spread = Setup.BeamSpread;
   double fwhm = IDFGetEnergySpread(IDFGetFirstChild(beam, "beamenergyspread"),
-                                   (spread.slow + spread.sup) * kFWHMPerSigmaSum * 1000);
+                                   (spread.slow + spread.sup) * kSqrt2Ln2 * 1000);
   spread.slow = fwhm * 5e-4 * kHalfWidthToSigma;
   spread.sup = spread.slow;
   fwhm = IDFGetEnergySpread(ZORVIKGetFirstChild(beam, "beamenergyspreadlow"),
@@ -370,12 +369,12 @@ void IDFWriteSetup(xmlDocPtr Doc, xmlNodePtr Spectrum, const std::string& DocFil
   xmlNodePtr detection = IDFDetectionPtr(Doc, Spectrum);
   const TDetectorGeometry& G = Setup.DetectorGeometry;
 
-  IDFWriteContentAndUnits(IDFGetFirstChild(geometry, "incidenceangle"),
-                          Setup.Alpha() * kDegreesPerRadian, "degree");
-  IDFWriteContentAndUnits(IDFGetFirstChild(geometry, "exitangle"), Setup.Beta() * kDegreesPerRadian,
+  IDFWriteContentAndUnits(IDFGetFirstChild(geometry, "incidenceangle"), Setup.Alpha() * kRadToDeg,
                           "degree");
-  IDFWriteContentAndUnits(IDFGetFirstChild(geometry, "scatteringangle"),
-                          Setup.Theta() * kDegreesPerRadian, "degree");
+  IDFWriteContentAndUnits(IDFGetFirstChild(geometry, "exitangle"), Setup.Beta() * kRadToDeg,
+                          "degree");
+  IDFWriteContentAndUnits(IDFGetFirstChild(geometry, "scatteringangle"), Setup.Theta() * kRadToDeg,
+                          "degree");
   const int g = Setup.Geometry();
   xmlNodePtr type = IDFGetFirstChild(geometry, "geometrytype");
   if (g == Geometry_Cornell)
@@ -419,7 +418,7 @@ void IDFWriteSetup(xmlDocPtr Doc, xmlNodePtr Spectrum, const std::string& DocFil
   IDFWriteContentAndUnits(IDFGetFirstChild(beam, "beamfluence"), Setup.NdO / omega, "#particles");
   const TaGauss& spread = Setup.BeamSpread;
   IDFWriteContentAndUnitsAndMode(IDFGetFirstChild(beam, "beamenergyspread"),
-                                 (spread.slow + spread.sup) * kFWHMPerSigmaSum, "keV", "FWHM");
+                                 (spread.slow + spread.sup) * kSqrt2Ln2, "keV", "FWHM");
   IDFWriteContentAndUnitsAndMode(ZORVIKGetFirstChild(beam, "beamenergyspreadlow"),
                                  spread.slow * SigmaToFWHM, "keV", "FWHM");
   IDFWriteContentAndUnitsAndMode(ZORVIKGetFirstChild(beam, "beamenergyspreadhigh"),
@@ -467,7 +466,7 @@ void IDFWriteSetup(xmlDocPtr Doc, xmlNodePtr Spectrum, const std::string& DocFil
   IDFWriteContent(ZORVIKGetFirstChild(dual, "phiintervals"), Setup.DS_PhiIntervals);
   IDFWriteContent(ZORVIKGetFirstChild(dual, "cutofflength"), Setup.DS_ThetaCutOffLength);
   IDFWriteContentAndUnits(ZORVIKGetFirstChild(dual, "cutoffminangle"),
-                          Setup.DS_ThetaCutOffMin * kDegreesPerRadian, "degree");
+                          Setup.DS_ThetaCutOffMin * kRadToDeg, "degree");
   IDFWriteContentAndUnits(ZORVIKGetFirstChild(dual, "cutoffmaxangle"),
-                          Setup.DS_ThetaCutOffMax * kDegreesPerRadian, "degree");
+                          Setup.DS_ThetaCutOffMax * kRadToDeg, "degree");
 }

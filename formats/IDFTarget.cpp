@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "formats/IDFAccess.h"
@@ -15,9 +16,7 @@
 
 namespace {
 
-constexpr double kFWHMPerSigma = 2.354820045031;
-constexpr double kVariancePerFWHM2 = 0.1803368801111;  // 1 / (8 ln 2)
-constexpr double kAvogadro23 = 6.02214076;             // Avogadro's number / 1e23
+constexpr double kAvogadro23 = 6.02214076;  // Avogadro's number / 1e23
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 struct TRoughnessWord {
@@ -372,7 +371,7 @@ void IDFWriteLayer(xmlDocPtr, xmlNodePtr Parent, const std::string& DocFileName,
   IDFWriteContentAndUnits(IDFNewChildNode(layer, "layerthickness"), Layer->D, "1e15at/cm2");
   if (Layer->HasDDistribution())
     IDFWriteContentAndUnitsAndMode(IDFNewChildNode(layer, "layeruniformity"),
-                                   std::sqrt(Layer->s2) * kFWHMPerSigma, "1e15at/cm2", "FWHM");
+                                   std::sqrt(Layer->s2) * kSigmaToFWHM, "1e15at/cm2", "FWHM");
   xmlNodePtr elements = IDFNewChildNode(layer, "layerelements");
   for (int i = 1; i <= Layer->NumElements; ++i) IDFWriteElement(elements, Layer->Element[i].get());
 
@@ -406,8 +405,6 @@ void IDFWriteLayer(xmlDocPtr, xmlNodePtr Parent, const std::string& DocFileName,
 // --- Target, foil and window ------------------------------------------------
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // Substrate-roughness words of the target section; every named type reads
 // back as written, any other type is written "unknown" and read as none.
@@ -498,7 +495,7 @@ void IDFWriteTarget(xmlDocPtr Doc, xmlNodePtr Sample, const std::string& DocFile
     if (w.Type == Target.SubstrateRoughness) word = w.Word;
   IDFWriteContent(ZORVIKGetFirstChild(roughness, "distribution"), word);
   IDFWriteContentAndUnitsAndMode(ZORVIKGetFirstChild(roughness, "width"),
-                                 Target.RoughnessFWHM * kDegreesPerRadian, "degree", "FWHM");
+                                 Target.RoughnessFWHM * kRadToDeg, "degree", "FWHM");
 }
 
 void IDFWriteFoil(xmlDocPtr Doc, xmlNodePtr Spectrum, const std::string& DocFileName,

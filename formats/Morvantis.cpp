@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
@@ -19,7 +20,6 @@ TListOfCrSecs* ListOfMorvantisCrSecs = nullptr;
 namespace {
 
 constexpr char kTitle[] = "Unable to run Morvantis";
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // Value in fixed notation with Decimals decimals and "." whatever the locale,
 // rounded once (halves away from zero) to at most Precision significant
@@ -168,13 +168,13 @@ std::string MorvantisOutFileName(const TCrSecData& CrSecData, double Theta) {
                      IsotopeName(S.ZA, S.MA, true) + "_" + IsotopeName(S.ZB, S.MB, true);
   if (S.Typ == 4) name += std::to_string(S.n);
   name += "_" + MassOrNat(S, S.MBB) + ElementName(S.ZBB) + "_";
-  return name + FixedPoint(Theta * kDegreesPerRadian, 4, 1);
+  return name + FixedPoint(Theta * kRadToDeg, 4, 1);
 }
 
 std::string MorvantisParameterStr(const TCrSecData& CrSecData, double Theta) {
   // The calculator reads its angle with "."; the user's separator would be
   // misread by it.
-  return FixedPoint(Theta * kDegreesPerRadian, 5, 2) + " " + MorvantisReactionStr(CrSecData) + " " +
+  return FixedPoint(Theta * kRadToDeg, 5, 2) + " " + MorvantisReactionStr(CrSecData) + " " +
          MorvantisOutFileName(CrSecData, Theta);
 }
 

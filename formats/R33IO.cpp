@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/StringUtils.h"
@@ -32,7 +33,6 @@ enum TR33Token {
   r33EGamma = 24
 };
 
-constexpr double DegToRad = 0.017453292519943295;
 // Data lines after the first one that the energy scan of the header looks at.
 constexpr int MaxScanLines = 2000;
 const char* const OpenError = "The file could not be opened.";
@@ -177,7 +177,7 @@ void ApplyTheta(TCrSecData& D, THeader& H, const std::string& Rest, bool& Usable
     return;
   }
   D.CrSecDataTyp = 0;
-  D.DataAngle = theta * DegToRad;
+  D.DataAngle = theta * kDegToRad;
   H.AngleText = " Theta: " + Rest;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/IonState.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
@@ -18,10 +19,6 @@
 #include "simulation/Setup.h"
 
 namespace {
-
-constexpr double RadToDeg = 57.29577951308232;
-constexpr double FWHMFactor = 1.177410022515;  // HWHM of a Gaussian / standard deviation
-constexpr double SigmaToFWHM = 2.354820045031;
 
 std::string RightAligned(std::string s, int Width) {
   if (static_cast<int>(s.size()) < Width)
@@ -288,18 +285,18 @@ void WriteLogRunHeader(TLogFile& Log, int Generation, const TSetup& Setup, doubl
   Log.WriteLn("Initial straggling, HWHM_low [keV HWHM]: " + LogFixed(s.HWHMlow(), 12));
   Log.WriteLn("Initial straggling, HWHM_up [keV HWHM]: " + LogFixed(s.HWHMup(), 12));
   Log.WriteLn(
-      "Alpha, Beta, Theta, Phi, PhiAlphaBeta [deg]: " + LogFixed(Setup.Alpha() * RadToDeg, 10) +
-      ' ' + LogFixed(Setup.Beta() * RadToDeg, 10) + ' ' + LogFixed(Setup.Theta() * RadToDeg, 10) +
-      ' ' + LogFixed(Setup.Phi() * RadToDeg, 10) + ' ' +
-      LogFixed(Setup.PhiAlphaBeta() * RadToDeg, 10));
+      "Alpha, Beta, Theta, Phi, PhiAlphaBeta [deg]: " + LogFixed(Setup.Alpha() * kRadToDeg, 10) +
+      ' ' + LogFixed(Setup.Beta() * kRadToDeg, 10) + ' ' + LogFixed(Setup.Theta() * kRadToDeg, 10) +
+      ' ' + LogFixed(Setup.Phi() * kRadToDeg, 10) + ' ' +
+      LogFixed(Setup.PhiAlphaBeta() * kRadToDeg, 10));
   static const char* const kGeometry[] = {"IBM1 geometry detected",    "Cornell geometry detected",
                                           "General geometry detected", "IBM2 geometry detected",
                                           "IBM3 geometry detected",    "IBM4 geometry detected"};
   const int geometry = Setup.Geometry();
   if (geometry >= 0 && geometry <= 5) Log.WriteLn(kGeometry[geometry]);
   Log.WriteLn("Spread (width, height) due to geometrical straggling [deg FWHM]: " +
-              LogFixed(Setup.DeltaBetaWidth() * RadToDeg, 10) + ' ' +
-              LogFixed(Setup.DeltaBetaHeight() * RadToDeg, 10));
+              LogFixed(Setup.DeltaBetaWidth() * kRadToDeg, 10) + ' ' +
+              LogFixed(Setup.DeltaBetaHeight() * kRadToDeg, 10));
   Log.WriteLn(
       "Derivatives dBeta/dBeta_Width, dTheta/dBeta_Width, dBeta/dBeta_Height, "
       "dTheta/dBeta_Height: " +
@@ -351,8 +348,8 @@ void WriteLogIon(TLogFile& Log, const TIonState& Ion, const TLayer& Layer, const
       .F10(ms.Tau_eff)
       .F10(TMSData::m(ms.Tau_eff))
       .F10(nu)
-      .F10(ms.AngleMS * RadToDeg)
-      .F10(TMSData::DeltaEpsilon(Calc.MSModel, ms.AngleMS, ms.Tau_eff) * RadToDeg)
+      .F10(ms.AngleMS * kRadToDeg)
+      .F10(TMSData::DeltaEpsilon(Calc.MSModel, ms.AngleMS, ms.Tau_eff) * kRadToDeg)
       .Shape(ms.Mean(), ms.FWHM(), 100 * ms.Asymmetry(), ms.E0(), ms.HWHMlow(), ms.HWHMup())
       .Shape(Ion.EMean(), Ion.FWHM(), 100 * Ion.Asymmetry(), Ion.E0(), Ion.HWHMlow(), Ion.HWHMup())
       .E10(NdO);
@@ -383,7 +380,7 @@ void WriteLogAtSurface(TLogFile& Log, const TIonState& IonOut, const TaGauss& Ge
       .E23(TRow::Asymmetry(geo))
       .F12(geo.HWHMlow())
       .F12(geo.HWHMup())
-      .F10(IonOut.MSStraggling.AngleMS * RadToDeg)
+      .F10(IonOut.MSStraggling.AngleMS * kRadToDeg)
       .Shape(MSInStraggling)
       .Shape(MSOutStraggling);
   Log.Write(row.Text());
@@ -418,8 +415,8 @@ void WriteLogAfterFoil(TLogFile& Log, const TIonState& IonOut) {
       .F12(el.E0)
       .F12(el.HWHMlow())
       .F12(el.HWHMup())
-      .F10(IonOut.MSStraggling.AngleMS * RadToDeg)
-      .F12(SigmaToFWHM * std::sqrt(std::fmax(IonOut.MSStraggling.Variance(), 0)));
+      .F10(IonOut.MSStraggling.AngleMS * kRadToDeg)
+      .F12(kSigmaToFWHM * std::sqrt(std::fmax(IonOut.MSStraggling.Variance(), 0)));
   Log.Write(row.Text());
 }
 
@@ -434,7 +431,7 @@ void WriteLogResolution(TLogFile& Log, const TIonState& IonOut, const TSetup& Se
   TLogTimer timer(Log.WriteTime);
   const double mean = IonOut.ElStraggling.Mean();
   TRow row;
-  row.F12(SigmaToFWHM *
+  row.F12(kSigmaToFWHM *
           std::sqrt(std::fmax(Setup.DetectorResolution2(mean, IonOut.Z, IonOut.M), 0)))
       .F12(IonOut.ElStraggling.FWHM());
   Log.Write(row.Text());

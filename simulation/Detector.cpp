@@ -4,17 +4,13 @@
 #include <cmath>
 #include <ios>
 
+#include "core/Constants.h"
 #include "core/FileUtils.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/Element.h"
 
 namespace {
-
-// Variance of a Gaussian per squared FWHM, 1/(8 ln 2), and FWHM per standard
-// deviation, 2 sqrt(2 ln 2), with the digits the program has always used.
-constexpr double kSigma2PerFWHM2 = 0.1803368801111;
-constexpr double kFWHMPerSigma = 2.354820045031;
 
 std::string DisplayName(int Z) {
   return ListOfElements != nullptr ? ListOfElements->DisplayName(Z) : std::string("XX");
@@ -144,12 +140,12 @@ void TResolution::SetEqual(const TResolution* AResolution) {
 
 void TResolution::SetFWHM(double x) {
   F_FWHM = x;
-  F_Sigma2 = x * x * kSigma2PerFWHM2;
+  F_Sigma2 = x * x * kVariancePerFWHM2;
 }
 
 void TResolution::SetSigma2(double x) {
   F_Sigma2 = x;
-  F_FWHM = sqrtX(x) * kFWHMPerSigma;
+  F_FWHM = sqrtX(x) * kSigmaToFWHM;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/Status.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/CalcLog.h"
@@ -17,16 +18,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr int kGridPoints = 10;
 // Incidence angle that replaces one parallel to the surface.
 constexpr double kMinSecondIncidence = 0.001;
-constexpr double kRadToDeg = 57.29577951308232;
-// Standard deviation to HWHM, and HWHM back to standard deviation: the width
-// of the second-generation beam passes the log's HWHM form.
-constexpr double kSigmaToHWHM = 1.1774100225155;
-constexpr double kHWHMToSigma = 0.849321800292;
 
 double AbsArcCos(double x) { return std::fabs(std::acos(std::clamp(x, -1.0, 1.0))); }
 
@@ -350,8 +344,8 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
       // The first-scattered ions of the cell as the beam of the second generation.
       Setup->E0 = K * E;
       const double dE = K * (Ein0 - Ein1);
-      const double width =
-          std::sqrt(std::max(0.0, dE * dE + K * K * V)) * kSigmaToHWHM * kHWHMToSigma;
+      const double width = std::sqrt(std::max(0.0, dE * dE + K * K * V)) * kSqrt2Ln2 *
+                           kHWHMToSigma;  // through the log's HWHM form
       StartingStraggling.slow = width;
       StartingStraggling.sup = width;
       const double N1 = element.c * 1e-12 * savedNdO * std::fabs(xin1 - xin0) / std::cos(alpha0);

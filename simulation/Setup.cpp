@@ -6,23 +6,15 @@
 #include <limits>
 #include <numbers>
 
+#include "core/Constants.h"
 #include "core/Distribution.h"
 #include "core/StringUtils.h"
 #include "core/Vector.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kHalfPi = kPi / 2;
 // Tolerance of the geometry tests, 0.1 degree.
 constexpr double kGeometryTolerance = 0.001745329251994;
-constexpr double kDegPerRad = 57.29577951308232;
-// FWHM per sum of the two standard deviations of an asymmetric Gaussian.
-constexpr double kFWHMPerSlowSup = 1.177410022515;
-// Variance of a Gaussian per squared FWHM.
-constexpr double kSigma2PerFWHM2 = 0.1803368801111;
-// Squared velocity ((m/s)^2) per keV/u: 2 * 1.602176634e-16 J / 1.66053906660e-27 kg.
-constexpr double kVelocity2PerEnergyPerMass = 192970675847.07108;
 
 double Clamp1(double x) { return std::clamp(x, -1.0, 1.0); }
 
@@ -354,11 +346,11 @@ double TSetup::DetectorResolution2(double E, int Z, double M) const {
       if (!(M > 0) || !(TOFLength > 0)) return 0;
       // dE/E = 2 dt/t, t = L/v: var(E) = 4 (E/L)^2 v^2 var(t).
       const double ratio = E / TOFLength;
-      return 4 * ratio * ratio * (E * kVelocity2PerEnergyPerMass / M) * TOFTimeResolution.Sigma2();
+      return 4 * ratio * ratio * (E * kVelocity2PerKeVPerU / M) * TOFTimeResolution.Sigma2();
     }
     case Detector_ESD: {
       const double fwhm = ESDRatio * E;
-      return fwhm * fwhm * kSigma2PerFWHM2;
+      return fwhm * fwhm * kVariancePerFWHM2;
     }
     default:
       return 0;
@@ -441,9 +433,9 @@ void TSetup::WriteFile(std::ostream& F, bool Geometry) const {
   const auto line = [&F](const std::string& s) { WriteReportLine(F, s); };
   line("Experimental Setup");
   line("Energy of incident ion (keV): " + FormatFixedWidth(E0, 8, 2));
-  line("Geometry: Alpha (deg): " + FormatFixedWidth(F_Alpha * kDegPerRad, 6, 2) +
-       "   Beta (deg): " + FormatFixedWidth(F_Beta * kDegPerRad, 6, 2) +
-       "   Theta (deg): " + FormatFixedWidth(F_Theta * kDegPerRad, 6, 2));
+  line("Geometry: Alpha (deg): " + FormatFixedWidth(F_Alpha * kRadToDeg, 6, 2) +
+       "   Beta (deg): " + FormatFixedWidth(F_Beta * kRadToDeg, 6, 2) +
+       "   Theta (deg): " + FormatFixedWidth(F_Theta * kRadToDeg, 6, 2));
   if (DetectorType == Detector_SolidState) {
     line("Detector: Solid state");
     Calibration.WriteFile(F);
@@ -455,7 +447,7 @@ void TSetup::WriteFile(std::ostream& F, bool Geometry) const {
   }
   DetectorSensitivity.WriteFile(F);
   line("Energy spread of incident beam (FWHM, keV): " +
-       FormatFixedWidth((BeamSpread.slow + BeamSpread.sup) * kFWHMPerSlowSup, 7, 3));
+       FormatFixedWidth((BeamSpread.slow + BeamSpread.sup) * kSqrt2Ln2, 7, 3));
   line("Particles*sr: " + FormatReal23(NdO));
   SSDEnergyResolution.WriteFile(F);
   if (Geometry) DetectorGeometry.WriteFile(F);

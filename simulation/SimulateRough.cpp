@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/Distribution.h"
 #include "physics/transport/Target.h"
 #include "simulation/CalcLog.h"
@@ -14,13 +15,9 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
 // Half of one degree: the tilt interval of a row.
 constexpr double kHalfDegree = 0.008726646259971648;
 // FWHM^2 to the variance of a normal distribution, 1/(8 ln 2).
-constexpr double kFWHM2ToVariance = 0.1803368801111;
 constexpr int kMaxAzimuth = 90;  // degrees, "2.5D"
 
 // Whole degrees as the table's radians, rounded to single precision.
@@ -34,7 +31,7 @@ double TiltProbability(int SubstrateRoughness, double FWHM, double Psi) {
     case 1:
       return LorentzDistributionInt(0, FWHM, Psi - kHalfDegree, Psi + kHalfDegree);
     case 2:
-      return GaussDistributionInt(0, std::sqrt(FWHM * FWHM * kFWHM2ToVariance), Psi - kHalfDegree,
+      return GaussDistributionInt(0, std::sqrt(FWHM * FWHM * kVariancePerFWHM2), Psi - kHalfDegree,
                                   Psi + kHalfDegree);
     default:
       return 0;

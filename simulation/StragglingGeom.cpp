@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/MS.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-constexpr double kFWHMToSigma = 0.424660900146;
-constexpr double kHWHMToSigma = 0.849321800292;
-constexpr double kHalfFWHMToSigma = 0.212330450073;
-constexpr double kSigmaToHWHM = 1.177410022515;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kHalfFWHMToSigma = kFWHMToSigma / 2;
 // Smallest angular spread (rad) for which a multiple-scattering spread is computed.
 constexpr double kMinAngleMS = 1e-6;
 constexpr double kCancellation = 0.25;
@@ -96,12 +93,12 @@ TaGauss GeometricalPass(const TStragglingModel& M, int lay, int el, int iso, int
 // incidence (Angle > pi/2) the shifted path order is reversed.
 void ShiftedEnergies(double E, const TaGauss& P, double Angle, double& E1, double& E2) {
   if (Angle <= kHalfPi) {
-    E1 = E - kSigmaToHWHM * P.slow;
-    E2 = E + kSigmaToHWHM * P.sup;
+    E1 = E - kSqrt2Ln2 * P.slow;
+    E2 = E + kSqrt2Ln2 * P.sup;
     if (P.sup == 0) E2 = E1;
   } else {
-    E1 = E + kSigmaToHWHM * P.sup;
-    E2 = E - kSigmaToHWHM * P.slow;
+    E1 = E + kSqrt2Ln2 * P.sup;
+    E2 = E - kSqrt2Ln2 * P.slow;
     if (P.sup == 0) E1 = E2;
   }
 }
@@ -314,7 +311,7 @@ void StragglingMSIn(const TStragglingModel& Model, int lay, int el, int iso, int
                                   S.Theta() + S.DeltaThetaDeltaAlphaParallel(-A / 2), E1, E2);
 
   // Across it.
-  const double Eperp = E - kSigmaToHWHM * MS.EPerp.slow;
+  const double Eperp = E - kSqrt2Ln2 * MS.EPerp.slow;
   const TaGauss Gperp =
       MSInCommon(Model, lay, el, iso, CrsecNr, IonState, EO, cosOut,
                  S.Theta() + S.DeltaThetaDeltaAlphaPerpendicular(A / 2),
@@ -345,7 +342,7 @@ void StragglingMSOut(const TStragglingModel& Model, int lay, int el, int iso, in
                                    S.Theta() + S.DeltaThetaDeltaBetaParallel(-A / 2), E1, E2);
 
   // Across it.
-  const double Eperp = Enom - kSigmaToHWHM * MS.EPerp.slow;
+  const double Eperp = Enom - kSqrt2Ln2 * MS.EPerp.slow;
   const TaGauss Gperp =
       MSOutCommon(Model, lay, el, iso, CrsecNr, IonStateIn, IonStateOut, Enom, cosOut,
                   S.Theta() + S.DeltaThetaDeltaBetaPerpendicular(A / 2),

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/Pileup.h"
@@ -10,12 +11,10 @@
 
 namespace {
 
-constexpr double RadToDeg = 57.29577951308232;
 constexpr double AlphaMax = 1.5706217938696971;          // 89.99°
-constexpr double AngleMax = 3.141592653589793;           // 180°
+constexpr double AngleMax = kPi;                         // 180°
 constexpr double ThetaMin = 0.00017453278;               // 0.01°, a little below
 constexpr double GeometryTolerance = 0.001745329251994;  // 0.1°
-constexpr double FWHMFactor = 1.177410022515;            // sqrt(2 ln 2)
 
 constexpr std::string_view PileupModelMenu = "Setup > Calculation : Pile-up : Pile-up model";
 
@@ -161,7 +160,7 @@ bool TValidateSetup::IsValidAlpha(double Alpha) {
   return Standard({{},
                    "Incident angle α",
                    2,
-                   RadToDeg,
+                   kRadToDeg,
                    "°",
                    wlError,
                    ConcatWords("It must be in the range 0° to", FloatToStrX(2, 89.99), "°."),
@@ -176,7 +175,7 @@ bool TValidateSetup::IsValidBeta(double Beta) {
   return Standard({{},
                    "Exit angle β",
                    2,
-                   RadToDeg,
+                   kRadToDeg,
                    "°",
                    wlError,
                    ConcatWords("It must be in the range 0° to", FloatToStrX(2, 180), "°."),
@@ -192,10 +191,10 @@ bool TValidateSetup::IsValidTheta(int Z, double Theta) {
   return Standard({{},
                    "Scattering angle θ",
                    2,
-                   RadToDeg,
+                   kRadToDeg,
                    "°",
                    wlError,
-                   ConcatWords("It must be in the range", FloatToStrX(2, low * RadToDeg), "° to",
+                   ConcatWords("It must be in the range", FloatToStrX(2, low * kRadToDeg), "° to",
                                FloatToStrX(2, 180), "°."),
                    MenuSetupExperiment,
                    TForm::Enter},
@@ -727,9 +726,9 @@ void TValidateSetup::CheckSetup(TWarningItems& Items, const TElement& Projectile
   add(IsValidQuadraticTerm(Setup.Calibration.Getc()));
   add(IsValidNdO(Setup.NdO));
   add(IsValidSSDResolution(Setup.SSDEnergyResolution.GetFWHM()));
-  add(IsValidBeamSpread((Setup.BeamSpread.slow + Setup.BeamSpread.sup) * FWHMFactor));
-  add(IsValidBeamSpreadLow(Setup.BeamSpread.slow * FWHMFactor));
-  add(IsValidBeamSpreadUp(Setup.BeamSpread.sup * FWHMFactor));
+  add(IsValidBeamSpread((Setup.BeamSpread.slow + Setup.BeamSpread.sup) * kSqrt2Ln2));
+  add(IsValidBeamSpreadLow(Setup.BeamSpread.slow * kSqrt2Ln2));
+  add(IsValidBeamSpreadUp(Setup.BeamSpread.sup * kSqrt2Ln2));
 
   add(IsValidRealTime(ExpSpectrumExists, Setup.TReal), liveTimeOff);
   add(IsValidLiveTime(ExpSpectrumExists, Setup.TLive), liveTimeOff);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr std::string_view kUnit = "×10¹⁵ atoms/cm²";
 constexpr std::string_view kRoughnessButton = "Layer and substrate roughness";
 constexpr int kMaxElements = 40;  // elements in a layer
-constexpr double kDegrees = 57.29577951308232;
 
 TWarningItem& Item() { return TValidate::WarningItem; }
 
@@ -116,7 +116,7 @@ bool TTargetValidator<Self, Base>::IsValidRoughnessFWHM(double RoughnessFWHM) {
   Item().Title = Title(kQuantity);
   Item().SetStandardItem(
       valid, wlWarning,
-      ConcatWords(kQuantity, "of", FloatToStrX(2, RoughnessFWHM * kDegrees) + "°"),
+      ConcatWords(kQuantity, "of", FloatToStrX(2, RoughnessFWHM * kRadToDeg) + "°"),
       ActionClickString(Self::TargetMenuItem(), kRoughnessButton, kQuantity),
       Self::TargetMenuItem());
   if (!valid) AppendDetails(MustBeLargerEqString(FloatToStrX(1, 0), ""));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Constants.h"
 #include "gui/main/RBSColors.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/Globals.h"
@@ -540,8 +541,8 @@ void TRBSChart::DrawNearestElements(const TSpectrumSeries* Series, int Z, double
   AddMarkerPoint(FKinem, Chan, y, QStringLiteral(" "), FDistances.MarkerArrow);
   if (ClosestIsotopes && ::Setup && Projectile) {
     const double E = ::Setup->Energy(Chan, Z);
-    const double fwhm = 2.354820045031 *
-                        std::sqrt(std::max(0.0, ::Setup->DetectorResolution2(E, Z, Projectile->M)));
+    const double fwhm =
+        kSigmaToFWHM * std::sqrt(std::max(0.0, ::Setup->DetectorResolution2(E, Z, Projectile->M)));
     for (const TClosestIsotope& iso : ClosestIsotopes(E, fwhm)) {
       double x = ::Setup->RChannel(iso.Energy, Z);
       if (!(x > 0) || !std::isfinite(x)) x = 0;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/SimMath.h"
@@ -532,7 +533,7 @@ double TElement::Qeff(int Z1, double E) const {
   if (Z1 < 1) return 0.0;
   E = std::max(E, 0.0);
   const double n = ARho() * 1e6 * Z;  // electrons per m^3
-  const double v = std::sqrt(E * 192970664246.62003);
+  const double v = std::sqrt(E * kVelocity2PerKeVPerU);
   const double vF =
       n > 0.0 ? std::pow(29.608813203268074 * n, 0.333333333333333) * 0.00011576417005068283 : 0.0;
   double vr = 0.0;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Constants.h"
 #include "core/GaussLegendre.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Universal.h"
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 // (e^2/4)^2 in mb keV^2.
 constexpr double C0 = 1295936.1854910904;
 // keV: Andersen screening energy and L'Ecuyer correction.
@@ -261,7 +261,7 @@ double TIsotope::RBSValue(int Slot, int Z1, double M1, double E, double Theta) c
     const double rest = (1.0 - (x * x - Sqr(r * cosTheta))) / w;
     // dOmega_cm/dOmega_lab = (r k +- w)^2 / w.
     G = second ? std::fabs(2.0 * r * cosTheta - rest) : 2.0 * r * cosTheta + rest;
-    const double thetaCM = second ? Theta - alpha + Pi : Theta + alpha;
+    const double thetaCM = second ? Theta - alpha + kPi : Theta + alpha;
     sinTheta_CM2 = 1.0 / std::sin(thetaCM / 2.0);
     V1 = andersen ? AndersenV1(Z1, F_Z) : 0.0;
     cache.SetValues(Z1, M1, Theta, sinTheta, cosTheta, sinTheta_CM2, G, V1);
@@ -349,7 +349,7 @@ double TIsotope::ERDRutherford0(int Z1, double M1, double E, double Theta) const
 double TIsotope::ERDRutherford1(int Z1, double M1, double E, double Theta) const {
   // No value without energy or at 90 degrees, where theta_cm = 0 (the
   // formula would divide by zero there).
-  if (!(E > 0.0) || !(F_M > 0.0) || Theta >= Pi / 2.0) return 0.0;
+  if (!(E > 0.0) || !(F_M > 0.0) || Theta >= kPi / 2.0) return 0.0;
   TRBSCache& cache = RBSCache[ERDSlotAndersen];
   double s, k, sCM2, G, V1;
   if (cache.InCache(Z1, M1, Theta)) {
@@ -357,7 +357,7 @@ double TIsotope::ERDRutherford1(int Z1, double M1, double E, double Theta) const
   } else {
     s = std::sin(Theta);
     k = std::cos(Theta);
-    sCM2 = 1.0 / std::sin((Pi - 2.0 * Theta) / 2.0);
+    sCM2 = 1.0 / std::sin((kPi - 2.0 * Theta) / 2.0);
     G = 4.0 * k;
     V1 = AndersenV1(F_Z, Z1);
     cache.SetValues(Z1, M1, Theta, s, k, sCM2, G, V1);
@@ -372,7 +372,7 @@ double TIsotope::ERDRutherfordUniversal(int Z1, double M1, double E, double Thet
   // The recoil as backscattering of this nucleus on the resting projectile.
   const double Einv = E * F_M / M1;
   const double psi = std::atan2(std::sin(2.0 * Theta), F_M / M1 - std::cos(2.0 * Theta));
-  const double phi = Pi - 2.0 * Theta;
+  const double phi = kPi - 2.0 * Theta;
   // A recoil heavier than the projectile is, in that frame, a heavier
   // projectile; its centre-of-mass angle phi belongs to the second kinematic
   // solution when cos phi < -M1/M2.

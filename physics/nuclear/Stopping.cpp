@@ -4,7 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -63,6 +67,98 @@ class TRecordReader {
 // Opens a data file of the stopping-data folder.
 bool OpenStopDataFile(TFreeFormatReader& F, const std::string& Name) {
   return F.Open(Path->StopDataPath + Name);
+}
+
+// The coefficient table of SCOEF.95A and SCOEF.95B: row r holds element
+// Z = r, row 93 the abscissae; columns 1..16 from SCOEF.95A, 17..54 from
+// SCOEF.95B.
+struct TZBCoefficients {
+  static constexpr int kRows = 93;
+  static constexpr int kColsA = 16;
+  static constexpr int kColsB = 38;
+  std::vector<std::array<double, kColsA + kColsB + 1>> Rows;
+};
+
+// Modification time and size of a file; equal stamps mean the file is unchanged.
+struct TFileStamp {
+  std::filesystem::file_time_type Time{};
+  std::uintmax_t Size = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+std::optional<TFileStamp> StampOf(const std::string& Name) {
+  std::error_code error;
+  TFileStamp stamp;
+  stamp.Time = std::filesystem::last_write_time(Name, error);
+  if (error) return std::nullopt;
+  stamp.Size = std::filesystem::file_size(Name, error);
+  if (error) return std::nullopt;
+  return stamp;
+}
+
+TZBCoefficients ReadZBCoefficients(TFreeFormatReader& fa, TFreeFormatReader& fb, bool& ok) {
+  for (int i = 0; i < 2; ++i) {
+    fa.ReadLn();
+    fb.ReadLn();
+  }
+  constexpr int kRows = TZBCoefficients::kRows;
+  constexpr int kColsA = TZBCoefficients::kColsA;
+  constexpr int kColsB = TZBCoefficients::kColsB;
+  TZBCoefficients table;
+  table.Rows.resize(kRows + 1);
+  int rows = 0;
+  ok = true;
+  while (ok && rows < kRows && !fa.SeekEof() && !fb.SeekEof()) {
+    auto& row = table.Rows[static_cast<std::size_t>(++rows)];
+    for (int c = 1; ok && c <= kColsA; ++c) ok = fa.ReadReal(row[static_cast<std::size_t>(c)]);
+    for (int c = kColsA + 1; ok && c <= kColsA + kColsB; ++c)
+      ok = fb.ReadReal(row[static_cast<std::size_t>(c)]);
+    fa.ReadLn();
+    fb.ReadLn();
+  }
+  // A short table lacks rows of elements or the abscissae.
+  ok = ok && rows == kRows;
+  return table;
+}
+
+// The coefficient table, read once per folder and kept while both files are
+// unchanged; null after a box that says why it could not be read.
+std::shared_ptr<const TZBCoefficients> ZBCoefficients() {
+  static std::mutex mutex;
+  static std::string cachedFolder;
+  static std::optional<TFileStamp> cachedA, cachedB;
+  static std::shared_ptr<const TZBCoefficients> cached;
+
+  const std::string files = ConcatWords("Unable to read file", "SCOEF.95A", "or", "SCOEF.95B", ".");
+  const std::string nameA = Path->StopDataPath + "SCOEF.95A";
+  const std::string nameB = Path->StopDataPath + "SCOEF.95B";
+  const std::lock_guard lock(mutex);
+  const std::optional<TFileStamp> stampA = StampOf(nameA), stampB = StampOf(nameB);
+  if (cached && stampA && stampB && cachedFolder == Path->StopDataPath && cachedA == stampA &&
+      cachedB == stampB)
+    return cached;
+
+  cached.reset();
+  TFreeFormatReader fa, fb;
+  if (!OpenStopDataFile(fa, "SCOEF.95A") || !OpenStopDataFile(fb, "SCOEF.95B")) {
+    MessageDlgX->ShowError("Unable to read file",
+                           files + std::string(kLineBreak) + "The file could not be found.");
+    return nullptr;
+  }
+  bool ok = false;
+  auto table = std::make_shared<TZBCoefficients>(ReadZBCoefficients(fa, fb, ok));
+  if (!ok) {
+    MessageDlgX->ShowError("Unable to read file",
+                           files + std::string(kLineBreak) + "The file is corrupt.");
+    return nullptr;
+  }
+  if (stampA && stampB) {
+    cachedFolder = Path->StopDataPath;
+    cachedA = stampA;
+    cachedB = stampB;
+    cached = table;
+  }
+  return table;
 }
 
 }  // namespace
@@ -191,10 +287,7 @@ bool TStopData::ReadCoeff_ZB() {
     FileName = "None";
     return true;
   }
-  constexpr int kRows = 93;  // elements 1..92 and the row of abscissae
-  constexpr int kElements = kRows - 1;
-  constexpr int kColsA = 16;
-  constexpr int kColsB = 38;
+  constexpr int kElements = TZBCoefficients::kRows - 1;
   if (Z1 < 1 || Z1 > kElements || Z2 < 1 || Z2 > kElements) {
     MessageDlgX->ShowError(
         "No stopping power data",
@@ -207,39 +300,12 @@ bool TStopData::ReadCoeff_ZB() {
   }
 
   FileName = "SCOEF.95A,SCOEF.95B";
-  const std::string files = ConcatWords("Unable to read file", "SCOEF.95A", "or", "SCOEF.95B", ".");
-  TFreeFormatReader fa, fb;
-  if (!OpenStopDataFile(fa, "SCOEF.95A") || !OpenStopDataFile(fb, "SCOEF.95B")) {
-    MessageDlgX->ShowError("Unable to read file",
-                           files + std::string(kLineBreak) + "The file could not be found.");
-    return false;
-  }
-  for (int i = 0; i < 2; ++i) {
-    fa.ReadLn();
-    fb.ReadLn();
-  }
-  // Row r of C holds element Z = r; columns 1..16 from SCOEF.95A, 17..54 from SCOEF.95B.
-  std::vector<std::array<double, kColsA + kColsB + 1>> C(kRows + 1);
-  int rows = 0;
-  bool ok = true;
-  while (ok && rows < kRows && !fa.SeekEof() && !fb.SeekEof()) {
-    auto& row = C[static_cast<std::size_t>(++rows)];
-    for (int c = 1; ok && c <= kColsA; ++c) ok = fa.ReadReal(row[static_cast<std::size_t>(c)]);
-    for (int c = kColsA + 1; ok && c <= kColsA + kColsB; ++c)
-      ok = fb.ReadReal(row[static_cast<std::size_t>(c)]);
-    fa.ReadLn();
-    fb.ReadLn();
-  }
-  // A short table lacks rows of elements or the abscissae.
-  if (!ok || rows < kRows) {
-    MessageDlgX->ShowError("Unable to read file",
-                           files + std::string(kLineBreak) + "The file is corrupt.");
-    return false;
-  }
-
+  const std::shared_ptr<const TZBCoefficients> table = ZBCoefficients();
+  if (!table) return false;
+  const auto& C = table->Rows;
   const auto& target = C[static_cast<std::size_t>(Z2)];
   const auto& projectile = C[static_cast<std::size_t>(Z1)];
-  const auto& abscissae = C[kRows];
+  const auto& abscissae = C[TZBCoefficients::kRows];
   vFermi = target[7];
   for (int k = 1; k <= 12; ++k) A_ZB[k] = target[static_cast<std::size_t>(8 + k)];
   for (std::size_t k = 0; k < IonLambda.x.size(); ++k) {

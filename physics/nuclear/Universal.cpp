@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/SimMath.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr double EnergyLimit = 1e-6;          // keV
 constexpr double AngleLimit = 0.00017453278;  // rad, about 0.01 degree
-constexpr double Pi = 3.141592653589793;
-constexpr double DegToRad = 0.017453292519943295;
 // (e^2/4)^2 in mb keV^2.
 constexpr double C0 = 1295936.1854910904;
 // 0.8853 Bohr radii, cm.
@@ -50,7 +49,7 @@ bool TUniversalData::ReadData(TFreeFormatReader& F) {
   for (int k = 0; k < NumAngles; ++k) {
     double angle = 0.0;
     if (!ReadNumber(F, angle) || !ReadNumber(F, CS[static_cast<std::size_t>(k)])) return false;
-    T[static_cast<std::size_t>(k)] = angle * DegToRad;
+    T[static_cast<std::size_t>(k)] = angle * kDegToRad;
     F.ReadLn();
   }
   return true;
@@ -154,7 +153,7 @@ double TUniversal::ScreeningFactor2(int Z1, double M1, int Z2, double M2, double
   if (E < EnergyLimit || Theta < AngleLimit || M1 <= M2 || M2 <= 0.0) return 0.0;
   if (Theta > 0.999999 * std::asin(std::clamp(M2 / M1, -1.0, 1.0))) return 0.0;
   const double q = std::clamp(M1 / M2 * std::sin(Theta), -1.0, 1.0);
-  return ScreeningFactorCM(Z1, Z2, M2 / (M1 + M2) * E, Theta - std::asin(q) + Pi);
+  return ScreeningFactorCM(Z1, Z2, M2 / (M1 + M2) * E, Theta - std::asin(q) + kPi);
 }
 
 // --- The program's table ---------------------------------------------------

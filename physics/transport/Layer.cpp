@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
@@ -367,7 +368,7 @@ void TLayer::WriteFile(std::ostream& F) const {
   ReportLine(F, "Layer thickness (1E15 at/cm2): " + FormatFixedWidth(D, 9, 2));
   if (HasDDistribution())
     ReportLine(F, "Thickness variation FWHM(1E15 at/cm2): " +
-                      FormatFixedWidth(sqrtX(s2) * 2.354820045031, 9, 2));
+                      FormatFixedWidth(sqrtX(s2) * kSigmaToFWHM, 9, 2));
   for (int i = 1; i <= NumElements; ++i) {
     Element[i]->WriteFile(F);
     if (!F) throw std::ios_base::failure("Write error in the layer report");

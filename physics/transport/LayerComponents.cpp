@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Constants.h"
 #include "core/Distribution.h"
 #include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
@@ -352,7 +353,7 @@ double TLayerPorosity::UnitCellLength(int PoreShape, double cV, double d) {
     case PoreCubical:
       return d * std::pow(1 / cV, 0.33333333333333);
     case PoreCircular:  // pi r^2 = cV L^2
-      return r * std::sqrt(3.141592653589793 / cV);
+      return r * std::sqrt(kPi / cV);
     default:
       return Infinity;
   }

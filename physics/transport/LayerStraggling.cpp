@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "physics/nuclear/MS.h"
 #include "physics/transport/Layer.h"
 
@@ -15,11 +16,9 @@ namespace {
 constexpr double kStepGrowth = 1.189207115003;            // 2^(1/4)
 constexpr double kStepShrink = 0.8408964152535173;        // 2^(-1/4)
 constexpr double kSmallestStep = 1;                       // keV; halving ends at or below it
-constexpr double kSqrt2OverPi = 0.7978845608028;          // sqrt(2/pi)
 constexpr double kOneMinus2OverPi = 0.3633802276325;      // 1 - 2/pi
 constexpr double kOneSidedVariance = 2.7519383938833184;  // 1 / (1 - 2/pi)
 constexpr double kHwhmToSigma = 0.849321800292;           // 1 / sqrt(2 ln 2)
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kNearlyParallel = 1.569225530468;  // 0.999 pi/2
 
 double TwoPieceVariance(double slow, double sup) {

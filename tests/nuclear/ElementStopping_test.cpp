@@ -150,7 +150,7 @@ TEST_F(ElementStoppingTest, AndersenZieglerByParticle) {
 
   EXPECT_NEAR(Si.Stopping_He_AZ(*MakeStopData(2, 4.0026, 14), 2000, 4.0026), 0.08246164954826819,
               1e-14);
-  EXPECT_NEAR(Si.Stopping_HI_AZ(c12, 6000, 12.0, false), 0.04312318913338996, 1e-14);
+  EXPECT_NEAR(Si.Stopping_HI_AZ(c12, 6000, 12.0, false), 0.043123189139932835, 1e-14);
 
   // Protons at E/M1; helium-3 at the energy of helium-4 of the same velocity;
   // heavy ions scaled from hydrogen; nuclear stopping added on request.
@@ -272,7 +272,7 @@ TEST_F(ElementStoppingTest, EffectiveCharges) {
   for (const Case& c : helium) EXPECT_NEAR(Si.QeffHe(c.E0), c.q, 1e-12) << c.E0;
 
   LambdaCorr = nullptr;  // correction factor 1
-  EXPECT_NEAR(Si.Qeff(6, 500), 0.7256166894487182, 1e-12);
+  EXPECT_NEAR(Si.Qeff(6, 500), 0.7256166895037655, 1e-12);
   EXPECT_NEAR(Si.Qeff(6, 1e6), 1.0, 1e-3);
   EXPECT_EQ(Si.Qeff(0, 500), 0.0);
   for (double E : {0.0, 1.0, 500.0}) EXPECT_TRUE(std::isfinite(Si.Qeff(8, E))) << E;
@@ -369,7 +369,7 @@ TEST_F(ElementStragglingTest, Yang) {
   } const cases[] = {
       {1, 1.008, 1000, 0.003229107770264375},
       {2, 4.0026, 2000, 0.013266454743435782},
-      {3, 7.016, 7000, 0.03221153968056535},
+      {3, 7.016, 7000, 0.032211539681889362},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(Si.ElStraggling_Yang(c.Z1, c.M1, c.E0), c.variance, 1e-12 * c.variance) << c.Z1;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -419,6 +422,32 @@ TEST_F(StoppingDataTest, ZieglerBiersackFileErrors) {
   EXPECT_FALSE(data.ReadCoeff_ZB());
   EXPECT_EQ(LastBox().Text, files + "The file could not be found.");
   EXPECT_EQ(NumberOfBoxes(), 4);
+}
+
+TEST_F(StoppingDataTest, ZieglerBiersackFilesAreReadOncePerVersion) {
+  WriteCoefficientFiles(Temp, 92);
+  TStopData first(2, 4.0026, 14);
+  ASSERT_TRUE(first.ReadCoeff_ZB());
+
+  // Damage A in place, same size, same time: the table read before serves.
+  const std::string a = Temp.File("SCOEF.95A");
+  const auto time = std::filesystem::last_write_time(a);
+  std::ifstream in(a, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  text[text.find("301.000000")] = 'x';
+  Temp.Write("SCOEF.95A", text);
+  std::filesystem::last_write_time(a, time);
+  TStopData second(3, 7.016, 29);
+  ASSERT_TRUE(second.ReadCoeff_ZB());
+  EXPECT_EQ(second.vFermi, Cell(29, 7));
+  EXPECT_EQ(second.IonLambda.y[5], Cell(3, 27));
+
+  // A new version of the file is read again.
+  std::filesystem::last_write_time(a, time + std::chrono::seconds(1));
+  TStopData third(2, 4.0026, 14);
+  EXPECT_FALSE(third.ReadCoeff_ZB());
+  EXPECT_EQ(LastBox().Text, "Unable to read file SCOEF.95A or SCOEF.95B.\r\nThe file is corrupt.");
 }
 
 TEST_F(StoppingDataTest, ZieglerBiersackCoversElementsUpTo92) {

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/Constants.h"
 #include "physics/nuclear/Element.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180;
 
 void SetAngles(TSetup& s, double AlphaDeg, double BetaDeg, double ThetaDeg) {
@@ -228,7 +228,7 @@ TEST(Setup, DetectorResolutionOfEachDetectorType) {
   s.TOFLength = 0.5;
   s.TOFTimeResolution.SetFWHM(2e-10);
   // 1000 keV alpha particles: v^2 = 2E/M, dt from the time resolution.
-  const double v2 = 1000 * 192970675847.07108 / 4;
+  const double v2 = 1000 * kVelocity2PerKeVPerU / 4;
   const double expected = 4 * (1000 / 0.5) * (1000 / 0.5) * v2 * (4e-20 * 0.1803368801111);
   EXPECT_DOUBLE_EQ(s.DetectorResolution2(1000, 2, 4), expected);
   EXPECT_EQ(s.DetectorResolution2(1000, 2, 0), 0);

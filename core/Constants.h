@@ -1,0 +1,25 @@
+#pragma once
+// Mathematical and unit constants shared by the physics, the simulation and
+// the file formats.
+
+#include <numbers>
+
+inline constexpr double kPi = std::numbers::pi;
+inline constexpr double kHalfPi = std::numbers::pi / 2;
+inline constexpr double kDegToRad = std::numbers::pi / 180;
+inline constexpr double kRadToDeg = 180 / std::numbers::pi;
+
+// Gaussian widths: FWHM = 2 sqrt(2 ln 2) sigma, the half width at half
+// maximum sqrt(2 ln 2) sigma, the variance FWHM^2 / (8 ln 2); with the digits
+// the program has always used, so that stored widths and spectra read back
+// bit for bit.
+inline constexpr double kSigmaToFWHM = 2.354820045031;
+inline constexpr double kFWHMToSigma = 0.424660900146;
+inline constexpr double kSqrt2Ln2 = 1.177410022515;
+inline constexpr double kHWHMToSigma = 0.849321800292;
+inline constexpr double kVariancePerFWHM2 = 0.1803368801111;
+inline constexpr double kSqrt2OverPi = 0.7978845608028;  // sqrt(2/pi)
+
+// Squared velocity ((m/s)^2) per energy per mass (keV/u):
+// 2 * 1.602176634e-16 J / 1.66053906660e-27 kg.
+inline constexpr double kVelocity2PerKeVPerU = 2 * 1.602176634e-16 / 1.66053906660e-27;
