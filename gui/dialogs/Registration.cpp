@@ -1,5 +1,6 @@
 #include "gui/dialogs/Registration.h"
 
+#include "gui/dialogs/ExperimentOptionsForms.h"
 #include "gui/dialogs/FitForm.h"
 #include "gui/dialogs/HelpHook.h"
 #include "gui/main/DialogMakers.h"
@@ -10,11 +11,13 @@ namespace zorvik::gui {
 void RegisterDialogs() {
   RegisterFitFormMaker(MakeTFitForm);
   SetHelpOpener([](const std::string& FormName, int Number) { ShowHelp(FormName, Number); });
+  RegisterExperimentOptionForms();
 }
 
 void UnregisterDialogs() {
   RegisterFitFormMaker(nullptr);
   SetHelpOpener(nullptr);
+  UnregisterExperimentOptionForms();
 }
 
 }  // namespace zorvik::gui
