@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/Calc.h"
@@ -196,8 +197,11 @@ void TDeadTimeForm::CancelButtonClick() {
 void TDeadTimeForm::HelpButtonClick() { OpenHelp("DeadTimeForm", 1); }
 
 void TDeadTimeForm::showEvent(QShowEvent* Event) {
-  Logic.TakeCopies();
-  SetValues();
+  // Shown by the program, not restored from an icon.
+  if (!Event->spontaneous()) {
+    Logic.TakeCopies();
+    SetValues();
+  }
   TZorvikForm::showEvent(Event);
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "gui/dialogs/HelpHook.h"
@@ -267,8 +268,11 @@ void TDetectorForm::CancelButtonClick() {
 void TDetectorForm::HelpButtonClick() { OpenHelp("DetectorForm", 1); }
 
 void TDetectorForm::showEvent(QShowEvent* Event) {
-  Logic.TakeCopies();
-  SetValues();
+  // Shown by the program, not restored from an icon.
+  if (!Event->spontaneous()) {
+    Logic.TakeCopies();
+    SetValues();
+  }
   TZorvikForm::showEvent(Event);
 }
 

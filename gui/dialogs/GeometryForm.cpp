@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/Calc.h"
@@ -243,8 +244,11 @@ void TGeometryForm::CancelButtonClick() {
 void TGeometryForm::HelpButtonClick() { OpenHelp("GeometryForm", 1); }
 
 void TGeometryForm::showEvent(QShowEvent* Event) {
-  Logic.TakeCopies();
-  SetValues();
+  // Shown by the program, not restored from an icon.
+  if (!Event->spontaneous()) {
+    Logic.TakeCopies();
+    SetValues();
+  }
   TZorvikForm::showEvent(Event);
 }
 

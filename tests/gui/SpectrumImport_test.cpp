@@ -38,32 +38,12 @@
 #include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/gui/MessageReceiver.h"
 
 namespace {
 
 using namespace zorvik::gui;
 namespace pf = zorvik::platform;
-
-// The main window's part: records every message it receives.
-class TReceiver : public QObject {
- public:
-  std::vector<TMessage> Received;
-  TReceiver() { SetMainFormHandle(this); }
-  ~TReceiver() override { SetMainFormHandle(nullptr); }
-  std::vector<TMessage> Take() {
-    QCoreApplication::sendPostedEvents(this);
-    std::vector<TMessage> taken;
-    taken.swap(Received);
-    return taken;
-  }
-
- protected:
-  bool event(QEvent* Event) override {
-    if (Event->type() != TAppMessageEvent::EventType()) return QObject::event(Event);
-    Received.push_back(static_cast<TAppMessageEvent*>(Event)->Message());
-    return true;
-  }
-};
 
 // The CAM reading server's object, answering from a script.
 struct TCAMAnswers {
@@ -188,7 +168,7 @@ class SpectrumImportTest : public ::testing::Test {
   pf::RecordingMessagePresenter Boxes;
   pf::RecordingStatusPanel Panel;
   TListOfElements Elements;
-  TReceiver Receiver;
+  zorvik::test::TMessageReceiver Receiver;
   std::unique_ptr<TRBSChart> Chart;
   std::unique_ptr<TSetup> Setup;
   std::unique_ptr<TElement> Projectile;

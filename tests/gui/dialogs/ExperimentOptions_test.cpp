@@ -26,10 +26,12 @@
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
+#include "formats/IDFAccess.h"
 #include "gui/dialogs/DeadTimeForm.h"
 #include "gui/dialogs/DetectorForm.h"
 #include "gui/dialogs/ExperimentOptionsLogic.h"
 #include "gui/dialogs/GeometryForm.h"
+#include "gui/dialogs/HelpHook.h"
 #include "gui/dialogs/Registration.h"
 #include "gui/main/Edits.h"
 #include "gui/main/ExperimentForms.h"
@@ -41,6 +43,7 @@
 #include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/gui/MessageReceiver.h"
 #include "tests/gui/Screenshot.h"
 
 namespace {
@@ -51,31 +54,6 @@ namespace pf = zorvik::platform;
 
 constexpr double Degree = std::numbers::pi / 180;
 
-// The main window's part: records every message; a window set as
-// Forward gets the setup changes, as the main window passes them on.
-class TReceiver : public QObject {
- public:
-  std::vector<TMessage> Received;
-  TZorvikForm* Forward = nullptr;
-  TReceiver() { SetMainFormHandle(this); }
-  ~TReceiver() override { SetMainFormHandle(nullptr); }
-  std::vector<TMessage> Take() {
-    QCoreApplication::sendPostedEvents(this);
-    std::vector<TMessage> taken;
-    taken.swap(Received);
-    return taken;
-  }
-
- protected:
-  bool event(QEvent* Event) override {
-    if (Event->type() != TAppMessageEvent::EventType()) return QObject::event(Event);
-    const TMessage& m = static_cast<TAppMessageEvent*>(Event)->Message();
-    Received.push_back(m);
-    if (Forward && m.Msg == WM_SETUPCHANGE) Forward->ProcessAppMessage(m);
-    return true;
-  }
-};
-
 // Setup and calculation settings of the test's own as the globals.
 class ExperimentOptionsTest : public ::testing::Test {
  protected:
@@ -85,6 +63,7 @@ class ExperimentOptionsTest : public ::testing::Test {
     pf::InstallMessagePresenter(&Boxes);
     ASSERT_TRUE(Elements.ReadData(std::string(ZORVIK_FIXTURES_DIR) + "/layer/ATOMDATA.DAT"));
     ListOfElements = &Elements;
+    IDFAccessInitialization();
     TheSetup = std::make_unique<TSetup>();
     OldSetup = ::Setup;
     OldCalc = ::Calc;
@@ -97,6 +76,7 @@ class ExperimentOptionsTest : public ::testing::Test {
     ::Setup = OldSetup;
     ::Calc = OldCalc;
     TheSetup.reset();
+    IDFAccessFinalization();
     ListOfElements = nullptr;
     pf::InstallMessagePresenter(nullptr);
     MessageDlgXFinalization();
@@ -146,7 +126,7 @@ class ExperimentOptionsTest : public ::testing::Test {
   TCalc TheCalc;
   TSetup* OldSetup = nullptr;
   TCalc* OldCalc = nullptr;
-  TReceiver Receiver;
+  zorvik::test::TMessageReceiver Receiver;
   zorvik::test::TTestFolder Folder{"options"};
   const void* const Sender = reinterpret_cast<const void*>(0x1234);
 };
@@ -238,6 +218,16 @@ TEST_F(ExperimentOptionsTest, DetectorSensitivityFromFilesOfEachType) {
   S().DetectorSensitivity.Reset();
   EXPECT_TRUE(d.ReadSensitivityFile(points, 4));
   EXPECT_EQ(S().DetectorSensitivity.NumPoints(), 3);
+  EXPECT_TRUE(Boxes.Boxes().empty()) << testing::PrintToString(BoxTexts());
+
+  // Types 1 and 2, and "All files" with an XML extension, take the XML reader:
+  // a data file without a sensitivity gives unity.
+  const std::string xml = std::string(ZORVIK_FIXTURES_DIR) + "/idf/own_file.xml";
+  for (int typ : {1, 2, 4}) {
+    ASSERT_TRUE(d.ReadSensitivityFile(points, 3));
+    EXPECT_TRUE(d.ReadSensitivityFile(xml, typ)) << typ;
+    EXPECT_EQ(S().DetectorSensitivity.NumPoints(), 0) << typ;
+  }
   EXPECT_TRUE(Boxes.Boxes().empty()) << testing::PrintToString(BoxTexts());
 
   const std::string message = "The file does not exist, or it is not a valid sensitivity file.";
@@ -667,6 +657,14 @@ TEST_F(ExperimentOptionsTest, TheMainWindowReachesTheWindowsThroughTheRegistrati
   ASSERT_NE(DetectorForm, nullptr);
   EXPECT_EQ(DetectorForm->SensitivityFileEdit->text().toStdString(), points);
   EXPECT_EQ(S().DetectorSensitivity.NumPoints(), 2);
+  // Each Help button opens the guide at its window's first destination.
+  std::vector<std::pair<std::string, int>> opened;
+  SetHelpOpener([&](const std::string& Name, int Number) { opened.emplace_back(Name, Number); });
+  QTest::mouseClick(DetectorForm->HelpButton, Qt::LeftButton);
+  QTest::mouseClick(GeometryForm->HelpButton, Qt::LeftButton);
+  QTest::mouseClick(DeadTimeForm->HelpButton, Qt::LeftButton);
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, int>>{
+                        {"DetectorForm", 1}, {"GeometryForm", 1}, {"DeadTimeForm", 1}}));
   UnregisterDialogs();
   EXPECT_EQ(DetectorForm, nullptr);
   EXPECT_EQ(DeadTimeForm, nullptr);
