@@ -321,6 +321,35 @@ TEST_F(SpectrumImportTest, ADamagedFileLeavesTheChartAndIsReportedWithItsName) {
   ExpectChartUnchanged();
 }
 
+TEST_F(SpectrumImportTest, DamagedFilesOfOtherFormatsLeaveTheChart) {
+  struct TDamaged {
+    int Format;
+    std::string Content;
+    std::vector<std::uintptr_t> Posted;
+  };
+  const std::vector<TDamaged> cases = {
+      {SpectrumDataFormat_Quom, "3\r\n" + Lines(9, "header") + "5 x 7\r\n", {}},
+      {SpectrumDataFormat_ISI, Lines(15, "isi header") + "1 two 3\r\n", {}},
+      {SpectrumDataFormat_IAEA, "$MEAS_TIM:\r\n90 100\r\n", {32}},
+      {SpectrumDataFormat_MPA, "[MPA]\r\nmpafmt=dat\r\n", {32}},
+      {SpectrumDataFormat_User, "3\n4.5\n", {}},
+      {SpectrumDataFormat_IDF, "<?xml version=\"1.0\"?><idf", {40}},
+  };
+  for (const TDamaged& c : cases) {
+    SCOPED_TRACE(c.Format);
+    Boxes.Clear();
+    const std::string name = Write("damaged" + std::to_string(c.Format) + ".txt", c.Content);
+    EXPECT_FALSE(Import.ReadDataFile(name, c.Format));
+    ASSERT_FALSE(Boxes.Boxes().empty());
+    EXPECT_EQ(Boxes.Boxes().back().Title, "Unable to read file");
+    EXPECT_NE(Boxes.Boxes().back().Text.find(name), std::string::npos);
+    ExpectChartUnchanged();
+    EXPECT_EQ(SetupChanges(), c.Posted);
+    EXPECT_TRUE(DataSaved);
+    EXPECT_TRUE(Calls.empty());
+  }
+}
+
 TEST_F(SpectrumImportTest, AnUnknownFormatReadsNothingAndIsRefused) {
   const std::string name = Write("run.dat", "0 5\n1 7\n");
   Setup->TReal = 100;
