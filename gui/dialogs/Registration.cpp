@@ -1,6 +1,7 @@
 #include "gui/dialogs/Registration.h"
 
 #include "gui/dialogs/CrossSectionCalcForm.h"
+#include "gui/dialogs/ExperimentOptionsForms.h"
 #include "gui/dialogs/FitForm.h"
 #include "gui/dialogs/HelpHook.h"
 #include "gui/dialogs/KinematicsForm.h"
@@ -19,6 +20,7 @@ void RegisterDialogs() {
         return Create ? &CrossSecFormInstance(Owner) : CrossSecForm;
       });
   SetHelpOpener([](const std::string& FormName, int Number) { ShowHelp(FormName, Number); });
+  RegisterExperimentOptionForms();
 }
 
 void UnregisterDialogs() {
@@ -27,6 +29,7 @@ void UnregisterDialogs() {
   FreeKinematikForm();
   FreeCrossSecForm();
   SetHelpOpener(nullptr);
+  UnregisterExperimentOptionForms();
 }
 
 }  // namespace zorvik::gui

@@ -1,0 +1,222 @@
+#include "gui/main/SpectrumImport.h"
+
+#include <filesystem>
+
+#include "core/MessageDlgX.h"
+#include "core/Status.h"
+#include "core/StringUtils.h"
+#include "formats/AVAFile.h"
+#include "formats/CAMFile.h"
+#include "formats/IDFPartial.h"
+#include "formats/MPAFile.h"
+#include "formats/RUMPFile.h"
+#include "formats/RUMPSample.h"
+#include "formats/TextSpectra.h"
+#include "formats/ZVKUtils.h"
+#include "gui/main/FileChooser.h"
+#include "gui/main/Messages.h"
+#include "gui/main/Preferences.h"
+#include "gui/main/RBSChart.h"
+#include "gui/main/SpectrumSeries.h"
+#include "gui/main/WaitCursor.h"
+#include "physics/nuclear/Element.h"
+#include "simulation/Globals.h"
+#include "simulation/Setup.h"
+#include "simulation/ValidateSetup.h"
+
+namespace zorvik::gui {
+
+// Real and live time changed, plus times read from a spectrum file.
+constexpr int TimesChanged = 40;
+constexpr int TimesRead = 32;
+constexpr int CalibrationChanged = 4;
+constexpr int EverythingChanged = 0xFFFF;
+
+const std::array<TSpectrumFormat, NumSpectrumDataFormats> SpectrumFormats{{
+    {SpectrumDataFormat_Quom, "&Quom...",
+     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadQuomFile(S, Error); }, NoSetupChange},
+    {SpectrumDataFormat_ASCII, "&ASCII...",
+     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadASCIIFile(S, Error); }, NoSetupChange},
+    {SpectrumDataFormat_CAM, "Canberra &CAM...",
+     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
+       ReadCAMFile(S, U.TReal, U.TLive, U.PulseRiseTime, U.PUROn, Error);
+     },
+     TimesChanged},
+    {SpectrumDataFormat_ISI, "I&SI...",
+     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadISIFile(S, Error); }, NoSetupChange},
+    {SpectrumDataFormat_RUMPRBS, "&Read RBS File...",
+     [](TSpectrum& S, TSetup& U, TElement& P, bool& Error) { ReadRUMP_RBSFile(P, U, S, Error); },
+     EverythingChanged},
+    {SpectrumDataFormat_User, "&User...",
+     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadUserFile(S, Error); }, NoSetupChange},
+    {SpectrumDataFormat_MCERD, "&MCERD....",
+     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) { ReadMCERDFile(S, U, Error); },
+     CalibrationChanged},
+    {SpectrumDataFormat_Swallow, "&Swallow...",
+     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadSwallowFile(S, Error); },
+     NoSetupChange},
+    {SpectrumDataFormat_Energy, "&Energy/Counts...",
+     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) { ReadEnergyFile(S, U, Error); },
+     CalibrationChanged},
+    {SpectrumDataFormat_IDF, "&XZVK and IDF...",
+     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
+       Error = !ReadIDFSpectrumFromFile(S.Name, S, U.TReal, U.TLive, U.PulseRiseTime, U.PUROn,
+                                        U.PURTime);
+     },
+     TimesChanged},
+    {SpectrumDataFormat_AVA, "Canberra A&VA...",
+     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
+       ReadAVAFile(S, U.TReal, U.TLive, U.PulseRiseTime, U.PUROn, Error);
+     },
+     TimesChanged},
+    {SpectrumDataFormat_MPA, "&FAST MPA...",
+     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) { ReadMPAFile(S, U, Error); }, TimesRead},
+    {SpectrumDataFormat_ASCIIOneColumn, "ASCII (&one column)...",
+     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadASCIIFileOneColumn(S, Error); },
+     NoSetupChange},
+    {SpectrumDataFormat_IAEA, "IAEA S&PE...",
+     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
+       ReadIAEAFile(S, U.TReal, U.TLive, Error);
+     },
+     TimesRead},
+    {SpectrumDataFormat_RUMPSpectrum, "RUMP spectrum...",
+     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
+       ReadRUMP_Spectrum(S, U.TReal, U.TLive, Error);
+     },
+     NoSetupChange},
+}};
+
+const std::array<TSpectrumMenuItem, 14> SpectrumMenuItems{{
+    {SpectrumDataFormat_ASCII, &TDataPreferences::ASCIIVisible, "ASCII"},
+    {SpectrumDataFormat_ASCIIOneColumn, &TDataPreferences::ASCIIOneColumnVisible, nullptr},
+    {SpectrumDataFormat_AVA, &TDataPreferences::AVAVisible, nullptr},
+    {SpectrumDataFormat_CAM, &TDataPreferences::CAMVisible, "Canberra"},
+    {SpectrumDataFormat_Energy, &TDataPreferences::EnergyVisible, nullptr},
+    {SpectrumDataFormat_MPA, &TDataPreferences::MPAVisible, nullptr},
+    {SpectrumDataFormat_IAEA, &TDataPreferences::IAEAVisible, nullptr},
+    {SpectrumDataFormat_Quom, &TDataPreferences::QuomVisible, nullptr},
+    {SpectrumDataFormat_ISI, &TDataPreferences::ISIVisible, nullptr},
+    {SpectrumDataFormat_MCERD, &TDataPreferences::MCERDVisible, nullptr},
+    {SpectrumDataFormat_RUMPSpectrum, &TDataPreferences::RUMPSpectrumVisible, nullptr},
+    {SpectrumDataFormat_Swallow, &TDataPreferences::SwallowVisible, nullptr},
+    {SpectrumDataFormat_User, &TDataPreferences::UserVisible, "User"},
+    {SpectrumDataFormat_IDF, &TDataPreferences::IDFVisible, nullptr},
+}};
+
+std::array<bool, 14> SpectrumDataVisibility(const TDataPreferences& Preferences, int SimulationMode,
+                                            const std::array<bool, 14>& Current) {
+  if (SimulationMode != 0) return Current;
+  std::array<bool, 14> visible{};
+  for (std::size_t i = 0; i < SpectrumMenuItems.size(); ++i)
+    visible[i] = Preferences.*(SpectrumMenuItems[i].Visible);
+  return visible;
+}
+
+void CalculateSmoothedData(const TSpectrum* Spectrum, std::unique_ptr<TSpectrum>& Smoothed) {
+  SmoothN23HTArray(Spectrum, Smoothed, SmoothWindowWidth - 1);
+}
+
+namespace {
+
+// The status text of a command, cleared on every path out of it.
+class TStatusText {
+ public:
+  explicit TStatusText(const char* Text) {
+    if (::Status) ::Status->Show(Text);
+  }
+  ~TStatusText() {
+    if (::Status) ::Status->Show("");
+  }
+  TStatusText(const TStatusText&) = delete;
+  TStatusText& operator=(const TStatusText&) = delete;
+};
+
+constexpr char ReadingText[] = "Reading spectrum data file...";
+
+void ReadFileError(const std::string& FileName) {
+  if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName);
+}
+
+}  // namespace
+
+TSetup& TSpectrumImport::TheSetup() const { return Setup ? *Setup : *::Setup; }
+TElement& TSpectrumImport::TheProjectile() const {
+  return Projectile ? *Projectile : *::Projectile;
+}
+
+bool TSpectrumImport::ReadDataFile(const std::string& FileName, int Format) {
+  TStatusText status(ReadingText);
+  TWaitCursor cursor(true);
+  TSpectrum s(FileName);
+
+  if (Format < 0 || Format >= NumSpectrumDataFormats) {
+    ReadFileError(FileName);
+    return false;
+  }
+  const TSpectrumFormat& format = SpectrumFormats[static_cast<std::size_t>(Format)];
+  TSetup& setup = TheSetup();
+  bool error = false;
+  format.Read(s, setup, TheProjectile(), error);
+
+  setup.CalculateLiveTimeCorrection = TValidateSetup::IsValidDeadTime(setup.TReal, setup.TLive);
+  if (format.SetupChange != NoSetupChange) SendMessageSetupChange(format.SetupChange);
+
+  if (error) {
+    ReadFileError(FileName);
+    return false;
+  }
+
+  if (SetDataSaved) SetDataSaved(false);
+  if (UpdateShowSpectrumItems) UpdateShowSpectrumItems();
+  if (Chart) {
+    SpectrumToSeries(&s, Chart->ExpSeries);
+    if (Chart->ExpSeries)
+      Chart->ExpSeries->SetSpectrumName(std::filesystem::path(FileName).filename().string());
+    std::unique_ptr<TSpectrum> smoothed;
+    CalculateSmoothedData(&s, smoothed);
+    SpectrumToSeries(smoothed.get(), Chart->ExpSmoothSeries);
+    if (Chart->ExpSmoothSeries && Chart->ExpSeries)
+      Chart->ExpSmoothSeries->SetSpectrumName(
+          ConcatWords(Chart->ExpSeries->SpectrumName(), "(Smoothed)"));
+    if (AutoScaling && AutoScaling()) Chart->Scale(Chart->ExpSeries);
+  }
+  if (UpdateSpectrumForms) UpdateSpectrumForms();
+  if (ShowChi2) ShowChi2();
+  return true;
+}
+
+bool TSpectrumImport::OpenDataFile(int Format) {
+  TStatusText status(ReadingText);
+  TFileDialogRequest request;
+  request.Parent = DialogParent;
+  request.Filter = GetSpectrumDataFilter(Format);
+  std::string fileName;
+  int filterIndex = 1;
+  if (!ChooseFile(request, fileName, filterIndex)) return false;
+  return ReadDataFile(fileName, Format);
+}
+
+void TSpectrumImport::ReadRUMPSampleDescription() {
+  TFileDialogRequest request;
+  request.Parent = DialogParent;
+  request.Filter = RUMPSampleDescriptionFilter;
+  std::string fileName;
+  int filterIndex = 1;
+  if (!ChooseFile(request, fileName, filterIndex)) return;
+  TWaitCursor cursor(true);
+  ReadRUMP_LCMFile(Target ? *Target : *::Target, Foil ? *Foil : *::Foil, fileName);
+}
+
+void TSpectrumImport::WriteRUMPSampleDescription() {
+  TFileDialogRequest request;
+  request.Parent = DialogParent;
+  request.Filter = RUMPSampleDescriptionFilter;
+  request.Save = true;
+  std::string fileName;
+  int filterIndex = 1;
+  if (!ChooseFile(request, fileName, filterIndex)) return;
+  TWaitCursor cursor(true);
+  WriteRUMP_LCMFile(Target ? *Target : *::Target, Foil ? *Foil : *::Foil, fileName);
+}
+
+}  // namespace zorvik::gui

@@ -1,0 +1,121 @@
+#pragma once
+// Import of a measured spectrum: the reader of each of the fifteen formats,
+// what it fills besides the spectrum, and the setup change it reports; the
+// dispatcher that puts the spectrum and its smoothed copy into the chart;
+// the file commands of the import and of RUMP sample descriptions. The
+// dispatcher works on the document's model objects and the chart; what the
+// main window does around an import is injected.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "simulation/Spectrum.h"
+
+class QWidget;
+class TElement;
+class TSetup;
+class TTarget;
+
+namespace zorvik::gui {
+
+class TDataPreferences;
+class TRBSChart;
+
+enum TSpectrumDataFormat : int {
+  SpectrumDataFormat_Quom = 0,
+  SpectrumDataFormat_ASCII = 1,
+  SpectrumDataFormat_CAM = 2,
+  SpectrumDataFormat_ISI = 3,
+  SpectrumDataFormat_RUMPRBS = 4,
+  SpectrumDataFormat_User = 5,
+  SpectrumDataFormat_MCERD = 6,
+  SpectrumDataFormat_Swallow = 7,
+  SpectrumDataFormat_Energy = 8,
+  SpectrumDataFormat_IDF = 9,
+  SpectrumDataFormat_AVA = 10,
+  SpectrumDataFormat_MPA = 11,
+  SpectrumDataFormat_ASCIIOneColumn = 12,
+  SpectrumDataFormat_IAEA = 13,
+  SpectrumDataFormat_RUMPSpectrum = 14,
+};
+inline constexpr int NumSpectrumDataFormats = 15;
+
+// Setup-change value meaning "nothing posted".
+inline constexpr int NoSetupChange = -1;
+
+// One import format: the reader with the model objects it fills, and the
+// value of the setup-change message posted after it.
+struct TSpectrumFormat {
+  TSpectrumDataFormat Format;
+  const char* Caption;  // menu item
+  // Reads Spectrum.Name into Spectrum and, for some formats, the setup or
+  // the incident ion; Error tells a failed read.
+  void (*Read)(TSpectrum& Spectrum, TSetup& Setup, TElement& Projectile, bool& Error);
+  int SetupChange;  // NoSetupChange: none
+};
+// By format index.
+extern const std::array<TSpectrumFormat, NumSpectrumDataFormats> SpectrumFormats;
+
+// The items of File > Read spectrum data in menu order, with the preference
+// they follow; RUMP RBS files are read from File > RUMP.
+struct TSpectrumMenuItem {
+  TSpectrumDataFormat Format;
+  bool TDataPreferences::*Visible;
+  const char* ToolButton;  // caption of its tool button; null: none
+};
+extern const std::array<TSpectrumMenuItem, 14> SpectrumMenuItems;
+
+// Which menu items (by SpectrumMenuItems index) are visible: in mode 0 each
+// follows its preference; in mode 1 (PIGE) they keep the visibility given.
+std::array<bool, 14> SpectrumDataVisibility(const TDataPreferences& Preferences, int SimulationMode,
+                                            const std::array<bool, 14>& Current);
+
+// Smoothed := the running-median smoothing "(N-1)2N3Htwice" of Spectrum with
+// N = SmoothWindowWidth - 1, created when null, named after Spectrum with
+// "(Smoothed)" and with Spectrum's highest channel.
+void CalculateSmoothedData(const TSpectrum* Spectrum, std::unique_ptr<TSpectrum>& Smoothed);
+
+// The import into the document. Null model pointers mean the globals.
+class TSpectrumImport {
+ public:
+  TSetup* Setup = nullptr;
+  TElement* Projectile = nullptr;
+  TTarget* Target = nullptr;
+  TTarget* Foil = nullptr;
+  TRBSChart* Chart = nullptr;
+  QWidget* DialogParent = nullptr;
+
+  // What the main window does around an import; each may be empty.
+  std::function<void(bool)> SetDataSaved;
+  std::function<bool()> AutoScaling;              // Plot > Auto scaling ticked
+  std::function<void()> UpdateShowSpectrumItems;  // Show experimental / smoothed items
+  std::function<void()> UpdateSpectrumForms;      // the open tool windows
+  std::function<void()> ShowChi2;                 // the chi-square panel
+
+  // Reads FileName in Format into a new spectrum; on success it replaces the
+  // experimental series and its smoothed copy. The acquisition times decide
+  // the live-time correction after every read, and the format's setup
+  // change is posted whether the read succeeded or not. A failed read or an
+  // unknown format gives the "Unable to read file" box and false, the chart
+  // unchanged (an unknown format also posts nothing).
+  bool ReadDataFile(const std::string& FileName, int Format);
+  // The open dialog with the format's filter, then ReadDataFile; false when
+  // cancelled.
+  bool OpenDataFile(int Format);
+
+  // File > RUMP > Read / Write Sample Description File...: target and
+  // absorber foil from or to a ".LCM" file chosen in a file dialog.
+  void ReadRUMPSampleDescription();
+  void WriteRUMPSampleDescription();
+
+ private:
+  TSetup& TheSetup() const;
+  TElement& TheProjectile() const;
+};
+
+inline constexpr char RUMPSampleDescriptionFilter[] =
+    "RUMP sample description files (*.LCM)|*.LCM|All files (*.*)|*.*";
+
+}  // namespace zorvik::gui
