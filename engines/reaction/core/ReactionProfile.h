@@ -42,7 +42,8 @@ struct ReactionStrategies {
 
 // Numerics that differ between builds.
 struct NumericOptions {
-  bool singlePrecisionCoulombPhase = false;  // COULPH rounds its running phase to 32 bits
+  bool singlePrecisionCoulombPhase = false;       // COULPH rounds its running phase to 32 bits
+  bool singlePrecisionEtaInPartialWaves = false;  // RADMESH rounds eta in x - eta + 6
 };
 
 struct ReactionProfile {
