@@ -114,7 +114,7 @@ void KINEM(ReactionEngine& eng, double E, double& Elab, double& Ecm, double& k, 
   q.twoMuOverHbar2 = static_cast<float>(kC1 * r.mu);
   const double charge = F(q.Z1 * q.Z2 * kE2) / 2.0;
   q.etaSqrtEcm = static_cast<float>(root * charge);
-  eta = root * charge / std::sqrt(Ecm);
+  eta = charge == 0.0 ? 0.0 : root * charge / std::sqrt(Ecm);  // also at Ecm = 0
 }
 
 void RADMESH(ReactionEngine& eng, int NRAin, int NLMin, double hin, double E, double& Elab,
@@ -178,7 +178,7 @@ void CHPHAS(ReactionEngine& eng, double E, int NLM, int irel, double m1, double 
   const Kinematics r = Compute(E, irel >= 1, m1, m2, 0.0);
   Ecm = r.ecm;
   k = std::sqrt(std::fabs(F(r.k2)));
-  eta = std::sqrt(kC1 * r.mu) * Z1Z2 * F(kE2) / (2.0 * std::sqrt(Ecm));
+  eta = Z1Z2 == 0.0 ? 0.0 : std::sqrt(kC1 * r.mu) * Z1Z2 * F(kE2) / (2.0 * std::sqrt(Ecm));
   for (int L = 0; L < NLM; ++L) sigma[L] = phi[L] = 0.0;
   if (eta == 0.0 || NLM < 1) return;
   COULPH(eta, NLM - 1, sigma, eng.profile.numerics.singlePrecisionCoulombPhase);

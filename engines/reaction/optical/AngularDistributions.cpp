@@ -174,7 +174,7 @@ void RESUME(ReactionEngine& eng, AngularWorkspace& ws, const CompoundStore* stor
   const Layout lay(twoSa, twoJa, twoSb, twoJb, NLM, nth);
   CheckMatrix(2LL * NLM * lay.MTI * lay.NSI * lay.NSF * lay.MTF, lezmatr);
 
-  const bool filing = store && store->flag != 0;
+  const bool filing = store && store->flag != 0 && store->direct && store->energyIndex;
   const bool skip = store && (lim.storeWhileSwitchNonZero ? store->flag > 0 : store->flag != 0);
   double sum = 0.0;
   for (int iTb = 1; iTb <= lay.MTF; ++iTb)

@@ -143,6 +143,9 @@ TEST_F(AngularTest, SpinHalfNonFlipAndFlipAmplitudes) {
       if (sign == 0 && std::fabs(P) > 0.1) sign = r.polarization()[i] / P > 0 ? 1 : -1;
       expected.push_back(P);
       got.push_back(r.polarization()[i]);
+      // Elastic scattering: the analysing power of the incoming spin equals the
+      // polarisation of the outgoing one.
+      EXPECT_NEAR(r.v[4][i], r.polarization()[i], 1e-9) << trial << " " << t;
       for (int q = 0; q <= 2; ++q) EXPECT_EQ(r.T(q)[i], 0.0);
     }
   }

@@ -224,6 +224,13 @@ TEST_F(KinematicsTest, PartialWaveRules) {
 }
 
 TEST_F(KinematicsTest, NoMeshWithoutEnergy) {
+  // Kinematics at rest: no wave number, and a neutral channel keeps eta 0.
+  Channel(1, 26056, 0);
+  double Elab = -1, Ecm = -1, k = -1, eta = -1;
+  KINEM(eng, 0.0, Elab, Ecm, k, eta, kNeutron, kFe56);
+  EXPECT_EQ(Ecm, 0.0);
+  EXPECT_EQ(k, 0.0);
+  EXPECT_EQ(eta, 0.0);
   Potential();
   Channel(1001, 26056, 0);
   console.str("");

@@ -153,6 +153,10 @@ TEST_F(LegendreTableTest, StopsOfTheReader) {
             "Stop - Program terminated.\n");
   EXPECT_EQ(Stopped([&] { Load(Table(1001, 21)); }),
             "\n\nStop in LEGTAB because nstate=21 > 20\nStop - Program terminated.\n");
+  std::string many = "      6012    1    1\r\n     + 0.0\r\n   0.00000\r\n";
+  for (int i = 1; i <= 201; ++i) many += RecordLine(1, 0, i, 0.0, 0, 0);
+  EXPECT_EQ(Stopped([&] { Load(many); }),
+            "\n\nStop in LEGTAB because nen=201 > 200\nStop - Program terminated.\n");
   // A record of a state that is not listed: return code 30.
   std::string t = Table();
   t.replace(t.find("   4.43905"), 10, "   4.43950");
