@@ -229,6 +229,14 @@ TEST_F(AngularTest, SizeLimits) {
   EXPECT_EQ(ws.Z[1080], 7.0);
   EXPECT_GT(r.sigma()[499], 0.0);  // 500 angles: LEAMAT 9,000
 
+  // ELSCAT refuses a matrix beyond lezmatr before filling it: 2 x 10401 x 3 x 3 > 187200.
+  auto many = Amplitudes(2, 10401, 1.0, [&](int, int) { return cd(0.5, 0.1); });
+  EXPECT_NE(Stopped([&] {
+              ELSCAT(eng, ws, nullptr, 2, 10401, 1, 1.0, 0.0, many.data(), signuc, angles.data(),
+                     r.Out());
+            }).find("     lzmat= 187218  > lezmatr= 187200\n"),
+            std::string::npos);
+
   // A deuteron on a spin-1 target: 160 angles pass (LEAMAT 25,920), 161 stop.
   std::vector<double> Z(2 * 4 * 81, 0.0);
   auto call = [&](int nlm, int nth, int lezmatr, std::vector<double>& z) {
