@@ -242,6 +242,14 @@ TEST(AmplitudeTable, HeaderAndBlocks) {
             1);
   EXPECT_EQ(console.str(),
             "\n\nStop in AMPOUT because NLM=513 > 512\nStop - Program terminated.\n");
+  // A table shorter than its blocks is not read beyond its end.
+  console.str("");
+  EXPECT_EQ(engine::RunProgram(
+                rt, [&] { AMPOUT(rt, 6, 2, "+", 2, 1, 2, 4, 40, big.data(), 0, 5, 1, 0); }),
+            1);
+  EXPECT_EQ(
+      console.str(),
+      "\n\nStop in AMPOUT because the table holds 40 < 96 values\nStop - Program terminated.\n");
 }
 
 }  // namespace
