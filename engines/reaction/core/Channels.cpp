@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "engines/reaction/core/NumericUtils.h"
+#include "engines/reaction/core/RunData.h"
+#include "engines/reaction/runtime/EngineStop.h"
+#include "engines/reaction/runtime/FormatIO.h"
 
 namespace reaction {
 
@@ -12,6 +15,64 @@ constexpr LightParticle kParticles[] = {
     {"d   ", "deuteron", 1002, 1.0f}, {"t   ", "triton  ", 1003, 0.5f},
     {"h   ", "he-3    ", 2003, 0.5f}, {"a   ", "alpha   ", 2004, 0.0f},
     {"g   ", "gammaray", 0, 0.0f}};
+constexpr int kDeckUnit = 5;
+constexpr const char* kRecordLine1 = "(I10,14I5)";
+constexpr const char* kRecordLine2 = "(F10.5)";
+// Table entries whose projectile codes tell whether a channel table exists.
+constexpr int kTableProbe = 8;
+
+[[noreturn]] void AbsentParticle(const char* routine, int emptyLines, int iza1) {
+  std::vector<std::string> lines(static_cast<std::size_t>(emptyLines));
+  lines.push_back(std::string(10, ' ') + "Stop in " + routine +
+                  " because particle with iza1=" + engine::EditInteger(iza1, 8) + " is absent");
+  throw engine::EngineStop(lines);
+}
+
+void Load(WorkingSet& w, const ChannelEntry& e) {
+  w.twoS = e.twoS;
+  w.twoJ = e.twoJ;
+  w.targetParity = e.targetParity;
+  w.projectileZA = e.projectileZA;
+  w.targetZA = e.targetZA;
+  w.projectileZ = e.projectileZ;
+  w.projectileA = e.projectileA;
+  w.targetZ = e.targetZ;
+  w.targetA = e.targetA;
+  w.projectileSymbol = e.projectileSymbol;
+  w.targetSymbol = e.targetSymbol;
+  w.NLM = e.NLM;
+  w.NRA = e.NRA;
+  w.nopt = e.nopt;
+  w.irad = e.irad;
+  w.irel = e.irel;
+  w.ires9 = e.ires9;
+  w.ispo = e.ispo;
+  w.projectileMass = e.projectileMass;
+  w.targetMass = e.targetMass;
+  w.massFraction = e.massFraction;
+  w.targetCubeRoot = e.targetCubeRoot;
+  w.projectileCubeRoot = e.projectileCubeRoot;
+  w.step() = e.step;
+  w.s = static_cast<float>(w.twoS) / 2.0f;
+  w.J = static_cast<float>(w.twoJ) / 2.0f;
+}
+
+void FillFirstSet(ReactionEngine& eng, const char* routine, int emptyLines, int nopt, int irad,
+                  int irel, int ires9, int NLM, int ispo, int NRA, int iza1, int iza2, float step) {
+  ChannelEntry e;
+  e.projectileZA = iza1;
+  e.targetZA = iza2;
+  e.nopt = nopt;
+  e.NRA = NRA;
+  e.NLM = NLM;
+  e.ispo = ispo;
+  e.irad = irad;
+  e.irel = irel;
+  e.ires9 = ires9;
+  e.step = step;
+  if (!DeriveChannel(e, eng.groundStates, eng.rt)) AbsentParticle(routine, emptyLines, iza1);
+  Load(eng.sets.first, e);
+}
 }  // namespace
 
 std::span<const LightParticle> ParticleTable() { return kParticles; }
@@ -55,6 +116,46 @@ bool DeriveChannel(ChannelEntry& e, GroundStates& gs, engine::RunTime& rt) {
   e.twoS = static_cast<int>(2 * spin);
   e.twoJ = static_cast<int>(2 * J);
   return true;
+}
+
+void readchn(ReactionEngine& eng, int& n) {
+  ChannelTable& table = eng.channels;
+  if (n > ChannelTable::kCapacity) n = ChannelTable::kCapacity;
+  for (int k = 1; k <= n; ++k) {
+    ChannelEntry e;
+    eng.rt.Read(kDeckUnit, kRecordLine1,
+                engine::InList()(e.targetZA)(e.projectileZA)(e.nopt)(e.NRA)(e.NLM)(e.ispo)(e.irad)(
+                    e.irel)(e.ires9));
+    eng.rt.Read(kDeckUnit, kRecordLine2, engine::InList()(e.step));
+    if (!DeriveChannel(e, eng.groundStates, eng.rt)) AbsentParticle("readchn", 3, e.projectileZA);
+    table.entry[static_cast<std::size_t>(k)] = e;
+  }
+  table.count = n;
+}
+
+void loadcn(ReactionEngine& eng, int kind, int ich) {
+  const ChannelTable& table = eng.channels;
+  bool any = false;
+  for (int k = 1; k <= kTableProbe; ++k)
+    any = any || table.entry[static_cast<std::size_t>(k)].projectileZA != 0;
+  if (!any) throw engine::EngineStop({"", "", "", std::string(10, ' ') + "Stop in loadcn"});
+  // An index outside the table would load a zero entry whose zero masses the
+  // kinematics divide by.
+  if (ich < 1 || ich > table.count || ich > ChannelTable::kCapacity)
+    throw engine::EngineStop({"", "",
+                              "Stop in loadcn because ich=" + std::to_string(ich) +
+                                  " > nchan=" + std::to_string(table.count)});
+  Load(kind == 2 ? eng.sets.second : eng.sets.first, table.entry[static_cast<std::size_t>(ich)]);
+}
+
+void projtarg(ReactionEngine& eng, int nopt, int irad, int irel, int ires9, int NLM, int ispo,
+              int NRA, int iza1, int iza2, float step) {
+  FillFirstSet(eng, "projtarg", 3, nopt, irad, irel, ires9, NLM, ispo, NRA, iza1, iza2, step);
+}
+
+void chankin(ReactionEngine& eng, int nopt, int irad, int irel, int ires9, int NLM, int ispo,
+             int NRA, int iza1, int iza2, float step) {
+  FillFirstSet(eng, "chankin", 2, nopt, irad, irel, ires9, NLM, ispo, NRA, iza1, iza2, step);
 }
 
 }  // namespace reaction

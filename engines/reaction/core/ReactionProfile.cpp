@@ -7,11 +7,12 @@ namespace reaction {
 ReactionProfile DwbaEngineProfile() {
   ReactionProfile p;
   p.program = "dwba-engine";
+  p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
   return p;
 }
 
 ReactionEngine::ReactionEngine(engine::RunTime& runTime, ReactionProfile prof)
-    : rt(runTime), profile(std::move(prof)) {
+    : rt(runTime), profile(std::move(prof)), sets(profile.limits.angles) {
   const ReactionLimits& l = profile.limits;
   run.E.assign(static_cast<std::size_t>(l.energies) + 1, 0.0f);
   run.angles.assign(static_cast<std::size_t>(l.angles) + 1, 0.0f);

@@ -28,6 +28,17 @@ struct DeckFormats {
   std::string selection = "(2I5,4X,A1,I2,F10.5)";
 };
 
+// Sizes of the angular-distribution step.
+struct AngularLimits {
+  int elasticAmplitudes = 187200;  // lezmatr of the elastic amplitude matrix
+  int angleAmplitudes = 26000;     // LEAMAT: amplitudes at the angles
+  int legendreValues = 22000;      // NSVL: associated Legendre values
+  // Amplitude-store mode of the later builds: amplitudes are filed while the switch is
+  // not 0 and the angles are skipped only while it is positive. Here a set flag files
+  // them and skips the angles.
+  bool storeWhileSwitchNonZero = false;
+};
+
 // A step of the run; empty when the build does not have it yet.
 using EngineStep = std::function<void(ReactionEngine&)>;
 
@@ -42,7 +53,8 @@ struct ReactionStrategies {
 
 // Numerics that differ between builds.
 struct NumericOptions {
-  bool singlePrecisionCoulombPhase = false;  // COULPH rounds its running phase to 32 bits
+  bool singlePrecisionCoulombPhase = false;       // COULPH rounds its running phase to 32 bits
+  bool singlePrecisionEtaInPartialWaves = false;  // RADMESH rounds eta in x - eta + 6
 };
 
 struct ReactionProfile {
@@ -50,6 +62,7 @@ struct ReactionProfile {
   ReactionLimits limits;
   DeckFormats formats;
   NumericOptions numerics;
+  AngularLimits angular;
   ReactionStrategies strategies;
 };
 

@@ -10,6 +10,7 @@
 #include "engines/reaction/core/Channels.h"
 #include "engines/reaction/core/Masses.h"
 #include "engines/reaction/core/NumericUtils.h"
+#include "engines/reaction/core/Potential.h"
 #include "engines/reaction/core/ReactionProfile.h"
 #include "engines/reaction/runtime/RunTime.h"
 
@@ -80,6 +81,10 @@ struct ReactionEngine {
   LogFactorials faclog;
   GroundStates groundStates;
   ChannelTable channels;
+  WorkingSets sets;
+  ChannelQuantities channel;     // of the channel being set up
+  PotentialBlock potential;      // of the channel being set up
+  EnergyDependentSet energySet;  // for the whole run
 };
 
 }  // namespace reaction

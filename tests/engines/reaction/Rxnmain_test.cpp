@@ -284,10 +284,9 @@ TEST(RxnmainRun, WholeRunAndItsEnd) {
   EXPECT_EQ(console.str(), "absent .inp: file not found\nStop - Program terminated.\n");
 
   // Sections whose calculation this build does not have stop with a message.
-  for (int which = 0; which < 4; ++which) {
+  for (int which = 1; which < 4; ++which) {
     Control c;
     std::vector<std::string> body = {"       2.5"};
-    if (which == 0) c.nchan = 1;
     if (which == 1) c.idwba = 1;
     if (which == 2) c.nlev = 2;
     if (which == 3) {
