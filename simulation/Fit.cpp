@@ -72,6 +72,7 @@ constexpr double MinExpectedCounts = 1e-10;
 using TStepSizes = std::array<double, MaxFitParameters + 1>;
 
 int Simulations = 0;  // of the latest fit
+int RescaledEvaluations = 0;
 
 // An evaluation of the fit ended by the abort command; unwinds to the end
 // of the search.
@@ -139,7 +140,10 @@ class TFitRun {
   }
   // The chi-square minimised by the search (see FLikelihood); sets
   // FReportedChi2 and FChannelsInRange.
-  double Chi2OfSpectrum();
+  double Chi2OfSpectrum(std::span<const double> sim);
+  // NdO of V over that of the last transport when V differs from it only in
+  // NdO and the counts are proportional to NdO (no pile-up); 0 otherwise.
+  double RescaleRatio(const TVertex& V) const;
   void CheckVertex(TVertex& V);
   void SumOfCounts(double& SumExp, double& SumSim);
   void Order();
@@ -173,6 +177,10 @@ class TFitRun {
   // which is robust far from the minimum, and then the Poisson likelihood
   // chi-square, which is unbiased at low counts.
   bool FLikelihood = false;
+  // The last transport's parameters and counts: an evaluation that changes
+  // only NdO rescales them.
+  std::vector<double> FLastParam;
+  std::vector<double> FLastCounts, FScaledCounts;
 };
 
 void ShowStatus(const std::string& Text) {
@@ -233,8 +241,8 @@ double PoissonDeviance(double e, double s) {
   return 2 * (s - e + e * std::log(e / s));
 }
 
-double TFitRun::Chi2OfSpectrum() {
-  const std::span<const double> exp = Values(FExp), sim = Values(*Spectrum);
+double TFitRun::Chi2OfSpectrum(std::span<const double> sim) {
+  const std::span<const double> exp = Values(FExp);
   double objective = 0;
   FReportedChi2 = 0;
   FChannelsInRange = 0;
@@ -259,10 +267,32 @@ double TFitRun::Chi2OfSpectrum() {
   return 0;
 }
 
+double TFitRun::RescaleRatio(const TVertex& V) const {
+  const int posNdO = Pos(FitSlotNdO);
+  if (posNdO < 1 || FLastParam.empty() || Setup->CalculatePileup) return 0;
+  for (int j = 1; j <= n; ++j)
+    if (j != posNdO && V.Param[Ix(j)] != FLastParam[Ix(j)]) return 0;
+  const double last = FLastParam[Ix(posNdO)], now = V.Param[Ix(posNdO)];
+  return last > 0 && now > 0 ? now / last : 0;
+}
+
 double TFitRun::CalculateChi2(const TVertex& V) {
   WriteModel(V);
+  if (const double ratio = RescaleRatio(V); ratio > 0) {
+    FScaledCounts.resize(FLastCounts.size());
+    for (std::size_t c = 0; c < FLastCounts.size(); ++c) FScaledCounts[c] = FLastCounts[c] * ratio;
+    ++RescaledEvaluations;
+    return Chi2OfSpectrum(FScaledCounts);
+  }
   SimulateModel();
-  const double chi = Chi2OfSpectrum();
+  const std::span<const double> sim = Values(*Spectrum);
+  const double chi = Chi2OfSpectrum(sim);
+  if (Aborted || Simulate->DataOverflow) {
+    FLastParam.clear();
+  } else {
+    FLastParam.assign(V.Param.begin(), V.Param.end());
+    FLastCounts.assign(sim.begin(), sim.end());
+  }
   Simulate->DoneSpectrum();
   return chi;
 }
@@ -621,12 +651,14 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
 }  // namespace
 
 int FitSimulations() { return Simulations; }
+int FitRescaledEvaluations() { return RescaledEvaluations; }
 
 void Fit(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
          int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
          int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter, double& Chi2,
          bool& Failed, std::string& Msg) {
   Simulations = 0;
+  RescaledEvaluations = 0;
   TFitRun run(EnergyCalibration, ParticlesSr, LayerRoughness, LayerComposition, LayerNr,
               Chi2Evaluation, ExpSpectrum, MaxIterations, Accuracy, CalculateErrors,
               FixedParameter);

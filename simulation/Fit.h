@@ -72,6 +72,9 @@ constexpr int MaxErrorStepReductions = 10;
 
 // Simulations run by the latest call of Fit, its error estimate included.
 int FitSimulations();
+// Evaluations of the latest call of Fit that changed only particles * sr and
+// rescaled the last simulation instead of running one.
+int FitRescaledEvaluations();
 
 // The fit (see the unit comment). LayerNr is the 1-based layer of roughness
 // and composition. MaxIterations (at least 1) bounds the simplex

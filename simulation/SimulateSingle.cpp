@@ -29,7 +29,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr double NoStepFactor = 1000000;
 // Slabs in a row in which the incident ion neither loses energy nor moves
 // before the run is given up: such a run would never end.
 constexpr int MaxStillSlabs = 1000;
@@ -158,7 +157,123 @@ double InitialEnergyStep(const TIonState& IonIn0, const TaGauss& StartingStraggl
   return step;
 }
 
+// Energy of the product of the slab's middle at the detector, followed with
+// energy loss only from the middle of the slab between IonIn0 and depth x1;
+// 0 when it is lost on the way (below the cut-off or no energy left). The
+// surface and foil shifts are the means of the slab's two ends.
+double MiddleProductEnergy(const TIonState& IonIn0, double x1, double cosAlpha, double Theta,
+                           int lay, int el, int iso, int CrsecNr, const TFrontValues& f,
+                           const TReactionProduct& P, TIonState& IonMid) {
+  bool scratch = false;
+  double unused = 0;
+  IonMid.SetEqual(IonIn0);
+  MoveParticleOneStep(IonMid, (x1 - IonIn0.x) / 2, cosAlpha, *Target, scratch, true);
+  Target->StragglingByCrossSec(lay, el, iso, CrsecNr, IonMid, Theta, unused, *Calc);
+  Target->Scatter(lay, el, iso, CrsecNr, IonMid, Theta);
+  const auto lost = [&] {
+    return (SimulationMode == 0 && IonMid.Z > 0 && Calc->EMin > IonMid.ElStraggling.Mean()) ||
+           P.EnergyBelowZero;
+  };
+  if (lost()) {
+    IonMid.ElStraggling.E0 = 0;
+  } else {
+    IonMid.MSStraggling.Reset();
+    TargetOut->EnergyAtSurface(IonMid, Setup->cosBeta, *Calc, true);
+  }
+  IonMid.ElStraggling.E0 += (f.SurfaceShift + P.SurfaceShift) / 2;
+  if (lost()) {
+    IonMid.ElStraggling.E0 = 0;
+  } else {
+    IonMid.x = Foil->D;
+    Foil->EnergyAtSurface(IonMid, 1, *Calc, true);
+  }
+  IonMid.ElStraggling.E0 += (f.FoilShift + P.FoilShift) / 2;
+  if (!Setup->IsThickDetector()) {
+    IonMid.x = Setup->DetectorLayer.D;
+    IonMid.MSStraggling.Reset();
+    IonMid.PorosityStraggling.Reset();
+    TStraggling deposited;
+    Setup->DetectorLayer.EnergyDeposition(IonMid, deposited, unused, 1, *Calc, false);
+    IonMid.ElStraggling.SetEqual(deposited);
+  }
+  return IonMid.ElStraggling.Mean();
+}
+
+// Reactions of the slab between IonIn0 and IonIn1 per unit weight: the cross-
+// section averaged over the slab's incident energies (with the straggling of
+// both ends at accuracy 2), at the mean energy when they are equal.
+double SlabMeanCrossSection(const TIsotope& isotope, const TIonState& IonIn0,
+                            const TIonState& IonIn1, double Theta, int CrsecNr) {
+  const double E0in = IonIn0.ElStraggling.Mean(), E1in = IonIn1.ElStraggling.Mean();
+  if (E0in == E1in)
+    return isotope.CrossSec((E0in + E1in) / 2, Theta, CrsecNr, Calc->ScreeningModel);
+  const TStraggling& s0 = IonIn0.ElStraggling;
+  const TStraggling& s1 = IonIn1.ElStraggling;
+  const double integral =
+      Calc->AccuracyCrSecStragg == 2
+          ? isotope.CrossSec_aGauss_Integral(E0in, s0.slow * s0.slow, s0.sup * s0.sup, E1in,
+                                             s1.slow * s1.slow, s1.sup * s1.sup, Theta, CrsecNr,
+                                             Calc->ScreeningModel, 0)
+          : isotope.CrossSec_Integral(E0in, E1in, Theta, CrsecNr, Calc->ScreeningModel);
+  return integral / std::fabs(E0in - E1in);
+}
+
+// Spectrum row of an isotope: hydrogen entered with mass 2 or 3 counts into
+// that isotope's spectrum.
+int SpectrumIsotope(const TElement& element, int iso) {
+  if (element.Z != 1) return iso;
+  const double A = std::nearbyint(element.M);
+  return A == 2 || A == 3 ? static_cast<int>(A) : iso;
+}
+
 }  // namespace
+
+double SlabEnergyStep(const TStepControl& c) {
+  double step = c.EnergyStep;
+  if (c.AutoStep && !c.AfterBoundary && !c.FirstSlab) {
+    if (c.SimulationMode == 0) {
+      if (c.StepFactor < NoStepFactor)
+        step *= c.StepFactor;
+      else if (c.FWHM > 0)
+        step = c.FWHM;
+    } else if (c.SimulationMode == 1 && c.FWHM > 0) {
+      step = c.FWHM;
+    }
+  }
+  if (step < 0.1)
+    step = 0.1;
+  else if (step > 0.1 * c.E0)
+    step = 0.1 * c.E0;
+  if (std::fabs(c.NearestBreak - c.E) < 2 * step) step = std::max(0.05 * step, 0.1);
+  if (c.Charged && c.EMin > c.E - step) step = std::max(c.E - c.EMin, 0.1);
+  return step;
+}
+
+double SlotStepFactor(const TaGauss& Back, const TaGauss& Front) {
+  const double dE = std::fabs(Back.Mean() - Front.Mean());
+  if (dE == 0) return NoStepFactor;
+  double e = std::min({Back.slow, Back.sup, Front.slow, Front.sup}) / dE;
+  const double d = std::max(std::fabs(Asymmetry(Back)), std::fabs(Asymmetry(Front)));
+  if (d >= 0.01 && d < 0.06)
+    e *= 1 + 20 * (0.06 - d);
+  else if (d < 0.01)
+    e *= 2;
+  return e;
+}
+
+TSlabCounts SlabEndCounts(double W, double CrSecFront, double CrSecBack, double Ef, double Eb,
+                          double Em, double N) {
+  double a0 = W * CrSecFront;
+  if (std::fabs(Ef - Em) > 0.1) a0 *= std::fabs((Eb - Em) / (Ef - Em));
+  double a1 = W * CrSecBack;
+  if (std::fabs(Eb - Em) > 0.1) a1 *= std::fabs((Ef - Em) / (Eb - Em));
+  const double T = std::fabs((a0 + a1) / 2 * (Eb - Ef));
+  if (T != 0) {
+    a0 *= N * std::fabs(Eb - Ef) / T;
+    a1 *= N * std::fabs(Eb - Ef) / T;
+  }
+  return {a0, a1};
+}
 
 void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
                          bool& LayerBoundary, bool EnergyLossOnly) {
@@ -308,26 +423,18 @@ void TSimulate::CalculateSpectrumSingle() {
 
     // Step control: one slab should cover about the narrowest detected width.
     const double E0in = IonIn0.ElStraggling.Mean();
-    if (autoStep && !LayerBoundaryReached && !firstSlab) {
-      const double fwhm = IonIn0.FWHM();
-      if (SimulationMode == 0) {
-        if (StepFactor < NoStepFactor)
-          EnergyStep *= StepFactor;
-        else if (fwhm > 0)
-          EnergyStep = fwhm;
-      } else if (SimulationMode == 1 && fwhm > 0) {
-        EnergyStep = fwhm;
-      }
-    }
-    if (EnergyStep < 0.1)
-      EnergyStep = 0.1;
-    else if (EnergyStep > 0.1 * Setup->E0)
-      EnergyStep = 0.1 * Setup->E0;
-    // Finer steps near the energy limits of the cross-section data and the cut-off.
-    if (std::fabs(ListOfCrSecs->NearestBreakEnergy(E0in) - E0in) < 2 * EnergyStep)
-      EnergyStep = std::max(0.05 * EnergyStep, 0.1);
-    if (IonIn0.Z > 0 && Calc->EMin > E0in - EnergyStep)
-      EnergyStep = std::max(E0in - Calc->EMin, 0.1);
+    EnergyStep = SlabEnergyStep({.EnergyStep = EnergyStep,
+                                 .AutoStep = autoStep,
+                                 .AfterBoundary = LayerBoundaryReached,
+                                 .FirstSlab = firstSlab,
+                                 .SimulationMode = SimulationMode,
+                                 .StepFactor = StepFactor,
+                                 .FWHM = autoStep ? IonIn0.FWHM() : 0,
+                                 .E0 = Setup->E0,
+                                 .E = E0in,
+                                 .NearestBreak = ListOfCrSecs->NearestBreakEnergy(E0in),
+                                 .Charged = IonIn0.Z > 0,
+                                 .EMin = Calc->EMin});
 
     double S = Target->Stopping(IonIn0.x, Projectile->Z, Projectile->M, E0in, *Calc);
     if (S <= 0) S = 1;
@@ -371,41 +478,8 @@ void TSimulate::CalculateSpectrumSingle() {
               SimulationMode == 1 || (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb) &&
                                       AtOrAboveCutOff(Zout, Ef) && !P.EnergyBelowZero);
           if (valid) {
-            // The product of the slab's middle, followed with energy loss only.
-            bool scratch = false;
-            double unused = 0;
-            IonMid.SetEqual(IonIn0);
-            MoveParticleOneStep(IonMid, (x1 - x0) / 2, cosAlpha, *Target, scratch, true);
-            Target->StragglingByCrossSec(lay, el, iso, CrsecNr, IonMid, Theta, unused, *Calc);
-            Target->Scatter(lay, el, iso, CrsecNr, IonMid, Theta);
-            const auto lost = [&] {
-              return (SimulationMode == 0 && IonMid.Z > 0 &&
-                      Calc->EMin > IonMid.ElStraggling.Mean()) ||
-                     P.EnergyBelowZero;
-            };
-            if (lost()) {
-              IonMid.ElStraggling.E0 = 0;
-            } else {
-              IonMid.MSStraggling.Reset();
-              TargetOut->EnergyAtSurface(IonMid, Setup->cosBeta, *Calc, true);
-            }
-            IonMid.ElStraggling.E0 += (f.SurfaceShift + P.SurfaceShift) / 2;
-            if (lost()) {
-              IonMid.ElStraggling.E0 = 0;
-            } else {
-              IonMid.x = Foil->D;
-              Foil->EnergyAtSurface(IonMid, 1, *Calc, true);
-            }
-            IonMid.ElStraggling.E0 += (f.FoilShift + P.FoilShift) / 2;
-            if (!Setup->IsThickDetector()) {
-              IonMid.x = Setup->DetectorLayer.D;
-              IonMid.MSStraggling.Reset();
-              IonMid.PorosityStraggling.Reset();
-              TStraggling deposited;
-              Setup->DetectorLayer.EnergyDeposition(IonMid, deposited, unused, 1, *Calc, false);
-              IonMid.ElStraggling.SetEqual(deposited);
-            }
-            const double Em = IonMid.ElStraggling.Mean();
+            const double Em = MiddleProductEnergy(IonIn0, x1, cosAlpha, Theta, lay, el, iso,
+                                                  CrsecNr, f, P, IonMid);
 
             // Counts of the slab, shared between its two ends.
             CountsAdded = true;
@@ -416,30 +490,8 @@ void TSimulate::CalculateSpectrumSingle() {
               W *= std::fabs((x1 - x0) * IonIn0.MSStraggling.MeanCosAngle1(Setup->Alpha()));
             else
               W *= std::fabs((x1 - x0) / cosAlpha);
-            double a0 = W * f.CrSec;
-            if (std::fabs(Ef - Em) > 0.1) a0 *= std::fabs((Eb - Em) / (Ef - Em));
-            double a1 = W * P.CrSec;
-            if (std::fabs(Eb - Em) > 0.1) a1 *= std::fabs((Ef - Em) / (Eb - Em));
-
-            double N;
-            if (E0in != E1in) {
-              const TStraggling& s0 = IonIn0.ElStraggling;
-              const TStraggling& s1 = IonIn1.ElStraggling;
-              const double integral =
-                  Calc->AccuracyCrSecStragg == 2
-                      ? isotope.CrossSec_aGauss_Integral(E0in, s0.slow * s0.slow, s0.sup * s0.sup,
-                                                         E1in, s1.slow * s1.slow, s1.sup * s1.sup,
-                                                         Theta, CrsecNr, Calc->ScreeningModel, 0)
-                      : isotope.CrossSec_Integral(E0in, E1in, Theta, CrsecNr, Calc->ScreeningModel);
-              N = W * integral / std::fabs(E0in - E1in);
-            } else {
-              N = W * isotope.CrossSec((E0in + E1in) / 2, Theta, CrsecNr, Calc->ScreeningModel);
-            }
-            const double T = std::fabs((a0 + a1) / 2 * (Eb - Ef));
-            if (T != 0) {
-              a0 *= N * std::fabs(Eb - Ef) / T;
-              a1 *= N * std::fabs(Eb - Ef) / T;
-            }
+            const double N = W * SlabMeanCrossSection(isotope, IonIn0, IonIn1, Theta, CrsecNr);
+            const auto [a0, a1] = SlabEndCounts(W, f.CrSec, P.CrSec, Ef, Eb, Em, N);
 
             const bool add =
                 SimulationMode == 1 ||
@@ -447,12 +499,7 @@ void TSimulate::CalculateSpectrumSingle() {
                  !P.EnergyBelowZero &&
                  (Calc->CreateSpectrumFromLayerNr <= 0 || Calc->CreateSpectrumFromLayerNr == lay));
             if (add) {
-              // Hydrogen entered with mass 2 or 3 counts into that isotope's spectrum.
-              int k = iso;
-              if (element.Z == 1) {
-                const double A = std::nearbyint(element.M);
-                if (A == 2 || A == 3) k = static_cast<int>(A);
-              }
+              const int k = SpectrumIsotope(element, iso);
               if (Calc->CreateSpectrum) {
                 TSlabRecord& r = SlabRecords.emplace_back();
                 r.G1 = Gb;
@@ -469,13 +516,7 @@ void TSimulate::CalculateSpectrumSingle() {
 
           // Step-control ratio: detected width over the slab's detected interval.
           if (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb) && Eb != Ef && !P.EnergyBelowZero) {
-            const TaGauss& Gf = f.Distribution;
-            double e = std::min({Gb.slow, Gb.sup, Gf.slow, Gf.sup}) / std::fabs(Eb - Ef);
-            const double d = std::max(std::fabs(Asymmetry(Gb)), std::fabs(Asymmetry(Gf)));
-            if (d >= 0.01 && d < 0.06)
-              e *= 1 + 20 * (0.06 - d);
-            else if (d < 0.01)
-              e *= 2;
+            const double e = SlotStepFactor(Gb, f.Distribution);
             if (e > 0 && e < StepFactor) StepFactor = e;
           }
           if (log) WriteLogResolution(LogFile, P.IonOut, *Setup);

@@ -21,6 +21,7 @@
 
 class TIonState;
 class TTarget;
+class TaGauss;
 
 // Slabs from one hand-over to the message loop to the next; the first slab
 // of a first-generation call hands over at once.
@@ -35,3 +36,45 @@ constexpr int SlabsPerHandOver = 50;
 // straggling.
 void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
                          bool& LayerBoundary, bool EnergyLossOnly);
+
+// Step factor of a slab without a reaction slot that set one.
+constexpr double NoStepFactor = 1000000;
+
+// What the energy step of a slab depends on.
+struct TStepControl {
+  double EnergyStep = 0;  // keV, the previous slab's
+  bool AutoStep = false;
+  bool AfterBoundary = false;  // the previous slab ended on a layer boundary
+  bool FirstSlab = false;
+  int SimulationMode = 0;            // 0 particle spectra, 1 gamma yields
+  double StepFactor = NoStepFactor;  // smallest slot ratio of the previous slab
+  double FWHM = 0;                   // keV, of the incident ion's energy
+  double E0 = 0;                     // keV, beam energy
+  double E = 0;                      // keV, incident ion's mean energy at the slab's front
+  double NearestBreak = 0;           // keV, nearest break energy of the cross-sections
+  bool Charged = false;
+  double EMin = 0;  // keV, cut-off
+};
+
+// Energy step of a slab: with automatic steps (from the second slab on, not
+// right after a layer boundary) the previous step times the step factor, or
+// the incident width; then within 0.1 keV .. E0/10, finer near a break energy
+// of the cross-section data, and not below the cut-off.
+double SlabEnergyStep(const TStepControl& Control);
+
+// Step factor of one reaction slot: the narrowest of the detected widths at
+// the slab's back and front over the detected interval between them, doubled
+// for symmetric distributions and raised up to 1.6 times for slightly
+// asymmetric ones; NoStepFactor for an empty interval.
+double SlotStepFactor(const TaGauss& Back, const TaGauss& Front);
+
+// Counts per keV at the two ends of a slab's detected interval Ef .. Eb: the
+// end weights W σ, each scaled by the ratio of the ends' distances to the
+// middle product's energy Em when both exceed 0.1 keV, then normalised so
+// that the trapezoid over the interval holds the slab's N counts.
+struct TSlabCounts {
+  double Front = 0;
+  double Back = 0;
+};
+TSlabCounts SlabEndCounts(double W, double CrSecFront, double CrSecBack, double Ef, double Eb,
+                          double Em, double N);

@@ -231,6 +231,51 @@ TEST_F(FitTest, ParticlesTimesSolidAngleAloneIsScaledInOneRun) {
   EXPECT_EQ(Panel.History(), std::vector<std::string>{"Fitting step 0..."});
 }
 
+// An evaluation that changes only particles * sr rescales the last run: the
+// counts are proportional to NdO also with dual scattering, a rough layer
+// and the live-time correction, and a fit with its error estimate uses it.
+TEST_F(FitTest, AChangeOfParticlesTimesSolidAngleAloneRescalesTheLastRun) {
+  struct Case {
+    const char* Name;
+    void (*Change)();
+  } const cases[] = {
+      {"plain", [] {}},
+      {"dual scattering", [] { Calc->DualScattering = true; }},
+      {"rough layer", [] { Target->Layer[1]->s2 = 400; }},
+      {"live-time correction",
+       [] {
+         ::Setup->CalculateLiveTimeCorrection = true;
+         ::Setup->TLive = 90;
+         ::Setup->TReal = 100;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetModel(Known);
+    c.Change();
+    const TSpectrum base = SimulatedSpectrum();
+    ::Setup->NdO = 1.37 * TrueNdO;
+    const TSpectrum scaled = SimulatedSpectrum();
+    ASSERT_EQ(base.HighChannel(), scaled.HighChannel());
+    double peak = 0;
+    for (int ch = 0; ch <= base.HighChannel(); ++ch) peak = std::max(peak, base.Get_Data(ch));
+    ASSERT_GT(peak, 0);
+    for (int ch = 0; ch <= base.HighChannel(); ++ch)
+      ASSERT_NEAR(scaled.Get_Data(ch), 1.37 * base.Get_Data(ch), 1e-9 * 1.37 * peak) << ch;
+    Calc->DualScattering = false;
+    Target->Layer[1]->s2 = 0;
+    ::Setup->CalculateLiveTimeCorrection = false;
+  }
+
+  const TSpectrum exp = Measured(11u);
+  SetModel({TrueA, TrueB, Start.NdO, Start.Amount});
+  const TOutcome o = RunFit(false, true, true, exp, 500, 1e-3, true);
+  ASSERT_FALSE(o.Failed) << o.Msg;
+  EXPECT_GT(FitRescaledEvaluations(), 0);
+  EXPECT_NEAR(::Setup->NdO, TrueNdO, 0.05 * TrueNdO);
+  EXPECT_NEAR(Target->Layer[1]->GetElementAmount(1), TrueAmount, 0.05 * TrueAmount);
+}
+
 TEST_F(FitTest, NothingToFitRunsNoSimulation) {
   const TSpectrum exp = Measured();
   SetModel(Start);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/IonState.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/ProgVer.h"
@@ -382,3 +384,104 @@ TEST_F(SlabSimulation, WithoutTheLogNoFileIsWritten) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The rules of one slab, without a run
+
+TEST(SlabRules, EnergyStepFollowsTheStepControlRules) {
+  TStepControl base;
+  base.EnergyStep = 10;
+  base.AutoStep = true;
+  base.StepFactor = NoStepFactor;
+  base.FWHM = 20;
+  base.E0 = 2000;
+  base.E = 1500;
+  base.NearestBreak = 1e9;
+  base.Charged = true;
+  base.EMin = 10;
+  struct Case {
+    const char* Name;
+    void (*Change)(TStepControl&);
+    double Step;
+  } const cases[] = {
+      {"width of the incident ion", [](TStepControl&) {}, 20},
+      {"step factor of the last slab", [](TStepControl& c) { c.StepFactor = 0.5; }, 5},
+      {"first slab keeps its step", [](TStepControl& c) { c.FirstSlab = true; }, 10},
+      {"after a boundary", [](TStepControl& c) { c.AfterBoundary = true; }, 10},
+      {"fixed steps", [](TStepControl& c) { c.AutoStep = false; }, 10},
+      {"gamma yields take the width",
+       [](TStepControl& c) {
+         c.SimulationMode = 1;
+         c.StepFactor = 0.5;
+       },
+       20},
+      {"at least 0.1 keV", [](TStepControl& c) { c.FWHM = 0.01; }, 0.1},
+      {"at most a tenth of E0", [](TStepControl& c) { c.FWHM = 500; }, 200},
+      {"finer near a break energy", [](TStepControl& c) { c.NearestBreak = 1530; }, 1},
+      {"not below 0.1 keV near a break",
+       [](TStepControl& c) {
+         c.NearestBreak = 1500;
+         c.FWHM = 1;
+       },
+       0.1},
+      {"ends on the cut-off", [](TStepControl& c) { c.EMin = 1495; }, 5},
+      {"neutral particles ignore the cut-off",
+       [](TStepControl& c) {
+         c.EMin = 1495;
+         c.Charged = false;
+       },
+       20},
+  };
+  for (const Case& c : cases) {
+    TStepControl control = base;
+    c.Change(control);
+    EXPECT_DOUBLE_EQ(SlabEnergyStep(control), c.Step) << c.Name;
+  }
+}
+
+TEST(SlabRules, SlotStepFactorIsTheNarrowestWidthOverTheInterval) {
+  const auto gauss = [](double E0, double slow, double sup) {
+    TaGauss g;
+    g.SetEqual(E0, slow, sup);
+    return g;
+  };
+  const TaGauss front = gauss(1000, 4, 4);
+  struct Case {
+    const char* Name;
+    TaGauss Back;
+    double Widening;  // against the plain ratio
+  } const cases[] = {
+      {"symmetric: doubled", gauss(1100, 5, 5), 2},
+      {"asymmetry 0.03: raised 1.6 times", gauss(1100, 4 / 1.03 * 0.97, 4), 1.6},
+      {"asymmetry 0.1: plain ratio", gauss(1100, 4 / 1.1 * 0.9, 4), 1},
+  };
+  for (const Case& c : cases) {
+    const double plain =
+        std::min({c.Back.slow, c.Back.sup, 4.0}) / std::fabs(c.Back.Mean() - front.Mean());
+    EXPECT_NEAR(SlotStepFactor(c.Back, front), c.Widening * plain, 1e-12 * plain) << c.Name;
+  }
+  EXPECT_EQ(SlotStepFactor(front, front), NoStepFactor);
+}
+
+TEST(SlabRules, EndCountsHoldTheSlabsCountsAndFollowTheMiddleProduct) {
+  struct Case {
+    const char* Name;
+    double CrSecFront, CrSecBack, Ef, Eb, Em;
+    double Ratio;  // front over back counts per keV
+  } const cases[] = {
+      {"middle halfway: ratio of the cross-sections", 2, 1, 1000, 900, 950, 2},
+      {"middle nearer the back: the back denser", 1, 1, 1000, 900, 930, (30.0 / 70) * (30.0 / 70)},
+      {"ends within 0.1 keV of the middle: not scaled", 3, 1, 1000, 999.9, 999.95, 3},
+  };
+  constexpr double W = 0.7, N = 50;
+  for (const Case& c : cases) {
+    const TSlabCounts n = SlabEndCounts(W, c.CrSecFront, c.CrSecBack, c.Ef, c.Eb, c.Em, N);
+    // The trapezoid over the detected interval holds N counts per keV of the interval.
+    EXPECT_NEAR((n.Front + n.Back) / 2, N, 1e-12 * N) << c.Name;
+    EXPECT_NEAR(n.Front / n.Back, c.Ratio, 1e-12 * c.Ratio) << c.Name;
+  }
+  // An empty interval keeps the plain end weights.
+  const TSlabCounts empty = SlabEndCounts(W, 2, 1, 1000, 1000, 1000, N);
+  EXPECT_DOUBLE_EQ(empty.Front, W * 2);
+  EXPECT_DOUBLE_EQ(empty.Back, W * 1);
+}
