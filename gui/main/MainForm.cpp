@@ -71,14 +71,22 @@ namespace {
 
 constexpr const char* kSmoothingMethod = "(N-1)2N3Htwice";
 
-std::vector<std::function<void(TRBSChart&)>>& SpectrumForms() {
-  static std::vector<std::function<void(TRBSChart&)>> forms;
+std::map<std::string, std::function<void(TRBSChart&)>>& SpectrumForms() {
+  static std::map<std::string, std::function<void(TRBSChart&)>> forms;
   return forms;
 }
 
-std::vector<std::function<void()>>& EditorClosers() {
-  static std::vector<std::function<void()>> closers;
+std::map<std::string, std::function<void()>>& EditorClosers() {
+  static std::map<std::string, std::function<void()>> closers;
   return closers;
+}
+
+template <typename F>
+void Join(std::map<std::string, F>& Map, const std::string& Name, F Function) {
+  if (Function)
+    Map[Name] = std::move(Function);
+  else
+    Map.erase(Name);
 }
 
 // The folder of a file with "/" at the end.
@@ -471,7 +479,6 @@ void TMainForm::BuildMenus() {
   connect(AbortCalculationItem, &QAction::triggered, this, [this] { AbortCalculationClick(); });
   AbortCalculationItem->setEnabled(true);
   for (QAction* a : {FileNew, FileOpen, FileSave, FileSaveAs, FileExit}) GuardWhileBusy(a);
-  connect(AutoScalingItem, &QAction::toggled, this, [](bool) {});
   AutoScalingItem->setEnabled(true);
   const std::pair<QAction*, void (TMainForm::*)(bool)> shows[] = {
       {ShowExpSpectrumItem, &TMainForm::SetExpSpectrumActive},
@@ -691,7 +698,9 @@ void TMainForm::SetCustomScaling(int OldDPI, int NewDPI) {
 void TMainForm::SetCloseButtonEnabled(bool Value) {
   try {
     FCloseButtonEnabled = Value;
-    Qt::WindowFlags flags = windowFlags();
+    // The title bar's hints count only in a customised title bar.
+    Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
     flags.setFlag(Qt::WindowCloseButtonHint, Value);
     if (flags != windowFlags()) {
       const bool wasVisible = isVisible();
@@ -703,6 +712,7 @@ void TMainForm::SetCloseButtonEnabled(bool Value) {
 }
 
 void TMainForm::BringToRear() {
+  ++FBroughtToRear;
   if (QWindow* w = windowHandle()) w->lower();
 }
 
@@ -807,20 +817,20 @@ bool TMainForm::event(QEvent* Event) {
 
 // ------------------------------------------------------------ hubs
 
-void TMainForm::AddSpectrumForm(std::function<void(TRBSChart&)> Refresh) {
-  if (Refresh) SpectrumForms().push_back(std::move(Refresh));
+void TMainForm::SetSpectrumForm(const std::string& Name, std::function<void(TRBSChart&)> Refresh) {
+  Join(SpectrumForms(), Name, std::move(Refresh));
 }
 
-void TMainForm::AddDocumentEditorCloser(std::function<void()> Close) {
-  if (Close) EditorClosers().push_back(std::move(Close));
+void TMainForm::SetDocumentEditorCloser(const std::string& Name, std::function<void()> Close) {
+  Join(EditorClosers(), Name, std::move(Close));
 }
 
 void TMainForm::UpdateSpectrumForms() {
-  for (const auto& refresh : SpectrumForms()) refresh(*FRBSChart);
+  for (const auto& [name, refresh] : SpectrumForms()) refresh(*FRBSChart);
 }
 
 void TMainForm::CloseForms() {
-  for (const auto& close : EditorClosers()) close();
+  for (const auto& [name, close] : EditorClosers()) close();
   if (TZorvikForm* chi2 = AppForm("Chi2Form")) chi2->close();
 }
 

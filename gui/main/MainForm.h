@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   bool CloseButtonEnabled() const { return FCloseButtonEnabled; }
   // Below the other windows, without moving or sizing.
   void BringToRear();
+  // How often the window was sent below the others.
+  int BroughtToRear() const { return FBroughtToRear; }
 
   // Write the default settings, or delete this version's settings, then
   // end the program.
@@ -119,8 +122,10 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void UpdateSpectrumForms();
   // Closes the document's editors before the document is replaced.
   void CloseForms();
-  static void AddSpectrumForm(std::function<void(TRBSChart&)> Refresh);
-  static void AddDocumentEditorCloser(std::function<void()> Close);
+  // The tool windows and editors join under their globals' names; an empty
+  // function leaves.
+  static void SetSpectrumForm(const std::string& Name, std::function<void(TRBSChart&)> Refresh);
+  static void SetDocumentEditorCloser(const std::string& Name, std::function<void()> Close);
 
   // A change message of another window (posted or sent).
   void ProcessChange(const TMessage& Msg);
@@ -201,6 +206,7 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   std::vector<QPointer<QAction>> FGuarded;
   TDeferredEffects FDeferred;
   bool FCloseButtonEnabled = true;
+  int FBroughtToRear = 0;
   bool FTerminateRequested = false;
   bool FCloseAfterRun = false;
   bool FShownOnce = false;

@@ -746,6 +746,43 @@ TEST_F(MainFormTest, ClosingDuringTheRunStopsItFirst) {
   EXPECT_EQ(BoxTitles().size(), 2u);
 }
 
+// ---------------------------------------------------------------- hubs
+
+TEST_F(MainFormTest, ToolWindowsAndEditorsJoinTheHubs) {
+  TMainForm& form = NewForm();
+  int refreshed = 0, closed = 0;
+  TMainForm::SetSpectrumForm("DataReaderForm", [&](TRBSChart& Chart) {
+    EXPECT_EQ(&Chart, form.RBSChart());
+    ++refreshed;
+  });
+  TMainForm::SetDocumentEditorCloser("TargetForm", [&] { ++closed; });
+  ASSERT_TRUE(form.OpenZVKFile(kExample, -1));
+  EXPECT_EQ(refreshed, 1);
+  // Plot > Show experimental spectrum hides it and refreshes the tools.
+  ASSERT_TRUE(form.ShowExpSpectrumItem->isEnabled());
+  form.ShowExpSpectrumItem->trigger();
+  EXPECT_FALSE(form.RBSChart()->ExpSeries->Active());
+  EXPECT_EQ(refreshed, 2);
+  form.FileNew->trigger();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(refreshed, 3);
+  EXPECT_TRUE(form.RBSChart()->ExpSeries->Active());
+  TMainForm::SetSpectrumForm("DataReaderForm", nullptr);
+  TMainForm::SetDocumentEditorCloser("TargetForm", nullptr);
+  form.FileNew->trigger();
+  EXPECT_EQ(refreshed, 3);
+  EXPECT_EQ(closed, 1);
+
+  // The window state the automation interface sets.
+  form.SetCloseButtonEnabled(false);
+  EXPECT_FALSE(form.CloseButtonEnabled());
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+  form.SetCloseButtonEnabled(true);
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+  form.BringToRear();
+  EXPECT_EQ(form.BroughtToRear(), 1);
+}
+
 // ---------------------------------------------------------------- change hub
 
 TEST_F(MainFormTest, ChangeMessagesReachTheModelAndWaitForARun) {
