@@ -842,7 +842,6 @@ void TMainForm::ProcessChange(const TMessage& Msg) {
     TChangeEffects now = e;
     now.ReloadAtomData = now.ResetStops = now.ResetStraggs = false;
     ApplyModelEffects(now, TargetEditorHasOldElements());
-    if (e.ReloadAtomData) ReactionsChoosen = false;
   } else {
     ApplyModelEffects(e, TargetEditorHasOldElements());
   }
@@ -957,6 +956,7 @@ bool TMainForm::OpenZVKFile(const std::string& FileName, int FileType) {
         graphic.Reset();
         RBSChartToSpectrumGraphic(*FRBSChart, graphic);
         p.XMin = p.XMax = p.YMin = p.YMax = 0;
+        p.SimulationMode = ::SimulationMode;
         if (Path) Path->LogFilePath = FolderOf(FileName);
       }
       ok = ReadIDFFromFile(FileName, p);

@@ -72,6 +72,7 @@ TStartUpForm::TStartUpForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   int row = 2;
   for (QLabel* l : {AuthorLabel, CopyrightLabel1, CopyrightLabel2}) {
     l->setFont(small);
+    l->setWordWrap(true);
     grid->addWidget(l, row++, 0, 1, 2);
   }
   grid->setRowStretch(row, 1);
