@@ -33,6 +33,7 @@
 #include "formats/IDFFile.h"
 #include "formats/Startup.h"
 #include "gui/main/FileDialogs.h"
+#include "gui/main/Help.h"
 #include "gui/main/Preferences.h"
 #include "gui/main/ProgramEntry.h"
 #include "gui/main/QtPresenters.h"
@@ -352,11 +353,13 @@ TEST_F(MainFormTest, CaptionByModeAndDocument) {
   form.SetSimulationMode(1);
   EXPECT_EQ(form.windowTitle(), "ZORVIK/PIGE");
   EXPECT_FALSE(form.RBSChart()->isEnabled());
+  EXPECT_FALSE(Calc->CreateSpectrum);
   EXPECT_FALSE(form.MenuAction("Calculate > Fit spectrum...")->isVisible());
   EXPECT_FALSE(form.Menu("Plot")->menuAction()->isVisible());
   EXPECT_FALSE(form.ASCIIToolButton->isVisible());
   form.SetSimulationMode(0);
   EXPECT_TRUE(form.Menu("Plot")->menuAction()->isVisible());
+  EXPECT_TRUE(Calc->CreateSpectrum);
   EXPECT_TRUE(form.ASCIIToolButton->isVisible());
   const std::string path = "/data/measurements/2026/december/gold on silicon/run 0007.xzvk";
   form.show();
@@ -772,6 +775,18 @@ TEST_F(MainFormTest, ToolWindowsAndEditorsJoinTheHubs) {
   form.FileNew->trigger();
   EXPECT_EQ(refreshed, 3);
   EXPECT_EQ(closed, 1);
+
+  // Help > User's guide opens the guide of the program folder at its start.
+  std::vector<std::vector<std::string>> starts;
+  SetViewerStarter([&starts](const std::string&, const std::vector<std::string>& Args, int& Error) {
+    starts.push_back(Args);
+    Error = 0;
+    return true;
+  });
+  form.MenuAction("Help > User's guide")->trigger();
+  SetViewerStarter(nullptr);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].back(), UsersGuideFileName());
 
   // The window state the automation interface sets.
   form.SetCloseButtonEnabled(false);
