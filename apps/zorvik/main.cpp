@@ -1,6 +1,7 @@
 // zorvik [switches] [data file]
 // The main program: the model's start-up, the windowed presenters of the
-// message object and the event pump, the main window and the event loop.
+// message object and the event pump, the windows of the start and the
+// event loop.
 // SIGTERM and SIGINT end the loop through a pipe (the handler only writes
 // one byte): the program shuts down normally, asks nothing and exits with 0.
 
@@ -14,12 +15,13 @@
 #include <memory>
 
 #include "automation/CAMRuvantoClient.h"
+#include "core/Status.h"
 #include "formats/Startup.h"
 #include "gui/dialogs/Registration.h"
 #include "gui/main/Help.h"
-#include "gui/main/MainForm.h"
 #include "gui/main/OLEUtils.h"
 #include "gui/main/Preferences.h"
+#include "gui/main/ProgramEntry.h"
 #include "gui/main/ProgressForms.h"
 #include "gui/main/QtPresenters.h"
 #include "gui/main/SystemLeakSuppressions.h"
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
       while (::read(SignalPipe[0], bytes, sizeof bytes) > 0) {
       }
       terminating = true;
+      // A running calculation stops first; the loop then ends.
+      if (Status) Status->AbortCalculation = true;
       QCoreApplication::quit();
     });
   } else {
@@ -88,13 +92,14 @@ int main(int argc, char** argv) {
   gui::RegisterProgressForms();
   gui::RegisterDialogs();
 
-  gui::MainForm = new gui::TMainForm;
-  if (!gui::RunningAsOLEServer() && !terminating) gui::MainForm->show();
+  // The start-up window, the main window and the windows that exist from
+  // the start; an installer run (REGISTER, UNREGISTER) ends in its first turn.
+  gui::TProgramEntry entry(pf::ProgramArguments());
+  if (!terminating) entry.CreateWindows();
   // A quit before the loop runs would be lost.
   const int result = terminating ? 0 : QApplication::exec();
 
-  delete gui::MainForm;
-  gui::MainForm = nullptr;
+  entry.FreeWindows();
   gui::UnregisterDialogs();
   gui::UnregisterProgressForms();
   pf::InstallEventPump(nullptr);

@@ -1,52 +1,219 @@
 #pragma once
-// The main window: for now the frame of the program, titled "ZORVIK" and,
-// with a document open, "ZORVIK - " and the document's file name. It
-// registers itself as the receiver of the private messages. When it is
-// shown, a last command-line argument that is no switch is opened as the
-// document (into the global model objects, its spectra and chart state kept
-// here) and its spectra are put into the chart, which fills the window.
+// The main window: the frame of the program with its menus, tool bar,
+// spectrum chart, gamma-line text and status bar. It holds the open
+// document's state (its file name, whether it was saved, whether reactions
+// were chosen), switches between particle spectra and gamma lines, empties,
+// opens and saves the document, runs a simulation and receives the change
+// messages of the other windows.
+//
+// Every menu item is an action found by its menu path, the captions without
+// their "&" joined by " > " ("Calculate > Calculate spectrum"); the items of
+// commands this window does not run yet are disabled until their windows
+// connect them.
 
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gui/main/ChangeHub.h"
+#include "gui/main/MainFormLogic.h"
 #include "gui/main/ZorvikForm.h"
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QStackedLayout;
+class QStatusBar;
+class QToolBar;
+
+struct TIDFParameters;
 
 namespace zorvik::gui {
 
 class TRBSChart;
 
-class TMainForm : public TZorvikForm {
+class TMainForm : public TZorvikForm, public TMainFormState {
   Q_OBJECT
 
  public:
+  // FormCreate.
   explicit TMainForm(QWidget* AOwner = nullptr);
+  // FormDestroy.
   ~TMainForm() override;
 
   const std::string& ZVKFileName() const { return FZVKFileName; }
   void SetZVKFileName(const std::string& Value);
+  // "ZORVIK", "/PIGE" in mode 1, " - " and the document's path shortened in
+  // its middle to fit the window's width.
   void SetCaption();
 
-  // Reads a whole data file; on success it becomes the document. A file
-  // that cannot be read is reported by the reader.
-  bool ReadDocument(const std::string& FileName);
+  int GetSimulationMode() const;
+  void SetSimulationMode(int Value);
+  void UpdatePIGEMemo();
+  // Empties the document; the simulation mode stays.
+  void Reset();
+
+  void SetCustomScaling(int OldDPI, int NewDPI) override;
+
+  // The Close item of the window menu, kept for the automation interface.
+  void SetCloseButtonEnabled(bool Value);
+  bool CloseButtonEnabled() const { return FCloseButtonEnabled; }
+  // Below the other windows, without moving or sizing.
+  void BringToRear();
+  // How often the window was sent below the others.
+  int BroughtToRear() const { return FBroughtToRear; }
+
+  // Write the default settings, or delete this version's settings, then
+  // end the program.
+  void PerformRegister();
+  void PerformUnregister();
+  // The program was told to end (REGISTER, UNREGISTER).
+  bool TerminateRequested() const { return FTerminateRequested; }
+
+  // --- Document commands
+  void FileNewClick();
+  void FileOpenClick();
+  void FileSaveClick();
+  void FileSaveAsClick();
+  void FileExitClick();
+  // FileType -1 decides by the extension, 0 legacy, 1 IDF, 2 the program's XML.
+  bool OpenZVKFile(const std::string& FileName, int FileType);
+  bool SaveZVKFile(const std::string& FileName);
+  // The save-changes question, also when boxes are off; Yes saves first.
+  // The answer: 6 Yes, 7 No, 2 Cancel.
+  int QuerySaveCurrentFile();
+
+  // --- Simulation
+  void CalculateSpectrumClick();
+  // The simulation with the current model into the chart; false when the
+  // engine failed.
+  bool SimulateSpectrum();
+  void SimulatedSpectraToSeries(bool WithElements);
+  void SeriesToSimulatedSpectra(bool WithElements);
+  void AbortCalculationClick();
+
+  // --- Shown spectra and their menu items
+  void SetExpSpectrumActive(bool Value);
+  void SetSimSpectrumActive(bool Value);
+  void SetPileupSpectrumActive(bool Value);
+  void SetSmoothedSpectrumActive(bool Value);
+  void SetElementSpectraActive(bool Value);
+  void SetIsotopeSpectraActive(bool Value);
+  void SetSpectraActive(bool Exp, bool Sim, bool Pileup, bool Smoothed, bool Element, bool Isotope);
+  void SetExpSpectrumEnabled();
+  void SetSimSpectrumEnabled();
+  void SetSmoothedSpectrumEnabled();
+  void SetElementSpectraEnabled();
+  void SetIsotopeSpectraEnabled();
+  void SetSpectraEnabled();
+  void ResetShowSpectra();
+  bool AutoScaling() const;
+  void SetAutoScaling(bool Value);
+
+  // --- Hubs that the tool windows and the editors join.
+  // Refreshes the open spectrum tool windows from the chart.
+  void UpdateSpectrumForms();
+  // Closes the document's editors before the document is replaced.
+  void CloseForms();
+  // The tool windows and editors join under their globals' names; an empty
+  // function leaves.
+  static void SetSpectrumForm(const std::string& Name, std::function<void(TRBSChart&)> Refresh);
+  static void SetDocumentEditorCloser(const std::string& Name, std::function<void()> Close);
+
+  // A change message of another window (posted or sent).
+  void ProcessChange(const TMessage& Msg);
+
+  // Enables the commands by the document and the busy state; an action
+  // joined with GuardWhileBusy is enabled only while no run goes on.
+  void UpdateCommandStates();
+  void GuardWhileBusy(QAction* Action);
+
+  // The action of a menu path, null when there is none.
+  QAction* MenuAction(const QString& Path) const;
+  QMenu* Menu(const QString& Path) const;
+  QStringList MenuPaths() const;
 
   TRBSChart* RBSChart() const { return FRBSChart; }
+  QMainWindow* Frame() const { return FFrame; }
+  QMenuBar* MainMenu1() const { return FMainMenu; }
+  QToolBar* ToolBar() const { return FToolBar; }
+  QStatusBar* StatusBar() const { return FStatusBar; }
+  QLabel* StatusBarPanel(int Index) const {
+    return FPanelLabels.at(static_cast<std::size_t>(Index));
+  }
+  QPlainTextEdit* PIGEMemo() const { return FPIGEMemo; }
+
+  // The actions this window runs, and those that its tool buttons share.
+  QAction* FileNew = nullptr;
+  QAction* FileOpen = nullptr;
+  QAction* FileSave = nullptr;
+  QAction* FileSaveAs = nullptr;
+  QAction* FileExit = nullptr;
+  QAction* CalculateSpectrumItem = nullptr;
+  QAction* CalculateSpectrumFastItem = nullptr;
+  QAction* AbortCalculationItem = nullptr;
+  QAction* AutoScalingItem = nullptr;
+  QAction* ShowExpSpectrumItem = nullptr;
+  QAction* ShowSmoothedSpectrumItem = nullptr;
+  QAction* ShowSimSpectrumItem = nullptr;
+  QAction* ShowElementSpectraItem = nullptr;
+  QAction* ShowIsotopeSpectraItem = nullptr;
+  QAction* ASCIIToolButton = nullptr;
+  QAction* CAMToolButton = nullptr;
+  QAction* UserToolButton = nullptr;
+  QAction* FitToolButton = nullptr;
 
  protected:
+  bool event(QEvent* Event) override;
+  // FormShow.
   void showEvent(QShowEvent* Event) override;
+  // FormCloseQuery.
+  void closeEvent(QCloseEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
 
  private:
-  struct TDocument;
-  std::unique_ptr<TDocument> FDocument;
+  class TPanel;
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildStatusBar();
+  QAction* AddItem(QMenu* Menu, const QString& Path, const QString& Caption,
+                   const QKeySequence& Shortcut = {});
+  QMenu* AddMenu(QMenu* Parent, const QString& Path, const QString& Caption);
+  bool AskSaveChanges(bool Forced);
+  void AfterOpen(const std::string& FileName, const TIDFParameters& View);
+  void RunEnded();
+  void FormShow();
+
   std::string FZVKFileName;
+  QMainWindow* FFrame = nullptr;
+  QMenuBar* FMainMenu = nullptr;
+  QToolBar* FToolBar = nullptr;
   TRBSChart* FRBSChart = nullptr;
+  QPlainTextEdit* FPIGEMemo = nullptr;
+  QStackedLayout* FClientStack = nullptr;
+  QStatusBar* FStatusBar = nullptr;
+  std::array<QLabel*, 4> FPanelLabels{};
+  std::array<std::unique_ptr<TPanel>, 3> FPanels;
+  std::map<QString, QAction*> FActions;
+  std::map<QString, QMenu*> FMenus;
+  std::vector<QPointer<QAction>> FGuarded;
+  TDeferredEffects FDeferred;
+  bool FCloseButtonEnabled = true;
+  int FBroughtToRear = 0;
+  bool FTerminateRequested = false;
+  bool FCloseAfterRun = false;
+  bool FShownOnce = false;
 };
 
-// The document named last on the command line: the last argument after the
-// program when it is no switch, else "". Switches begin with "-", or with "/"
-// and one of the program's switch words; any other "/" begins an absolute
-// path.
+// The document named last on the command line ("" when the last argument
+// is a switch).
 std::string DocumentArgument(const std::vector<std::string>& Args);
 
 // The program's main window; null outside its life.

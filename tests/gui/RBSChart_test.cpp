@@ -607,7 +607,7 @@ TEST(RBSChartExample, TheExampleOpensIntoTheChartOfTheMainWindow) {
   {
     TMainForm form;
     ASSERT_TRUE(
-        form.ReadDocument(std::string(ZORVIK_FIXTURES_DIR) + "/../../examples/AuOnSi.xzvk"));
+        form.OpenZVKFile(std::string(ZORVIK_FIXTURES_DIR) + "/../../examples/AuOnSi.xzvk", -1));
     TRBSChart& chart = *form.RBSChart();
     EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
     ASSERT_GT(chart.ExpSeries->Count(), 1);
