@@ -36,4 +36,18 @@ void RegisterFitFormMaker(TFitFormMaker Maker);
 // A new fit window, owned by the caller; null when no maker is registered.
 std::unique_ptr<IFitSettings> MakeFitForm(QWidget* Owner = nullptr);
 
+// The experiment dialog "Setup: Experiment" (menu Setup > Experiment): one
+// window of the dialogs layer, created on first use and kept.
+struct TSetupExperimentAccess {
+  void (*Show)() = nullptr;            // shows it over the global model
+  void (*CloseForms)() = nullptr;      // closes it and its sub-dialogs
+  TZorvikForm* (*Window)() = nullptr;  // the window; null before its first use
+};
+// An empty record unregisters.
+void RegisterSetupExperimentAccess(const TSetupExperimentAccess& Access);
+// Each does nothing (null) without a registered dialog.
+void ShowSetupExperiment();
+void CloseSetupExperimentForms();
+TZorvikForm* SetupExperimentWindow();
+
 }  // namespace zorvik::gui
