@@ -180,7 +180,7 @@ TCalibrationForm::TCalibrationForm(QWidget* AOwner)
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
   SetCancelButton(CancelButton);
-  resize(sizeHint());
+  resize(Client()->sizeHint());
 }
 
 TCalibrationForm::~TCalibrationForm() {
@@ -214,6 +214,10 @@ void TCalibrationForm::SetValues() {
     row.SetVisible(i <= NumElements);
     if (i > NumElements) row.ElementEdit->setText(QStringLiteral("XX"));
   }
+  // The scroll range ends below the last visible row.
+  QWidget* content = CalibrationScrollBox->widget();
+  const TCalibrationInput& last = *CalibrationInput[std::max(NumElements, 1)];
+  content->resize(content->width(), NumElements > 0 ? last.Top() + last.Height() + 4 : last.Top());
   std::vector<TCalibrationRow> rows = VisibleRows();
   ApplyCalibrationRows(Setup->Calibration, rows);
   for (int i = 1; i <= NumElements; ++i) ShowRow(*CalibrationInput[i], rows[i - 1]);

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "core/Calc.h"
 #include "core/IonState.h"
@@ -59,6 +60,12 @@ TESpreadForm::TESpreadForm(QWidget* AOwner)
                            8;
   HWHMLowLabel->setMinimumWidth(captionWidth);
   HWHMUpLabel->setMinimumWidth(captionWidth);
+  // The form keeps its size when the second width is hidden.
+  for (QWidget* w : std::initializer_list<QWidget*>{HWHMUpLabel, HWHMUpEdit}) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
   auto* widths = new QGridLayout;
   widths->addWidget(HWHMLowLabel, 0, 0);
   widths->addWidget(HWHMLowEdit, 0, 1);
@@ -95,7 +102,7 @@ TESpreadForm::TESpreadForm(QWidget* AOwner)
   SetCancelButton(CancelButton);
   ShapeButtons->button(SpreadShape_Gaussian)->setChecked(true);
   SetValues();
-  resize(sizeHint());
+  resize(Client()->sizeHint());
 }
 
 TESpreadForm::~TESpreadForm() {

@@ -155,7 +155,7 @@ TResolutionForm::TResolutionForm(QWidget* AOwner)
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
   SetCancelButton(CancelButton);
-  resize(sizeHint());
+  resize(Client()->sizeHint());
 }
 
 TResolutionForm::~TResolutionForm() {
@@ -176,6 +176,10 @@ void TResolutionForm::SetValues() {
     row.SetVisible(i <= NumElements);
     if (i > NumElements) row.ElementEdit->setText(QStringLiteral("XX"));
   }
+  // The scroll range ends below the last visible row.
+  QWidget* content = ResolutionScrollBox->widget();
+  const TResolutionInput& last = *ResolutionInput[std::max(NumElements, 1)];
+  content->resize(content->width(), NumElements > 0 ? last.Top() + last.Height() + 4 : last.Top());
   std::vector<TResolutionRow> rows;
   for (int i = 1; i <= NumElements; ++i)
     rows.push_back({ResolutionInput[i]->ElementEdit->text().toStdString(),

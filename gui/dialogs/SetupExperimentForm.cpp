@@ -191,22 +191,22 @@ TSetupExperimentForm::TSetupExperimentForm(QWidget* AOwner)
   buttons->addStretch();
   for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
 
-  auto* energy = new QGridLayout;
-  energy->addWidget(EnergyLabel, 0, 0);
-  energy->addWidget(EnergyEdit, 0, 1);
+  // The particle, its energy and particles * sr on the left; geometry,
+  // calibration and resolution on the right.
+  auto* numbers = new QGridLayout;
+  numbers->addWidget(EnergyLabel, 0, 0);
+  numbers->addWidget(EnergyEdit, 0, 1);
+  numbers->addWidget(ndoLabel, 1, 0);
+  numbers->addWidget(NdOEdit, 1, 1);
+  numbers->setColumnStretch(0, 1);
   auto* left = new QVBoxLayout;
   left->addWidget(IncIonRadioGroup);
   left->addWidget(OtherGroupBox);
-  left->addLayout(energy);
-  left->addWidget(GeometryGroup);
+  left->addLayout(numbers);
   left->addStretch();
-  auto* ndo = new QGridLayout;
-  ndo->addWidget(ndoLabel, 0, 0);
-  ndo->addWidget(NdOEdit, 0, 1);
-  ndo->setColumnStretch(0, 1);
   auto* right = new QVBoxLayout;
+  right->addWidget(GeometryGroup);
   right->addWidget(CalibrationGroup);
-  right->addLayout(ndo);
   right->addWidget(ResolutionGroup);
   right->addStretch();
   auto* columns = new QHBoxLayout;
@@ -237,7 +237,8 @@ TSetupExperimentForm::TSetupExperimentForm(QWidget* AOwner)
 
   SetIncIonRadioGroupItemIndex();
   SetValues();
-  resize(sizeHint());
+  // The controls and the menu above them.
+  resize(Client()->sizeHint() + QSize(0, MainMenu->sizeHint().height()));
 }
 
 TSetupExperimentForm::~TSetupExperimentForm() {

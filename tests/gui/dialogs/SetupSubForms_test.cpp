@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -172,9 +174,13 @@ TEST_F(CalibrationFormTest, NumberOfSpeciesIsClampedToTheRows) {
   EXPECT_EQ(Form->NumIonsEdit->text(), "100");
   EXPECT_EQ(Form->NumElements, 100);
   EXPECT_TRUE(Form->CalibrationInput[100]->ElementEdit->isVisibleTo(Form.get()));
+  QScrollBar* bar = Form->CalibrationScrollBox->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
   Enter(Form->NumIonsEdit, "-5");
   EXPECT_EQ(Form->NumIonsEdit->text(), "0");
   EXPECT_FALSE(Form->CalibrationInput[1]->ElementEdit->isVisibleTo(Form.get()));
+  // The scroll range follows the visible rows.
+  EXPECT_EQ(bar->maximum(), 0);
 }
 
 TEST_F(CalibrationFormTest, CancelRestoresCalibrationsAndFlags) {
