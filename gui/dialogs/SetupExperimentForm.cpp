@@ -265,7 +265,8 @@ void TSetupExperimentForm::SetValues() {
                                                     ElementOtherEdit, MassLabel, ComboBox1})
     w->setEnabled(other);
   ElementOtherEdit->setText(Q(Projectile->DisplayName()));
-  // The list of a copy: filling the controls does not touch the model.
+  // The mass list of the particle's element, from a copy: filling the
+  // controls does not touch the model.
   TElement copy(Projectile);
   const TMassList masses = FillMassList(copy);
   ComboBox1->clear();
@@ -293,18 +294,9 @@ void TSetupExperimentForm::SetIncIonRadioGroupItemIndex() {
   if (QAbstractButton* button = IncIonButtons->button(index)) button->setChecked(true);
 }
 
-void TSetupExperimentForm::FillComboBox1() {
-  const TMassList masses = FillMassList(*Projectile);
-  TPerformingSetValues guard(PerformingSetValues);
-  ComboBox1->clear();
-  for (const std::string& m : masses.Items) ComboBox1->addItem(Q(m));
-  ComboBox1->setCurrentIndex(masses.Selected);
-}
-
 void TSetupExperimentForm::IncIonRadioGroupClick(int Index) {
   if (PerformingSetValues || Projectile == nullptr) return;
   LoadIncIonItem(*Projectile, Index);
-  FillComboBox1();
   SetValues();
   SendMessageSetupChange(this, 1);
 }
@@ -312,7 +304,6 @@ void TSetupExperimentForm::IncIonRadioGroupClick(int Index) {
 void TSetupExperimentForm::ElementOtherEditExit() {
   if (PerformingSetValues || Projectile == nullptr) return;
   LoadOtherElement(*Projectile, ElementOtherEdit->text().toStdString());
-  FillComboBox1();
   SetValues();
   SendMessageSetupChange(this, 1);
 }

@@ -118,7 +118,6 @@ class TSetupExperimentForm : public TZorvikForm {
  private:
   // Selects the item of the projectile without running the click behaviour.
   void SetIncIonRadioGroupItemIndex();
-  void FillComboBox1();
   // Commits the focused edit and refreshes, before a file command.
   void CommitFocusedEdit();
 };
