@@ -5,6 +5,7 @@
 #include "gui/dialogs/FitForm.h"
 #include "gui/dialogs/HelpHook.h"
 #include "gui/dialogs/KinematicsForm.h"
+#include "gui/dialogs/SetupExperimentForm.h"
 #include "gui/main/DialogMakers.h"
 #include "gui/main/Help.h"
 
@@ -21,6 +22,12 @@ void RegisterDialogs() {
       });
   SetHelpOpener([](const std::string& FormName, int Number) { ShowHelp(FormName, Number); });
   RegisterExperimentOptionForms();
+  // Setup > Experiment
+  RegisterSetupExperimentAccess({ShowSetupExperimentForm,
+                                 [] {
+                                   if (SetupExperimentForm) SetupExperimentForm->CloseForms();
+                                 },
+                                 []() -> TZorvikForm* { return SetupExperimentForm; }});
 }
 
 void UnregisterDialogs() {
@@ -30,6 +37,8 @@ void UnregisterDialogs() {
   FreeCrossSecForm();
   SetHelpOpener(nullptr);
   UnregisterExperimentOptionForms();
+  RegisterSetupExperimentAccess({});
+  FreeSetupExperimentForm();
 }
 
 }  // namespace zorvik::gui

@@ -7,6 +7,7 @@ namespace {
 TFitFormMaker FitFormMaker = nullptr;
 TCalculatorFormGetter KinematikFormGetter = nullptr;
 TCalculatorFormGetter CrossSecFormGetter = nullptr;
+TSetupExperimentAccess SetupExperiment;
 
 }  // namespace
 
@@ -28,6 +29,20 @@ TZorvikForm* KinematikFormWindow(QWidget* Owner, bool Create) {
 
 TZorvikForm* CrossSecFormWindow(QWidget* Owner, bool Create) {
   return CrossSecFormGetter ? CrossSecFormGetter(Owner, Create) : nullptr;
+void RegisterSetupExperimentAccess(const TSetupExperimentAccess& Access) {
+  SetupExperiment = Access;
+}
+
+void ShowSetupExperiment() {
+  if (SetupExperiment.Show) SetupExperiment.Show();
+}
+
+void CloseSetupExperimentForms() {
+  if (SetupExperiment.CloseForms) SetupExperiment.CloseForms();
+}
+
+TZorvikForm* SetupExperimentWindow() {
+  return SetupExperiment.Window ? SetupExperiment.Window() : nullptr;
 }
 
 }  // namespace zorvik::gui

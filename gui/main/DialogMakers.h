@@ -46,5 +46,18 @@ using TCalculatorFormGetter = TZorvikForm* (*)(QWidget* Owner, bool Create);
 void RegisterCalculatorFormGetters(TCalculatorFormGetter Kinematik, TCalculatorFormGetter CrossSec);
 TZorvikForm* KinematikFormWindow(QWidget* Owner = nullptr, bool Create = true);
 TZorvikForm* CrossSecFormWindow(QWidget* Owner = nullptr, bool Create = true);
+// The experiment dialog "Setup: Experiment" (menu Setup > Experiment): one
+// window of the dialogs layer, created on first use and kept.
+struct TSetupExperimentAccess {
+  void (*Show)() = nullptr;            // shows it over the global model
+  void (*CloseForms)() = nullptr;      // closes it and its sub-dialogs
+  TZorvikForm* (*Window)() = nullptr;  // the window; null before its first use
+};
+// An empty record unregisters.
+void RegisterSetupExperimentAccess(const TSetupExperimentAccess& Access);
+// Each does nothing (null) without a registered dialog.
+void ShowSetupExperiment();
+void CloseSetupExperimentForms();
+TZorvikForm* SetupExperimentWindow();
 
 }  // namespace zorvik::gui
