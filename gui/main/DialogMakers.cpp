@@ -15,3 +15,19 @@ std::unique_ptr<IFitSettings> MakeFitForm(QWidget* Owner) {
 }
 
 }  // namespace zorvik::gui
+
+namespace zorvik::gui {
+
+namespace {
+
+TCalcWindowOpeners TheCalcWindowOpeners;
+
+}  // namespace
+
+void RegisterCalcWindowOpeners(const TCalcWindowOpeners& Openers) {
+  TheCalcWindowOpeners = Openers;
+}
+
+const TCalcWindowOpeners& CalcWindowOpeners() { return TheCalcWindowOpeners; }
+
+}  // namespace zorvik::gui
