@@ -1,6 +1,7 @@
 #include "gui/dialogs/CalcSetupForm.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -108,12 +109,19 @@ TSetupCalculationForm::TSetupCalculationForm(QWidget* AOwner) : TZorvikForm(AOwn
     Group[g] = new QGroupBox(QString::fromLatin1(info.Caption));
     Group[g]->setObjectName(QString::fromLatin1(info.Name));
     GroupButtons[g] = new QButtonGroup(this);
-    auto* items = new QVBoxLayout(Group[g]);
-    for (const std::string& item : info.Items) {
-      auto* button = new QRadioButton(Q(item), Group[g]);
-      GroupButtons[g]->addButton(button, GroupButtons[g]->buttons().size());
-      items->addWidget(button);
+    // Up to three items side by side, more in two columns.
+    const int n = static_cast<int>(info.Items.size());
+    QBoxLayout* row = n <= 3 ? new QHBoxLayout(Group[g]) : nullptr;
+    QGridLayout* grid = n > 3 ? new QGridLayout(Group[g]) : nullptr;
+    for (int i = 0; i < n; ++i) {
+      auto* button = new QRadioButton(Q(info.Items[static_cast<size_t>(i)]), Group[g]);
+      GroupButtons[g]->addButton(button, i);
+      if (row)
+        row->addWidget(button);
+      else
+        grid->addWidget(button, i / 2, i % 2);
     }
+    if (row) row->addStretch();
     connect(GroupButtons[g], &QButtonGroup::idClicked, this,
             [this, g](int Id) { GroupClick(static_cast<TCalcGroup>(g), Id); });
   }
@@ -134,27 +142,26 @@ TSetupCalculationForm::TSetupCalculationForm(QWidget* AOwner) : TZorvikForm(AOwn
   Group[cgIncIonStepWidth]->setToolTip(QString::fromUtf8(IncIonStepWidthHint));
 
   // Parameter
-  auto* switches = new QGroupBox(QStringLiteral("Include"), parameter);
-  auto* switchLayout = new QVBoxLayout(switches);
-  for (TCalcCheck c : {ccIsotopes, ccStraggling, ccMultipleScattering, ccDualScattering})
-    switchLayout->addWidget(Check[c]);
+  auto* switches = new QGroupBox(parameter);
+  auto* switchLayout = new QGridLayout(switches);
+  switchLayout->addWidget(Check[ccIsotopes], 0, 0);
+  switchLayout->addWidget(Check[ccStraggling], 0, 1);
+  switchLayout->addWidget(Check[ccMultipleScattering], 1, 0);
+  switchLayout->addWidget(Check[ccDualScattering], 1, 1);
   auto* parameterLayout = new QGridLayout(parameter);
   auto* column0 = new QVBoxLayout;
   column0->addWidget(switches);
   column0->addWidget(Group[cgElectronicStopping]);
   column0->addWidget(Check[ccHighE]);
+  column0->addWidget(Group[cgScreening]);
   column0->addStretch();
   auto* column1 = new QVBoxLayout;
-  for (TCalcGroup g : {cgNuclearStopping, cgStragglingShape, cgStragglingModel, cgMSModel})
+  for (TCalcGroup g :
+       {cgNuclearStopping, cgStragglingShape, cgStragglingModel, cgMSModel, cgResonances})
     column1->addWidget(Group[g]);
   column1->addStretch();
-  auto* column2 = new QVBoxLayout;
-  column2->addWidget(Group[cgResonances]);
-  column2->addWidget(Group[cgScreening]);
-  column2->addStretch();
   parameterLayout->addLayout(column0, 0, 0);
   parameterLayout->addLayout(column1, 0, 1);
-  parameterLayout->addLayout(column2, 0, 2);
 
   // Options
   LogStragglingCheck =
@@ -176,10 +183,10 @@ TSetupCalculationForm::TSetupCalculationForm(QWidget* AOwner) : TZorvikForm(AOwn
   };
   dEinEdit = makeEdit(Group[cgIncIonStepWidth], 9);
   dEinEdit->setObjectName(QStringLiteral("dEinEdit"));
-  Group[cgIncIonStepWidth]->layout()->addWidget(dEinEdit);
+  static_cast<QBoxLayout*>(Group[cgIncIonStepWidth]->layout())->insertWidget(2, dEinEdit);
   dEoutEdit = makeEdit(Group[cgOutIonStepWidth], 9);
   dEoutEdit->setObjectName(QStringLiteral("dEoutEdit"));
-  Group[cgOutIonStepWidth]->layout()->addWidget(dEoutEdit);
+  static_cast<QBoxLayout*>(Group[cgOutIonStepWidth]->layout())->insertWidget(2, dEoutEdit);
   EminEdit = makeEdit(stepwidths, 9);
   EminEdit->setObjectName(QStringLiteral("EminEdit"));
   EminLabel = new QLabel(QStringLiteral("Cutoff energy (keV)"), stepwidths);
@@ -196,15 +203,15 @@ TSetupCalculationForm::TSetupCalculationForm(QWidget* AOwner) : TZorvikForm(AOwn
                             1, 0);
   accuracyLayout->addWidget(StragglingWidthAccuracyEdit, 1, 1);
   auto* stepLayout = new QGridLayout(stepwidths);
-  stepLayout->addWidget(Group[cgIncIonStepWidth], 0, 0);
-  stepLayout->addWidget(Group[cgOutIonStepWidth], 0, 1);
+  stepLayout->addWidget(Group[cgIncIonStepWidth], 0, 0, 1, 2);
+  stepLayout->addWidget(Group[cgOutIonStepWidth], 1, 0, 1, 2);
   auto* emin = new QHBoxLayout;
   emin->addWidget(EminLabel);
   emin->addWidget(EminEdit);
   emin->addStretch();
-  stepLayout->addLayout(emin, 1, 0, 1, 2);
-  stepLayout->addWidget(accuracy, 2, 0, 1, 2);
-  stepLayout->setRowStretch(3, 1);
+  stepLayout->addLayout(emin, 2, 0, 1, 2);
+  stepLayout->addWidget(accuracy, 3, 0, 1, 2);
+  stepLayout->setRowStretch(4, 1);
 
   // Pile-up
   auto* pileupLayout = new QVBoxLayout(pileup);
@@ -265,7 +272,7 @@ void TSetupCalculationForm::SelectItem(TCalcGroup G, int Item) {
   if (G == cgScreening && Item == 4 && GroupButtons[G]->button(4) == nullptr) {
     auto* button = new QRadioButton(QString::fromLatin1(ScreeningTestItem), Group[G]);
     GroupButtons[G]->addButton(button, 4);
-    Group[G]->layout()->addWidget(button);
+    static_cast<QGridLayout*>(Group[G]->layout())->addWidget(button, 2, 0);
   }
   if (QAbstractButton* button = GroupButtons[G]->button(Item)) button->setChecked(true);
 }

@@ -32,7 +32,7 @@ QLineEdit* ResultField(QWidget* Parent) {
   field->setFrame(false);
   field->setAlignment(Qt::AlignRight);
   field->setFocusPolicy(Qt::NoFocus);
-  field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000000.000")) + 8);
+  field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")) + 8);
   return field;
 }
 
@@ -66,20 +66,20 @@ TCalculationStoppingForm::TCalculationStoppingForm(QWidget* AOwner)
   for (int i = 0; i < 6; ++i) {
     auto* button = new QRadioButton(QString::fromUtf8(items[i]), IncIonRadioGroup);
     IncIonButtons->addButton(button, i);
-    particles->addWidget(button, i % 3, i / 3);
+    particles->addWidget(button, i / 3, i % 3);
   }
   OtherGroupBox = new QGroupBox(QStringLiteral("Other"), ion);
   ElementOtherEdit = new TElEdit(OtherGroupBox);
   ElementOtherEdit->setFixedWidth(48);
   ComboBox1 = new QComboBox(OtherGroupBox);
-  auto* other = new QGridLayout(OtherGroupBox);
-  other->addWidget(new QLabel(QStringLiteral("Element"), OtherGroupBox), 0, 0);
-  other->addWidget(ElementOtherEdit, 0, 1);
-  other->addWidget(new QLabel(QStringLiteral("Mass"), OtherGroupBox), 1, 0);
-  other->addWidget(ComboBox1, 1, 1);
+  auto* other = new QHBoxLayout(OtherGroupBox);
+  other->addWidget(new QLabel(QStringLiteral("Element"), OtherGroupBox));
+  other->addWidget(ElementOtherEdit);
+  other->addWidget(new QLabel(QStringLiteral("Mass"), OtherGroupBox));
+  other->addWidget(ComboBox1);
   auto* ionLayout = new QGridLayout(ion);
   ionLayout->addWidget(new QLabel(QStringLiteral("Energy (keV)"), ion), 0, 0);
-  ionLayout->addWidget(EnergyEdit, 0, 1);
+  ionLayout->addWidget(EnergyEdit, 0, 1, Qt::AlignLeft);
   ionLayout->addWidget(IncIonRadioGroup, 1, 0, 1, 2);
   ionLayout->addWidget(OtherGroupBox, 1, 2);
   ionLayout->setColumnStretch(3, 1);
@@ -89,14 +89,14 @@ TCalculationStoppingForm::TCalculationStoppingForm(QWidget* AOwner)
   ElementEdit = new TElEdit(element);
   ElementEdit->setFixedWidth(48);
   StoppingPowerLabel = ResultField(element);
-  auto* elementLayout = new QGridLayout(element);
-  elementLayout->addWidget(new QLabel(QStringLiteral("Element"), element), 0, 0);
-  elementLayout->addWidget(ElementEdit, 0, 1);
+  auto* elementLayout = new QHBoxLayout(element);
+  elementLayout->addWidget(new QLabel(QStringLiteral("Element"), element));
+  elementLayout->addWidget(ElementEdit);
+  elementLayout->addSpacing(24);
   elementLayout->addWidget(
-      new QLabel(QString::fromUtf8("Stopping power (eV/10\u00B9\u2075 at./cm\u00B2): "), element),
-      1, 0, 1, 2);
-  elementLayout->addWidget(StoppingPowerLabel, 1, 2);
-  elementLayout->setColumnStretch(1, 1);
+      new QLabel(QString::fromUtf8("Stopping power (eV/10\u00B9\u2075 at./cm\u00B2): "), element));
+  elementLayout->addWidget(StoppingPowerLabel);
+  elementLayout->addStretch();
 
   // Stopping and energy loss in a layer
   auto* layer = new QGroupBox(QStringLiteral("Layer"), Client());
@@ -264,6 +264,9 @@ void TCalculationStoppingForm::IncIonRadioGroupClick(int Index) {
 }
 
 void TCalculationStoppingForm::ElementOtherEditExit() {
+  // The edit names the ion only with "Other" chosen; it also loses the focus
+  // when another particle is chosen and the group is disabled.
+  if (IncIonButtons->checkedId() != 5) return;
   Projectile->GetAtomData(ElementOtherEdit->text().toStdString(), true);
   ElementOtherEdit->setText(Q(Projectile->DisplayName()));
   if (ListOfElements) Projectile->M = ListOfElements->IsotopeAbundantM(Projectile->Z);

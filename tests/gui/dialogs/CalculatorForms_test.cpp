@@ -428,8 +428,13 @@ TEST_F(StoppingFormTest, StoppingInElementLayerAndStack) {
   EXPECT_EQ(si.NumStops, 1);
   EXPECT_EQ(si.StopData[1], own.get());
   EXPECT_TRUE(Receiver.Take().empty());
+  // Back to 4He: the edit of the other ion, losing the focus, changes nothing.
   form.IncIonButtons->button(4)->click();
+  EXPECT_EQ(form.Projectile->Z, 2);
+  EXPECT_EQ(form.ElementOtherEdit->text(), "He");
   EnterText(form.ElementEdit, "Si");
+  EXPECT_EQ(form.Projectile->Z, 2);
+  EXPECT_EQ(form.StoppingPowerLabel->text().toStdString(), FloatToStrX(3, expected));
   zorvik::test::SaveScreenshot(form, "CalculationStoppingForm");
 }
 
