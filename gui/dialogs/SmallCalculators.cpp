@@ -67,6 +67,8 @@ TStoppingResults ComputeStopping(const TElement& Projectile, double E0, int Elem
                                  const TTarget* const Stacks[3], int LayerItem, int Whole,
                                  const TCalc& Calc) {
   TStoppingResults r;
+  // The transport's steps never end for an energy without a value.
+  if (!std::isfinite(E0)) return r;
   const int z = Projectile.Z;
   const double m = Projectile.M;
   try {

@@ -191,6 +191,17 @@ TEST_F(StoppingResults, ComputedOnCopiesOfTheStacks) {
   EXPECT_EQ(si.NumStops, 1);
   EXPECT_EQ(si.StopData[1], own.get());
 
+  // Energies without a value (typed "+Inf") give zeros, and an answer.
+  for (double e : {double(NAN), double(INFINITY), -double(INFINITY), 1e300}) {
+    const TStoppingResults failed = ComputeStopping(he, e, 14, stacks, 1, 1, calc);
+    for (double v : {failed.ElementStopping, failed.LayerStopping, failed.LayerLoss,
+                     failed.LayerStraggling, failed.StackLoss, failed.StackStraggling})
+      EXPECT_TRUE(std::isfinite(v)) << e;
+    if (!std::isfinite(e)) {
+      EXPECT_EQ(failed.LayerLoss, 0) << e;
+    }
+  }
+
   // An empty window, a layer item beyond the lists: zeros.
   const TStoppingResults none = ComputeStopping(he, 2000, 14, stacks, 7, 2, calc);
   EXPECT_EQ(none.LayerStopping, 0);
