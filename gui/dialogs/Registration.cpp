@@ -1,5 +1,6 @@
 #include "gui/dialogs/Registration.h"
 
+#include "gui/dialogs/CalcWindows.h"
 #include "gui/dialogs/CrossSectionCalcForm.h"
 #include "gui/dialogs/ExperimentOptionsForms.h"
 #include "gui/dialogs/FitForm.h"
@@ -28,6 +29,9 @@ void RegisterDialogs() {
                                    if (SetupExperimentForm) SetupExperimentForm->CloseForms();
                                  },
                                  []() -> TZorvikForm* { return SetupExperimentForm; }});
+  // The calculation setup and the small calculators.
+  RegisterCalcWindowOpeners({ShowSetupCalculation, ShowCalculationStopping, ShowParticlesSr,
+                             ShowBeta, ShowPileupSubtract});
 }
 
 void UnregisterDialogs() {
@@ -39,6 +43,8 @@ void UnregisterDialogs() {
   UnregisterExperimentOptionForms();
   RegisterSetupExperimentAccess({});
   FreeSetupExperimentForm();
+  RegisterCalcWindowOpeners({});
+  FreeCalcWindows();
 }
 
 }  // namespace zorvik::gui

@@ -29,6 +29,8 @@ TZorvikForm* KinematikFormWindow(QWidget* Owner, bool Create) {
 
 TZorvikForm* CrossSecFormWindow(QWidget* Owner, bool Create) {
   return CrossSecFormGetter ? CrossSecFormGetter(Owner, Create) : nullptr;
+}
+
 void RegisterSetupExperimentAccess(const TSetupExperimentAccess& Access) {
   SetupExperiment = Access;
 }
@@ -44,5 +46,21 @@ void CloseSetupExperimentForms() {
 TZorvikForm* SetupExperimentWindow() {
   return SetupExperiment.Window ? SetupExperiment.Window() : nullptr;
 }
+
+}  // namespace zorvik::gui
+
+namespace zorvik::gui {
+
+namespace {
+
+TCalcWindowOpeners TheCalcWindowOpeners;
+
+}  // namespace
+
+void RegisterCalcWindowOpeners(const TCalcWindowOpeners& Openers) {
+  TheCalcWindowOpeners = Openers;
+}
+
+const TCalcWindowOpeners& CalcWindowOpeners() { return TheCalcWindowOpeners; }
 
 }  // namespace zorvik::gui

@@ -61,3 +61,23 @@ void CloseSetupExperimentForms();
 TZorvikForm* SetupExperimentWindow();
 
 }  // namespace zorvik::gui
+
+namespace zorvik::gui {
+
+// The calculation setup ("Setup > Calculation", also on one of its pages:
+// 0 "Parameter" .. 4 "Roughness", -1 keeps the page) and the calculators
+// of stopping, particles*sr, the exit angle and the pile-up subtraction.
+// Each opener creates its window on first use and shows it; a null opener
+// does nothing.
+struct TCalcWindowOpeners {
+  void (*ShowSetupCalculation)(int Page) = nullptr;
+  void (*ShowCalculationStopping)() = nullptr;
+  void (*ShowParticlesSr)() = nullptr;
+  void (*ShowBeta)() = nullptr;
+  void (*ShowPileupSubtract)() = nullptr;
+};
+// Empty openers unregister.
+void RegisterCalcWindowOpeners(const TCalcWindowOpeners& Openers);
+const TCalcWindowOpeners& CalcWindowOpeners();
+
+}  // namespace zorvik::gui
