@@ -327,15 +327,6 @@ std::string QtEntry(const std::string& Description, const std::string& Patterns)
 
 }  // namespace
 
-std::string QtFileFilter(const std::string& Filter) {
-  std::string result;
-  for (const auto& [description, patterns] : FilterEntries(Filter)) {
-    if (!result.empty()) result += ";;";
-    result += QtEntry(description, patterns);
-  }
-  return result;
-}
-
 int QtFilterIndex(const std::string& Filter, const std::string& QtFilter) {
   int index = 0;
   for (const auto& [description, patterns] : FilterEntries(Filter)) {

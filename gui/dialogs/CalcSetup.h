@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/dialogs/FileNameAsker.h"
+
 class TCalc;
 
 namespace zorvik::gui {
@@ -118,9 +120,6 @@ extern const char* const CalcDefaultFileName;  // "calc.xcalc"
 std::string CalcSaveExtension(int FilterIndex);
 // The file type of the read dialog's filter (1-based); -1 otherwise.
 int CalcReadFileType(int FilterIndex);
-// The filter of the file dialogs: "description (patterns)" entries joined
-// with ";;", the patterns separated by blanks.
-std::string QtFileFilter(const std::string& Filter);
 // The 1-based index of the entry of Filter that QtFilter (one entry of
 // QtFileFilter's result) stands for; 1 when none.
 int QtFilterIndex(const std::string& Filter, const std::string& QtFilter);

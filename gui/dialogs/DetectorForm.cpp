@@ -13,7 +13,7 @@
 
 #include "gui/dialogs/HelpHook.h"
 #include "gui/main/Edits.h"
-#include "gui/main/FileChooser.h"
+#include "gui/main/FileDialogs.h"
 #include "simulation/Globals.h"
 #include "simulation/Setup.h"
 
@@ -244,12 +244,9 @@ void TDetectorForm::SensitivityGroupClick(int Item) {
 
 void TDetectorForm::SensitivityFileButtonClick() {
   TFileDialogRequest request;
-  request.Parent = this;
   request.Filter = SensitivityFileFilter;
   request.FileName = SensitivityFileEdit->text().toStdString();
-  std::string fileName;
-  int filterIndex = 1;
-  if (ChooseFile(request, fileName, filterIndex)) ReadSensitivityFile(fileName, filterIndex);
+  if (ChooseFile(this, request)) ReadSensitivityFile(request.FileName, request.FilterIndex);
   SetValues();
 }
 

@@ -13,7 +13,7 @@
 #include "formats/RUMPSample.h"
 #include "formats/TextSpectra.h"
 #include "formats/ZVKUtils.h"
-#include "gui/main/FileChooser.h"
+#include "gui/main/FileDialogs.h"
 #include "gui/main/Messages.h"
 #include "gui/main/Preferences.h"
 #include "gui/main/RBSChart.h"
@@ -188,35 +188,26 @@ bool TSpectrumImport::ReadDataFile(const std::string& FileName, int Format) {
 bool TSpectrumImport::OpenDataFile(int Format) {
   TStatusText status(ReadingText);
   TFileDialogRequest request;
-  request.Parent = DialogParent;
   request.Filter = GetSpectrumDataFilter(Format);
-  std::string fileName;
-  int filterIndex = 1;
-  if (!ChooseFile(request, fileName, filterIndex)) return false;
-  return ReadDataFile(fileName, Format);
+  if (!ChooseFile(DialogParent, request)) return false;
+  return ReadDataFile(request.FileName, Format);
 }
 
 void TSpectrumImport::ReadRUMPSampleDescription() {
   TFileDialogRequest request;
-  request.Parent = DialogParent;
   request.Filter = RUMPSampleDescriptionFilter;
-  std::string fileName;
-  int filterIndex = 1;
-  if (!ChooseFile(request, fileName, filterIndex)) return;
+  if (!ChooseFile(DialogParent, request)) return;
   TWaitCursor cursor(true);
-  ReadRUMP_LCMFile(Target ? *Target : *::Target, Foil ? *Foil : *::Foil, fileName);
+  ReadRUMP_LCMFile(Target ? *Target : *::Target, Foil ? *Foil : *::Foil, request.FileName);
 }
 
 void TSpectrumImport::WriteRUMPSampleDescription() {
   TFileDialogRequest request;
-  request.Parent = DialogParent;
   request.Filter = RUMPSampleDescriptionFilter;
   request.Save = true;
-  std::string fileName;
-  int filterIndex = 1;
-  if (!ChooseFile(request, fileName, filterIndex)) return;
+  if (!ChooseFile(DialogParent, request)) return;
   TWaitCursor cursor(true);
-  WriteRUMP_LCMFile(Target ? *Target : *::Target, Foil ? *Foil : *::Foil, fileName);
+  WriteRUMP_LCMFile(Target ? *Target : *::Target, Foil ? *Foil : *::Foil, request.FileName);
 }
 
 }  // namespace zorvik::gui

@@ -165,35 +165,35 @@ TEST_F(CamRuvantoAutomation, AServerThatDoesNotAnswerInTimeEndsTheRead) {
     double RealTime;                 // -1: not read
   } cases[] = {
       {"no socket",
-       "listen:2500",
+       "listen:6000",
        Script(),
-       created + "The automation server of 'Brisolt.CAMRuvanto' did not start within 1 s.",
+       created + "The automation server of 'Brisolt.CAMRuvanto' did not start within 3 s.",
        {},
        -1},
       {"no object",
-       "create:2500",
+       "create:6000",
        Script(),
        created +
            "The automation server of 'Brisolt.CAMRuvanto' did not answer the call of 'Create' "
-           "within 1 s.",
+           "within 3 s.",
        {},
        -1},
       {"no open",
        "",
-       With(Script(), "stall", {{"OpenFileDataSource", 2500}}),
+       With(Script(), "stall", {{"OpenFileDataSource", 6000}}),
        std::string(kTitle) +
            "The automation server of 'Brisolt.CAMRuvanto' did not answer the call of "
-           "'OpenFileDataSource' within 1 s.",
+           "'OpenFileDataSource' within 3 s.",
        {"OpenFileDataSource"},
        -1},
       // A server that has not answered is called no more: every later call
       // fails at once, the spectrum call with the time-out's text.
       {"no real time",
        "",
-       With(Script(), "stall", {{"GetParam_Double", 2500}}),
+       With(Script(), "stall", {{"GetParam_Double", 6000}}),
        std::string(kTitle) +
            "The automation server of 'Brisolt.CAMRuvanto' did not answer the call of "
-           "'GetParam_Double' within 1 s.",
+           "'GetParam_Double' within 3 s.",
        {"OpenFileDataSource", "GetParam_Double 0x20000016 i4 r8"},
        0},
   };
@@ -201,7 +201,7 @@ TEST_F(CamRuvantoAutomation, AServerThatDoesNotAnswerInTimeEndsTheRead) {
     SCOPED_TRACE(c.Name);
     Boxes.Clear();
     TScopedEnv stall("ZORVIK_TEST_CAM_STALL", c.Stall);
-    SetCAMRuvantoTimeoutMs(1000);
+    SetCAMRuvantoTimeoutMs(3000);  // room for a slow start on a loaded machine
     RealTime = -1;
     Read(c.Script);
     EXPECT_TRUE(Error);

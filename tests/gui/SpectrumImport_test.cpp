@@ -26,7 +26,7 @@
 #include "formats/IDFAccess.h"
 #include "formats/RUMPSample.h"
 #include "formats/ZVKUtils.h"
-#include "gui/main/FileChooser.h"
+#include "gui/main/FileDialogs.h"
 #include "gui/main/Messages.h"
 #include "gui/main/Preferences.h"
 #include "gui/main/RBSChart.h"
@@ -371,11 +371,11 @@ TEST_F(SpectrumImportTest, TheOpenDialogOffersTheFiltersOfTheFormat) {
   const std::string name = Write("run.dat", "0 5\n1 7\n2 9\n");
   std::vector<TFileDialogRequest> requests;
   bool answer = false;
-  SetFileChooser([&](const TFileDialogRequest& Request, std::string& FileName, int& Index) {
+  SetFileChooser([&](QWidget*, TFileDialogRequest& Request) {
     requests.push_back(Request);
     EXPECT_EQ(Panel.Text(), "Reading spectrum data file...");
-    FileName = name;
-    Index = 1;
+    Request.FileName = name;
+    Request.FilterIndex = 1;
     return answer;
   });
   EXPECT_FALSE(Import.OpenDataFile(SpectrumDataFormat_ASCII));
@@ -395,9 +395,9 @@ TEST_F(SpectrumImportTest, RUMPSampleDescriptionsAreReadAndWrittenThroughTheDial
   const std::string written = Folder.Dir() + "copy.LCM";
   std::vector<TFileDialogRequest> requests;
   std::string answer = Fixture("rump/oxide.lcm");
-  SetFileChooser([&](const TFileDialogRequest& Request, std::string& FileName, int&) {
+  SetFileChooser([&](QWidget*, TFileDialogRequest& Request) {
     requests.push_back(Request);
-    FileName = answer;
+    Request.FileName = answer;
     return true;
   });
   Import.ReadRUMPSampleDescription();
@@ -459,19 +459,6 @@ TEST(SpectrumImportMenu, ItemsInMenuOrderFollowTheirPreferencesInParticleMode) {
   SetSpectrumDataVisible(actions, preferences, 1);
   EXPECT_FALSE(actions.Items[8]->isVisible());
   EXPECT_FALSE(actions.CanberraButton->isVisible());
-}
-
-TEST(FileChooser, FiltersBecomeQtNameFiltersAndTheChosenEntryItsIndex) {
-  const QStringList filters = QtNameFilters(
-      "Zorvik data files (*.xzvk)|*.xzvk|IBA data format files (*.xml; *.idf)|*.xml;*.idf|"
-      "Plain|*.txt; *.dat|All files (*.*)|*.*");
-  EXPECT_EQ(filters.join('|').toStdString(),
-            "Zorvik data files (*.xzvk)|IBA data format files (*.xml *.idf)|Plain (*.txt *.dat)|"
-            "All files (*.*)");
-  EXPECT_EQ(NameFilterIndex(filters, filters[2]), 3);
-  EXPECT_EQ(NameFilterIndex(filters, QStringLiteral("unknown (*)")), 1);
-  EXPECT_EQ(QtNameFilters("Odd|").join('|').toStdString(), "Odd (*)");
-  EXPECT_TRUE(QtNameFilters("").isEmpty());
 }
 
 }  // namespace

@@ -35,7 +35,7 @@
 #include "gui/dialogs/Registration.h"
 #include "gui/main/Edits.h"
 #include "gui/main/ExperimentForms.h"
-#include "gui/main/FileChooser.h"
+#include "gui/main/FileDialogs.h"
 #include "gui/main/Messages.h"
 #include "gui/main/SpectrumImport.h"
 #include "physics/nuclear/Element.h"
@@ -501,10 +501,10 @@ TEST_F(ExperimentOptionsTest, DetectorWindowAsTheUserDrivesIt) {
   std::string answer = points;
   int answerIndex = 3;
   std::vector<std::string> filters;
-  SetFileChooser([&](const TFileDialogRequest& Request, std::string& FileName, int& Index) {
+  SetFileChooser([&](QWidget*, TFileDialogRequest& Request) {
     filters.push_back(Request.Filter);
-    FileName = answer;
-    Index = answerIndex;
+    Request.FileName = answer;
+    Request.FilterIndex = answerIndex;
     return true;
   });
   Click(form.SensitivityButtons, TDetectorLogic::SensitivityFromFile);
