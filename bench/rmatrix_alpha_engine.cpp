@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
+#include <sstream>
 #include <string>
 
 #include "engines/reaction/runtime/Program.h"
@@ -27,9 +27,11 @@ fs::path PrepareFolder() {
     std::snprintf(line, sizeof line, "%12.3f\n", v);
     dat << line;
   }
-  // phi1 phi2 J^pi Gamma - f E: a 1-, a 2+ and a 3- level.
-  const double levels[3][7] = {
-      {0, 0, -1, 0.08, 0, 0.0, 3.1}, {0, 0, 2, 0.15, 0, 0.3, 4.4}, {0, 0, -3, 0.05, 0, 0.1, 5.3}};
+  // phi1 phi2 J^pi Gamma - f E: a 1-, a 2+ and a 3- level, off the 2 keV grid where
+  // the R-matrix has its poles.
+  const double levels[3][7] = {{0, 0, -1, 0.08, 0, 0.0, 3.1037},
+                               {0, 0, 2, 0.15, 0, 0.3, 4.4071},
+                               {0, 0, -3, 0.05, 0, 0.1, 5.3013}};
   for (const auto& lv : levels)
     for (double v : lv) {
       std::snprintf(line, sizeof line, "%15.8f\n", v);
@@ -51,12 +53,12 @@ void BM_RmatrixAlphaRun(benchmark::State& state) {
   fs::current_path(dir);
   const rmatrix::EngineConfig config = rmatrix::RmatrixAlphaEngineConfig();
   for (auto _ : state) {
-    std::ostream quiet(nullptr);
-    engine::RunTime rt(quiet);
+    std::ostringstream console;
+    engine::RunTime rt(console);
     const int status = engine::RunProgram(rt, [&] {
       rmatrix::RMTRMAIN(rt, config, {"rmatrix-alpha-engine", "c12bench", "170", "bench.out"});
     });
-    if (status != 0) state.SkipWithError("the run stopped");
+    if (status != 0) state.SkipWithError(console.str().c_str());
   }
   fs::current_path(previous);
   fs::remove_all(dir);
