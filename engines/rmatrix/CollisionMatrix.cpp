@@ -244,8 +244,20 @@ WaveTerms HardSphereTerms(const RunConstants& run, const ChannelKinematics& kin)
     t.P[i] = kin.Penetrability(l);
     t.S[i] = kin.Shift(l);
     t.phi[i] = Complex(static_cast<float>(std::atan(kin.F[i] / kin.G[i])), 0.0f);
+    t.omega[i] = std::exp(Complex(0.0f, 1.0f) * (t.sigma[i] - t.phi[i]));
   }
   return t;
+}
+
+void OpticalBackground(WaveTerms& t, int npw, const float* X, const float* Y) {
+  for (int l = 0; l < npw; ++l) {
+    const auto i = Index(l);
+    const Complex S(1.0f - X[i], Y[i]);
+    const float deltaR = 0.5f * std::atan2(S.imag(), S.real());
+    const float modulus = std::abs(S);
+    t.phi[i] = Complex(-deltaR, modulus > 0.0f ? 0.5f * std::log(modulus) : 0.0f);
+    t.omega[i] = std::sqrt(modulus) * std::exp(Complex(0.0f, t.sigma[i] + deltaR));
+  }
 }
 
 void RMATRX(const std::vector<LevelChannels>& levels, float e, Workspace& w) {
@@ -281,7 +293,7 @@ void CollisionMatrices(const RunConstants& run, const WaveTerms& waves, float e,
         const auto li = Index(l);
         L0[Index(c)] = Complex(waves.S[li] - w.B[Index(s)][Index(c)], waves.P[li]);
         sqrtP[Index(c)] = std::sqrt(waves.P[li]);
-        omega[Index(c)] = std::exp(i1 * (waves.sigma[li] - waves.phi[li]));
+        omega[Index(c)] = waves.omega[li];
       }
     const auto& R = w.R[Index(s)];
     std::array<Complex, kChannels * kChannels> M{}, Rc{}, X{};

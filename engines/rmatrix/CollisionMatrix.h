@@ -113,12 +113,18 @@ void BoundaryShifts(const RunConstants& run, const std::array<std::array<float, 
 
 // Partial-wave terms at one energy: Coulomb phases relative to l = 0, background phases,
 // penetrabilities and shifts for l < npw.
+// omega = exp(i (sigma_l - phi_l)) is the channel factor of the collision matrix.
 struct WaveTerms {
   std::array<float, kPartialWaves> sigma{}, P{}, S{};
-  std::array<Complex, kPartialWaves> phi{};
+  std::array<Complex, kPartialWaves> phi{}, omega{};
 };
 // Step C.1, C.2: Coulomb phases and the hard-sphere background.
 WaveTerms HardSphereTerms(const RunConstants& run, const ChannelKinematics& kin);
+// Step C.3: the background of l < npw from the elastic S-matrix element S_l = 1 - X + iY
+// of the optical model (spin state 1): phi_l = -delta_R + (i/2) ln|S_l| and
+// omega = sqrt|S_l| exp(i (sigma_l + delta_R)), so a fully absorbed wave gives omega = 0
+// (its phi keeps the imaginary part 0: only omega enters the collision matrix).
+void OpticalBackground(WaveTerms& t, int npw, const float* X, const float* Y);
 
 // The R-matrix of every slot at laboratory energy e.
 void RMATRX(const std::vector<LevelChannels>& levels, float e, Workspace& w);

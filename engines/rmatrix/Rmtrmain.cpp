@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "engines/rmatrix/CollisionMatrix.h"
+#include "engines/rmatrix/OpticalModel.h"
 
 namespace rmatrix {
 
@@ -142,6 +144,8 @@ RunInput ReadInput(engine::RunTime& rt, const EngineConfig& config,
     rt.Open(kOpticalUnit, in.names.optical, engine::FileStatus::Old);
     rt.Read(kOpticalUnit, config.formats.optical,
             engine::InList()(in.opticalCode)(&in.optical[1], 20));
+    if (!ParticleOf(in.opticalCode))
+      Stop(in.names.optical, ": projectile code %.0f is not 1 to 6", in.opticalCode);
   }
 
   CheckLimits(config, in);
@@ -154,8 +158,6 @@ RunInput ReadInput(engine::RunTime& rt, const EngineConfig& config,
 
 void Calculate(engine::RunTime& rt, const EngineConfig& config, const RunInput& in) {
   const RunParameters& p = in.parameters;
-  if (p.opticalFlag == 1)
-    throw engine::EngineStop({"the optical-model background is not part of this build"});
   CheckBoundaries(in);
   const std::vector<float> grid =
       EnergyGrid(in.points.data(), static_cast<int>(in.points.size()) - 1, p.emin, p.emax, p.estep,
@@ -183,9 +185,19 @@ void Calculate(engine::RunTime& rt, const EngineConfig& config, const RunInput& 
                     in.names.parameters);
   BoundaryShifts(run, in.boundaries, w);
 
+  // The optical-model module with the run's angle in the second entry of its table.
+  const bool optical = p.opticalFlag == 1;
+  auto om = std::make_unique<OmStore>();
+  om->angles.angleTable[2] = p.angle;
+  const OmArguments omArguments = ArgumentsFromFile(in.optical);
+
   for (float e : grid) {
     const ChannelKinematics kin = Kinematics(run, e);
-    const WaveTerms waves = HardSphereTerms(run, kin);
+    WaveTerms waves = HardSphereTerms(run, kin);
+    if (optical) {
+      OMSCAT(*om, -e, static_cast<int>(p.zt), p.mt, in.opticalCode, omArguments);
+      OpticalBackground(waves, p.partialWaves, om->X[1].data() + 1, om->Y[1].data() + 1);
+    }
     RMATRX(levels, e, w);
     CollisionMatrices(run, waves, e, w);
     const float sigma = CrossSection(run, kin, w);

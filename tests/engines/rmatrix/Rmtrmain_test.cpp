@@ -249,14 +249,14 @@ TEST(Rmtrmain, InputErrorsStopAndKeepThePreviousResult) {
          p.levels = {{0, 0, 0.1f, 0.1f, 0, 0, 0.0f}};
        },
        base + ".dat: level 1 energy 0 MeV is not positive"},
-      {"optical model",
+      {"projectile code 9",
        [](WorkingFolder& d, Parameters& p) {
          p.flag = 1;
-         std::string omp = "  6\n";
+         std::string omp = "  9\n";
          for (int i = 0; i < 20; ++i) omp += "  1.000\n";
          d.Write("bad     .omp", omp);
        },
-       "the optical-model background is not part of this build"},
+       base + ".omp: projectile code 9 is not 1 to 6"},
       {"heavy target at 10 keV",
        [](WorkingFolder&, Parameters& p) {
          p.mt = 208.0f;
@@ -290,6 +290,50 @@ TEST(Rmtrmain, InputErrorsStopAndKeepThePreviousResult) {
     EXPECT_THAT(r.console, ::testing::EndsWith("Stop - Program terminated.\n"));
     EXPECT_EQ(dir.Read("previous.out"), "previous result\n");
   }
+}
+
+// Flag 1 with zero nuclear depths and a point charge: the background is pure Coulomb and
+// the cross-section Rutherford's at every energy; a nuclear well changes it.
+TEST(Rmtrmain, OpticalModelBackground) {
+  WorkingFolder dir;
+  Parameters p;
+  p.flag = 1;
+  p.npw = 4;
+  p.emin = 3.0f;
+  p.emax = 6.0f;
+  p.estep = 1.0f;
+  dir.Write("omp     .dat", p.Text());
+  dir.Write("omp     .ebl", Boundaries(3.0f));
+  auto omp = [](float depth) {
+    std::string s = "  6\n";
+    for (int i = 1; i <= 20; ++i) {
+      float v = 0.0f;
+      if (i == 1) v = 1.3f;             // r1
+      if (i == 2 || i == 10) v = 0.6f;  // a1, a2
+      if (i >= 3 && i <= 8) v = depth;  // D0..D5
+      if (i == 9) v = 1.3f;             // r2
+      s += Fixed("%7.3f\n", v);         // r5 = 0: a point charge
+    }
+    return s;
+  };
+  dir.Write("omp     .omp", omp(0.0f));
+  EngineRun r = RunEngine({"prog", "omp", "150", "coulomb.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  test::RefCase ref;
+  const auto coulomb = Lines(dir.Read("coulomb.txt"));
+  ASSERT_EQ(coulomb.size(), 3u);
+  for (const std::string& line : coulomb) {
+    const double e = std::stod(line.substr(0, 12));
+    const double expected = 1000.0 * test::RefRutherford(ref, e);
+    EXPECT_NEAR(std::stod(line.substr(12)), expected, 2e-5 * expected + 5e-5) << e;
+  }
+  dir.Write("omp     .omp", omp(120.0f));
+  r = RunEngine({"prog", "omp", "150", "well.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto well = Lines(dir.Read("well.txt"));
+  ASSERT_EQ(well.size(), 3u);
+  EXPECT_GT(std::fabs(std::stod(well[2].substr(12)) / std::stod(coulomb[2].substr(12)) - 1.0),
+            0.05);
 }
 
 TEST(Rmtrmain, MissingPointFileWithTheEvenGrid) {
