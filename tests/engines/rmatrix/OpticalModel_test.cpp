@@ -311,3 +311,18 @@ TEST(OpticalBackground, RealPotentialGivesRealPhases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Omsmat, CutAtTheEighthWaveKeepsSeven) {
+  // Alphas of 2 MeV on 12C in a 50 MeV well: l = 7 is the first wave whose X is 0.
+  const auto s = Solve(-2.0f, 6, 12.0f, 6, FileParameters(50, 0));
+  ASSERT_EQ(s->lmax, 7);
+  for (std::size_t L = 1; L <= 7; ++L) EXPECT_GT(s->X[1][L], 0.0f) << L - 1;
+  for (std::size_t L = 8; L <= kOmWaves; ++L) {
+    EXPECT_EQ(s->X[1][L], 0.0f) << L - 1;
+    EXPECT_EQ(s->Y[1][L], 0.0f) << L - 1;
+  }
+}
+
+}  // namespace
