@@ -167,7 +167,7 @@ TEST(Omsmat, SpinStatesAbsorptionAndTheCut) {
   EXPECT_EQ(fast->lmax, kOmWaves);
 }
 
-TEST(Omsmat, HardSphereLimitOfAStrongRepulsiveCore) {
+TEST(Omsmat, NoNuclearPotentialGivesAUnitSMatrix) {
   // With no nuclear potential the S-matrix of a charged particle is 1 (point charge).
   auto p = FileParameters(0, 0);
   p[15] = 0.0f;  // point Coulomb field everywhere
