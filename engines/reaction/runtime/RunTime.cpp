@@ -162,6 +162,11 @@ void RunTime::Write(int unit, std::string_view format, const OutList& values) {
 
 void RunTime::WriteList(int unit, const OutList& values) { Put(unit, ListWrite(values)); }
 
+bool RunTime::AtEnd(int unit) {
+  const Unit& u = ForRead(unit);
+  return u.next >= u.records.size();
+}
+
 void RunTime::Commit() {
   console_->flush();
   std::vector<std::string> failed;

@@ -47,6 +47,11 @@ class RunTime {
   void ReadList(int unit, const InList& list);
   void Write(int unit, std::string_view format, const OutList& values);
   void WriteList(int unit, const OutList& values);
+  // True when a read from `unit` would meet the end of its file.
+  bool AtEnd(int unit);
+  // Starts writing `unit` now, so that a run that writes no record still replaces the
+  // file by an empty one at the commit.
+  void StartWrite(int unit) { ForWrite(unit); }
 
   // Closes every unit; written files take their final names.
   void Commit();

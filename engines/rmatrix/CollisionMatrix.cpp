@@ -1,0 +1,402 @@
+#include "engines/rmatrix/CollisionMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engines/reaction/runtime/EngineStop.h"
+#include "engines/rmatrix/Cmat.h"
+#include "engines/rmatrix/CoulombWave.h"
+
+namespace rmatrix {
+
+namespace {
+
+constexpr float kEtaFactor = 0.15748604f;
+constexpr float kWaveNumberFactor = 4.784468f;
+constexpr float kDegree = 0.017453292f;
+constexpr int kLevelFields = 7;
+constexpr int kMaxL = 2 * kPartialWaves - 1;  // L = 0..10 of the nuclear sum
+
+std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+// Ends the run with one message line: `prefix` followed by the formatted values.
+[[noreturn]] void Stop(const std::string& prefix, const char* format, double a, double b = 0.0,
+                       double c = 0.0) {
+  char text[200];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  throw engine::EngineStop({prefix + text});
+}
+
+// Cache index of Z1(l1, s1, l2, s2, m, L).
+std::size_t CacheIndex(int l1, int s1, int l2, int s2, int m, int L) {
+  return Index(
+      ((((l1 * kSlots + (s1 - 1)) * kPartialWaves + l2) * kSlots + (s2 - 1)) * 2 + (m - 1)) *
+          kMaxL +
+      L);
+}
+constexpr std::size_t kCacheSize =
+    static_cast<std::size_t>(kPartialWaves * kSlots * kPartialWaves * kSlots * 2 * kMaxL);
+
+// Records channel (l, m) in a slot by the orbital-entry rules.
+void Record(Slot& s, int l, int m) {
+  const int lp = l + 1;
+  const auto mi = Index(m - 1);
+  if (s.orbital[0] == lp) {
+    s.mark[0][mi] = m;
+  } else if (s.orbital[0] == 0) {
+    s.orbital[0] = lp;
+    s.mark[0][mi] = m;
+  } else if (s.orbital[0] > lp) {
+    s.orbital[1] = s.orbital[0];
+    s.mark[1][0] = s.mark[0][0];
+    s.orbital[0] = lp;
+    s.mark[0][0] = 0;
+    s.mark[0][1] = m;
+  } else {
+    s.orbital[1] = lp;
+    s.mark[1][mi] = m;
+  }
+}
+
+bool Holds(const Slot& s, int l, int m) {
+  for (std::size_t i = 0; i < 2; ++i)
+    if (s.orbital[i] == l + 1 && s.mark[i][Index(m - 1)] != 0) return true;
+  return false;
+}
+
+float Z(const FactorialTable& t, int l1, float J1, int l2, float J2, float s, int L) {
+  const float f1 = static_cast<float>(l1), f2 = static_cast<float>(l2);
+  return CLEBSH(t, f1, f2, static_cast<float>(L), 0.0f, 0.0f, 0.0f) *
+         std::sqrt((2.0f * J2 + 1.0f) * (2.0f * J1 + 1.0f) * (2.0f * f2 + 1.0f) *
+                   (2.0f * f1 + 1.0f)) *
+         RACAHC(t, f1, J1, f2, J2, s, static_cast<float>(L));
+}
+
+}  // namespace
+
+float Slot::J() const {
+  const float j = std::fabs(signedJ);
+  return j < 0.2f ? 0.0f : j;
+}
+
+int SlotNumber(float J, bool wholeTargetSpin, bool negativeParity) {
+  const int n =
+      wholeTargetSpin ? static_cast<int>(2.0f * J + 1.001f) : static_cast<int>(2.0f * J + 0.001f);
+  return negativeParity ? n + 1 : n;
+}
+
+void BuildSlots(float spin, int npw, SlotTable& slots, std::vector<DroppedChannel>* dropped) {
+  slots = SlotTable();
+  const float s = std::fabs(spin);
+  const bool whole = static_cast<int>(2.0f * s + 0.001f) % 2 == 0;
+  struct Offer {
+    int slot, l, m;
+  };
+  std::vector<Offer> offered;
+  for (int m = 1; m <= 2; ++m) {
+    for (int l = 0; l < npw; ++l) {
+      const float fl = static_cast<float>(l);
+      const int count =
+          s > fl ? static_cast<int>(2.0f * fl + 1.001f) : static_cast<int>(2.0f * s + 1.001f);
+      float J = fl + s;
+      for (int k = 0; k < count; ++k, J -= 1.0f) {
+        if (J < std::fabs(fl - s)) continue;
+        const float j = J < 0.1f ? 0.1f : J;
+        float signedJ = l % 2 == 0 ? j : -j;
+        if (spin < 0.0f) signedJ = -signedJ;
+        const int n = SlotNumber(j, whole, signedJ < 0.0f);
+        if (n > kSlots) continue;
+        slots[Index(n)].signedJ = signedJ;
+        Record(slots[Index(n)], l, m);
+        offered.push_back({n, l, m});
+      }
+    }
+  }
+  if (!dropped) return;
+  dropped->clear();
+  for (const Offer& o : offered) {
+    if (Holds(slots[Index(o.slot)], o.l, o.m)) continue;
+    const bool listed = std::any_of(dropped->begin(), dropped->end(), [&](const DroppedChannel& d) {
+      return d.slot == o.slot && d.l == o.l && d.m == o.m;
+    });
+    if (!listed) dropped->push_back({o.slot, slots[Index(o.slot)].signedJ, o.l, o.m});
+  }
+}
+
+RunConstants MakeRunConstants(const EngineConfig& config, float spin, int npw, float mt, float zt,
+                              float r0, float angleDegrees) {
+  RunConstants run;
+  run.spin = spin;
+  run.npw = npw;
+  run.mp = config.projectile.mass;
+  run.mt = mt;
+  run.zz = zt * config.projectile.charge;
+  run.mu = mt * run.mp / (mt + run.mp);
+  run.kappa = run.mu * kWaveNumberFactor / 100.0f;
+  const float mpTerm =
+      config.radius.addProjectileMass ? run.mp : std::pow(run.mp, config.radius.exponent);
+  run.a = r0 * (std::pow(mt, config.radius.exponent) + mpTerm);
+  const float theta = angleDegrees * kDegree;
+  run.cosTheta = std::cos(theta);
+  run.sinHalf = std::sin(theta / 2.0f);
+  run.sinHalf2 = run.sinHalf * run.sinHalf;
+  auto& P = run.legendre;
+  P[0] = 1.0f;
+  P[1] = run.cosTheta;
+  for (std::size_t n = 2; n < P.size(); ++n) {
+    const float fn = static_cast<float>(n);
+    P[n] = ((2.0f * fn - 1.0f) * run.cosTheta * P[n - 1] - (fn - 1.0f) * P[n - 2]) / fn;
+  }
+  run.coulomb = config.coulomb;
+  return run;
+}
+
+float ChannelKinematics::Penetrability(int l) const {
+  return static_cast<float>(rho / (F[Index(l)] * F[Index(l)] + G[Index(l)] * G[Index(l)]));
+}
+
+float ChannelKinematics::Shift(int l) const {
+  const auto i = Index(l);
+  return static_cast<float>(rho * (F[i] * Fp[i] + G[i] * Gp[i]) / (F[i] * F[i] + G[i] * G[i]));
+}
+
+ChannelKinematics Kinematics(const RunConstants& run, float elab) {
+  ChannelKinematics k;
+  k.e = elab;
+  k.ecm = elab * run.mt / (run.mt + run.mp);
+  k.k2 = run.kappa * k.ecm;
+  k.k = std::sqrt(k.k2);
+  k.eta = std::sqrt(run.mu / k.ecm) * run.zz * kEtaFactor;
+  k.rho = run.a * k.k;
+  if (!COULWF(k.rho, k.eta, 0, run.coulomb.lmax, k.F.data(), k.Fp.data(), k.G.data(), k.Gp.data(),
+              static_cast<float>(run.coulomb.accuracy), static_cast<float>(run.coulomb.steps),
+              run.coulomb))
+    Stop("", "Stop in COULWF: no convergence for eta=%g rho=%g", k.eta, k.rho);
+  return k;
+}
+
+std::vector<Level> LevelsOf(const float* table, int first, int last) {
+  std::vector<Level> levels;
+  for (int p = first + 1; p + kLevelFields - 1 <= last; p += kLevelFields) {
+    const float* v = table + p;
+    levels.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+  }
+  return levels;
+}
+
+std::vector<LevelChannels> PrepareLevels(const RunConstants& run, const SlotTable& slots,
+                                         const std::vector<Level>& levels,
+                                         const std::string& source) {
+  std::vector<LevelChannels> out;
+  for (std::size_t n = 0; n < levels.size(); ++n) {
+    const Level& lv = levels[n];
+    const int number = static_cast<int>(n) + 1;
+    for (int s = 1; s <= kSlots; ++s) {
+      const Slot& slot = slots[Index(s)];
+      if (!slot.Filled() || !(std::fabs(lv.signedJ - slot.signedJ) < 0.1f)) continue;
+      if (!(lv.energy > 0.0f))
+        Stop(source, ": level %.0f energy %g MeV is not positive", number, lv.energy);
+      LevelChannels lc;
+      lc.slot = s;
+      lc.energy = lv.energy;
+      const ChannelKinematics kin = Kinematics(run, lv.energy);
+      const float weight[2] = {1.0f - lv.f, lv.f};
+      const float phi[2] = {lv.phi1 * kDegree, lv.phi2 * kDegree};
+      for (std::size_t i = 0; i < 2; ++i) {
+        if (slot.orbital[i] == 0) continue;
+        const int l = slot.orbital[i] - 1;
+        for (std::size_t m = 0; m < 2; ++m) {
+          if (slot.mark[i][m] == 0) continue;
+          const float c = std::cos(phi[m]), sn = std::sin(phi[m]);
+          const float share = i == 0 ? c * c : sn * sn;
+          const float partial = lv.width * weight[m] * share;
+          if (partial < 0.0f)
+            Stop(source, ": level %.0f has a negative partial width (width %g, fraction %g)",
+                 number, lv.width, lv.f);
+          const auto li = Index(l);
+          lc.gamma[i][m] = static_cast<float>(
+              std::sqrt(static_cast<double>(partial / 2.0f) *
+                        (kin.F[li] * kin.F[li] + kin.G[li] * kin.G[li]) / kin.rho));
+        }
+      }
+      out.push_back(lc);
+    }
+  }
+  return out;
+}
+
+void BoundaryShifts(const RunConstants& run, const std::array<std::array<float, 13>, 13>& ebl,
+                    Workspace& w) {
+  for (int s = 1; s <= kSlots; ++s)
+    for (int l = 0; l < run.npw; ++l)
+      for (int c = 2 * l + 1; c <= 2 * l + 2; ++c)
+        w.B[Index(s)][Index(c)] = Kinematics(run, ebl[Index(s)][Index(c)]).Shift(l);
+}
+
+WaveTerms HardSphereTerms(const RunConstants& run, const ChannelKinematics& kin) {
+  WaveTerms t;
+  t.sigma[0] = 0.0f;
+  for (int l = 1; l < kPartialWaves; ++l)
+    t.sigma[Index(l)] = t.sigma[Index(l - 1)] + std::atan(kin.eta / static_cast<float>(l));
+  for (int l = 0; l < run.npw; ++l) {
+    const auto i = Index(l);
+    t.P[i] = kin.Penetrability(l);
+    t.S[i] = kin.Shift(l);
+    t.phi[i] = Complex(static_cast<float>(std::atan(kin.F[i] / kin.G[i])), 0.0f);
+    t.omega[i] = std::exp(Complex(0.0f, 1.0f) * (t.sigma[i] - t.phi[i]));
+  }
+  return t;
+}
+
+void OpticalBackground(WaveTerms& t, int npw, const float* X, const float* Y) {
+  for (int l = 0; l < npw; ++l) {
+    const auto i = Index(l);
+    const Complex S(1.0f - X[i], Y[i]);
+    const float deltaR = 0.5f * std::atan2(S.imag(), S.real());
+    const float modulus = std::abs(S);
+    t.phi[i] = Complex(-deltaR, modulus > 0.0f ? 0.5f * std::log(modulus) : 0.0f);
+    t.omega[i] = std::sqrt(modulus) * std::exp(Complex(0.0f, t.sigma[i] + deltaR));
+  }
+}
+
+void RMATRX(const std::vector<LevelChannels>& levels, float e, Workspace& w) {
+  for (auto& r : w.R) r.fill(0.0f);
+  for (const LevelChannels& lc : levels) {
+    const Slot& slot = w.slots[Index(lc.slot)];
+    auto& R = w.R[Index(lc.slot)];
+    const float d = lc.energy - e;
+    for (std::size_t i1 = 0; i1 < 2; ++i1) {
+      if (slot.orbital[i1] == 0) continue;
+      for (std::size_t i2 = 0; i2 < 2; ++i2) {
+        if (slot.orbital[i2] == 0) continue;
+        for (int m1 = 1; m1 <= 2; ++m1)
+          for (int m2 = 1; m2 <= 2; ++m2) {
+            const int c1 = 2 * (slot.orbital[i1] - 1) + m1;
+            const int c2 = 2 * (slot.orbital[i2] - 1) + m2;
+            R[Index(Element(c1, c2))] +=
+                lc.gamma[i1][Index(m1 - 1)] * lc.gamma[i2][Index(m2 - 1)] / d;
+          }
+      }
+    }
+  }
+}
+
+void CollisionMatrices(const RunConstants& run, const WaveTerms& waves, float e, Workspace& w) {
+  const Complex i1(0.0f, 1.0f);
+  const int n = 2 * run.npw;
+  for (int s = 1; s <= kSlots; ++s) {
+    std::array<Complex, kChannels + 1> L0{}, sqrtP{}, omega{};
+    for (int l = 0; l < run.npw; ++l)
+      for (int m = 1; m <= 2; ++m) {
+        const int c = 2 * l + m;
+        const auto li = Index(l);
+        L0[Index(c)] = Complex(waves.S[li] - w.B[Index(s)][Index(c)], waves.P[li]);
+        sqrtP[Index(c)] = std::sqrt(waves.P[li]);
+        omega[Index(c)] = waves.omega[li];
+      }
+    const auto& R = w.R[Index(s)];
+    std::array<Complex, kChannels * kChannels> M{}, Rc{}, X{};
+    for (int c = 1; c <= kChannels; ++c)
+      for (int cp = 1; cp <= kChannels; ++cp) {
+        const auto el = Index(Element(c, cp));
+        Rc[el] = R[el];
+        M[el] = (c == cp ? 1.0f : 0.0f) - R[el] * L0[Index(cp)];
+      }
+    if (n > 0) {
+      if (!cmat::Invert(n, M.data(), kChannels)) Stop("", "singular collision matrix at E=%g", e);
+      cmat::Multiply(n, n, M.data(), kChannels, n, Rc.data(), kChannels, X.data(), kChannels);
+    }
+    auto& U = w.U[Index(s)];
+    auto& T = w.T[Index(s)];
+    U.fill(Complex(0.0f));
+    for (int c = 1; c <= n; ++c)
+      for (int cp = 1; cp <= n; ++cp) {
+        const auto el = Index(Element(c, cp));
+        const Complex d(c == cp ? 1.0f : 0.0f);
+        U[el] = omega[Index(c)] * (d + 2.0f * i1 * sqrtP[Index(c)] * X[el] * sqrtP[Index(cp)]) *
+                omega[Index(cp)];
+      }
+    for (std::size_t k = 0; k < T.size(); ++k) T[k] = -U[k];
+    const Slot& slot = w.slots[Index(s)];
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (slot.orbital[i] == 0 || slot.mark[i][0] == 0) continue;
+      const int l = slot.orbital[i] - 1;
+      const auto el = Index(Element(2 * l + 1, 2 * l + 1));
+      T[el] = std::exp(2.0f * i1 * waves.sigma[Index(l)]) - U[el];
+    }
+    for (const Complex& u : U)
+      if (!std::isfinite(u.real()) || !std::isfinite(u.imag()))
+        Stop("", "singular collision matrix at E=%g", e);
+  }
+}
+
+float Rutherford(const RunConstants& run, const ChannelKinematics& kin) {
+  return kin.eta * kin.eta / (4.0f * kin.k2 * run.sinHalf2 * run.sinHalf2) / 100.0f;
+}
+
+float CrossSection(const RunConstants& run, const ChannelKinematics& kin, Workspace& w) {
+  const Complex i1(0.0f, 1.0f);
+  const float s = std::fabs(run.spin);
+  const int Lmax = 2 * run.npw - 2;
+
+  if (!w.cacheFilled) {
+    w.cache.assign(kCacheSize, 0.0f);
+    for (int L = 0; L <= Lmax; ++L)
+      for (int s1 = 1; s1 <= kSlots; ++s1)
+        for (int s2 = 1; s2 <= kSlots; ++s2) {
+          const Slot& a = w.slots[Index(s1)];
+          const Slot& b = w.slots[Index(s2)];
+          for (int la : a.orbital)
+            for (int lb : b.orbital) {
+              if (la == 0 || lb == 0 || (la + lb + L) % 2 != 0) continue;
+              w.cache[CacheIndex(la - 1, s1, lb - 1, s2, 1, L)] =
+                  Z(w.factorials, la - 1, a.J(), lb - 1, b.J(), s, L);
+            }
+        }
+    w.cacheFilled = true;
+  }
+
+  // Coulomb-nuclear interference.
+  const float alpha = -2.0f * kin.eta * std::log(run.sinHalf);
+  const Complex coulomb = std::exp(i1 * alpha);
+  float interference = 0.0f;
+  for (int sl = 1; sl <= kSlots; ++sl) {
+    const Slot& slot = w.slots[Index(sl)];
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (slot.orbital[i] == 0 || slot.mark[i][0] == 0) continue;
+      const int l = slot.orbital[i] - 1;
+      const Complex t = w.T[Index(sl)][Index(Element(2 * l + 1, 2 * l + 1))];
+      interference += (2.0f * slot.J() + 1.0f) * (coulomb * i1 * std::conj(t)).real() *
+                      run.legendre[Index(l)] * kin.eta / (2.0f * run.sinHalf2);
+    }
+  }
+
+  // Nuclear terms of the Blatt-Biedenharn expansion, channel-spin index 1.
+  float nuclear = 0.0f;
+  for (int L = 0; L <= Lmax; ++L)
+    for (int s1 = 1; s1 <= kSlots; ++s1) {
+      const Slot& a = w.slots[Index(s1)];
+      if (!a.Filled()) continue;
+      for (int s2 = 1; s2 <= kSlots; ++s2) {
+        const Slot& b = w.slots[Index(s2)];
+        if (!b.Filled()) continue;
+        for (int l1 : a.orbital)
+          for (int l1p : a.orbital)
+            for (int l2 : b.orbital)
+              for (int l2p : b.orbital) {
+                if (l1 == 0 || l1p == 0 || l2 == 0 || l2p == 0) continue;
+                if ((l1 + l2 + L) % 2 != 0 || (l1p + l2p + L) % 2 != 0) continue;
+                const float z1 = w.cache[CacheIndex(l1 - 1, s1, l2 - 1, s2, 1, L)];
+                const float z2 = w.cache[CacheIndex(l1p - 1, s1, l2p - 1, s2, 1, L)];
+                const Complex t1 = w.T[Index(s1)][Index(Element(2 * l1 - 1, 2 * l1p - 1))];
+                const Complex t2 = w.T[Index(s2)][Index(Element(2 * l2 - 1, 2 * l2p - 1))];
+                nuclear += (z1 * z2 * std::conj(t1) * t2).real() * run.legendre[Index(L)] / 4.0f;
+              }
+      }
+    }
+
+  return Rutherford(run, kin) + (interference + nuclear) / ((2.0f * s + 1.0f) * kin.k2) / 100.0f;
+}
+
+}  // namespace rmatrix

@@ -1,0 +1,214 @@
+#include "engines/rmatrix/Rmtrmain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "engines/rmatrix/CollisionMatrix.h"
+#include "engines/rmatrix/OpticalModel.h"
+
+namespace rmatrix {
+
+namespace {
+
+constexpr int kResultUnit = 1;
+constexpr int kParameterUnit = 2;
+constexpr int kPointUnit = 3;
+constexpr int kOpticalUnit = 4;
+constexpr int kBoundaryUnit = 5;
+constexpr int kFirstLevelPosition = 11;  // levels start after this position
+constexpr int kLevelFields = 7;
+
+std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+std::string Argument(const std::vector<std::string>& args, std::size_t i) {
+  return i < args.size() ? args[i] : std::string();
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+[[noreturn]] void Stop(const std::string& prefix, const char* format, double a, double b = 0.0,
+                       double c = 0.0) {
+  char text[200];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  throw engine::EngineStop({prefix + text});
+}
+
+void ReadPoints(engine::RunTime& rt, const EngineConfig& config, RunInput& in) {
+  std::vector<float> all(Index(config.limits.points + 1), 0.0f);
+  for (int i = 1; i <= config.limits.points && !rt.AtEnd(kPointUnit); ++i) {
+    float second = 0.0f;
+    rt.Read(kPointUnit, config.formats.points, engine::InList()(all[Index(i)])(second));
+  }
+  in.points.assign(1, 0.0f);
+  for (int i = 1; i <= config.limits.points && all[Index(i)] > 0.0f; ++i)
+    in.points.push_back(all[Index(i)]);
+}
+
+// Limits the tables and the divisions of the run rely on.
+void CheckLimits(const EngineConfig& config, const RunInput& in) {
+  const RunParameters& p = in.parameters;
+  const std::string& dat = in.names.parameters;
+  if (p.partialWaves < 0 || p.partialWaves > config.limits.partialWaves)
+    Stop(dat, ": partial-wave count %.0f is not 0 to %.0f", p.partialWaves,
+         config.limits.partialWaves);
+  const int maxLevels = (config.limits.levelTable - kFirstLevelPosition) / kLevelFields;
+  if (p.levelCount < 0 || p.levelCount > maxLevels)
+    Stop(dat, ": level count %.0f is not 0 to %.0f", p.levelCount, maxLevels);
+}
+
+void CheckBoundaries(const RunInput& in) {
+  for (int s = 1; s <= kSlots; ++s)
+    for (int c = 1; c <= 2 * in.parameters.partialWaves; ++c) {
+      const float e = in.boundaries[Index(s)][Index(c)];
+      if (!(e > 0.0f))
+        Stop(in.names.boundaries,
+             ": boundary energy %g MeV of slot %.0f, channel %.0f is not positive", e, s, c);
+    }
+}
+
+}  // namespace
+
+std::string ArgumentField(const std::string& argument, std::size_t width) {
+  std::string s = argument.substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+
+InputNames MakeInputNames(const std::string& baseField, const InputFiles& files) {
+  return {baseField + files.parameters, baseField + files.points, baseField + files.optical,
+          baseField + files.boundaries};
+}
+
+std::vector<float> EnergyGrid(const float* points, int count, float emin, float emax, float estep,
+                              const GridRule& rule) {
+  std::vector<float> grid;
+  if (estep > rule.evenAbove) {
+    const int n = static_cast<int>((emax - emin) / estep) + (rule.lastEnergyOmitted ? 0 : 1);
+    for (int i = 1; i <= n; ++i) grid.push_back(emin + static_cast<float>(i - 1) * estep);
+    return grid;
+  }
+  int first = 1, n = count;
+  if (emin > rule.trimAbove) {
+    for (int i = 1; i <= count; ++i) {
+      if (points[i] < emin) ++first;
+      if (points[i] > emax) --n;
+    }
+    n = n + 1 - first;
+  }
+  for (int i = 1; i <= n; ++i) grid.push_back(points[first + i - 1]);
+  return grid;
+}
+
+RunInput ReadInput(engine::RunTime& rt, const EngineConfig& config,
+                   const std::vector<std::string>& args) {
+  RunInput in;
+  const std::string base = ArgumentField(Argument(args, 1), config.files.baseLength);
+  in.names = MakeInputNames(base, config.files);
+
+  const std::string angle = Argument(args, 2).substr(0, config.files.angleLength);
+  try {
+    engine::ReadListFrom(angle, engine::InList()(in.commandAngle));
+  } catch (const engine::FormatError& e) {
+    throw engine::EngineStop(
+        {"Input error in the command-line angle \"" + angle + "\": " + e.what()});
+  }
+  in.result = TrimRight(Argument(args, 3).substr(0, config.files.resultLength));
+  if (in.result.empty()) in.result = "fort." + std::to_string(kResultUnit);
+
+  rt.Open(kParameterUnit, in.names.parameters, engine::FileStatus::Old);
+  rt.Open(kResultUnit, in.result);
+  rt.StartWrite(kResultUnit);
+  // A missing point file is an empty point list: the even grid needs none.
+  rt.Open(kPointUnit, in.names.points, engine::FileStatus::None, true);
+  rt.Open(kBoundaryUnit, in.names.boundaries, engine::FileStatus::Old);
+
+  ReadPoints(rt, config, in);
+
+  RunParameters& p = in.parameters;
+  rt.Read(kParameterUnit, config.formats.parameters,
+          engine::InList()(p.opticalFlag)(p.levelCount)(p.partialWaves)(p.angle)(p.emin)(p.emax)(
+              p.estep)(p.spin)(p.mt)(p.zt)(p.r0));
+  p.angle = in.commandAngle;
+
+  std::string header;
+  rt.Read(kBoundaryUnit, "(A1)", engine::InList()(header, 1));
+  for (int s = 1; s <= kSlots; ++s)
+    rt.Read(kBoundaryUnit, config.formats.boundaryRow,
+            engine::InList()(&in.boundaries[Index(s)][1], kChannels));
+
+  if (p.opticalFlag != 0) {
+    rt.Open(kOpticalUnit, in.names.optical, engine::FileStatus::Old);
+    rt.Read(kOpticalUnit, config.formats.optical,
+            engine::InList()(in.opticalCode)(&in.optical[1], 20));
+    if (!ParticleOf(in.opticalCode))
+      Stop(in.names.optical, ": projectile code %.0f is not 1 to 6", in.opticalCode);
+  }
+
+  CheckLimits(config, in);
+  in.levelTable.assign(Index(config.limits.levelTable + 1), 0.0f);
+  if (p.levelCount > 0)
+    rt.Read(kParameterUnit, config.formats.levels,
+            engine::InList()(&in.levelTable[kFirstLevelPosition + 1], kLevelFields * p.levelCount));
+  return in;
+}
+
+void Calculate(engine::RunTime& rt, const EngineConfig& config, const RunInput& in) {
+  const RunParameters& p = in.parameters;
+  CheckBoundaries(in);
+  const std::vector<float> grid =
+      EnergyGrid(in.points.data(), static_cast<int>(in.points.size()) - 1, p.emin, p.emax, p.estep,
+                 config.grid);
+  for (float e : grid)
+    if (!(e > 0.0f)) Stop("", "energy %g MeV of the grid is not positive", e);
+
+  const RunConstants run =
+      MakeRunConstants(config, p.spin, p.partialWaves, p.mt, p.zt, p.r0, p.angle);
+  Workspace w;
+  FACTAB(w.factorials);
+  std::vector<DroppedChannel> dropped;
+  BuildSlots(p.spin, p.partialWaves, w.slots, &dropped);
+  for (const DroppedChannel& d : dropped) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Warning: slot J=%g keeps two orbital momenta; channel l=%d m=%d is dropped",
+                  static_cast<double>(d.signedJ), d.l, d.m);
+    rt.Console() << text << '\n';
+  }
+  const std::vector<LevelChannels> levels =
+      PrepareLevels(run, w.slots,
+                    LevelsOf(in.levelTable.data(), kFirstLevelPosition,
+                             kFirstLevelPosition + kLevelFields * p.levelCount),
+                    in.names.parameters);
+  BoundaryShifts(run, in.boundaries, w);
+
+  // The optical-model module with the run's angle in the second entry of its table.
+  const bool optical = p.opticalFlag == 1;
+  auto om = std::make_unique<OmStore>();
+  om->angles.angleTable[2] = p.angle;
+  const OmArguments omArguments = ArgumentsFromFile(in.optical);
+
+  for (float e : grid) {
+    const ChannelKinematics kin = Kinematics(run, e);
+    WaveTerms waves = HardSphereTerms(run, kin);
+    if (optical) {
+      OMSCAT(*om, -e, static_cast<int>(p.zt), p.mt, in.opticalCode, omArguments);
+      OpticalBackground(waves, p.partialWaves, om->X[1].data() + 1, om->Y[1].data() + 1);
+    }
+    RMATRX(levels, e, w);
+    CollisionMatrices(run, waves, e, w);
+    const float sigma = CrossSection(run, kin, w);
+    rt.Write(kResultUnit, config.resultFormat, {e, config.resultScale * sigma});
+  }
+}
+
+void RMTRMAIN(engine::RunTime& rt, const EngineConfig& config,
+              const std::vector<std::string>& args) {
+  const RunInput input = ReadInput(rt, config, args);
+  Calculate(rt, config, input);
+}
+
+}  // namespace rmatrix
