@@ -505,7 +505,7 @@ TIsotopeForm::TIsotopeForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   for (int i = 1; i <= MaxElementIsotopes; ++i) {
     auto* label = new QLabel(rows);
     auto* edit = new TNumEdit(rows);
-    edit->setFixedWidth(76);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0.0000000")) + 12);
     edit->OnExit = [this, i](TEdit&) { ConcentrationEditExit(i); };
     grid->addWidget(label, i - 1, 0);
     grid->addWidget(edit, i - 1, 1);
@@ -516,7 +516,8 @@ TIsotopeForm::TIsotopeForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   grid->setRowStretch(MaxElementIsotopes, 1);
   box->setWidget(rows);
   box->setWidgetResizable(true);
-  box->setFixedSize(190, 200);
+  box->setFixedSize(rows->sizeHint().width() + box->verticalScrollBar()->sizeHint().width() + 8,
+                    200);
   auto* layout = new QGridLayout(GroupBox);
   layout->addWidget(mass, 0, 0);
   layout->addWidget(abundance, 0, 1);
@@ -596,10 +597,15 @@ TTargetSummaryForm::TTargetSummaryForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   Memo = new QPlainTextEdit(Client());
   Memo->setReadOnly(true);
   Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The amounts stand in a column.
+  QFont mono(QStringLiteral("Monospace"));
+  mono.setStyleHint(QFont::TypeWriter);
+  mono.setFixedPitch(true);
+  Memo->setFont(mono);
   auto* layout = new QVBoxLayout(Client());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Memo);
-  resize(311, 169);
+  resize(std::max(311, Memo->fontMetrics().horizontalAdvance(QString(38, 'x'))), 169);
 }
 
 void TTargetSummaryForm::UpdateMemo(const TTarget& Target) {

@@ -41,7 +41,7 @@ TTargetOutForm* TargetOutForm = nullptr;
 namespace {
 
 constexpr int mrYes = 6;
-constexpr int VisibleRows = 8;
+constexpr int VisibleRows = 6;
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 
@@ -187,9 +187,17 @@ TTargetForm::TTargetForm(TTargetType AKind, QWidget* AOwner) : TZorvikForm(AOwne
   RowBox = new QScrollArea(LayerGroupBox);
   RowBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   RowBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Widths of the row columns (name, amount with its button, isotope
+  // button), wide enough for the labels above them.
+  const QFontMetrics metrics = fontMetrics();
+  const int ColumnWidth[3] = {
+      std::max(60, metrics.horizontalAdvance(QStringLiteral("Element")) + 10),
+      std::max(130, metrics.horizontalAdvance(QStringLiteral("Concentration")) + 10),
+      std::max(60, metrics.horizontalAdvance(QStringLiteral("Isotopes")) + 10)};
   auto* rows = new QWidget;
   auto* rowGrid = new QGridLayout(rows);
   rowGrid->setContentsMargins(4, 4, 4, 4);
+  rowGrid->setHorizontalSpacing(6);
   rowGrid->setVerticalSpacing(4);
   for (int i = 1; i <= MaxLayerElements; ++i) {
     auto* row = new TElementInput(rows, i);
@@ -206,9 +214,7 @@ TTargetForm::TTargetForm(TTargetType AKind, QWidget* AOwner) : TZorvikForm(AOwne
     connect(row->Conc1Button, &QToolButton::clicked, this, [this, i] { Conc1ButtonClick(i); });
     connect(row->IsotopeButton, &QToolButton::clicked, this, [this, i] { IsotopeButtonClick(i); });
   }
-  rowGrid->setColumnMinimumWidth(0, 70);
-  rowGrid->setColumnMinimumWidth(1, 120);
-  rowGrid->setColumnMinimumWidth(2, 60);
+  for (int c = 0; c < 3; ++c) rowGrid->setColumnMinimumWidth(c, ColumnWidth[c]);
   rowGrid->setRowStretch(MaxLayerElements, 1);
   RowBox->setWidget(rows);
   RowBox->setWidgetResizable(true);
@@ -241,13 +247,16 @@ TTargetForm::TTargetForm(TTargetType AKind, QWidget* AOwner) : TZorvikForm(AOwne
   PorosityButton = subButton(LayerGroupBox);
 
   auto* columns = new QHBoxLayout;
-  columns->setContentsMargins(4, 0, 0, 0);
-  columns->addWidget(ElementLabel);
-  columns->addWidget(ConcentrationLabel);
-  columns->addWidget(IsotopesLabel);
-  columns->setStretch(0, 70);
-  columns->setStretch(1, 120);
-  columns->setStretch(2, 60);
+  // The labels stand over the row columns.
+  columns->setContentsMargins(4 + RowBox->frameWidth(), 0, 0, 0);
+  columns->setSpacing(6);
+  int c = 0;
+  for (QLabel* label : {ElementLabel, ConcentrationLabel, IsotopesLabel}) {
+    label->setFixedWidth(ColumnWidth[c++]);
+    label->setAlignment(Qt::AlignCenter);
+    columns->addWidget(label);
+  }
+  columns->addStretch();
   auto* layerGrid = new QGridLayout(LayerGroupBox);
   layerGrid->addWidget(DLabel, 0, 0);
   layerGrid->addWidget(DEdit, 0, 1);
@@ -276,6 +285,8 @@ TTargetForm::TTargetForm(TTargetType AKind, QWidget* AOwner) : TZorvikForm(AOwne
   AddButton = new QPushButton(QStringLiteral("&Add"), ManipulationGroup);
   NextButton = new QPushButton(QStringLiteral("&Next"), ManipulationGroup);
   TotalNrLabel = new QLabel(ManipulationGroup);
+  TotalNrLabel->setMinimumWidth(TotalNrLabel->fontMetrics().horizontalAdvance(
+      QStringLiteral("Total Number of Layers: 10000")));
   auto* manipulation = new QHBoxLayout(ManipulationGroup);
   for (QPushButton* b : {PrevButton, InsButton, DelButton, AddButton, NextButton}) {
     b->setAutoDefault(false);
