@@ -304,7 +304,7 @@ TTargetForm::TTargetForm(TTargetType AKind, QWidget* AOwner) : TZorvikForm(AOwne
 
   auto* form = new QVBoxLayout(Client());
   form->setMenuBar(MenuBar);
-  form->addWidget(LayerGroupBox);
+  form->addWidget(LayerGroupBox, 1);
   form->addWidget(ManipulationGroup);
   form->addLayout(buttons);
 
@@ -448,6 +448,11 @@ void TTargetForm::SetValues() {
              StopCorrectionFormOf(Kind(), false), RoughnessFormOf(Kind(), false),
              PorosityFormOf(Kind(), false)})
       if (f && f->isVisible()) {
+        // Without a layer the dialog has nothing left to edit.
+        if (!v.Shown) {
+          f->close();
+          continue;
+        }
         f->ActiveLayer = Editor.ActiveLayer();
         f->SetValues();
       }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -99,6 +100,18 @@ TEST_F(LayerFormsWindow, RoughnessStoresVarianceAndRadians) {
   QTest::mouseClick(editor.PrevButton, Qt::LeftButton);
   EXPECT_EQ(form.ActiveLayer, 1);
   EXPECT_EQ(form.GroupBox1->title(), "Roughness of layer 1");
+
+  // Without layers the dialog closes.
+  std::string keep;
+  ASSERT_TRUE(WriteIDFTargetToMemory(Template(), keep, TheTarget));
+  Boxes.QueueAnswer(6);
+  editor.DeleteAllLayersItem->trigger();
+  EXPECT_EQ(TheTarget.NumLayers, 0);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(editor.OpenTargetString(keep));
+  ASSERT_EQ(TheTarget.NumLayers, 2);
+  editor.SurfaceRoughnessButton->click();
+  ShowActive(form);
 
   // A layer dialog's Cancel only closes; the edits stay.
   QTest::mouseClick(form.CancelButton, Qt::LeftButton);

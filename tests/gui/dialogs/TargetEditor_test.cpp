@@ -368,6 +368,7 @@ TEST_F(TargetEditorTest, StringsRoundTripByKind) {
     const std::string before = TargetText(*stack);
     stack->Reset();
     EXPECT_TRUE(editor->OpenTargetString(text));
+    EXPECT_EQ(stack->NumLayers, 2);
     EXPECT_EQ(TargetText(*stack), before);
     EXPECT_FALSE(editor->OpenTargetString("no xml"));
     EXPECT_EQ(TargetText(*stack), before);

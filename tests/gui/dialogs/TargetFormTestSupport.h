@@ -20,6 +20,7 @@
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/StringUtils.h"
+#include "formats/IDFAccess.h"
 #include "formats/IDFPartial.h"
 #include "gui/dialogs/LayerForms.h"
 #include "gui/dialogs/TargetForm.h"
@@ -68,6 +69,7 @@ class TargetFormTest : public ::testing::Test {
   void SetUp() override {
     SetUserDecimalSeparator(".");
     MessageDlgXInitialization();
+    IDFAccessInitialization();
     zorvik::platform::InstallMessagePresenter(&Boxes);
     ASSERT_TRUE(Table.ReadData(std::string(ZORVIK_FIXTURES_DIR) + "/layer/ATOMDATA.DAT"));
     OldElements = ListOfElements;
@@ -102,6 +104,7 @@ class TargetFormTest : public ::testing::Test {
     ::Path = OldPath;
     ListOfElements = OldElements;
     zorvik::platform::InstallMessagePresenter(nullptr);
+    IDFAccessFinalization();
     MessageDlgXFinalization();
     SetUserDecimalSeparator("");
   }

@@ -183,6 +183,7 @@ TEST_F(TargetFormWindow, TargetFilesRoundTripThroughTheCommands) {
     ChosenFilter = c.saveFilter == 3 ? 6 : 1;  // xml: all files
     form.ReadTargetItem->trigger();
     ::Target = saved;
+    EXPECT_EQ(fresh.NumLayers, 2);
     EXPECT_EQ(TargetText(fresh), expected);
   }
   EXPECT_TRUE(BoxTexts().empty());
@@ -206,7 +207,7 @@ TEST_F(TargetFormWindow, FoilAndWindowFilesRoundTrip) {
   for (TTargetType kind : {ttFoil, ttWindow}) {
     TTarget& stack = kind == ttFoil ? TheFoil : TheWindow;
     SCOPED_TRACE(TargetWord(kind));
-    AddLayer(stack, 1000, {{"C", 0.9}, {"H", 0.1}});
+    AddLayer(stack, 1000, {{"H", 0.1}, {"C", 0.9}});
     TTargetForm& form = Open(kind);
     EXPECT_EQ(form.ReadTargetItem->text().toStdString(), ReadTargetCaption(kind));
     const std::string expected = TargetText(stack);
@@ -218,6 +219,7 @@ TEST_F(TargetFormWindow, FoilAndWindowFilesRoundTrip) {
     stack.Reset();
     ChosenFile = written;
     form.ReadTargetItem->trigger();
+    EXPECT_EQ(stack.NumLayers, 1);
     EXPECT_EQ(TargetText(stack), expected);
     EXPECT_EQ(Messages.TakeWhats(kind == ttFoil ? WM_FOILCHANGE : WM_WINDOWCHANGE),
               (std::vector<unsigned>{0, 1}));
@@ -241,6 +243,7 @@ TEST_F(TargetFormWindow, LayerFilesAndTheLayerCommands) {
   ChosenFile = layerFile;
   form.ReadLayerItem->trigger();
   EXPECT_EQ(fresh.NumLayers, 1);
+  EXPECT_EQ(fresh.Layer[1]->NumElements, 2);
   EXPECT_EQ(LayerText(*fresh.Layer[1]), LayerText(*TheTarget.Layer[1]));
   EXPECT_EQ(form.LayerGroupBox->title(), "Layer 1");
 
@@ -251,6 +254,7 @@ TEST_F(TargetFormWindow, LayerFilesAndTheLayerCommands) {
   ChosenFile = legacyName;
   ChosenFilter = 3;
   form.ReadLayerItem->trigger();
+  EXPECT_EQ(fresh.Layer[1]->NumElements, 2);
   EXPECT_EQ(LayerText(*fresh.Layer[1]), LayerText(*TheTarget.Layer[1]));
   EXPECT_TRUE(BoxTexts().empty());
   // Neither reader: the message of the layer.
@@ -280,6 +284,7 @@ TEST_F(TargetFormWindow, CopyLayerInTheTargetAndPasteInTheFoil) {
   EXPECT_EQ(TheFoil.NumLayers, 0);
   foil.PasteLayerItem->trigger();
   ASSERT_EQ(TheFoil.NumLayers, 1);
+  EXPECT_EQ(TheFoil.Layer[1]->NumElements, 2);
   EXPECT_EQ(LayerText(*TheFoil.Layer[1]), LayerText(*TheTarget.Layer[1]));
   EXPECT_EQ(foil.LayerGroupBox->title(), "Layer 1");
   // The paste is a change of the document.
