@@ -24,6 +24,7 @@
 #include <fstream>
 
 #include "formats/ZVKUtils.h"
+#include "gui/dialogs/Registration.h"
 #include "tests/gui/Screenshot.h"
 #include "tests/gui/dialogs/TargetFormTestSupport.h"
 
@@ -257,6 +258,14 @@ TEST_F(TargetFormWindow, LayerFilesAndTheLayerCommands) {
   EXPECT_EQ(fresh.Layer[1]->NumElements, 2);
   EXPECT_EQ(LayerText(*fresh.Layer[1]), LayerText(*TheTarget.Layer[1]));
   EXPECT_TRUE(BoxTexts().empty());
+  // A layer file of the older layout.
+  ChosenFile = std::string(ZORVIK_FIXTURES_DIR) + "/zvk/old_layer.lay";
+  ChosenFilter = 3;
+  form.ReadLayerItem->trigger();
+  ASSERT_EQ(fresh.Layer[1]->NumElements, 2);
+  EXPECT_EQ(fresh.Layer[1]->D, 250);
+  EXPECT_EQ(fresh.Layer[1]->Element[2]->NumIsotopes, 2);
+  EXPECT_TRUE(BoxTexts().empty());
   // Neither reader: the message of the layer.
   const std::string junk = Folder.Dir() + "junk.lay";
   std::ofstream(junk) << "nothing of a layer\n";
@@ -352,6 +361,10 @@ TEST_F(TargetFormWindow, TargetOutEditorReachesTheCurrentStack) {
 }
 
 TEST_F(TargetFormWindow, HooksReachTheEditors) {
+  RegisterDialogs();
+  EXPECT_NE(TargetEditors().Show, nullptr);
+  UnregisterDialogs();
+  EXPECT_EQ(TargetEditors().Show, nullptr);
   const TTargetEditorHooks hooks = TargetEditorHooks();
   EXPECT_FALSE(hooks.HasOldElements());  // no editor yet
   hooks.Show(ttWindow);
