@@ -173,7 +173,8 @@ TEST_F(TargetEditorTest, ArealDensitiesMakeTheThicknessTheirSum) {
   EXPECT_EQ(TakeWhats(), std::vector<int>{0});
   // Fewer elements keep the remaining amounts.
   editor->SetNumberOfElements(1);
-  EXPECT_NEAR(TheTarget.Layer[1]->D, 1.0 * 90, 1e-6 * 90 + 40);
+  EXPECT_NEAR(TheTarget.Layer[1]->D, 90, 1e-9);
+  EXPECT_EQ(TheTarget.Layer[1]->Element[1]->c, 1.0);
 }
 
 TEST_F(TargetEditorTest, OneMinusAboveOneGivesZeroWithTheMessage) {
