@@ -356,6 +356,12 @@ TEST_F(TargetEditorTest, LayerNumbersBeyondTheStackTouchNothing) {
   editor->ReadLayerFromFile(name, 5, -1);
   EXPECT_EQ(TheTarget.NumLayers, 1);
   EXPECT_TRUE(TakeWhats().empty());
+  // A layer that exists is read and reported as a change of the elements.
+  TheTarget.Layer[1]->Reset();
+  editor->ReadLayerFromFile(name, 1, -1);
+  EXPECT_EQ(TheTarget.Layer[1]->NumElements, 1);
+  EXPECT_EQ(TheTarget.Layer[1]->D, 100);
+  EXPECT_EQ(TakeWhats(), std::vector<int>{1});
 }
 
 TEST_F(TargetEditorTest, StringsRoundTripByKind) {
