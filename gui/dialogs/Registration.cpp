@@ -7,6 +7,7 @@
 #include "gui/dialogs/HelpHook.h"
 #include "gui/dialogs/KinematicsForm.h"
 #include "gui/dialogs/SetupExperimentForm.h"
+#include "gui/dialogs/TargetForm.h"
 #include "gui/main/DialogMakers.h"
 #include "gui/main/Help.h"
 
@@ -32,6 +33,7 @@ void RegisterDialogs() {
   // The calculation setup and the small calculators.
   RegisterCalcWindowOpeners({ShowSetupCalculation, ShowCalculationStopping, ShowParticlesSr,
                              ShowBeta, ShowPileupSubtract});
+  RegisterTargetEditors(TargetEditorHooks());
 }
 
 void UnregisterDialogs() {
@@ -45,6 +47,7 @@ void UnregisterDialogs() {
   FreeSetupExperimentForm();
   RegisterCalcWindowOpeners({});
   FreeCalcWindows();
+  RegisterTargetEditors({});
 }
 
 }  // namespace zorvik::gui

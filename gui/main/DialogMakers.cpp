@@ -8,6 +8,7 @@ TFitFormMaker FitFormMaker = nullptr;
 TCalculatorFormGetter KinematikFormGetter = nullptr;
 TCalculatorFormGetter CrossSecFormGetter = nullptr;
 TSetupExperimentAccess SetupExperiment;
+TTargetEditorHooks TargetEditorHooks;
 
 }  // namespace
 
@@ -62,5 +63,8 @@ void RegisterCalcWindowOpeners(const TCalcWindowOpeners& Openers) {
 }
 
 const TCalcWindowOpeners& CalcWindowOpeners() { return TheCalcWindowOpeners; }
+void RegisterTargetEditors(const TTargetEditorHooks& Hooks) { TargetEditorHooks = Hooks; }
+
+const TTargetEditorHooks& TargetEditors() { return TargetEditorHooks; }
 
 }  // namespace zorvik::gui

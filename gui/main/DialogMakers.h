@@ -11,6 +11,7 @@ class QWidget;
 namespace zorvik::gui {
 
 class TZorvikForm;
+struct TMessage;
 
 // The fit settings window ("Fit"): what the fit command reads when it runs.
 class IFitSettings {
@@ -79,5 +80,23 @@ struct TCalcWindowOpeners {
 // Empty openers unregister.
 void RegisterCalcWindowOpeners(const TCalcWindowOpeners& Openers);
 const TCalcWindowOpeners& CalcWindowOpeners();
+// The layer-stack editors ("Target", "Foil", "Window" and the target of the
+// outgoing path; Kind as TTargetType 0..3). Unset hooks do nothing.
+struct TTargetEditorHooks {
+  // Creates the kind's editor when needed and shows it.
+  void (*Show)(int Kind) = nullptr;
+  // The kind's editor, created hidden when Make; null when there is none.
+  TZorvikForm* (*Editor)(int Kind, bool Make) = nullptr;
+  // The target editor exists and its target holds only elements it held
+  // when the editor was shown.
+  bool (*HasOldElements)() = nullptr;
+  // WM_TARGETSUMMARYCLOSE, handed to the target, foil and window editors.
+  void (*TargetSummaryClose)(const TMessage& Msg) = nullptr;
+  // Closes the target, foil and window editors and their windows.
+  void (*CloseAll)() = nullptr;
+};
+// Empty hooks unregister.
+void RegisterTargetEditors(const TTargetEditorHooks& Hooks);
+const TTargetEditorHooks& TargetEditors();
 
 }  // namespace zorvik::gui
