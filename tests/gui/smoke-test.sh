@@ -3,7 +3,9 @@
 #   smoke-test.sh <program folder> <data file>
 # The program is started on the data file with settings of its own; its main
 # window must appear titled "ZORVIK - ...<file name>" within 60 s, SIGTERM
-# must end it with exit code 0 within 10 s, and its error output must hold
+# must end it with exit code 0 within 30 s (the sanitizer build's leak check
+# at the exit symbolizes the suppressed system leaks, which takes seconds on
+# a loaded machine), and its error output must hold
 # no sanitizer report. A message box (caption "Zorvik") fails the test at
 # once: nobody is there to answer it.
 set -euo pipefail
@@ -56,9 +58,9 @@ done
 echo "smoke test: $(grep -F "\"ZORVIK - " <<<"$windows" | head -n 1 | sed 's/^ *//')"
 
 kill -TERM "$pid"
-deadline=$((SECONDS + 10))
+deadline=$((SECONDS + 30))
 while kill -0 "$pid" 2>/dev/null; do
-  ((SECONDS < deadline)) || fail "the program did not end within 10 s of SIGTERM"
+  ((SECONDS < deadline)) || fail "the program did not end within 30 s of SIGTERM"
   sleep 0.1
 done
 status=0
