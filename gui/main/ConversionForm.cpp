@@ -28,13 +28,13 @@ TConversionForm::TConversionForm(QWidget* AOwner)
   grid->addWidget(ElementEdit, 0, 1, Qt::AlignLeft);
   grid->addWidget(new QLabel(QString::fromUtf8("Mass density (g/cm\u00B3):")), 1, 0);
   DensityEdit = new TNumEdit;
-  DensityEdit->setFixedWidth(90);
+  DensityEdit->setFixedWidth(120);
   grid->addWidget(DensityEdit, 1, 1, Qt::AlignLeft);
   grid->addWidget(new QLabel(QString::fromUtf8("Atomic density (at/cm\u00B3):")), 2, 0);
   RhoAtomValue = new QLineEdit;
   RhoAtomValue->setReadOnly(true);
   RhoAtomValue->setAlignment(Qt::AlignRight);
-  RhoAtomValue->setFixedWidth(90);
+  RhoAtomValue->setFixedWidth(120);
   grid->addWidget(RhoAtomValue, 2, 1, Qt::AlignLeft);
   ConversionLabel1 = new QLabel(QString::fromUtf8("10\u00B9\u2075 atoms/cm\u00B2"));
   ConversionLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -43,8 +43,9 @@ TConversionForm::TConversionForm(QWidget* AOwner)
   grid->addWidget(ConversionLabel1, 3, 0);
   grid->addWidget(ConversionLabel1b, 3, 1);
   grid->addWidget(ConversionLabel2, 4, 1);
-  grid->setColumnMinimumWidth(1, 130);
+  grid->setColumnMinimumWidth(1, 160);
   grid->setRowStretch(5, 1);
+  resize(sizeHint());
 
   ElementEdit->OnExit = [this](TEdit&) {
     if (PerformingSetValues) return;

@@ -231,8 +231,8 @@ TEST_F(InspectionFormsTest, ScreenshotOfTheReaderAtChannel300WithTheIntegrationB
   EXPECT_TRUE(DataReaderForm->windowFlags().testFlag(Qt::Tool));
   Type(*DataReaderForm->ChannelEdit, "300");
   ShowIntegrateForm(*Chart, &owner);
-  Type(*IntegrateForm->FromEdit, "200");
-  Type(*IntegrateForm->ToEdit, "400");
+  Type(*IntegrateForm->FromEdit, "100");
+  Type(*IntegrateForm->ToEdit, "700");
   bool counts = false;
   for (int i = 0; i < Chart->itemCount(); ++i)
     if (auto* t = qobject_cast<QCPItemText*>(Chart->item(i)))

@@ -2,6 +2,8 @@
 // on the offscreen platform: typed entries, the model globals they change,
 // the change messages they send or post and the texts shown.
 
+#include "gui/main/ToolForms.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -65,12 +67,10 @@ class ToolFormsTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    delete SmoothForm;
-    SmoothForm = nullptr;
-    delete Chi2Form;
-    Chi2Form = nullptr;
-    delete ConversionForm;
-    ConversionForm = nullptr;
+    FreeSpectrumToolForms();
+    EXPECT_EQ(SmoothForm, nullptr);
+    EXPECT_EQ(Chi2Form, nullptr);
+    EXPECT_EQ(ConversionForm, nullptr);
     SetViewerStarter(nullptr);
     HelpFinalization();
     ZorvikShutdown();
