@@ -544,10 +544,10 @@ void TRBSChart::DrawNearestElements(const TSpectrumSeries* Series, int Z, double
     const double fwhm =
         kSigmaToFWHM * std::sqrt(std::max(0.0, ::Setup->DetectorResolution2(E, Z, Projectile->M)));
     for (const TClosestIsotope& iso : ClosestIsotopes(E, fwhm)) {
-      double x = ::Setup->RChannel(iso.Energy, Z);
+      double x = ::Setup->RChannel(iso.E, Z);
       if (!(x > 0) || !std::isfinite(x)) x = 0;
       const double yi = Series ? InterpolatedCounts(counts, count, x) : 0.0;
-      AddMarkerPoint(FKinem, x, yi, QString::fromStdString(iso.Label), FDistances.MarkerArrow);
+      AddMarkerPoint(FKinem, x, yi, QString::fromStdString(iso.Name), FDistances.MarkerArrow);
     }
   }
   FKinem.Graph->setVisible(true);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gui/main/ChartLogic.h"
+#include "gui/main/NearestElements.h"
 
 class QPagedPaintDevice;
 
@@ -126,12 +127,6 @@ int NumberOfActiveSeries(const TListOfSeries& List);
 // series; 0 for a null or empty series.
 double IntegrateSeries(const TSpectrumSeries* Series, int a, int b);
 
-// A signal near an energy, for the markers of the nearest-elements tool.
-struct TClosestIsotope {
-  double Energy = 0;  // keV
-  std::string Label;
-};
-
 // Values of the axis dialog.
 struct TAxisDialogValues {
   double Min = 0, Max = 0, Increment = 0;
@@ -174,7 +169,8 @@ class TRBSChart : public QCustomPlot {
   void HideNearestElements();
   // The signals near an energy with a detector resolution (FWHM, keV);
   // without it the nearest-elements tool marks the channel only.
-  std::function<std::vector<TClosestIsotope>(double E, double FWHM)> ClosestIsotopes;
+  std::function<std::vector<TClosestIsotope>(double E, double FWHM)> ClosestIsotopes =
+      ClosestIsotopesOfSetup;
 
   bool ClickLegend(bool DoubleClick);
   void DblClickAxis(QCPAxis* Axis, bool DoubleClick = true);

@@ -257,7 +257,7 @@ TEST_F(RBSChartTest, MarkersShowCountsAndChannels) {
   // The nearest elements: the channel 0 marker at height 0, the signals at
   // their channels with interpolated counts.
   Chart->ClosestIsotopes = [](double E, double) {
-    return std::vector<TClosestIsotope>{{E + 1.5, "Si"}};
+    return std::vector<TClosestIsotope>{{"Si", E + 1.5}};
   };
   Chart->DrawNearestElements(Chart->SimSeries, 0, 0);
   ASSERT_EQ(Chart->KinemSeries->dataCount(), 2);
