@@ -218,7 +218,10 @@ double TElement::MeanM() const {
 // ---------------------------------------------------------------------------
 // TElement: table data
 
-void TElement::GetAtomData(std::string_view ElementName, bool UseIsotopes) {
+void TElement::GetAtomData(std::string_view AElementName, bool UseIsotopes) {
+  // The name may be this element's own, which MakeUnknown overwrites.
+  const std::string nameCopy(AElementName);
+  const std::string_view ElementName = nameCopy;
   MakeUnknown();
   if (ListOfElements == nullptr) return;
   const int z0 = ListOfElements->ElementZ(ElementName);

@@ -69,6 +69,11 @@ TEST_F(ElementTest, GetAtomDataByName) {
   ASSERT_EQ(e.NumIsotopes, 1);
   EXPECT_DOUBLE_EQ(e.Isotope[1]->M(), Table[14].M);
 
+  // Its own name: the data of that element again, not of the unknown one.
+  e.GetAtomData(e.Name, true);
+  EXPECT_EQ(e.Name, "Si");
+  EXPECT_EQ(e.NumIsotopes, 3);
+
   // Single-isotope names; UseIsotopes does not matter for them.
   struct Case {
     const char* name;
