@@ -73,6 +73,7 @@ using TStepSizes = std::array<double, MaxFitParameters + 1>;
 
 int Simulations = 0;  // of the latest fit
 int RescaledEvaluations = 0;
+int RespreadEvaluations = 0;
 
 // An evaluation of the fit ended by the abort command; unwinds to the end
 // of the search.
@@ -141,9 +142,9 @@ class TFitRun {
   // The chi-square minimised by the search (see FLikelihood); sets
   // FReportedChi2 and FChannelsInRange.
   double Chi2OfSpectrum(std::span<const double> sim);
-  // NdO of V over that of the last transport when V differs from it only in
-  // NdO and the counts are proportional to NdO (no pile-up); 0 otherwise.
-  double RescaleRatio(const TVertex& V) const;
+  // How V can be evaluated from the last transport.
+  enum class TShortcut { None, Rescale, Respread };
+  TShortcut ShortcutTo(const TVertex& V) const;
   void CheckVertex(TVertex& V);
   void SumOfCounts(double& SumExp, double& SumSim);
   void Order();
@@ -177,10 +178,13 @@ class TFitRun {
   // which is robust far from the minimum, and then the Poisson likelihood
   // chi-square, which is unbiased at low counts.
   bool FLikelihood = false;
-  // The last transport's parameters and counts: an evaluation that changes
-  // only NdO rescales them.
+  // The last transport's parameters, counts and (when they hold its spectrum
+  // alone) slab records: an evaluation that changes only NdO rescales the
+  // counts, one that changes only a, b and NdO spreads the records anew.
   std::vector<double> FLastParam;
   std::vector<double> FLastCounts, FScaledCounts;
+  std::vector<TSlabRecord> FLastRecords;
+  bool FLastRecordsValid = false;
 };
 
 void ShowStatus(const std::string& Text) {
@@ -267,21 +271,38 @@ double TFitRun::Chi2OfSpectrum(std::span<const double> sim) {
   return 0;
 }
 
-double TFitRun::RescaleRatio(const TVertex& V) const {
-  const int posNdO = Pos(FitSlotNdO);
-  if (posNdO < 1 || FLastParam.empty() || Setup->CalculatePileup) return 0;
-  for (int j = 1; j <= n; ++j)
-    if (j != posNdO && V.Param[Ix(j)] != FLastParam[Ix(j)]) return 0;
-  const double last = FLastParam[Ix(posNdO)], now = V.Param[Ix(posNdO)];
-  return last > 0 && now > 0 ? now / last : 0;
+TFitRun::TShortcut TFitRun::ShortcutTo(const TVertex& V) const {
+  if (FLastParam.empty() || Setup->CalculatePileup) return TShortcut::None;
+  const int posNdO = Pos(FitSlotNdO), posA = Pos(FitSlotA), posB = Pos(FitSlotB);
+  bool calibration = false;
+  for (int j = 1; j <= n; ++j) {
+    if (V.Param[Ix(j)] == FLastParam[Ix(j)] || j == posNdO) continue;
+    if (j != posA && j != posB) return TShortcut::None;
+    calibration = true;
+  }
+  if (posNdO >= 1 && !(V.Param[Ix(posNdO)] > 0 && FLastParam[Ix(posNdO)] > 0))
+    return TShortcut::None;
+  if (!calibration) return TShortcut::Rescale;
+  return FLastRecordsValid ? TShortcut::Respread : TShortcut::None;
 }
 
 double TFitRun::CalculateChi2(const TVertex& V) {
   WriteModel(V);
-  if (const double ratio = RescaleRatio(V); ratio > 0) {
-    FScaledCounts.resize(FLastCounts.size());
-    for (std::size_t c = 0; c < FLastCounts.size(); ++c) FScaledCounts[c] = FLastCounts[c] * ratio;
-    ++RescaledEvaluations;
+  const TShortcut shortcut = ShortcutTo(V);
+  if (shortcut != TShortcut::None) {
+    const int posNdO = Pos(FitSlotNdO);
+    const double ratio = posNdO >= 1 ? V.Param[Ix(posNdO)] / FLastParam[Ix(posNdO)] : 1;
+    std::span<const double> counts = FLastCounts;
+    if (shortcut == TShortcut::Respread) {
+      ++RespreadEvaluations;
+      Simulate->SpreadSlabRecords(FLastRecords);
+      counts = Values(*Spectrum);
+    } else {
+      ++RescaledEvaluations;
+    }
+    FScaledCounts.resize(counts.size());
+    for (std::size_t c = 0; c < counts.size(); ++c) FScaledCounts[c] = counts[c] * ratio;
+    if (shortcut == TShortcut::Respread) Simulate->DoneSpectrum();
     return Chi2OfSpectrum(FScaledCounts);
   }
   SimulateModel();
@@ -289,9 +310,12 @@ double TFitRun::CalculateChi2(const TVertex& V) {
   const double chi = Chi2OfSpectrum(sim);
   if (Aborted || Simulate->DataOverflow) {
     FLastParam.clear();
+    FLastRecordsValid = false;
   } else {
     FLastParam.assign(V.Param.begin(), V.Param.end());
     FLastCounts.assign(sim.begin(), sim.end());
+    FLastRecordsValid = Simulate->LastRunRespreadable();
+    if (FLastRecordsValid) FLastRecords = Simulate->SlabRecords;
   }
   Simulate->DoneSpectrum();
   return chi;
@@ -337,8 +361,25 @@ void TFitRun::Restore() {
   Calc->SetEqual(FCalcCopy.get());
 }
 
+// Holds the energy-loss accuracy of the runs at that of the start
+// calibration for one fit (an inner fit keeps the outer one's), so that the
+// transport does not depend on a and a calibration step needs none.
+class THeldAccuracy {
+ public:
+  THeldAccuracy() : FBefore(Simulate->HeldAccuracyRK) {
+    if (FBefore <= 0) Simulate->HeldAccuracyRK = 0.001 * Setup->Calibration.Min_a();
+  }
+  ~THeldAccuracy() { Simulate->HeldAccuracyRK = FBefore; }
+  THeldAccuracy(const THeldAccuracy&) = delete;
+  THeldAccuracy& operator=(const THeldAccuracy&) = delete;
+
+ private:
+  double FBefore;
+};
+
 void TFitRun::Run(double& Chi2, bool& Failed, std::string& Msg) {
   Msg.clear();
+  const THeldAccuracy accuracy;
   FSetupCopy = std::make_unique<TSetup>(Setup);
   FTargetCopy = std::make_unique<TTarget>(Target);
   FCalcCopy = std::make_unique<TCalc>(Calc);
@@ -652,6 +693,7 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
 
 int FitSimulations() { return Simulations; }
 int FitRescaledEvaluations() { return RescaledEvaluations; }
+int FitRespreadEvaluations() { return RespreadEvaluations; }
 
 void Fit(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
          int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
@@ -659,6 +701,7 @@ void Fit(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool Lay
          bool& Failed, std::string& Msg) {
   Simulations = 0;
   RescaledEvaluations = 0;
+  RespreadEvaluations = 0;
   TFitRun run(EnergyCalibration, ParticlesSr, LayerRoughness, LayerComposition, LayerNr,
               Chi2Evaluation, ExpSpectrum, MaxIterations, Accuracy, CalculateErrors,
               FixedParameter);

@@ -75,6 +75,9 @@ int FitSimulations();
 // Evaluations of the latest call of Fit that changed only particles * sr and
 // rescaled the last simulation instead of running one.
 int FitRescaledEvaluations();
+// Evaluations of the latest call of Fit that changed only the calibration
+// (and particles * sr) and spread the last run's slab records anew.
+int FitRespreadEvaluations();
 
 // The fit (see the unit comment). LayerNr is the 1-based layer of roughness
 // and composition. MaxIterations (at least 1) bounds the simplex

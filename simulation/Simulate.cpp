@@ -18,6 +18,7 @@
 #include "simulation/Pileup.h"
 #include "simulation/Setup.h"
 #include "simulation/Spectrum.h"
+#include "simulation/SpectrumAccumulation.h"
 #include "simulation/StragglingGeom.h"
 
 TSimulate* Simulate = nullptr;
@@ -296,7 +297,10 @@ void TSimulate::StartCalculateSpectrum() {
   Foil->ReadLayerRoughnessFromFile();
   Window->ReadLayerRoughnessFromFile();
 
+  FLastRunRespreadable = false;
   const bool rough = Calc->DualScatteringRoughness == 1 && CalculateDSBackgroundRough();
+  const bool single = !Target->HasDDistribution() && !Foil->HasDDistribution() &&
+                      !Window->HasDDistribution() && Target->SubstrateRoughness == 0;
   {
     TRunSettingsGuard guard(*Calc, rough, ListOfStops->EMin());
     CalculateSpectrum();
@@ -308,6 +312,8 @@ void TSimulate::StartCalculateSpectrum() {
   ListOfStraggs->DeleteUnusedData();
   if (SimulationAborted) return;
 
+  FLastRunRespreadable = single && !rough && !Calc->DualScattering && !Setup->CalculatePileup &&
+                         SimulationMode == 0 && Calc->CreateSpectrum && !DataOverflow;
   if (Setup->CalculatePileup && PileupSpectrum != nullptr &&
       !CalculatePileup(*Spectrum, *PileupSpectrum, Calc->PUModel, true, *Setup)) {
     SimulationAborted = true;
@@ -324,6 +330,14 @@ void TSimulate::CalculateSpectrum() {
     CalculateSpectrumAlphaDistribution();
   else
     CalculateSpectrumSingle();
+}
+
+void TSimulate::SpreadSlabRecords(const std::vector<TSlabRecord>& Records) {
+  CreateSpectrum(0, TElementZList{});
+  SimulationAborted = false;
+  DataOverflow = false;
+  AccumulateSlabRecords(Records, 0, KernelRule, DataOverflow);
+  CalculateLifeTimeCorrection();
 }
 
 void TSimulate::CalculateLifeTimeCorrection() {

@@ -83,6 +83,20 @@ class TSimulate {
   // Live-time correction of every simulated spectrum when Setup asks for it.
   void CalculateLifeTimeCorrection();
 
+  // The last run was one slab calculation whose spectra its slab records
+  // hold alone (no thickness distribution, substrate roughness, dual
+  // scattering, pile-up or gamma yields): a new calibration is a new
+  // spreading of the records.
+  bool LastRunRespreadable() const { return FLastRunRespreadable; }
+  // The spectra of a respreadable run, spread anew from its slab records
+  // with the current calibration, as RunSpectrum leaves them: created,
+  // filled, live-time corrected; they stay until DoneSpectrum.
+  void SpreadSlabRecords(const std::vector<TSlabRecord>& Records);
+  // Energy-loss accuracy of the runs (keV per Runge-Kutta step); 0: a
+  // thousandth of the smallest energy per channel of the calibration. A fit
+  // holds it, so that a changed calibration alone needs no transport.
+  double HeldAccuracyRK = 0;
+
   // The calculation log Path.LogFilePath + "Zorvik.log", only when
   // Calc.LogFile: OpenLogFile creates it anew with its first line (a file
   // that cannot be written is left as it is, without a message);
@@ -139,6 +153,9 @@ class TSimulate {
   bool DSKeepsPrimaryBeam = false;
   // The incident ion ended below the cut-off energy inside the target.
   bool IncidentIonEnergyIsZero = false;
+
+ private:
+  bool FLastRunRespreadable = false;
 };
 
 // Saves Calc.DualScattering and Calc.EMin for the duration of a calculation

@@ -365,7 +365,7 @@ void TSimulate::CalculateSpectrumSingle() {
     counter = SlabsPerHandOver;
   }
   if (log) AppendLogFile();
-  Calc->AccuracyRK = 0.001 * Setup->Calibration.Min_a();
+  Calc->AccuracyRK = HeldAccuracyRK > 0 ? HeldAccuracyRK : 0.001 * Setup->Calibration.Min_a();
 
   // The incident ion passes the window straight in.
   IonIn0.Z = Projectile->Z;

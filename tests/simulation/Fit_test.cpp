@@ -241,7 +241,11 @@ TEST_F(FitTest, AChangeOfParticlesTimesSolidAngleAloneRescalesTheLastRun) {
   } const cases[] = {
       {"plain", [] {}},
       {"dual scattering", [] { Calc->DualScattering = true; }},
-      {"rough layer", [] { Target->Layer[1]->s2 = 400; }},
+      {"rough layer",
+       [] {
+         Target->Layer[1]->s2 = 400;
+         Target->Layer[1]->LayerRoughness.RoughnessType = RoughnessGamma;
+       }},
       {"live-time correction",
        [] {
          ::Setup->CalculateLiveTimeCorrection = true;
@@ -264,6 +268,7 @@ TEST_F(FitTest, AChangeOfParticlesTimesSolidAngleAloneRescalesTheLastRun) {
       ASSERT_NEAR(scaled.Get_Data(ch), 1.37 * base.Get_Data(ch), 1e-9 * 1.37 * peak) << ch;
     Calc->DualScattering = false;
     Target->Layer[1]->s2 = 0;
+    Target->Layer[1]->LayerRoughness.RoughnessType = RoughnessNone;
     ::Setup->CalculateLiveTimeCorrection = false;
   }
 
@@ -274,6 +279,66 @@ TEST_F(FitTest, AChangeOfParticlesTimesSolidAngleAloneRescalesTheLastRun) {
   EXPECT_GT(FitRescaledEvaluations(), 0);
   EXPECT_NEAR(::Setup->NdO, TrueNdO, 0.05 * TrueNdO);
   EXPECT_NEAR(Target->Layer[1]->GetElementAmount(1), TrueAmount, 0.05 * TrueAmount);
+}
+
+// With the energy-loss accuracy held, the slab records of one run spread
+// with another calibration give that calibration's run; a calibration fit
+// with its error estimate uses it. Runs that the records do not hold alone
+// (dual scattering, a rough layer, pile-up) are not respread.
+TEST_F(FitTest, ACalibrationChangeAloneSpreadsTheLastRunsRecordsAnew) {
+  Simulate->HeldAccuracyRK = 0.002;
+  Simulate->RunSpectrum();
+  ASSERT_TRUE(Simulate->LastRunRespreadable());
+  const std::vector<TSlabRecord> records = Simulate->SlabRecords;
+  Simulate->DoneSpectrum();
+  ::Setup->Calibration.Seta(1.03 * TrueA);
+  ::Setup->Calibration.Setb(0.8 * TrueB);
+  const TSpectrum full = SimulatedSpectrum();
+  Simulate->SpreadSlabRecords(records);
+  const TSpectrum spread(Spectrum);
+  Simulate->DoneSpectrum();
+  ASSERT_EQ(spread.HighChannel(), full.HighChannel());
+  double peak = 0;
+  for (int ch = 0; ch <= full.HighChannel(); ++ch) peak = std::max(peak, full.Get_Data(ch));
+  ASSERT_GT(peak, 0);
+  for (int ch = 0; ch <= full.HighChannel(); ++ch)
+    ASSERT_NEAR(spread.Get_Data(ch), full.Get_Data(ch), 1e-9 * peak) << ch;
+  Simulate->HeldAccuracyRK = 0;
+
+  struct Case {
+    const char* Name;
+    void (*Change)(bool);
+  } const others[] = {
+      {"dual scattering", [](bool On) { Calc->DualScattering = On; }},
+      {"rough layer",
+       [](bool On) {
+         Target->Layer[1]->s2 = On ? 400 : 0;
+         Target->Layer[1]->LayerRoughness.RoughnessType = On ? RoughnessGamma : RoughnessNone;
+       }},
+      {"pile-up", [](bool On) { ::Setup->CalculatePileup = On; }},
+  };
+  for (const Case& c : others) {
+    c.Change(true);
+    Simulate->RunSpectrum();
+    EXPECT_FALSE(Simulate->LastRunRespreadable()) << c.Name;
+    Simulate->DoneSpectrum();
+    c.Change(false);
+  }
+
+  SetModel(Known);
+  const TSpectrum exp = Measured(13u);
+  SetModel({Start.a, Start.b, TrueNdO, TrueAmount});
+  const TOutcome o = RunFit(true, false, false, exp, 500, 1e-3, true);
+  ASSERT_FALSE(o.Failed) << o.Msg;
+  EXPECT_GT(FitRespreadEvaluations(), 0);
+  // Transports: the first vertex and the first of each nested fit of the
+  // correlated error; every other evaluation spreads records.
+  EXPECT_LT(FitSimulations(), 25);
+  EXPECT_GT(FitRespreadEvaluations(), 4 * FitSimulations());
+            << "\n";
+  EXPECT_NEAR(::Setup->Calibration.Geta(), TrueA, 0.01 * TrueA);
+  EXPECT_NEAR(::Setup->Calibration.Getb(), TrueB, 2 * TrueA);
+  EXPECT_EQ(Simulate->HeldAccuracyRK, 0) << "released after the fit";
 }
 
 TEST_F(FitTest, NothingToFitRunsNoSimulation) {
