@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -73,6 +74,8 @@ using TStepSizes = std::array<double, MaxFitParameters + 1>;
 
 int Simulations = 0;  // of the latest fit
 int RescaledEvaluations = 0;
+// Transports a fit keeps for the shortcuts.
+constexpr std::size_t KeptTransports = 4;
 int RespreadEvaluations = 0;
 
 // An evaluation of the fit ended by the abort command; unwinds to the end
@@ -144,7 +147,9 @@ class TFitRun {
   double Chi2OfSpectrum(std::span<const double> sim);
   // How V can be evaluated from the last transport.
   enum class TShortcut { None, Rescale, Respread };
-  TShortcut ShortcutTo(const TVertex& V) const;
+  struct TTransport;
+  // The kept transport V can be evaluated from, and how; null for none.
+  const TTransport* ShortcutTo(const TVertex& V, TShortcut& How) const;
   void CheckVertex(TVertex& V);
   void SumOfCounts(double& SumExp, double& SumSim);
   void Order();
@@ -178,13 +183,19 @@ class TFitRun {
   // which is robust far from the minimum, and then the Poisson likelihood
   // chi-square, which is unbiased at low counts.
   bool FLikelihood = false;
-  // The last transport's parameters, counts and (when they hold its spectrum
-  // alone) slab records: an evaluation that changes only NdO rescales the
-  // counts, one that changes only a, b and NdO spreads the records anew.
-  std::vector<double> FLastParam;
-  std::vector<double> FLastCounts, FScaledCounts;
-  std::vector<TSlabRecord> FLastRecords;
-  bool FLastRecordsValid = false;
+  // The latest transports' parameters, counts and (when they hold its
+  // spectrum alone) slab records: an evaluation that differs from one of them
+  // only in NdO rescales its counts, one that differs only in a, b and NdO
+  // spreads its records anew. The vertices of a start simplex each differ
+  // from the first vertex in one parameter.
+  struct TTransport {
+    std::vector<double> Param;
+    std::vector<double> Counts;
+    std::vector<TSlabRecord> Records;
+    bool RecordsValid = false;
+  };
+  std::deque<TTransport> FTransports;  // the latest first
+  std::vector<double> FScaledCounts;
 };
 
 void ShowStatus(const std::string& Text) {
@@ -271,51 +282,57 @@ double TFitRun::Chi2OfSpectrum(std::span<const double> sim) {
   return 0;
 }
 
-TFitRun::TShortcut TFitRun::ShortcutTo(const TVertex& V) const {
-  if (FLastParam.empty() || Setup->CalculatePileup) return TShortcut::None;
+const TFitRun::TTransport* TFitRun::ShortcutTo(const TVertex& V, TShortcut& How) const {
+  How = TShortcut::None;
+  if (Setup->CalculatePileup) return nullptr;
   const int posNdO = Pos(FitSlotNdO), posA = Pos(FitSlotA), posB = Pos(FitSlotB);
-  bool calibration = false;
-  for (int j = 1; j <= n; ++j) {
-    if (V.Param[Ix(j)] == FLastParam[Ix(j)] || j == posNdO) continue;
-    if (j != posA && j != posB) return TShortcut::None;
-    calibration = true;
+  for (const TTransport& t : FTransports) {
+    bool calibration = false, other = false;
+    for (int j = 1; j <= n && !other; ++j) {
+      if (V.Param[Ix(j)] == t.Param[Ix(j)] || j == posNdO) continue;
+      if (j == posA || j == posB)
+        calibration = true;
+      else
+        other = true;
+    }
+    if (other) continue;
+    if (posNdO >= 1 && !(V.Param[Ix(posNdO)] > 0 && t.Param[Ix(posNdO)] > 0)) continue;
+    if (calibration && !t.RecordsValid) continue;
+    How = calibration ? TShortcut::Respread : TShortcut::Rescale;
+    return &t;
   }
-  if (posNdO >= 1 && !(V.Param[Ix(posNdO)] > 0 && FLastParam[Ix(posNdO)] > 0))
-    return TShortcut::None;
-  if (!calibration) return TShortcut::Rescale;
-  return FLastRecordsValid ? TShortcut::Respread : TShortcut::None;
+  return nullptr;
 }
 
 double TFitRun::CalculateChi2(const TVertex& V) {
   WriteModel(V);
-  const TShortcut shortcut = ShortcutTo(V);
-  if (shortcut != TShortcut::None) {
+  TShortcut how = TShortcut::None;
+  if (const TTransport* t = ShortcutTo(V, how)) {
     const int posNdO = Pos(FitSlotNdO);
-    const double ratio = posNdO >= 1 ? V.Param[Ix(posNdO)] / FLastParam[Ix(posNdO)] : 1;
-    std::span<const double> counts = FLastCounts;
-    if (shortcut == TShortcut::Respread) {
+    const double ratio = posNdO >= 1 ? V.Param[Ix(posNdO)] / t->Param[Ix(posNdO)] : 1;
+    std::span<const double> counts = t->Counts;
+    if (how == TShortcut::Respread) {
       ++RespreadEvaluations;
-      Simulate->SpreadSlabRecords(FLastRecords);
+      Simulate->SpreadSlabRecords(t->Records);
       counts = Values(*Spectrum);
     } else {
       ++RescaledEvaluations;
     }
     FScaledCounts.resize(counts.size());
     for (std::size_t c = 0; c < counts.size(); ++c) FScaledCounts[c] = counts[c] * ratio;
-    if (shortcut == TShortcut::Respread) Simulate->DoneSpectrum();
+    if (how == TShortcut::Respread) Simulate->DoneSpectrum();
     return Chi2OfSpectrum(FScaledCounts);
   }
   SimulateModel();
   const std::span<const double> sim = Values(*Spectrum);
   const double chi = Chi2OfSpectrum(sim);
-  if (Aborted || Simulate->DataOverflow) {
-    FLastParam.clear();
-    FLastRecordsValid = false;
-  } else {
-    FLastParam.assign(V.Param.begin(), V.Param.end());
-    FLastCounts.assign(sim.begin(), sim.end());
-    FLastRecordsValid = Simulate->LastRunRespreadable();
-    if (FLastRecordsValid) FLastRecords = Simulate->SlabRecords;
+  if (!Aborted && !Simulate->DataOverflow) {
+    if (FTransports.size() >= KeptTransports) FTransports.pop_back();
+    TTransport& t = FTransports.emplace_front();
+    t.Param.assign(V.Param.begin(), V.Param.end());
+    t.Counts.assign(sim.begin(), sim.end());
+    t.RecordsValid = Simulate->LastRunRespreadable();
+    if (t.RecordsValid) t.Records = Simulate->SlabRecords;
   }
   Simulate->DoneSpectrum();
   return chi;

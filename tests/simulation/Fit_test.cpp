@@ -335,7 +335,6 @@ TEST_F(FitTest, ACalibrationChangeAloneSpreadsTheLastRunsRecordsAnew) {
   // correlated error; every other evaluation spreads records.
   EXPECT_LT(FitSimulations(), 25);
   EXPECT_GT(FitRespreadEvaluations(), 4 * FitSimulations());
-            << "\n";
   EXPECT_NEAR(::Setup->Calibration.Geta(), TrueA, 0.01 * TrueA);
   EXPECT_NEAR(::Setup->Calibration.Getb(), TrueB, 2 * TrueA);
   EXPECT_EQ(Simulate->HeldAccuracyRK, 0) << "released after the fit";
