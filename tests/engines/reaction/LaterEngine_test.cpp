@@ -412,4 +412,19 @@ TEST_F(LaterDeckTest, RunEndsWithThePlainStop) {
   EXPECT_EQ(Program({"dwba-engine-2", "ang", "x", "run.out"}).first, 1);
 }
 
+TEST(PlainStop, EndsNormallyAndKeepsWhatWasWritten) {
+  reaction::test::WorkingFolder wf;
+  wf.Write("kept.out", "previous\n");
+  std::ostringstream console;
+  engine::RunTime rt(console);
+  const int status = engine::RunProgram(rt, [&] {
+    rt.Open(77, "kept.out");
+    rt.Write(77, "(F11.4)", {2.5f});
+    throw engine::EngineEnd();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(console.str(), "Stop - Program terminated.\n");
+  EXPECT_EQ(wf.Read("kept.out"), "     2.5000\n");
+}
+
 }  // namespace
