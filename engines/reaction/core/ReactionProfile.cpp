@@ -11,6 +11,21 @@ ReactionProfile DwbaEngineProfile() {
   return p;
 }
 
+ReactionProfile DwbaEngine2Profile() {
+  ReactionProfile p;
+  p.program = "dwba-engine-2";
+  p.formats.selection = "(2I5,4X,A1,I2,F10.5,5(E10.5))";
+  p.deck.labAnglesToCm = false;
+  p.deck.zeroGridStepStops = true;
+  p.deck.levelFileEmptyWhenMissing = true;
+  p.deck.selectionCountBySize = true;
+  p.deck.selectionBackground = LevelSelection::kBackground;
+  p.deck.missingStepEndsRun = true;
+  p.numerics.gaussianFromFirstPoint = true;
+  p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
+  return p;
+}
+
 ReactionEngine::ReactionEngine(engine::RunTime& runTime, ReactionProfile prof)
     : rt(runTime), profile(std::move(prof)), sets(profile.limits.angles) {
   const ReactionLimits& l = profile.limits;

@@ -28,6 +28,16 @@ struct DeckFormats {
   std::string selection = "(2I5,4X,A1,I2,F10.5)";
 };
 
+// Deck rules that differ between builds; the defaults are dwba-engine's.
+struct DeckRules {
+  bool labAnglesToCm = true;               // a frame flag above 0 converts the angle to c.m.
+  bool zeroGridStepStops = false;          // a grid step of 0 stops instead of filling the cap
+  bool levelFileEmptyWhenMissing = false;  // a missing level file reads as an empty one
+  bool selectionCountBySize = false;       // |count| level selections for either sign
+  int selectionBackground = 0;             // background coefficients ending a selection record
+  bool missingStepEndsRun = false;         // a step the build lacks ends the run normally
+};
+
 // Sizes of the angular-distribution step.
 struct AngularLimits {
   int elasticAmplitudes = 187200;  // lezmatr of the elastic amplitude matrix
@@ -55,12 +65,14 @@ struct ReactionStrategies {
 struct NumericOptions {
   bool singlePrecisionCoulombPhase = false;       // COULPH rounds its running phase to 32 bits
   bool singlePrecisionEtaInPartialWaves = false;  // RADMESH rounds eta in x - eta + 6
+  bool gaussianFromFirstPoint = false;            // FORMWS starts its Gaussian at i1, not i1 - 1
 };
 
 struct ReactionProfile {
   std::string program;
   ReactionLimits limits;
   DeckFormats formats;
+  DeckRules deck;
   NumericOptions numerics;
   AngularLimits angular;
   ReactionStrategies strategies;
@@ -68,5 +80,7 @@ struct ReactionProfile {
 
 // The profile of dwba-engine.
 ReactionProfile DwbaEngineProfile();
+// The profile of dwba-engine-2, the later build.
+ReactionProfile DwbaEngine2Profile();
 
 }  // namespace reaction

@@ -4,6 +4,7 @@
 // reactions, level selections, physical constants, the log-factorial table and the
 // ground-state table. 1-based tables: entry 0 is unused.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct LevelSelection {
   std::string parity = "    ";
   int twoJ = 0;
   float ex = 0;
+  // Smooth background B1 (1 + B2 E + B3 E^2)(1 + B4 theta + B5 theta^2) of the later
+  // builds: B1..B5 at 1..5, and the flag 1 when any of them is not 0.
+  static constexpr int kBackground = 5;
+  std::array<float, kBackground + 1> background = {};
+  int backgroundFlag = 0;
 };
 
 struct RunData {

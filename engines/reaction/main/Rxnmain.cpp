@@ -25,7 +25,9 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-[[noreturn]] void Missing(const char* what) {
+// A later build ends its run normally before a step it does not have yet.
+[[noreturn]] void Missing(const ReactionEngine& eng, const char* what) {
+  if (eng.profile.deck.missingStepEndsRun) throw engine::EngineEnd();
   throw engine::EngineStop(
       {"", "", std::string("Stop in RXNMAIN because ") + what + " are not part of this build"});
 }
@@ -39,6 +41,17 @@ int GridCount(float first, float last, float step, int limit) {
              static_cast<double>(1.01f);
   if (!(q < static_cast<double>(limit))) return limit;  // also an infinite or undefined count
   return q > -1e9 ? static_cast<int>(q) : -1000000000;
+}
+
+// Step of a first/last/step grid line; a step of 0 gives no count in the later builds.
+void CheckStep(const ReactionEngine& eng, float step, const char* what) {
+  if (step == 0.0f && eng.profile.deck.zeroGridStepStops)
+    throw engine::EngineStop(
+        {"", "", std::string("Stop in RXNMAIN because the ") + what + " step is 0"});
+}
+
+bool HasSelections(const ReactionEngine& eng) {
+  return eng.profile.deck.selectionCountBySize ? eng.run.nsel != 0 : eng.run.nsel > 0;
 }
 
 void SplitZA(int za, int& Z, int& A) {
@@ -73,7 +86,7 @@ void ReadReactions(ReactionEngine& eng) {
     r.residualSymbol = ELSYMB(Zr);
 
     if (r.Frame() > 0) r.Frame() = 1;
-    if (r.Frame() == 1) {
+    if (r.Frame() == 1 && eng.profile.deck.labAnglesToCm) {
       float mp = AMASSU(Zp, Ap - Zp);
       float mt = AMASSU(Zt, At - Zt);
       double gamma = mt != 0.0f ? static_cast<double>(mp / mt) : 0.0;
@@ -115,7 +128,8 @@ void StartUp(ReactionEngine& eng, const std::vector<std::string>& args) {
   engine::RunTime& rt = eng.rt;
   const std::string base = BaseName(Argument(args, 1));
   eng.run.deckName = base + ".inp";
-  rt.Open(kLevelUnit, base + ".res");
+  rt.Open(kLevelUnit, base + ".res", engine::FileStatus::None,
+          eng.profile.deck.levelFileEmptyWhenMissing);
   rt.Open(kDeckUnit, eng.run.deckName, engine::FileStatus::Old);
 
   const std::string angle = Argument(args, 2).substr(0, kAngleLength);
@@ -173,6 +187,7 @@ void ReadDeck(ReactionEngine& eng) {
   } else {
     float step = 0;
     rt.Read(kDeckUnit, fmt.grid, engine::InList()(E[1])(E[2])(step));
+    CheckStep(eng, step, "energy");
     run.nener = GridCount(E[1], E[2], step, lim.energies);
     for (int i = 2; i <= run.nener; ++i)
       E[static_cast<std::size_t>(i)] = E[static_cast<std::size_t>(i) - 1] + step;
@@ -189,6 +204,7 @@ void ReadDeck(ReactionEngine& eng) {
   } else if (run.nangl < 0) {
     float step = 0;
     rt.Read(kDeckUnit, fmt.grid, engine::InList()(th[1])(th[2])(step));
+    CheckStep(eng, step, "angle");
     run.nangl = GridCount(th[1], th[2], step, lim.angles);
     for (int i = 2; i <= run.nangl; ++i)
       th[static_cast<std::size_t>(i)] = th[static_cast<std::size_t>(i) - 1] + step;
@@ -198,23 +214,31 @@ void ReadDeck(ReactionEngine& eng) {
 
   const ReactionStrategies& s = eng.profile.strategies;
   if (run.nchan > 0) {
-    if (!s.readChannels) Missing("channel records");
+    if (!s.readChannels) Missing(eng, "channel records");
     s.readChannels(eng);
   }
   if (run.idwba != 0) {
-    if (!s.readDwba) Missing("the DWBA input and calculation");
+    if (!s.readDwba) Missing(eng, "the DWBA input and calculation");
     s.readDwba(eng);
   }
-  if (run.nsel > 0) {
-    run.nsel = std::min(run.nsel, lim.selections);
-    for (int k = 1; k <= run.nsel; ++k) {
+  if (HasSelections(eng)) {
+    // The later builds read |count| records and keep the sign of the count.
+    const int sign = run.nsel < 0 ? -1 : 1;
+    const int count = std::min(sign * run.nsel, lim.selections);
+    run.nsel = sign * count;
+    const int nb = std::min(eng.profile.deck.selectionBackground, LevelSelection::kBackground);
+    for (int k = 1; k <= count; ++k) {
       LevelSelection& l = run.selections[static_cast<std::size_t>(k)];
+      l = LevelSelection();
       rt.Read(kDeckUnit, fmt.selection,
-              engine::InList()(l.ejectile)(l.residual)(l.parity, 4)(l.twoJ)(l.ex));
+              engine::InList()(l.ejectile)(l.residual)(l.parity, 4)(l.twoJ)(l.ex)(&l.background[1],
+                                                                                  nb));
+      for (int b = 1; b <= nb; ++b)
+        if (l.background[static_cast<std::size_t>(b)] != 0.0f) l.backgroundFlag = 1;
     }
   }
   if (run.nlev != 0) {
-    if (!s.readLevels) Missing("level records");
+    if (!s.readLevels) Missing(eng, "level records");
     s.readLevels(eng);
   }
 }
@@ -227,11 +251,11 @@ void Evaluate(ReactionEngine& eng) {
   }
   // Without a fit: the deck selects the calculation.
   ++eng.run.objectiveCalls;
-  if (eng.run.nsel > 0) {
-    if (!s.resonanceSum) Missing("the resonance and compound sum");
+  if (HasSelections(eng)) {
+    if (!s.resonanceSum) Missing(eng, "the resonance and compound sum");
     s.resonanceSum(eng);
   } else if (eng.run.idwba != 0) {
-    if (!s.dwbaDriver) Missing("the DWBA input and calculation");
+    if (!s.dwbaDriver) Missing(eng, "the DWBA input and calculation");
     s.dwbaDriver(eng);
   }
 }

@@ -35,7 +35,7 @@ void Sphere(int n, double h, double V, double R, double* col) {
   }
 }
 
-void Gaussian(int n, double h, double V, double R, double a, double* col) {
+void Gaussian(int n, double h, double V, double R, double a, double* col, GaussianStart start) {
   const double w = std::fabs(a);
   const int i1 = std::max(kGaussianFirstPoint, PointIndex((R - kGaussianWidths * w) / h));
   const int i2 = std::min(n, PointIndex((R + kGaussianWidths * w) / h));
@@ -45,7 +45,7 @@ void Gaussian(int n, double h, double V, double R, double a, double* col) {
   double g = std::exp(-((r0 - R) / a) * ((r0 - R) / a));
   const double B = std::exp(-(h / a) * (h / a));
   double D = std::exp(2.0 * h * (R - r0 + h) / (a * a));
-  col[first - 1] -= V * g;
+  if (start == GaussianStart::PointBefore) col[first - 1] -= V * g;
   for (int i = first + 1; i <= i2; ++i) {
     D *= B * B;
     g *= B * D;
@@ -56,7 +56,7 @@ void Gaussian(int n, double h, double V, double R, double a, double* col) {
 }  // namespace
 
 void FORMWS(int shape, int n, double h, double depth, double radius, double diffuseness, int column,
-            double* table) {
+            double* table, GaussianStart gaussianStart) {
   if (shape < 0 || shape > 6 || n < 1) return;
   double* col = table + static_cast<std::ptrdiff_t>(column - 1) * n;
   const double V = depth, R = radius, a = diffuseness;
@@ -66,7 +66,7 @@ void FORMWS(int shape, int n, double h, double depth, double radius, double diff
   }
   if (a == 0.0) return;
   if (shape == 2 && a < 0.0) {
-    Gaussian(n, h, V, R, a, col);
+    Gaussian(n, h, V, R, a, col, gaussianStart);
     return;
   }
   // A volume term that grows towards V outside the nucleus would put the matching
@@ -136,6 +136,11 @@ void FORMWS(int shape, int n, double h, double depth, double radius, double diff
       }
       break;
   }
+}
+
+GaussianStart BuildGaussianStart(const ReactionEngine& eng) {
+  return eng.profile.numerics.gaussianFromFirstPoint ? GaussianStart::FirstPoint
+                                                     : GaussianStart::PointBefore;
 }
 
 void EDCORR(ReactionEngine& eng, int n, double h, double* table) {

@@ -15,9 +15,13 @@ struct ReactionEngine;
 // 1 Woods-Saxon f(r) = 1/(1 + exp((r - R)/a)), 2 f' (a < 0: the Gaussian
 // -exp(-((r - R)/a)^2)), 3 f'', 4 f''', 5 -f'/r, 6 -f''/r. Other shapes and, for shapes
 // 1-6, a zero diffuseness add nothing; shape 1 with a negative diffuseness stops the
-// run.
+// run. The Gaussian covers the points i1..i2 within five widths of R (i1 at least 5);
+// `PointBefore` adds it at i1 - 1 too, the later builds start it at i1.
+enum class GaussianStart { PointBefore, FirstPoint };
 void FORMWS(int shape, int n, double h, double depth, double radius, double diffuseness, int column,
-            double* table);
+            double* table, GaussianStart gaussianStart = GaussianStart::PointBefore);
+// The Gaussian start of the run's build.
+GaussianStart BuildGaussianStart(const ReactionEngine& eng);
 
 // Adds the two correction terms of the energy-dependent set to column 1, with the
 // geometry of its imaginary volume and surface terms.

@@ -25,4 +25,8 @@ class EngineStop : public std::runtime_error {
   int code_;
 };
 
+// Ends an engine run normally from any routine (a plain stop): the program's entry
+// commits the written files and writes "Stop - Program terminated." (exit status 0).
+class EngineEnd {};
+
 }  // namespace engine

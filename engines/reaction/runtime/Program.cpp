@@ -26,6 +26,12 @@ int RunProgram(RunTime& rt, const std::function<void()>& main) {
   try {
     main();
     rt.Commit();
+  } catch (const EngineEnd&) {
+    try {
+      rt.Commit();
+    } catch (const EngineStop& stop) {
+      return Stopped(rt, stop);
+    }
   } catch (const EngineStop& stop) {
     return Stopped(rt, stop);
   } catch (const std::exception& e) {

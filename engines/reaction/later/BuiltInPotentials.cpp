@@ -1,0 +1,97 @@
+#include "engines/reaction/later/BuiltInPotentials.h"
+
+#include "engines/reaction/core/RunData.h"
+
+namespace reaction::later {
+
+namespace {
+
+// One word of a built-in set: its default and the override element that may replace
+// it (0: none).
+struct Word {
+  float PotentialBlock::*word;
+  float value;
+  int override;
+};
+
+constexpr Word kSet2503[] = {{&PotentialBlock::Vv, 51.3f, 0},    {&PotentialBlock::rvv, 1.325f, 0},
+                             {&PotentialBlock::avv, 0.5f, 0},    {&PotentialBlock::Vsor, 9.65f, 0},
+                             {&PotentialBlock::rsor, 1.325f, 0}, {&PotentialBlock::asor, 0.5f, 0},
+                             {&PotentialBlock::rcou, 1.25f, 0}};
+constexpr Word kSet4189[] = {{&PotentialBlock::Vv, 57.32f, 0},  {&PotentialBlock::rvv, 1.25f, 0},
+                             {&PotentialBlock::avv, 0.425f, 0}, {&PotentialBlock::Wd, 7.7f, 0},
+                             {&PotentialBlock::rwd, 1.207f, 0}, {&PotentialBlock::awd, 0.254f, 0},
+                             {&PotentialBlock::rcou, 1.25f, 0}};
+// In the order the words are set.
+constexpr Word kSet6101[] = {{&PotentialBlock::rcou, 1.3f, 10}, {&PotentialBlock::Vv, 120.02f, 1},
+                             {&PotentialBlock::rvv, 0.9f, 2},   {&PotentialBlock::avv, 0.9f, 3},
+                             {&PotentialBlock::Vsor, 2.03f, 4}, {&PotentialBlock::rsor, 0.9f, 5},
+                             {&PotentialBlock::asor, 0.9f, 6},  {&PotentialBlock::Wd, 4.024f, 7},
+                             {&PotentialBlock::rwd, 2.861f, 8}, {&PotentialBlock::awd, 0.5f, 9}};
+constexpr Word kSet6107[] = {
+    {&PotentialBlock::rcou, 1.3f, 10},   {&PotentialBlock::Vv, 121.78f, 1},
+    {&PotentialBlock::rvv, 0.9f, 2},     {&PotentialBlock::avv, 0.9f, 3},
+    {&PotentialBlock::Vsor, 1.6746f, 4}, {&PotentialBlock::rsor, 0.9f, 5},
+    {&PotentialBlock::asor, 0.9f, 6},    {&PotentialBlock::Wd, 4.5414f, 7},
+    {&PotentialBlock::rwd, 2.861f, 8},   {&PotentialBlock::awd, 0.48304f, 9}};
+
+// The default, or o(i) when that is not exactly 0.
+float WithOverride(float value, const OverrideVector& o, int i) {
+  return i > 0 && o[static_cast<std::size_t>(i)] != 0.0f ? o[static_cast<std::size_t>(i)] : value;
+}
+
+template <std::size_t N>
+void Fill(PotentialBlock& p, const Word (&set)[N], const OverrideVector& o) {
+  for (const Word& w : set) p.*w.word = WithOverride(w.value, o, w.override);
+}
+
+}  // namespace
+
+OverrideVector Overrides(const ParameterChanges& changes) {
+  OverrideVector o{};
+  const int n = changes.last;
+  if (changes.fitMode != 0 && n > 0 && n <= ParameterChanges::kRecords &&
+      changes.records[static_cast<std::size_t>(n)].applied)
+    for (int i = 1; i <= ParameterChanges::kValues; ++i)
+      o[static_cast<std::size_t>(i)] = changes.Value(n, i);
+  return o;
+}
+
+void OPTSET(ReactionEngine& eng, const ParameterChanges& changes, float E) {
+  eng.potential = PotentialBlock();
+  const OverrideVector none{};
+  switch (eng.channel.nopt) {
+    case 2503:
+      Fill(eng.potential, kSet2503, none);
+      break;
+    case 4189:
+      Fill(eng.potential, kSet4189, none);
+      break;
+    case 6101:
+      OPT6101(eng, changes, E);
+      break;
+    case 6107:
+      OPT6107(eng, changes, E);
+      break;
+    default:
+      break;
+  }
+}
+
+void OPT6101(ReactionEngine& eng, const ParameterChanges& changes, float E) {
+  const OverrideVector o = Overrides(changes);
+  PotentialBlock& p = eng.potential;
+  Fill(p, kSet6101, o);
+  const int Z = static_cast<int>(eng.channel.Z2);
+  const int A = static_cast<int>(eng.channel.A);
+  if (Z == 8 && A == 16) {
+    p.awd = WithOverride(1.34E-5f, o, 11);
+    p.awd = p.awd + WithOverride(0.41216f, o, 12) * E;
+  }
+}
+
+void OPT6107(ReactionEngine& eng, const ParameterChanges& changes, float /*E*/) {
+  Fill(eng.potential, kSet6107, Overrides(changes));
+}
+
+}  // namespace reaction::later

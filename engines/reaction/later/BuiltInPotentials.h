@@ -1,0 +1,56 @@
+#pragma once
+
+// Built-in optical potentials of the later build: fills the potential block of the
+// channel being set up from the set its `nopt` names (2503, 4189, 6101, 6107). The
+// defaults of 6101 and 6107 give way, word by word, to the values of a potential set
+// that an active fit has changed.
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace reaction {
+struct ReactionEngine;
+}
+
+namespace reaction::later {
+
+// Parameter-change records of the objective: the code and indices of every applied
+// parameter, the last changed record and a table of 1000 values per record.
+struct ParameterChanges {
+  static constexpr int kRecords = 100;
+  static constexpr int kValues = 1000;
+  struct Record {
+    int code = 0, i1 = 0, i2 = 0, i3 = 0;
+    bool applied = false;
+  };
+  int fitMode = 0;  // the copy of the deck's fit mode that the objective keeps
+  int count = 0;
+  int last = 0;  // number of the last changed record, 0 when none
+  std::vector<Record> records = std::vector<Record>(kRecords + 1);  // 1..100
+  std::vector<float> values = std::vector<float>(static_cast<std::size_t>(kRecords) * kValues);
+
+  // Value i (1..1000) of record r (1..100).
+  float& Value(int r, int i) {
+    return values[static_cast<std::size_t>(r - 1) * kValues + static_cast<std::size_t>(i - 1)];
+  }
+  float Value(int r, int i) const {
+    return values[static_cast<std::size_t>(r - 1) * kValues + static_cast<std::size_t>(i - 1)];
+  }
+};
+
+// o(1..1000): row `last` of the table when the fit mode is not 0 and that record was
+// applied, else all 0 (entry 0 unused).
+using OverrideVector = std::array<float, ParameterChanges::kValues + 1>;
+OverrideVector Overrides(const ParameterChanges& changes);
+
+// Clears the 26 words, then fills the set of the channel's `nopt` (stored by BINDEN)
+// at the energy E (MeV); any other number leaves the block at 0.
+void OPTSET(ReactionEngine& eng, const ParameterChanges& changes, float E);
+// Real volume, spin-orbit and imaginary surface terms; on oxygen-16 (target charge and
+// mass number of the channel) awd = 1.34E-5 + 0.41216 E. Other targets keep the table.
+void OPT6101(ReactionEngine& eng, const ParameterChanges& changes, float E);
+// The same words with their own depths, for any target and energy.
+void OPT6107(ReactionEngine& eng, const ParameterChanges& changes, float E);
+
+}  // namespace reaction::later
