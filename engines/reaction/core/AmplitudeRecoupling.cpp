@@ -1,6 +1,7 @@
 #include "engines/reaction/core/AmplitudeRecoupling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engines/reaction/core/Coupling.h"
@@ -84,6 +85,55 @@ void ZMATR(engine::RunTime& rt, int iprnt, int nL, int nMB, int nMua, int nMA, i
   z.assign(static_cast<std::size_t>(std::max(required, 0LL)), 0.0);
   rt.Write(engine::kConsole, "(1X,'REQUIRED WORKSPACE FOR Z-MATRIX=',I10)", {required});
   if (iprnt > 0) PRZMAT(rt, nL, nMB, nMua, nMA, nMub, z.data());
+}
+
+void YMATR(engine::RunTime& rt, int iprnt, double k, int nentry, const int* entries,
+           const int* pairs, const double* amplitudes, std::vector<double>& Y) {
+  const double f = std::sqrt(10.0) / k;
+  std::vector<long long> start(static_cast<std::size_t>(nentry) + 1, 0);
+  int npairs = 0;
+  for (int e = 0; e < nentry; ++e) {
+    const int* entry = entries + kEntryWords * e;
+    start[static_cast<std::size_t>(e) + 1] =
+        start[static_cast<std::size_t>(e)] + 2LL * entry[2] * entry[5];
+    npairs = std::max(npairs, entry[3] - 1 + entry[5]);
+  }
+  const long long required = start.back();
+  Y.assign(static_cast<std::size_t>(required), 0.0);
+  for (int e = 0; e < nentry; ++e) {
+    const int* entry = entries + kEntryWords * e;
+    double* y = Y.data() + start[static_cast<std::size_t>(e)];
+    const double* a = amplitudes + 3LL * (entry[4] - 1);
+    for (long long i = 0; i < static_cast<long long>(entry[2]) * entry[5]; ++i) {
+      const double re = a[3 * i], im = a[3 * i + 1], ph = a[3 * i + 2];
+      y[2 * i] = f * (re * std::cos(ph) - im * std::sin(ph));
+      y[2 * i + 1] = f * (re * std::sin(ph) + im * std::cos(ph));
+    }
+  }
+
+  rt.Write(engine::kConsole, "(/,30X,'IQUY[',I4,' *10]-MATRIX:')", {nentry});
+  for (int e = 0; e < nentry; ++e) {
+    engine::OutList row;
+    for (int w = 0; w < kEntryWords; ++w) row.emplace_back(entries[kEntryWords * e + w]);
+    rt.Write(engine::kConsole, "(1X,10I6)", row);
+  }
+  rt.Write(engine::kConsole, "(/,30X,'IMATR[',I4,' *3]-MATRIX:')", {npairs});
+  for (int p = 0; p < npairs; ++p)
+    rt.Write(engine::kConsole, "(1X,3I6)",
+             {pairs[kPairWords * p], pairs[kPairWords * p + 1], pairs[kPairWords * p + 2]});
+  rt.Write(engine::kConsole, "(/,30X,'OMATR[',I4,']-MATRIX:')", {nentry});
+  for (int e = 0; e < nentry; ++e)
+    rt.Write(engine::kConsole, "(1X,I6,I10)", {e + 1, start[static_cast<std::size_t>(e)] + 1});
+  rt.Write(engine::kConsole, "(1X,'REQUIRED WORKSPACE ','FOR Y-MATRIX=',I10)", {required});
+  if (iprnt <= 0) return;
+  for (long long i = 0; i < required; i += 4) {
+    engine::OutList v = {Y[static_cast<std::size_t>(i)], Y[static_cast<std::size_t>(i) + 1]};
+    if (i + 2 < required) {
+      v.emplace_back(Y[static_cast<std::size_t>(i) + 2]);
+      v.emplace_back(Y[static_cast<std::size_t>(i) + 3]);
+    }
+    rt.Write(engine::kConsole, kPairFormat, v);
+  }
 }
 
 }  // namespace reaction

@@ -41,4 +41,12 @@ void PRZMAT(engine::RunTime& rt, int nL, int nMB, int nMua, int nMA, int nMub, c
 void ZMATR(engine::RunTime& rt, int iprnt, int nL, int nMB, int nMua, int nMA, int nMub,
            std::vector<double>& z);
 
+// Y-matrix of the entries: for every entry (ten words, as for ANGCF2) and pair (2L, 2j,
+// label) the complex values Y = sqrt(10) / k x a x exp(i phase) at the entry's energies,
+// from the input triples (Re a, Im a, phase) per pair and energy. On unit 6 the index
+// tables under "IQUY[", "IMATR[" and "OMATR[" (the start of each entry's values in Y),
+// the required workspace, and the complex values when iprnt > 0.
+void YMATR(engine::RunTime& rt, int iprnt, double k, int nentry, const int* entries,
+           const int* pairs, const double* amplitudes, std::vector<double>& Y);
+
 }  // namespace reaction

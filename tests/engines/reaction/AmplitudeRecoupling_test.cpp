@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "engines/reaction/runtime/RunTime.h"
@@ -62,6 +63,30 @@ TEST(AmplitudeRecouplingTest, ZMatrixSetUpAndListing) {
             " L=0..  2  MB=  2  mua=  1  MA=  1  mub=  1\n"
             " ( 3.5000D+00  4.0000D+00)   ( 4.5000D+00  5.0000D+00)\n"
             " ( 5.5000D+00  6.0000D+00)   (\n");
+}
+
+// One entry of two pairs at one energy, k = sqrt(10) fm^-1 so that Y = a exp(i phase).
+TEST(AmplitudeRecouplingTest, YMatrixTablesAndListing) {
+  std::ostringstream console;
+  engine::RunTime rt(console);
+  const int entries[] = {3, 1, 1, 1, 1, 2, 0, 0, 0, 0};
+  const int pairs[] = {2, 3, 1, 4, 3, 1};
+  const double a[] = {1.0, 0.0, M_PI / 2, 0.0, -2.0, 0.0};
+  std::vector<double> Y;
+  YMATR(rt, 1, std::sqrt(10.0), 1, entries, pairs, a, Y);
+  ASSERT_EQ(Y.size(), 4u);
+  EXPECT_NEAR(Y[0], 0.0, 1e-15);
+  EXPECT_NEAR(Y[1], 1.0, 1e-15);
+  EXPECT_NEAR(Y[3], -2.0, 1e-15);
+  EXPECT_EQ(console.str(),
+            "\n                              IQUY[   1 *10]-MATRIX:\n"
+            "      3     1     1     1     1     2     0     0     0     0\n"
+            "\n                              IMATR[   2 *3]-MATRIX:\n"
+            "      2     3     1\n      4     3     1\n"
+            "\n                              OMATR[   1]-MATRIX:\n"
+            "      1         1\n"
+            " REQUIRED WORKSPACE FOR Y-MATRIX=         4\n"
+            " ( 6.1232D-17  1.0000D+00)   ( 0.0000D+00 -2.0000D+00)\n");
 }
 
 }  // namespace
