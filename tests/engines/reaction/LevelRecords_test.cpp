@@ -262,4 +262,27 @@ TEST_F(ReadlevTest, EnergyTablesAndReactionKinematics) {
   }
 }
 
+// A selection record of the elastic channel has no lines in the file; its reactions get
+// the kinematics of gamma = mp / mt.
+TEST_F(ReadlevTest, ElasticSelectionHasNoLines) {
+  Channel(1, 1001, 6012, 5);
+  Channel(2, 2004, 5009, 0);
+  Grid({10.0f, 12.0f});
+  eng.run.nlmres = 4;
+  Select(1001, 6012, "+", 0, 0.0f);
+  Select(2004, 5009, "-", 3, 0.0f);
+  React(1001, 6012, 1001, 6012, 0, 0.0f, 60.0f);
+  LevelFile(Header(20.0f, 0.5f, 1) + Pair(0, 1, 0.1f) + Separator(2004, 5009) + Pair(2, 2, 0.01f));
+  int nlev = 1;
+  READLEV(eng, nlev, eng.run.emaxAbs);
+  EXPECT_TRUE(AtEnd());
+  EXPECT_EQ(eng.levels.exitPairs[1][1], 0);
+  EXPECT_EQ(eng.levels.exitPairs[1][2], 1);
+  const double gamma =
+      static_cast<double>(eng.channels.entry[1].projectileMass / eng.channels.entry[1].targetMass);
+  double angle = 60.0, cm = 0, lab = 0, fac = 0;
+  ANGCM(1, 2, 1, gamma, &angle, &cm, &lab, &fac);
+  EXPECT_NEAR(eng.levels.labFactor[1][2], fac, 1e-6 * fac);
+}
+
 }  // namespace
