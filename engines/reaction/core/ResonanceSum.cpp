@@ -158,6 +158,10 @@ void ANGCOEF(ReactionEngine& eng, int /*iprnt*/, int jsel) {
   const double c0 = std::sqrt(10.0) / 2.0;
   const int nener = rs.nener;
   const LevelTables::ExitTables& out = t.exit[static_cast<std::size_t>(jsel)];
+  // Without level records there are no channel tables and no resonance amplitude.
+  if (out.k.size() <= static_cast<std::size_t>(nener) ||
+      t.ex.size() <= static_cast<std::size_t>(nener))
+    return;
   std::vector<double> re(static_cast<std::size_t>(nener) + 1), im(re.size());
 
   for (int lev = 1; lev <= t.nlev; ++lev) {

@@ -226,6 +226,19 @@ TEST_F(ResonanceSumTest, NothingWithoutDwbaOrWithoutItsState) {
   }
 }
 
+// Without level records only the direct amplitude is summed, at c.m. angle 0.
+TEST_F(ResonanceSumTest, NoLevelRecords) {
+  Channel(1, 6012, 6012, 3);
+  Grid({20.0f, 21.0f});
+  Select(2004, 10020, "+", 0, 0.0f);
+  React(6012, 6012, 2004, 10020, 0, 0.0f, 30.0f);
+  eng.levels.nlwave = 2;
+  zeros[0] = 0.5;
+  CALCSUM(eng, iprnt);
+  EXPECT_NEAR(Sigma(1, 2), 0.25, 1e-7);
+  EXPECT_EQ(ResultLines().size(), 2u);
+}
+
 // The direct amplitude adds to the resonance amplitude coherently: with the resonance
 // widths 0 a constant s-wave direct amplitude a gives |a|^2 / ((2s+1)(2I+1)) at every
 // angle.
