@@ -273,8 +273,10 @@ void RESFUNE(ReactionEngine& eng, int& ncount, int /*iprnt*/, int /*jsel*/, int 
     const int g = group[gi];
     auto& sigma = rs.sigma[static_cast<std::size_t>(g)];
     for (int i = 1; i <= rs.nener; ++i) {
-      const double theta =
-          eng.levels.cmAngle[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)];
+      const auto& angles = eng.levels.cmAngle;
+      const double theta = static_cast<std::size_t>(g) < angles.size()
+                               ? angles[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)]
+                               : 0.0;
       LEGEND(nl - 1, mmax, theta, P.data());
       double sum = 0.0;
       for (int mB = 1; mB <= rs.jbMult; ++mB)
