@@ -1,5 +1,8 @@
 #include "engines/reaction/core/ReactionProfile.h"
 
+#include "engines/reaction/core/Fit.h"
+#include "engines/reaction/core/LevelRecords.h"
+#include "engines/reaction/core/ResonanceSum.h"
 #include "engines/reaction/core/RunData.h"
 
 namespace reaction {
@@ -8,6 +11,14 @@ ReactionProfile DwbaEngineProfile() {
   ReactionProfile p;
   p.program = "dwba-engine";
   p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
+  p.strategies.readLevels = [](ReactionEngine& eng) {
+    READLEV(eng, eng.run.nlev, eng.run.emaxAbs);
+  };
+  p.strategies.objective = EvaluateObjective;
+  p.strategies.resonanceSum = [](ReactionEngine& eng) {
+    int iprnt = eng.run.iprnt;
+    CALCSUM(eng, iprnt);
+  };
   return p;
 }
 

@@ -59,6 +59,12 @@ struct ReactionStrategies {
   EngineStep objective;     // the one evaluation of the objective function
   EngineStep resonanceSum;  // reached by the objective when selection records exist
   EngineStep dwbaDriver;    // reached by the objective when the DWBA switch is set
+  // DWBA final state of the resonance sum with this 2J and excitation energy (within
+  // 0.00001 MeV): its index, 0 when there is none.
+  std::function<int(ReactionEngine&, int twoJ, float ex)> dwbaState;
+  // DWBA energy step at the laboratory energy E for a state in one-level mode: the
+  // direct amplitudes it leaves, l' fastest, then mI, ms, mb, mB.
+  std::function<const double*(ReactionEngine&, float E, int state)> dwbaEnergy;
 };
 
 // Numerics that differ between builds.

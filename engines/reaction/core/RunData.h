@@ -13,6 +13,7 @@
 #include "engines/reaction/core/NumericUtils.h"
 #include "engines/reaction/core/Potential.h"
 #include "engines/reaction/core/ReactionProfile.h"
+#include "engines/reaction/core/Resonance.h"
 #include "engines/reaction/runtime/RunTime.h"
 
 namespace reaction {
@@ -91,6 +92,9 @@ struct ReactionEngine {
   ChannelQuantities channel;     // of the channel being set up
   PotentialBlock potential;      // of the channel being set up
   EnergyDependentSet energySet;  // for the whole run
+  FitState fit;
+  LevelTables levels;
+  ResonanceState resonance;
 };
 
 }  // namespace reaction

@@ -16,9 +16,9 @@ using namespace reaction;
 
 // Control line 1 with the named fields set.
 struct Control {
-  int idwba = 0, nchan = 0, nener = 1, nangl = 0, nlev = 0, nreac = 0, nsel = 0;
+  int idwba = 0, nchan = 0, nener = 1, nangl = 0, nlev = 0, ifit = 0, nreac = 0, nsel = 0;
   std::string Line() const {
-    int f[16] = {0, 9, 9, 9, idwba, 9, nchan, nener, nangl, nlev, 0, 0, 9, nreac, nsel, 0};
+    int f[16] = {0, 9, 9, 9, idwba, 9, nchan, nener, nangl, nlev, 0, ifit, 9, nreac, nsel, 0};
     std::string s;
     char buf[8];
     for (int i = 1; i <= 15; ++i) {
@@ -283,21 +283,40 @@ TEST(RxnmainRun, WholeRunAndItsEnd) {
   EXPECT_EQ(engine::RunProgram(rt, main({"dwba-engine", "absent", "30", "run.out"})), 1);
   EXPECT_EQ(console.str(), "absent .inp: file not found\nStop - Program terminated.\n");
 
-  // Sections whose calculation this build does not have stop with a message.
-  for (int which = 1; which < 4; ++which) {
-    Control c;
-    std::vector<std::string> body = {"       2.5"};
-    if (which == 1) c.idwba = 1;
-    if (which == 2) c.nlev = 2;
-    if (which == 3) {
-      c.nsel = 1;
-      body.push_back(" 1001 6012    + 0   0.00000");
-    }
-    wf.Write(BaseName("sect") + ".inp", Deck(c, body));
-    console.str("");
-    EXPECT_EQ(engine::RunProgram(rt, main({"dwba-engine", "sect", "30", "run.out"})), 1) << which;
-    EXPECT_NE(console.str().find("are not part of this build"), std::string::npos) << which;
-  }
+  // The DWBA section, which this build does not have, stops with a message.
+  Control c;
+  c.idwba = 1;
+  wf.Write(BaseName("sect") + ".inp", Deck(c, {"       2.5"}));
+  console.str("");
+  EXPECT_EQ(engine::RunProgram(rt, main({"dwba-engine", "sect", "30", "run.out"})), 1);
+  EXPECT_NE(console.str().find("are not part of this build"), std::string::npos);
+
+  // Level records and a level selection: the ".res" file is read and the objective is
+  // evaluated once; without the DWBA switch the resonance sum writes no line.
+  wf.Write("tape1300.txt",
+           "      5\n      1   8.071318  100.5   1001   7.288971  100.5   2004   2.424916  100.0"
+           "   5009  12.416486  -98.5   6012   0.000000  100.0\n");
+  Control r;
+  r.nchan = 2;
+  r.nlev = 1;
+  r.nsel = 1;
+  r.ifit = -1;
+  r.nreac = 1;
+  wf.Write(
+      BaseName("res") + ".inp",
+      Deck(r, {"      12.0", Reaction(1001, 6012, 2004, 5009, 3, -3, 0),
+               "      6012 1001    0  200    5", "   0.10000", "      5009 2004    0  200    0",
+               "   0.10000", " 2004 5009    - 3   0.00000"}));
+  wf.Write(BaseName("res") + ".res",
+           "  20.00000   0.50000    1    0    0    0\n  0.0  1.0   0.10000   0.00000\n"
+           " 2004 5009    - 3   0.00000\n  2.0  2.0   0.01000   0.00000\n");
+  console.str("");
+  EXPECT_EQ(engine::RunProgram(rt, main({"dwba-engine", "res", "30", "res.out"})), 0);
+  EXPECT_EQ(console.str(),
+            "     Total Hi2=  0.0000D+00  npoint=   0\n"
+            "     Total Hi2=  0.0000D+00  npoint=   0\n"
+            "Stop - Program terminated.\n");
+  EXPECT_EQ(wf.Read("res.out"), "");
 }
 
 }  // namespace
