@@ -18,6 +18,7 @@ struct ReactionLimits {
   int selections = 7;
   int groundStates = 3850;
   int logFactorials = 550;
+  int opticalWorkspace = 9600000;  // lnsp1: doubles of the optical-model workspace
 };
 
 struct DeckFormats {
@@ -41,6 +42,8 @@ struct AngularLimits {
 
 // A step of the run; empty when the build does not have it yet.
 using EngineStep = std::function<void(ReactionEngine&)>;
+// Fills the potential block for the channel being set up at the energy E.
+using PotentialStep = std::function<void(ReactionEngine&, float E)>;
 
 struct ReactionStrategies {
   EngineStep readChannels;  // channel records of the deck
@@ -49,6 +52,7 @@ struct ReactionStrategies {
   EngineStep objective;     // the one evaluation of the objective function
   EngineStep resonanceSum;  // reached by the objective when selection records exist
   EngineStep dwbaDriver;    // reached by the objective when the DWBA switch is set
+  PotentialStep opticalPotential;  // the built-in optical potentials
 };
 
 // Numerics that differ between builds.
