@@ -53,6 +53,7 @@ struct ReactionStrategies {
   EngineStep resonanceSum;  // reached by the objective when selection records exist
   EngineStep dwbaDriver;    // reached by the objective when the DWBA switch is set
   PotentialStep opticalPotential;  // the built-in optical potentials
+  bool writeIntegralTables = true;  // EXCOUT and INTOUT write their tables
 };
 
 // Numerics that differ between builds.
