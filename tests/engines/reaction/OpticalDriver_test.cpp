@@ -1,0 +1,213 @@
+#include "engines/reaction/optical/OpticalDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engines/reaction/core/RunData.h"
+#include "engines/reaction/main/Rxnmain.h"
+#include "tests/engines/reaction/EngineTestSupport.h"
+
+namespace {
+
+using namespace reaction;
+
+// Built-in sets 4189 and 6101 (carbon 12) as the channel records name them.
+void Potentials(ReactionEngine& eng, float) {
+  PotentialBlock& p = eng.potential;
+  p = PotentialBlock();
+  if (eng.channel.nopt == 4189) {
+    p.Vv = 57.32f, p.rvv = 1.25f, p.avv = 0.425f;
+    p.Wd = 7.7f, p.rwd = 1.207f, p.awd = 0.254f;
+    p.rcou = 1.25f;
+  } else if (eng.channel.nopt == 6101) {
+    p.Vv = 120.02f, p.rvv = 0.9f, p.avv = 0.9f;
+    p.Vsor = 2.03f, p.rsor = 0.9f, p.asor = 0.9f;
+    p.Wd = 4.024f, p.rwd = 2.861f, p.awd = 0.5f;
+    p.rcou = 1.3f;
+  }
+}
+
+std::string GroundStates() {
+  return "      4\n      1   8.071318  100.5   1001   7.289000  100.5   6012   0.000000  100.0"
+         "  26056 -60.607000  100.0\n";
+}
+
+std::string Channel(int iza2, int iza1, int nopt) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%10d%5d%5d%5d%5d%5d%5d%5d%5d\r\n%10.5f", iza2, iza1, nopt, 0, 0,
+                0, 0, 0, 0, 0.0);
+  return buf;
+}
+
+// A deck of the channels over the energies and angles.
+std::string Deck(const std::vector<std::string>& channels, const std::vector<float>& E,
+                 const std::vector<float>& angles) {
+  const int f[16] = {0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     static_cast<int>(channels.size()),
+                     static_cast<int>(E.size()),
+                     static_cast<int>(angles.size()),
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0};
+  std::string s = "Optical model\r\nTest deck of the optical driver\r\n\r\n";
+  char buf[16];
+  for (int i = 1; i <= 15; ++i) {
+    std::snprintf(buf, sizeof buf, "%5d", f[i]);
+    s += buf;
+  }
+  s += "\r\n\r\n\r\n";
+  const auto grid = [&](const std::vector<float>& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      std::snprintf(buf, sizeof buf, "%10.5f", static_cast<double>(v[i]));
+      s += buf;
+      if (i % 6 == 5 || i + 1 == v.size()) s += "\r\n";
+    }
+  };
+  grid(E);
+  grid(angles);
+  for (const auto& c : channels) s += c + "\r\n";
+  return s;
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() : rt(console), eng(rt, Profile()), run(eng) {
+    wf.Write("tape1300.txt", GroundStates());
+  }
+  static ReactionProfile Profile() {
+    ReactionProfile p = DwbaEngineProfile();
+    p.strategies.opticalPotential = Potentials;
+    return p;
+  }
+  void Run(const std::string& deck) {
+    wf.Write("optdeck.inp", deck);
+    StartUp(eng, {"dwba-engine", "optdeck", "30", "result.out"});
+    ReadDeck(eng);
+    CALCOPT(eng, run, 0);
+    rt.Commit();
+  }
+  // Lines of a file.
+  std::vector<std::string> Lines(const std::string& name) const {
+    std::istringstream in(wf.Read(name));
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }
+  static int Count(const std::vector<std::string>& lines, const std::string& text) {
+    int n = 0;
+    for (const auto& l : lines) n += l.find(text) != std::string::npos;
+    return n;
+  }
+  reaction::test::WorkingFolder wf;
+  std::ostringstream console;
+  engine::RunTime rt;
+  ReactionEngine eng;
+  OpticalRun run;
+};
+
+TEST_F(DriverTest, NeutronChannel) {
+  Run(Deck({Channel(26056, 1, 4189)}, {5.0f, 10.0f}, {30.0f, 90.0f, 150.0f}));
+  EXPECT_FALSE(wf.Exists(".rut"));
+  const auto lv1 = Lines(".lv1");
+  ASSERT_EQ(lv1.size(), 10u);
+  EXPECT_EQ(lv1[0], "*");
+  EXPECT_EQ(lv1[1], " n +  56Fe ( 0.0+,  0.0000) Ei=  5.0000 MeV");
+  EXPECT_EQ(lv1[6], " n +  56Fe ( 0.0+,  0.0000) Ei= 10.0000 MeV");
+  EXPECT_EQ(lv1[7].substr(0, 11), "    30.0000");
+  // The last energy's elastic cross-sections, in the written precision.
+  const SlotResults& r = run.ws.slot[1];
+  for (int t = 0; t < 3; ++t) {
+    const double v = std::stod(lv1[7 + static_cast<std::size_t>(t)].substr(11));
+    EXPECT_NEAR(v, r.sigma()[t], 1e-4 * r.sigma()[t]);
+  }
+  const auto tables = Lines("fort.49");
+  const char* heads[] = {" dir. elast.", " total xsec.", " reac. xsec.", " s0 str. fn.",
+                         " s1 str. fn.", " s2 str. fn.", " R-potential"};
+  ASSERT_EQ(tables.size(), 7u * 4u);
+  for (std::size_t s = 0; s < 7; ++s) {
+    EXPECT_EQ(tables[4 * s], "");
+    EXPECT_EQ(tables[4 * s + 1], std::string(" n +  56Fe") + heads[s]);
+    EXPECT_EQ(tables[4 * s + 2].substr(0, 11), "     5.0000");
+    EXPECT_EQ(tables[4 * s + 3].substr(0, 11), "    10.0000");
+  }
+  const IntegralTables& tab = run.tables;
+  for (int ie = 1; ie <= 2; ++ie) {
+    EXPECT_FLOAT_EQ(tab.total[ie], tab.shapeElastic[ie] + tab.reaction[ie]);
+    EXPECT_GT(tab.reaction[ie], 500.0f);
+    EXPECT_GT(tab.s0[ie], 0.0f);
+    EXPECT_NEAR(tab.Rprime[ie], std::sqrt(tab.shapeElastic[ie] / 10 / (4 * M_PI)), 1e-4);
+    EXPECT_NE(tab.Jv[ie], 0.0f);
+  }
+  EXPECT_NEAR(std::stod(tables[11].substr(11)), tab.reaction[2], 1e-4 * tab.reaction[2]);
+}
+
+TEST_F(DriverTest, ProtonChannel) {
+  Run(Deck({Channel(6012, 1001, 6101)}, {4.0f, 5.0f, 6.0f}, {40.0f, 120.0f}));
+  const auto rut = Lines(".rut");
+  ASSERT_EQ(rut.size(), 3u * 4u);
+  EXPECT_EQ(Count(rut, "dif. elast/Ruther"), 3);
+  EXPECT_EQ(rut[1], " p +  12C  dif. elast/Ruther for Ei=  4.0000 MeV");
+  EXPECT_EQ(rut[9], " p +  12C  dif. elast/Ruther for Ei=  6.0000 MeV");
+  const SlotResults& r = run.ws.slot[1];
+  EXPECT_NEAR(std::stod(rut[11].substr(11)), r.ratio()[1], 1e-4 * r.ratio()[1]);
+  const auto tables = Lines("fort.49");
+  ASSERT_EQ(tables.size(), 5u * 5u);
+  EXPECT_EQ(tables[1], " p +  12C  reac. xsec.");
+  EXPECT_EQ(tables[6], " p +  12C  s0 str. fn.");
+  EXPECT_EQ(tables[11], " p +  12C  s1 str. fn.");
+  EXPECT_EQ(tables[12], "     4.0000 0.0000E+00");
+  EXPECT_EQ(tables[21], " p +  12C  R-potential");
+  EXPECT_EQ(Count(tables, "dir. elast."), 0);
+  EXPECT_GT(run.tables.s0[3], 0.0f);
+  EXPECT_EQ(run.tables.shapeElastic[3], 0.0f);
+}
+
+TEST_F(DriverTest, NoAnglesOpensNoLevelFile) {
+  Run(Deck({Channel(26056, 1, 4189)}, {5.0f}, {}));
+  EXPECT_FALSE(wf.Exists(".lv1"));
+  EXPECT_EQ(Count(Lines("fort.49"), "s0 str. fn."), 1);
+  EXPECT_GT(run.tables.s0[1], 0.0f);
+}
+
+TEST_F(DriverTest, TwoChannelsFollowEachOther) {
+  Run(Deck({Channel(26056, 1, 4189), Channel(6012, 1001, 6101)}, {5.0f, 7.0f}, {60.0f}));
+  const auto lv1 = Lines(".lv1");
+  ASSERT_EQ(lv1.size(), 12u);
+  EXPECT_EQ(lv1[1], " n +  56Fe ( 0.0+,  0.0000) Ei=  5.0000 MeV");
+  EXPECT_EQ(lv1[4], " n +  56Fe ( 0.0+,  0.0000) Ei=  7.0000 MeV");
+  EXPECT_EQ(lv1[7], " p +  12C  ( 0.0+,  0.0000) Ei=  5.0000 MeV");
+  EXPECT_EQ(lv1[10], " p +  12C  ( 0.0+,  0.0000) Ei=  7.0000 MeV");
+  EXPECT_EQ(Count(Lines(".rut"), "dif. elast/Ruther"), 2);
+  const auto tables = Lines("fort.49");
+  EXPECT_EQ(Count(tables, " n +  56Fe"), 7);
+  EXPECT_EQ(Count(tables, " p +  12C "), 5);
+}
+
+TEST_F(DriverTest, CompoundFlagEndsAfterTheFirstChannel) {
+  CompoundStore store;
+  store.flag = 1;
+  run.ws.compound = &store;
+  Run(Deck({Channel(26056, 1, 4189), Channel(6012, 1001, 6101)}, {5.0f, 7.0f}, {60.0f}));
+  EXPECT_TRUE(Lines(".lv1").empty());
+  EXPECT_EQ(eng.sets.first.projectileZA, 1);  // the second channel is not loaded
+  EXPECT_FALSE(wf.Exists(".rut"));
+  EXPECT_FALSE(wf.Exists("fort.49"));
+  EXPECT_EQ(run.ws.slot[1].Elab, 7.0);
+  EXPECT_EQ(run.tables.reaction[1], 0.0f);  // no tables in the compound calculation
+}
+
+}  // namespace
