@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -208,6 +209,78 @@ TEST_F(DriverTest, CompoundFlagEndsAfterTheFirstChannel) {
   EXPECT_FALSE(wf.Exists("fort.49"));
   EXPECT_EQ(run.ws.slot[1].Elab, 7.0);
   EXPECT_EQ(run.tables.reaction[1], 0.0f);  // no tables in the compound calculation
+}
+
+// The fixture decks: a folder with the deck and its ground-state file.
+class FixtureDeckTest : public DriverTest {
+ protected:
+  void RunFixture(const std::string& folder, const std::string& base) {
+    const std::string dir = std::string(ZORVIK_FIXTURES_DIR) + "/engines/" + folder + "/";
+    for (const std::string& name : {base + ".inp", std::string("tape1300.txt")}) {
+      std::ifstream in(dir + name, std::ios::binary);
+      ASSERT_TRUE(in) << dir + name;
+      wf.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    StartUp(eng, {"dwba-engine", base, "30", "result.out"});
+    ReadDeck(eng);
+    CALCOPT(eng, run, 0);
+    rt.Commit();
+  }
+  // Values of the data lines of a section list: [section][line].
+  static std::vector<std::vector<double>> Sections(const std::vector<std::string>& lines) {
+    std::vector<std::vector<double>> v;
+    for (const auto& l : lines) {
+      if (l == "*" || l.empty()) continue;
+      if (l.size() != 22 || l[1] == 'n' || l[1] == 'p') {
+        v.emplace_back();
+        continue;
+      }
+      v.back().push_back(std::stod(l.substr(11)));
+    }
+    return v;
+  }
+};
+
+TEST_F(FixtureDeckTest, NeutronsOnIron56) {
+  RunFixture("optical-n-fe56", "nfe56om");
+  ASSERT_EQ(eng.run.nener, 4);
+  ASSERT_EQ(eng.run.nangl, 7);
+  const auto lv1 = Sections(Lines(".lv1"));
+  ASSERT_EQ(lv1.size(), 4u);
+  for (const auto& s : lv1) EXPECT_EQ(s.size(), 7u);
+  const auto tables = Sections(Lines("fort.49"));
+  ASSERT_EQ(tables.size(), 7u);
+  for (std::size_t ie = 0; ie < 4; ++ie) {
+    // total = shape elastic + reaction, within the written precision
+    EXPECT_NEAR(tables[1][ie], tables[0][ie] + tables[2][ie], 1e-4 * tables[1][ie]);
+    EXPECT_NEAR(tables[6][ie], std::sqrt(tables[0][ie] / 10 / (4 * M_PI)), 1e-4 * tables[6][ie]);
+    EXPECT_GT(tables[3][ie], 0.0);
+  }
+  EXPECT_FALSE(wf.Exists(".rut"));
+}
+
+TEST_F(FixtureDeckTest, ProtonsOnCarbon12) {
+  RunFixture("optical-p-c12", "pc12opt");
+  const auto lv1 = Sections(Lines(".lv1"));
+  const auto rut = Sections(Lines(".rut"));
+  ASSERT_EQ(lv1.size(), 3u);
+  ASSERT_EQ(rut.size(), 3u);
+  const float angles[] = {30, 60, 90, 150};
+  for (std::size_t ie = 0; ie < 3; ++ie) {
+    ASSERT_EQ(lv1[ie].size(), 4u);
+    // sigma / ratio is the Rutherford cross-section: constant times sin^-4(theta/2).
+    std::vector<double> c;
+    for (std::size_t t = 0; t < 4; ++t)
+      c.push_back(lv1[ie][t] / rut[ie][t] * std::pow(std::sin(angles[t] * M_PI / 360), 4));
+    for (double x : c) EXPECT_NEAR(x, c[0], 2e-4 * c[0]) << ie;
+  }
+  const auto tables = Sections(Lines("fort.49"));
+  ASSERT_EQ(tables.size(), 5u);
+  for (std::size_t ie = 0; ie < 3; ++ie) {
+    EXPECT_GT(tables[0][ie], 0.0);  // reaction
+    EXPECT_GT(tables[1][ie], 0.0);  // s0
+    EXPECT_EQ(tables[2][ie], 0.0);  // s1 of a charged projectile
+  }
 }
 
 }  // namespace
