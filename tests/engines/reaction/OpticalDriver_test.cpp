@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <vector>
 
+#include "engines/reaction/core/CoulombFunctions.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "tests/engines/reaction/EngineTestSupport.h"
+#include "tests/engines/reaction/OpticalReference.h"
 
 namespace {
 
@@ -226,6 +229,8 @@ class FixtureDeckTest : public DriverTest {
     CALCOPT(eng, run, 0);
     rt.Commit();
   }
+  void WriteGolden(int which);
+  void CheckGolden(int which);
   // Values of the data lines of a section list: [section][line].
   static std::vector<std::vector<double>> Sections(const std::vector<std::string>& lines) {
     std::vector<std::vector<double>> v;
@@ -282,5 +287,91 @@ TEST_F(FixtureDeckTest, ProtonsOnCarbon12) {
     EXPECT_EQ(tables[2][ie], 0.0);  // s1 of a charged projectile
   }
 }
+
+// Golden integral tables of the fixture decks: per energy sigma_se, sigma_R, sigma_tot
+// (mb) and s0, computed from the Runge-Kutta reference on a ten times finer mesh with the
+// engine's kinematics and matching radius. DISABLED_WriteGolden rewrites them.
+struct GoldenRow {
+  double E, sigse, sigR, sigtot, s0;
+};
+const char* const kGoldenDecks[][2] = {{"optical-n-fe56", "nfe56om"}, {"optical-p-c12", "pc12opt"}};
+
+std::string GoldenPath(const std::string& folder) {
+  return std::string(ZORVIK_FIXTURES_DIR) + "/engines/" + folder + "/integral-tables.golden";
+}
+
+void FixtureDeckTest::WriteGolden(int which) {
+  const auto& deck = kGoldenDecks[which];
+  {
+    RunFixture(deck[0], deck[1]);
+    std::ofstream out(GoldenPath(deck[0]));
+    out << "# E(MeV) sigma_se sigma_R sigma_tot (mb) s0: Runge-Kutta reference\n";
+    WorkingSet& set = eng.sets.first;
+    for (int ie = 1; ie <= eng.run.nener; ++ie) {
+      float sigang = 0;
+      SPHOPT(eng, run.ws, 0, 1, 1, set.twoS, set.targetParity, set.targetA, set.projectileSymbol,
+             set.targetSymbol, 0, 1.0f, set.targetCubeRoot, set.projectileCubeRoot, 0, 0,
+             eng.run.E[static_cast<std::size_t>(ie)], nullptr, sigang);
+      const SlotResults& r = run.ws.slot[1];
+      reaction::test::Reference ref{
+          eng.potential, static_cast<double>(set.targetCubeRoot), r.twoMuOverHbar2, r.k,
+          r.eta,         static_cast<double>(set.projectileZ)};
+      const auto x = reaction::test::SpinHalfCrossSections(ref, r.NLM, (r.NRA - 3) * r.h, r.h / 10);
+      const bool charged = r.eta != 0.0;
+      double s0 = x.T0 / 2 / (1000 * M_PI * std::sqrt(r.Ecm));
+      if (charged) {
+        std::vector<double> c(4 * static_cast<std::size_t>(r.NLM));
+        const double rho = r.k * static_cast<double>(eng.potential.rvv) * set.targetCubeRoot;
+        std::vector<double> f1(r.NLM), f2(r.NLM), g1(r.NLM), g2(r.NLM), sg(r.NLM);
+        COULF2(rho, rho + 1, r.eta, r.NLM, 0.01, f1.data(), f2.data(), g1.data(), g2.data(),
+               sg.data());
+        double D = 0;
+        for (int L = 0; L < r.NLM; ++L)
+          D += (2 * L + 1) / (f1[static_cast<std::size_t>(L)] * f1[static_cast<std::size_t>(L)] +
+                              g1[static_cast<std::size_t>(L)] * g1[static_cast<std::size_t>(L)]);
+        s0 = r.k * x.sigR * 0.00253302 / D;
+      }
+      char line[160];
+      std::snprintf(line, sizeof line, "%9.4f %.6e %.6e %.6e %.6e\n",
+                    static_cast<double>(eng.run.E[static_cast<std::size_t>(ie)]),
+                    charged ? 0.0 : x.sigse, x.sigR, charged ? 0.0 : x.sigse + x.sigR, s0);
+      out << line;
+    }
+  }
+}
+
+void FixtureDeckTest::CheckGolden(int which) {
+  const auto& deck = kGoldenDecks[which];
+  {
+    RunFixture(deck[0], deck[1]);
+    std::ifstream in(GoldenPath(deck[0]));
+    ASSERT_TRUE(in) << GoldenPath(deck[0]);
+    std::vector<GoldenRow> rows;
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      GoldenRow g{};
+      std::istringstream(l) >> g.E >> g.sigse >> g.sigR >> g.sigtot >> g.s0;
+      rows.push_back(g);
+    }
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(eng.run.nener));
+    const IntegralTables& t = run.tables;
+    // The Numerov solution's discretisation error, a few 1e-5 of the cross-sections.
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 3e-4 * std::fabs(b); };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const GoldenRow& g = rows[i];
+      EXPECT_TRUE(near(t.reaction[i + 1], g.sigR))
+          << deck[1] << " " << g.E << " " << t.reaction[i + 1];
+      EXPECT_TRUE(near(t.shapeElastic[i + 1], g.sigse)) << deck[1] << " " << g.E;
+      EXPECT_TRUE(near(t.total[i + 1], g.sigtot)) << deck[1] << " " << g.E;
+      EXPECT_TRUE(near(t.s0[i + 1], g.s0))
+          << deck[1] << " " << g.E << " " << t.s0[i + 1] << " " << g.s0;
+    }
+  }
+}
+
+TEST_F(FixtureDeckTest, DISABLED_WriteGoldenNeutrons) { WriteGolden(0); }
+TEST_F(FixtureDeckTest, DISABLED_WriteGoldenProtons) { WriteGolden(1); }
+TEST_F(FixtureDeckTest, GoldenNeutronsOnIron56) { CheckGolden(0); }
+TEST_F(FixtureDeckTest, GoldenProtonsOnCarbon12) { CheckGolden(1); }
 
 }  // namespace
