@@ -1,5 +1,6 @@
 #include "engines/reaction/core/ReactionProfile.h"
 
+#include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/Fit.h"
 #include "engines/reaction/core/LevelRecords.h"
 #include "engines/reaction/core/ResonanceSum.h"
@@ -15,6 +16,7 @@ ReactionProfile DwbaEngineProfile() {
     READLEV(eng, eng.run.nlev, eng.run.emaxAbs);
   };
   p.strategies.objective = EvaluateObjective;
+  p.strategies.opticalPotential = OPTSET;
   p.strategies.resonanceSum = [](ReactionEngine& eng) {
     int iprnt = eng.run.iprnt;
     CALCSUM(eng, iprnt);

@@ -18,6 +18,7 @@ struct ReactionLimits {
   int selections = 7;
   int groundStates = 3850;
   int logFactorials = 550;
+  int opticalWorkspace = 9600000;  // lnsp1: doubles of the optical-model workspace
 };
 
 struct DeckFormats {
@@ -51,6 +52,8 @@ struct AngularLimits {
 
 // A step of the run; empty when the build does not have it yet.
 using EngineStep = std::function<void(ReactionEngine&)>;
+// Fills the potential block for the channel being set up at the energy E.
+using PotentialStep = std::function<void(ReactionEngine&, float E)>;
 
 struct ReactionStrategies {
   EngineStep readChannels;  // channel records of the deck
@@ -65,6 +68,8 @@ struct ReactionStrategies {
   // DWBA energy step at the laboratory energy E for a state in one-level mode: the
   // direct amplitudes it leaves, l' fastest, then mI, ms, mb, mB.
   std::function<const double*(ReactionEngine&, float E, int state)> dwbaEnergy;
+  PotentialStep opticalPotential;  // the built-in optical potentials
+  bool writeIntegralTables = true;  // EXCOUT and INTOUT write their tables
 };
 
 // Numerics that differ between builds.
