@@ -66,6 +66,7 @@ namespace zorvik::gui {
 namespace pf = zorvik::platform;
 
 TMainForm* MainForm = nullptr;
+bool (*AutomationObjectsInUse)() = nullptr;
 
 namespace {
 
@@ -796,6 +797,13 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
   if (Busy()) {
     if (Status) Status->AbortCalculation = true;
     FCloseAfterRun = true;
+    Event->ignore();
+    return;
+  }
+  if (AutomationObjectsInUse && AutomationObjectsInUse() && MessageDlgX &&
+      MessageDlgX->ShowConfirmation("Automation objects in use",
+                                    "Other programs are using Zorvik through automation and may "
+                                    "fail. Close anyway?") != 6) {
     Event->ignore();
     return;
   }
