@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "tests/automation/AutomationFixture.h"
@@ -21,13 +22,21 @@ class ZorvikServer : public ::testing::Test {
     // The machine may be loaded: the start of the program has a generous limit.
     pa::SetServerStartTimeoutMs(120000);
   }
+  // The objects of the test are released: each server ends on its own, with
+  // a generous limit for a loaded machine.
+  void TearDown() override {
+    for (int pid : FPids) EXPECT_TRUE(WaitForProcessEnd(pid, 120000)) << "server " << pid;
+  }
 
   TAutoObject Create(const std::string& progId) {
     pa::TAutomationError error;
     TAutoObject o = pa::CreateOleObject(progId, error);
     EXPECT_FALSE(o.Empty()) << progId << ": " << error.Description;
     // A fault fails the test instead of hanging it; a simulation may be slow.
-    if (!o.Empty()) o.SetCallTimeout(300000);
+    if (!o.Empty()) {
+      o.SetCallTimeout(300000);
+      FPids.insert(PidOf(Endpoint(o)));
+    }
     return o;
   }
   static std::string Endpoint(const TAutoObject& o) {
@@ -52,6 +61,7 @@ class ZorvikServer : public ::testing::Test {
     EXPECT_TRUE(r.Ok) << member << ": " << r.Error.Description;
   }
 
+  std::set<int> FPids;
   TIsolatedSettings FSettings;
   TRuntimeFolder FRuntime;  // after the settings: ended before they go
   TScopedEnv FPlatform{"QT_QPA_PLATFORM", "offscreen"};
