@@ -1097,9 +1097,13 @@ bool TMainForm::SaveZVKFile(const std::string& FileName) {
     // The document keeps its name and the previous file stays as it was.
     SetZVKFileName(oldName);
     Path->LogFilePath = oldLogPath;
-    if (MessageDlgX->GetLastMessage().empty())
+    // The writer's own box stays in the record.
+    std::string reported = MessageDlgX->GetLastMessage();
+    if (reported.empty())
       MessageDlgX->ShowWriteFileError(
           FileName, "The document was not saved; the previous file is unchanged.");
+    else
+      MessageDlgX->SetLastMessage(std::move(reported));
   }
   if (Status) Status->Show("");
   return ok;
