@@ -15,10 +15,13 @@
 #include <memory>
 
 #include "automation/CAMRuvantoClient.h"
+#include "automation/OleAuto.h"
+#include "automation/QtAutomationServer.h"
 #include "core/Status.h"
 #include "formats/Startup.h"
 #include "gui/dialogs/Registration.h"
 #include "gui/main/Help.h"
+#include "gui/main/MainForm.h"
 #include "gui/main/OLEUtils.h"
 #include "gui/main/Preferences.h"
 #include "gui/main/ProgramEntry.h"
@@ -28,6 +31,7 @@
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
+#include "platform/automation/Server.h"
 
 namespace {
 
@@ -57,6 +61,19 @@ int main(int argc, char** argv) {
   namespace gui = zorvik::gui;
   pf::SetProgramArguments(argc, argv);
   pf::DeclareMainProgram();
+  // The automation classes; the registration switches write or delete their
+  // keys and end without a window or settings of the program's own.
+  namespace pa = zorvik::platform::automation;
+  namespace za = zorvik::automation;
+  const pa::TStartMode startMode = pa::StartModeFromCommandLine();
+  pa::TAutomationServer server(za::TypeLibraryName);
+  za::AddZorvikClasses(server);
+  if (startMode != pa::TStartMode::Normal && startMode != pa::TStartMode::Automation) {
+    std::string message;
+    const int code = server.RunRegistration(startMode, message);
+    if (code != 0) std::fprintf(stderr, "zorvik: %s\n", message.c_str());
+    return code;
+  }
   QApplication application(argc, argv);
 
   // From here on a termination signal ends the program normally, also while
@@ -96,9 +113,29 @@ int main(int argc, char** argv) {
   // the start; an installer run (REGISTER, UNREGISTER) ends in its first turn.
   gui::TProgramEntry entry(pf::ProgramArguments());
   if (!terminating) entry.CreateWindows();
+  // The class objects serve in both start modes; an automation run ends at
+  // the last release.
+  std::unique_ptr<za::TQtAutomationServer> serving;
+  if (!terminating && !entry.Options().Register && !entry.Options().Unregister) {
+    server.SetAutomationMode(startMode == pa::TStartMode::Automation);
+    std::string error;
+    if (server.Listen(error)) {
+      za::SetAutomationServer(&server);
+      gui::AutomationObjectsInUse = za::AutomationObjectsInUse;
+      server.OnFinished = [] { QCoreApplication::quit(); };
+      serving = std::make_unique<za::TQtAutomationServer>(server);
+      serving->SetBusyTest([] { return gui::MainForm && gui::MainForm->Busy(); });
+    } else {
+      std::fprintf(stderr, "zorvik: automation: %s\n", error.c_str());
+      if (startMode == pa::TStartMode::Automation) terminating = true;
+    }
+  }
   // A quit before the loop runs would be lost.
   const int result = terminating ? 0 : QApplication::exec();
 
+  serving.reset();
+  gui::AutomationObjectsInUse = nullptr;
+  za::SetAutomationServer(nullptr);
   entry.FreeWindows();
   gui::UnregisterDialogs();
   gui::UnregisterProgressForms();

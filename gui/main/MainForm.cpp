@@ -66,6 +66,7 @@ namespace zorvik::gui {
 namespace pf = zorvik::platform;
 
 TMainForm* MainForm = nullptr;
+bool (*AutomationObjectsInUse)() = nullptr;
 
 namespace {
 
@@ -799,6 +800,13 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
     Event->ignore();
     return;
   }
+  if (AutomationObjectsInUse && AutomationObjectsInUse() && MessageDlgX &&
+      MessageDlgX->ShowConfirmation("Automation objects in use",
+                                    "Other programs are using Zorvik through automation and may "
+                                    "fail. Close anyway?") != 6) {
+    Event->ignore();
+    return;
+  }
   if (!AskSaveChanges(false)) {
     Event->ignore();
     return;
@@ -1089,9 +1097,13 @@ bool TMainForm::SaveZVKFile(const std::string& FileName) {
     // The document keeps its name and the previous file stays as it was.
     SetZVKFileName(oldName);
     Path->LogFilePath = oldLogPath;
-    if (MessageDlgX->GetLastMessage().empty())
+    // The writer's own box stays in the record.
+    std::string reported = MessageDlgX->GetLastMessage();
+    if (reported.empty())
       MessageDlgX->ShowWriteFileError(
           FileName, "The document was not saved; the previous file is unchanged.");
+    else
+      MessageDlgX->SetLastMessage(std::move(reported));
   }
   if (Status) Status->Show("");
   return ok;

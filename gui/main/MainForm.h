@@ -219,4 +219,8 @@ std::string DocumentArgument(const std::vector<std::string>& Args);
 // The program's main window; null outside its life.
 extern TMainForm* MainForm;
 
+// Whether automation objects are in use (set by the serving program); a
+// close of the main window then asks first.
+extern bool (*AutomationObjectsInUse)();
+
 }  // namespace zorvik::gui
