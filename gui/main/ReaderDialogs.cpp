@@ -52,7 +52,6 @@ TMultipleSelectForm::TMultipleSelectForm(QWidget* AOwner) : TZorvikForm(AOwner) 
   layout->setSpacing(8);
   ItemsLabel = new QLabel(Client());
   ItemsLabel->setObjectName("ItemsLabel");
-  ItemsLabel->setFixedWidth(460);
   ItemsLabel->setWordWrap(false);
   layout->addWidget(ItemsLabel);
   SelectLabel = new QLabel(
@@ -60,11 +59,14 @@ TMultipleSelectForm::TMultipleSelectForm(QWidget* AOwner) : TZorvikForm(AOwner) 
   SelectLabel->setToolTip(
       QStringLiteral("Select one spectrum from the listbox below which should be read."));
   layout->addWidget(SelectLabel);
+  // The file's line and the list as wide as the question.
+  const int width = std::max(460, SelectLabel->sizeHint().width());
+  ItemsLabel->setFixedWidth(width);
   ListBox = new QListWidget(Client());
   ListBox->setObjectName("ListBox");
   ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  ListBox->setFixedSize(460, 160);
+  ListBox->setFixedSize(width, 160);
   layout->addWidget(ListBox);
   connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { ListBoxDblClick(); });
 

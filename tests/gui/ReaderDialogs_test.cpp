@@ -145,8 +145,7 @@ TEST_F(ReaderDialogsTest, ALongNameIsShortenedInItsMiddleAndLongItemsScroll) {
   WhileShown(form, [&] {
     const QString shown = form.ItemsLabel->text();
     EXPECT_TRUE(shown.startsWith("The file \"/h")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith("ml\" contains multiple spectra."))
-        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("ml\" contains multiple spectra.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_LE(form.ItemsLabel->fontMetrics().horizontalAdvance(shown), form.ItemsLabel->width());
     EXPECT_EQ(form.ScrollWidth(),
