@@ -27,6 +27,7 @@
 #include "gui/main/ProgramEntry.h"
 #include "gui/main/ProgressForms.h"
 #include "gui/main/QtPresenters.h"
+#include "gui/main/ReaderDialogs.h"
 #include "gui/main/SystemLeakSuppressions.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   pf::InstallEventPump(&pump);
   // The windows of the long jobs and the makers of the dialogs' windows.
   gui::RegisterProgressForms();
+  gui::RegisterReaderDialogs();
   gui::RegisterDialogs();
 
   // The start-up window, the main window and the windows that exist from
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
   za::SetAutomationServer(nullptr);
   entry.FreeWindows();
   gui::UnregisterDialogs();
+  gui::UnregisterReaderDialogs();
   gui::UnregisterProgressForms();
   pf::InstallEventPump(nullptr);
   pf::InstallMessagePresenter(nullptr);

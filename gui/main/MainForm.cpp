@@ -70,8 +70,6 @@ bool (*AutomationObjectsInUse)() = nullptr;
 
 namespace {
 
-constexpr const char* kSmoothingMethod = "(N-1)2N3Htwice";
-
 std::map<std::string, std::function<void(TRBSChart&)>>& SpectrumForms() {
   static std::map<std::string, std::function<void(TRBSChart&)>> forms;
   return forms;
@@ -319,6 +317,8 @@ TMainForm::TMainForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   }
   // CreateWnd: the receiver of the private messages.
   SetMainFormHandle(this);
+  // Files dropped on the window are opened.
+  setAcceptDrops(true);
   SetCaption();
   UpdateCommandStates();
 }
@@ -925,16 +925,8 @@ bool TMainForm::OpenZVKFile(const std::string& FileName, int FileType) {
     TIDFParameters p;
     PointAtGlobalModel(p);
     TSpectrumGraphic graphic;
-    RBSChartToSpectrumGraphic(*FRBSChart, graphic);
     TListOfSpectra spectra;
-    spectra.CreateEmptySpectra();
-    p.Spectra = &spectra;
-    p.Graphic = &graphic;
-    p.SimulationMode = ::SimulationMode;
-    p.XMin = p.XMax = p.YMin = p.YMax = 0;
-    p.XLog = FRBSChart->XLog();
-    p.YLog = FRBSChart->YLog();
-    p.AutoScaling = p.LegendOutside = p.ElementSpectra = p.IsotopeSpectra = false;
+    PrepareRead(p, graphic, spectra, *FRBSChart);
     TWaitCursor cursor(true);
     if (FileType == ZVKFileType_XZVK) SetZVKFileName(FileName);
     if (Path) Path->LogFilePath = FolderOf(FileName);
@@ -1066,25 +1058,7 @@ bool TMainForm::SaveZVKFile(const std::string& FileName) {
     Path->LogFilePath = FolderOf(FileName);
     TListOfSpectra spectra;
     TSpectrumGraphic graphic;
-    RBSChartToListOfSpectra(*FRBSChart, spectra);
-    RBSChartToSpectrumGraphic(*FRBSChart, graphic);
-    TIDFParameters p;
-    PointAtGlobalModel(p);
-    p.SimulationMode = ::SimulationMode;
-    p.Spectra = &spectra;
-    p.Graphic = &graphic;
-    p.XMin = FRBSChart->xAxis->range().lower;
-    p.XMax = FRBSChart->xAxis->range().upper;
-    p.XLog = FRBSChart->XLog();
-    p.YMin = FRBSChart->yAxis->range().lower;
-    p.YMax = FRBSChart->yAxis->range().upper;
-    p.YLog = FRBSChart->YLog();
-    p.AutoScaling = AutoScaling();
-    p.LegendOutside = FRBSChart->LegendOutsideOfChart();
-    p.ElementSpectra = ShowElementSpectraItem->isChecked();
-    p.IsotopeSpectra = ShowIsotopeSpectraItem->isChecked();
-    p.SmoothingMethod = kSmoothingMethod;
-    p.SmoothingWindow = SmoothWindowWidth;
+    const TIDFParameters p = DocumentToWrite(spectra, graphic);
     MessageDlgX->GetLastMessage();
     ok = WriteIDFToFile(Path->IDFTemplateFileName(), FileName, p,
                         SavePreferences && SavePreferences->CreateBackup);

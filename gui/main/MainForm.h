@@ -11,11 +11,15 @@
 // commands this window does not run yet are disabled until their windows
 // connect them.
 
+#include <QList>
 #include <QPointer>
+#include <QUrl>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,9 @@
 #include "gui/main/ZorvikForm.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
+class QImage;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -34,10 +41,13 @@ class QStatusBar;
 class QToolBar;
 
 struct TIDFParameters;
+class TListOfSpectra;
+class TSpectrumGraphic;
 
 namespace zorvik::gui {
 
 class TRBSChart;
+class TStream;
 
 class TMainForm : public TZorvikForm, public TMainFormState {
   Q_OBJECT
@@ -89,6 +99,26 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   // The save-changes question, also when boxes are off; Yes saves first.
   // The answer: 6 Yes, 7 No, 2 Cancel.
   int QuerySaveCurrentFile();
+
+  // --- Documents in memory and streams, dropped files, thumbnails
+  // (MainFormDocuments.cpp). FileType 0 legacy, 1 IDF, 2 the program's XML;
+  // a document that cannot be read leaves the open one as it was.
+  bool OpenZVKString(const std::string& S, int FileType);
+  bool OpenZVKStream(const std::shared_ptr<TStream>& Stream, int FileType);
+  // The document as the program's XML text; "" on failure. Name, saved flag
+  // and log folder stay.
+  bool SaveZVKString(std::string& S);
+  // A new memory stream holding the text; null on failure.
+  bool SaveZVKStream(std::shared_ptr<TStream>& Stream);
+  // Files dropped on the window: the first local file is opened after the
+  // save-changes question.
+  void WMDROPFILES(const QList<QUrl>& Urls);
+  // The chart (mode 0) or the gamma-line text (mode 1) at most W pixels wide.
+  void MakeThumbnail(QImage& Image, int W);
+  // As a BMP file; a failure is reported and leaves an old file intact.
+  void SaveThumbnailAs(const std::string& FileName, int W);
+  // The BMP file's bytes; nullopt when there is no picture.
+  void GetThumbnailAsVariant(std::optional<std::vector<std::uint8_t>>& V, int W);
 
   // --- Simulation
   void CalculateSpectrumClick();
@@ -177,6 +207,8 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   // FormCloseQuery.
   void closeEvent(QCloseEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   class TPanel;
@@ -188,6 +220,11 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   QMenu* AddMenu(QMenu* Parent, const QString& Path, const QString& Caption);
   bool AskSaveChanges(bool Forced);
   void AfterOpen(const std::string& FileName, const TIDFParameters& View);
+  // A reader's view state: empty spectra, the look of Chart, axes unset.
+  void PrepareRead(TIDFParameters& P, TSpectrumGraphic& Graphic, TListOfSpectra& Spectra,
+                   const TRBSChart& Chart) const;
+  // The document for a writer, with the chart's spectra and look.
+  TIDFParameters DocumentToWrite(TListOfSpectra& Spectra, TSpectrumGraphic& Graphic) const;
   void RunEnded();
   void FormShow();
 

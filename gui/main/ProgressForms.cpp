@@ -1,15 +1,14 @@
 #include "gui/main/ProgressForms.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
+#include "gui/main/DialogFrame.h"
 #include "gui/main/MainForm.h"
 #include "platform/MessagePresenter.h"
 
@@ -22,24 +21,6 @@ TMorvantisProgressForm* MorvantisProgressForm = nullptr;
 namespace {
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }
-
-// A fixed dialog border: title and close button, no resizing.
-void FixDialogBorder(QWidget& W, Qt::WindowFlags Extra = {}) {
-  W.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Extra);
-}
-
-// Fixes the window at its laid-out size and moves it to the centre of the
-// screen.
-void CentreOnScreen(TZorvikForm& W) {
-  W.resize(W.Client()->sizeHint());
-  W.setFixedSize(W.size());
-  const QScreen* s = W.screen() ? W.screen() : QGuiApplication::primaryScreen();
-  if (s == nullptr) return;
-  QRect frame = W.frameGeometry();
-  frame.moveCenter(s->availableGeometry().center());
-  W.move(frame.topLeft());
-}
 
 void MakeWhite(QWidget& W) {
   QPalette p = W.palette();
