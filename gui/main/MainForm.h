@@ -21,6 +21,7 @@
 
 #include "gui/main/ChangeHub.h"
 #include "gui/main/MainFormLogic.h"
+#include "gui/main/SimulateCommands.h"
 #include "gui/main/ZorvikForm.h"
 
 class QAction;
@@ -98,6 +99,25 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void SimulatedSpectraToSeries(bool WithElements);
   void SeriesToSimulatedSpectra(bool WithElements);
   void AbortCalculationClick();
+  // MainFormSimulate.cpp.
+  void CalculateSpectrumFastClick();
+  // Every failed check before a run in one box; true when the input is invalid.
+  bool SimulateInputError();
+  // SimulateSpectrum with a box for whatever escapes it.
+  bool SimulateSpectrumSafe();
+  void ReactionsMenuClick();
+  bool CreateAndSelectCrSecs();
+  bool CreateListOfCrSecs();
+  // False when the command stops: a lock wait ended by Esc or failed.
+  bool CreateMorvantisCrSecs();
+  void OptionsCreateReactionListClick();
+  void Chi2(double& Chi2Value, double& Chi2Norm);
+  void ShowChi2();
+  void MaxDifference(double& Difference, int& Channel);
+  void ShowMaxDifference();
+  void CheckInputClick();
+  bool SimulateSpectrumFromTargets(const TTargetsArray& V);
+  bool SimulateSpectrumFromTargetsSafe(const TTargetsArray& V);
 
   // --- Shown spectra and their menu items
   void SetExpSpectrumActive(bool Value);
@@ -189,6 +209,7 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   bool AskSaveChanges(bool Forced);
   void AfterOpen(const std::string& FileName, const TIDFParameters& View);
   void RunEnded();
+  TLockWaitHooks LockWaitHooks();
   void FormShow();
 
   std::string FZVKFileName;
