@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -229,7 +230,7 @@ TReactForm::~TReactForm() {
 
 void TReactForm::showEvent(QShowEvent* Event) {
   TZorvikForm::showEvent(Event);
-  FormShow();
+  if (!Event->spontaneous()) FormShow();
 }
 
 void TReactForm::hideEvent(QHideEvent* Event) {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "simulation/Simulate.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/gui/Screenshot.h"
+#include "validation/ExpertSystem.h"
 
 namespace {
 
@@ -155,10 +157,16 @@ TEST_F(ReactFormTest, CalculateAsksForReactionsThenRunsAndShowsChiSquare) {
   ASSERT_NE(WarningsForm, nullptr);
   EXPECT_TRUE(WarningsForm->isVisible());
   EXPECT_FALSE(WarningsForm->WarningItems.empty());
-  EXPECT_NE(WarningsForm->windowTitle().toStdString().find(
-                std::to_string(WarningsForm->WarningItems.size())),
-            std::string::npos)
-      << WarningsForm->windowTitle().toStdString();
+  const TWarningItems& items = WarningsForm->WarningItems;
+  EXPECT_EQ(WarningsForm->windowTitle().toStdString(),
+            "Errors: " + std::to_string(items.NumberOfItems(wlError)) +
+                "   Warnings: " + std::to_string(items.NumberOfItems(wlWarning)) +
+                "   Hints: " + std::to_string(items.NumberOfItems(wlHint)));
+  // The same items as the expert system finds on its own.
+  TWarningItems again;
+  ProcessAll(true, *std::max_element(e.begin(), e.end()),
+             IntegrateSeries(chart.ExpSeries, 0, chart.ExpSeries->Count() - 1), true, again);
+  EXPECT_EQ(again.size(), items.size());
   zorvik::test::SaveScreenshot(*WarningsForm, "hints-after-check-input");
 }
 
