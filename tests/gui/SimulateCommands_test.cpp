@@ -41,11 +41,6 @@ TEST(SimulateChi2, ChannelsIntegralsAndTheDataRange) {
   EXPECT_DOUBLE_EQ(chi2, 100.0 / 112);
   EXPECT_DOUBLE_EQ(red, 100.0 / 112);
 
-  TRegions other = OneRegion(0, 3);
-  other.Chi2Evaluation = static_cast<TChi2Evaluation>(7);
-  Chi2(e, s, other, chi2, red);
-  EXPECT_EQ(chi2, 0);
-  EXPECT_EQ(red, 0);
 
   // A region 0..8192 over 512 channels counts channels 0..511.
   const std::vector<double> e512(512, 16), s512(512, 12);

@@ -105,7 +105,7 @@ class ReactFormTest : public ::testing::Test {
       if (Act) Act(d);
       QTest::mouseClick(Ok ? d.OKButton : d.CancelButton, Qt::LeftButton);
       // A refused OK leaves the dialog open: Cancel ends it.
-      if (d.isVisible()) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+      if (d.ModalResult() == pf::mrNone) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
     });
   }
   std::vector<std::string> BoxTitles() const {
@@ -136,7 +136,8 @@ TEST_F(ReactFormTest, CalculateAsksForReactionsThenRunsAndShowsChiSquare) {
   QTest::keyClick(Form.get(), Qt::Key_F9);
   EXPECT_EQ(Shown, 1);
   EXPECT_TRUE(ReactionsChoosen);
-  EXPECT_TRUE(Presenter.Boxes().empty()) << Presenter.Boxes()[0].Text;
+  for (const pf::MessageBoxContent& b : Presenter.Boxes())
+    ADD_FAILURE() << b.Title << ": " << b.Text;
   TRBSChart& chart = *Form->RBSChart();
   ASSERT_TRUE(chart.SimSeriesExists());
   // After OK every data set is the user's choice.
@@ -180,12 +181,12 @@ TEST_F(ReactFormTest, CancelGivesTheReactionsHeadingAndRestoresEveryChoice) {
         for (int l = 1; l <= Target->NumberOfLayers(); ++l)
           Target->Layer[l]->InitCrSec(*ListOfCrSecs);
         ASSERT_GT(Target->Layer[1]->Element[1]->Isotope[1]->NumCrSecs, 0);
-        // A check box, an energy window and "&Rutherford".
+        // "&Rutherford", a check box and an energy window.
+        d.RutherfordButton->click();
         TReactInput* row = d.ReactInputs.front();
         QTest::mouseClick(row->CheckBox, Qt::LeftButton, {}, QPoint(4, 8));
         row->EMinEdit->setText("123");
         row->EMinEdit->DoExit();
-        d.RutherfordButton->click();
         EXPECT_NE(Choices(), before);
       },
       false);
@@ -292,9 +293,11 @@ std::vector<double> TargetColumn(int N) {
 TTargetsArray Columns(const std::vector<std::vector<double>>& Cols) {
   TTargetsArray a;
   a.ColHigh = static_cast<int>(Cols.size());
-  a.RowHigh = static_cast<int>(Cols.at(0).size());
+  for (const auto& c : Cols) a.RowHigh = std::max(a.RowHigh, static_cast<int>(c.size()));
+  // Shorter columns end in zeros, as a client's rectangular array.
   for (int r = 0; r < a.RowHigh; ++r)
-    for (const auto& c : Cols) a.Data.push_back(c.at(static_cast<std::size_t>(r)));
+    for (const auto& c : Cols)
+      a.Data.push_back(static_cast<std::size_t>(r) < c.size() ? c[static_cast<std::size_t>(r)] : 0);
   return a;
 }
 
@@ -315,11 +318,12 @@ TEST_F(ReactFormTest, TargetsArraysSumTheirColumnsAndRefuseBadShapes) {
   ASSERT_TRUE(
       Form->SimulateSpectrumFromTargetsSafe(Columns({target, TargetColumn(1), TargetColumn(2)})));
   const std::vector<double> both = SimCounts(chart);
-  ASSERT_EQ(both.size(), one.size());
-  ASSERT_EQ(both.size(), two.size());
+  // A series ends at its last channel with counts: beyond it, 0.
+  auto at = [](const std::vector<double>& V, std::size_t i) { return i < V.size() ? V[i] : 0.0; };
+  ASSERT_EQ(both.size(), std::max(one.size(), two.size()));
   double total = 0;
   for (std::size_t i = 0; i < both.size(); ++i) {
-    EXPECT_NEAR(both[i], one[i] + two[i], 1e-9 * (1 + both[i])) << i;
+    EXPECT_NEAR(both[i], at(one, i) + at(two, i), 1e-9 * (1 + both[i])) << i;
     total += both[i];
   }
   EXPECT_GT(total, 0);
