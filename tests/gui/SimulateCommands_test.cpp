@@ -41,7 +41,6 @@ TEST(SimulateChi2, ChannelsIntegralsAndTheDataRange) {
   EXPECT_DOUBLE_EQ(chi2, 100.0 / 112);
   EXPECT_DOUBLE_EQ(red, 100.0 / 112);
 
-
   // A region 0..8192 over 512 channels counts channels 0..511.
   const std::vector<double> e512(512, 16), s512(512, 12);
   Chi2(e512, s512, OneRegion(0, 8192), chi2, red);
@@ -115,6 +114,7 @@ TEST_F(PumpedLockWait, ServesEventsUntilTheOtherProcessLetsGoOrEscEndsIt) {
 
   // Second wait: the child lets go on the second turn.
   pumps = 0;
+  esc = false;
   texts.clear();
   hooks.Pump = [&] {
     if (++pumps == 2) {
