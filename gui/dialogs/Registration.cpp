@@ -6,6 +6,7 @@
 #include "gui/dialogs/FitForm.h"
 #include "gui/dialogs/HelpHook.h"
 #include "gui/dialogs/KinematicsForm.h"
+#include "gui/dialogs/ReactForm.h"
 #include "gui/dialogs/SetupExperimentForm.h"
 #include "gui/dialogs/TargetForm.h"
 #include "gui/main/DialogMakers.h"
@@ -34,6 +35,7 @@ void RegisterDialogs() {
   RegisterCalcWindowOpeners({ShowSetupCalculation, ShowCalculationStopping, ShowParticlesSr,
                              ShowBeta, ShowPileupSubtract});
   RegisterTargetEditors(TargetEditorHooks());
+  RegisterReactFormGetter([](QWidget* Owner) -> TZorvikForm* { return &ReactFormInstance(Owner); });
 }
 
 void UnregisterDialogs() {
@@ -48,6 +50,8 @@ void UnregisterDialogs() {
   RegisterCalcWindowOpeners({});
   FreeCalcWindows();
   RegisterTargetEditors({});
+  RegisterReactFormGetter(nullptr);
+  FreeReactForm();
 }
 
 }  // namespace zorvik::gui

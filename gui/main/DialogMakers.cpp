@@ -1,5 +1,13 @@
 #include "gui/main/DialogMakers.h"
 
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include "core/MessageDlgX.h"
+#include "gui/main/ZorvikForm.h"
+#include "platform/MessagePresenter.h"
+
 namespace zorvik::gui {
 
 namespace {
@@ -66,5 +74,43 @@ const TCalcWindowOpeners& CalcWindowOpeners() { return TheCalcWindowOpeners; }
 void RegisterTargetEditors(const TTargetEditorHooks& Hooks) { TargetEditorHooks = Hooks; }
 
 const TTargetEditorHooks& TargetEditors() { return TargetEditorHooks; }
+
+}  // namespace zorvik::gui
+
+namespace zorvik::gui {
+
+namespace {
+
+TReactFormGetter ReactFormGetter = nullptr;
+
+TModalDialogAnswer& ReactionsAnswer() {
+  static TModalDialogAnswer Answer;
+  return Answer;
+}
+
+}  // namespace
+
+void RegisterReactFormGetter(TReactFormGetter Getter) { ReactFormGetter = Getter; }
+
+void SetReactionsDialogAnswer(TModalDialogAnswer Answer) { ReactionsAnswer() = std::move(Answer); }
+
+int RunReactionsDialog(QWidget* Owner) {
+  const QString platform = QGuiApplication::platformName();
+  const bool noDisplay =
+      platform == "offscreen" || platform == "minimal" || (Owner && !Owner->isVisible());
+  TZorvikForm* form = ReactFormGetter ? ReactFormGetter(Owner) : nullptr;
+  if (!form || (noDisplay && !ReactionsAnswer())) {
+    if (MessageDlgX) MessageDlgX->SetLastMessage(ReactionsWithoutDisplayText);
+    return zorvik::platform::mrCancel;
+  }
+  if (ReactionsAnswer()) {
+    TModalDialogAnswer answer = ReactionsAnswer();
+    QPointer<TZorvikForm> shown(form);
+    QTimer::singleShot(0, form, [answer, shown] {
+      if (shown) answer(*shown);
+    });
+  }
+  return form->ShowModal();
+}
 
 }  // namespace zorvik::gui

@@ -100,3 +100,28 @@ void RegisterTargetEditors(const TTargetEditorHooks& Hooks);
 const TTargetEditorHooks& TargetEditors();
 
 }  // namespace zorvik::gui
+
+#include <functional>
+
+namespace zorvik::gui {
+
+// The Reactions dialog (modal, one window created on first use over the
+// global list of cross-sections). The dialogs register the getter of the
+// window; RunReactionsDialog shows it and gives its modal result.
+using TReactFormGetter = TZorvikForm* (*)(QWidget* Owner);
+// Null unregisters.
+void RegisterReactFormGetter(TReactFormGetter Getter);
+inline constexpr char ReactionsWithoutDisplayText[] =
+    "The Reactions dialog cannot be shown without a display.";
+// A test's answer to a modal dialog: it runs once the dialog is shown
+// modally and ends it (OK, Cancel); an empty function removes it.
+using TModalDialogAnswer = std::function<void(TZorvikForm& Dialog)>;
+void SetReactionsDialogAnswer(TModalDialogAnswer Answer);
+// The dialog's modal result (mrOk, mrCancel). Where no user could see it
+// (no dialog registered, a hidden main window of an automation server, the
+// "offscreen" or "minimal" platform without a test's answer) nothing is
+// shown, the message object's last message becomes
+// ReactionsWithoutDisplayText and the result is mrCancel.
+int RunReactionsDialog(QWidget* Owner);
+
+}  // namespace zorvik::gui

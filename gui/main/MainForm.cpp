@@ -403,7 +403,6 @@ void TMainForm::BuildMenus() {
   // The menu title itself is the command.
   QAction* reactions = FMainMenu->addAction("&Reactions");
   reactions->setObjectName("Reactions");
-  reactions->setEnabled(false);
   FActions["Reactions"] = reactions;
 
   QMenu* calculate = AddMenu(nullptr, {}, "&Calculate");
@@ -432,7 +431,7 @@ void TMainForm::BuildMenus() {
   tools->addSeparator();
   AddItem(tools, "Tools", "&Resize experimental spectrum...");
   tools->addSeparator();
-  AddItem(tools, "Tools", "&Check input");
+  QAction* checkInput = AddItem(tools, "Tools", "&Check input");
 
   QMenu* plot = AddMenu(nullptr, {}, "&Plot");
   AutoScalingItem = AddItem(plot, "Plot", "&Auto scaling");
@@ -458,7 +457,7 @@ void TMainForm::BuildMenus() {
   AddItem(plot, "Plot", "Delete &simulated data");
 
   QMenu* options = AddMenu(nullptr, {}, "&Options");
-  AddItem(options, "Options", "&Create list of cross-sections");
+  QAction* createList = AddItem(options, "Options", "&Create list of cross-sections");
   QAction* preferences = AddItem(options, "Options", "&Preferences...");
 
   QMenu* help = AddMenu(nullptr, {}, "&Help");
@@ -478,6 +477,12 @@ void TMainForm::BuildMenus() {
   connect(FileExit, &QAction::triggered, this, [this] { FileExitClick(); });
   connect(CalculateSpectrumItem, &QAction::triggered, this, [this] { CalculateSpectrumClick(); });
   connect(AbortCalculationItem, &QAction::triggered, this, [this] { AbortCalculationClick(); });
+  connect(CalculateSpectrumFastItem, &QAction::triggered, this,
+          [this] { CalculateSpectrumFastClick(); });
+  connect(reactions, &QAction::triggered, this, [this] { ReactionsMenuClick(); });
+  connect(checkInput, &QAction::triggered, this, [this] { CheckInputClick(); });
+  connect(createList, &QAction::triggered, this, [this] { OptionsCreateReactionListClick(); });
+  for (QAction* a : {reactions, checkInput, createList}) GuardWhileBusy(a);
   AbortCalculationItem->setEnabled(true);
   for (QAction* a : {FileNew, FileOpen, FileSave, FileSaveAs, FileExit}) GuardWhileBusy(a);
   AutoScalingItem->setEnabled(true);
@@ -606,6 +611,7 @@ void TMainForm::UpdateCommandStates() {
   for (const QPointer<QAction>& a : FGuarded)
     if (a) a->setEnabled(DocumentCommandsEnabled());
   if (CalculateSpectrumItem) CalculateSpectrumItem->setEnabled(CalculateEnabled());
+  if (CalculateSpectrumFastItem) CalculateSpectrumFastItem->setEnabled(CalculateEnabled());
 }
 
 // ------------------------------------------------------------ frame
@@ -1111,6 +1117,9 @@ void TMainForm::CalculateSpectrumClick() {
 
 bool TMainForm::SimulateSpectrum() {
   if (Busy() || !Simulate || !Calc || !MessageDlgX) return false;
+  // 1., 2.
+  if (!ReactionsChoosen) ReactionsMenuClick();
+  if (SimulateInputError()) return false;
   bool result = true;
   // 3.
   CalculatingSpectrum = true;
@@ -1190,8 +1199,9 @@ bool TMainForm::SimulateSpectrum() {
     PIGEList->Sort();
     UpdatePIGEMemo();
   }
-  // 14. Chi-square comes with its command.
+  // 14.
   UpdateSpectrumForms();
+  ShowChi2();
   RunEnded();
   return result;
 }

@@ -25,6 +25,7 @@
 
 #include "gui/main/ChangeHub.h"
 #include "gui/main/MainFormLogic.h"
+#include "gui/main/SimulateCommands.h"
 #include "gui/main/ZorvikForm.h"
 
 class QAction;
@@ -128,6 +129,25 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void SimulatedSpectraToSeries(bool WithElements);
   void SeriesToSimulatedSpectra(bool WithElements);
   void AbortCalculationClick();
+  // MainFormSimulate.cpp.
+  void CalculateSpectrumFastClick();
+  // Every failed check before a run in one box; true when the input is invalid.
+  bool SimulateInputError();
+  // SimulateSpectrum with a box for whatever escapes it.
+  bool SimulateSpectrumSafe();
+  void ReactionsMenuClick();
+  bool CreateAndSelectCrSecs();
+  bool CreateListOfCrSecs();
+  // False when the command stops: a lock wait ended by Esc or failed.
+  bool CreateMorvantisCrSecs();
+  void OptionsCreateReactionListClick();
+  void Chi2(double& Chi2Value, double& Chi2Norm);
+  void ShowChi2();
+  void MaxDifference(double& Difference, int& Channel);
+  void ShowMaxDifference();
+  void CheckInputClick();
+  bool SimulateSpectrumFromTargets(const TTargetsArray& V);
+  bool SimulateSpectrumFromTargetsSafe(const TTargetsArray& V);
 
   // --- Shown spectra and their menu items
   void SetExpSpectrumActive(bool Value);
@@ -226,6 +246,7 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   // The document for a writer, with the chart's spectra and look.
   TIDFParameters DocumentToWrite(TListOfSpectra& Spectra, TSpectrumGraphic& Graphic) const;
   void RunEnded();
+  TLockWaitHooks LockWaitHooks();
   void FormShow();
 
   std::string FZVKFileName;

@@ -86,7 +86,8 @@ class TMainFormState {
   // New, Open, Save, Save as, Exit, the imports and the editors of the
   // document wait for the run's end; Abort stays.
   bool DocumentCommandsEnabled() const { return !Busy(); }
-  bool CalculateEnabled() const { return ReactionsChoosen && !Busy(); }
+  // Without chosen reactions a run asks for them first.
+  bool CalculateEnabled() const { return !Busy(); }
 
   // The flags of a new document.
   void ResetDocumentFlags();

@@ -117,8 +117,9 @@ TEST(MainFormLogic, OneBusyStateForEveryRun) {
     EXPECT_FALSE(busy.CalculateEnabled());
     EXPECT_FALSE(busy.DocumentCommandsEnabled());
   }
+  // Without reactions a run chooses them first.
   ReactionsChoosen = false;
-  EXPECT_FALSE(s.CalculateEnabled());
+  EXPECT_TRUE(s.CalculateEnabled());
   DataSaved = false;
   s.ShowDualScatteringWarningAgain = false;
   s.ResetDocumentFlags();

@@ -280,9 +280,9 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarOfTheFrame) {
       {"File > Print...", QKeySequence("Ctrl+P"), false},
       {"Edit > Copy page", QKeySequence("Ctrl+J"), false},
       {"Setup > Experiment: More options > Live time and pile-up...", {}, false},
-      {"Reactions", {}, false},
-      {"Calculate > Calculate spectrum", QKeySequence("F9"), false},
-      {"Calculate > Calculate spectrum fast", QKeySequence("F10"), false},
+      {"Reactions", {}, true},
+      {"Calculate > Calculate spectrum", QKeySequence("F9"), true},
+      {"Calculate > Calculate spectrum fast", QKeySequence("F10"), true},
       {"Calculate > Abort calculation", QKeySequence("Esc"), true},
       {"Tools > Data reader...", QKeySequence("Ctrl+D"), false},
       {"Plot > Rescale x-axis", QKeySequence("Ctrl+Alt+X"), false},
@@ -542,7 +542,8 @@ TEST_F(MainFormTest, NewEmptiesTheDocumentAfterAsking) {
   EXPECT_TRUE(DataSaved);
   EXPECT_FALSE(ReactionsChoosen);
   EXPECT_FALSE(form.RBSChart()->ExpSeriesExists());
-  EXPECT_FALSE(form.CalculateSpectrumItem->isEnabled());
+  // Without reactions a run asks for them first.
+  EXPECT_TRUE(form.CalculateSpectrumItem->isEnabled());
 }
 
 // ---------------------------------------------------------------- saving
@@ -809,7 +810,7 @@ TEST_F(MainFormTest, ChangeMessagesReachTheModelAndWaitForARun) {
   SendMessageSetupChange(2);
   QCoreApplication::sendPostedEvents(&form);
   EXPECT_FALSE(ReactionsChoosen);
-  EXPECT_FALSE(form.CalculateSpectrumItem->isEnabled());
+  EXPECT_TRUE(form.CalculateSpectrumItem->isEnabled());
 
   // The isotope switch: the atom data reloaded and the chosen
   // cross-sections cleared, but not while a run uses them.
@@ -820,8 +821,15 @@ TEST_F(MainFormTest, ChangeMessagesReachTheModelAndWaitForARun) {
   EXPECT_GT(ListOfCrSecs->NumberOfCrSecs, 0);
   EXPECT_FALSE(ReactionsChoosen);
   form.CalculatingSpectrum = false;
+  form.UpdateCommandStates();
+  // The next run asks for the reactions anew and builds the list of the
+  // new setting; without a display the dialog is not shown and the run
+  // stops at the reactions.
   form.SimulateSpectrum();
-  EXPECT_EQ(ListOfCrSecs->NumberOfCrSecs, 0);
+  EXPECT_GT(ListOfCrSecs->NumberOfCrSecs, 0);
+  EXPECT_FALSE(ReactionsChoosen);
+  EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"Unable to calculate a spectrum"}));
+  Presenter.Clear();
 
   // The windows registered under their globals' names are refreshed, those
   // that exist.

@@ -1,0 +1,70 @@
+#pragma once
+// What the simulation commands of the main window decide without a widget:
+// the input checks before a run, the chi-square and largest difference
+// between the measured and the simulated spectrum with their status texts,
+// and the waits for the named locks that keep the window serving events.
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/NamedLock.h"
+
+class TRegions;
+
+namespace zorvik::gui {
+
+// The findings of the checks before a simulation on the global model
+// (reactions, window, foil, target, incident ion), each heading followed by
+// the warning item's text; empty when every check holds. The target's layer
+// boundaries are recomputed on the way.
+std::string SimulateInputErrors(bool ReactionsChoosen);
+
+// Chi-square over the regions between measured counts E and simulated
+// counts S by the regions' method; Chi2Norm is Chi2Value per channel (or per
+// region), 0 without any.
+void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
+          double& Chi2Value, double& Chi2Norm);
+// "Χ²: 1.9   Χ²ᵣ: 0.4750".
+std::string Chi2Text(double Chi2Value, double Chi2Red);
+
+// Largest relative difference (E - S) / E in percent, with sign, over the
+// regions' channels within both spectra, among the channels whose |E| is
+// above Threshold; Channel 0 and Difference 0 without one.
+void MaxDifference(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
+                   double Threshold, double& Difference, int& Channel);
+// "Max. difference 50.000% in channel 3".
+std::string MaxDifferenceText(double Difference, int Channel);
+
+// The targets of a simulation from targets: a 2-D array of numbers (rows
+// by columns, each within its bounds), column 1 the target, the later
+// columns outgoing-side targets; a Dimensions other than 2 is refused.
+struct TTargetsArray {
+  int Dimensions = 2;
+  int RowLow = 1, RowHigh = 0;
+  int ColLow = 1, ColHigh = 0;
+  std::vector<double> Data;  // row by row
+  double At(int Row, int Col) const {
+    return Data.at(
+        static_cast<std::size_t>((Row - RowLow) * (ColHigh - ColLow + 1) + Col - ColLow));
+  }
+  // One column read down its rows.
+  std::vector<double> Column(int Col) const;
+};
+inline constexpr char TargetsNot2DText[] = "Targets must be a 2-dimensional array";
+
+// A wait for a named lock on the window's thread: 100 ms slices, between
+// them the status text and the event pump; Aborted (Esc) ends it.
+struct TLockWaitHooks {
+  std::function<void()> Pump;
+  std::function<bool()> Aborted;
+  std::function<void(const std::string&)> Status;
+};
+inline constexpr char WaitingForInstanceText[] = "Waiting for another instance of the program...";
+inline constexpr int kLockSliceMs = 100;
+
+enum class TPumpedWait { Obtained, Aborted, Failed };
+TPumpedWait WaitForLockPumped(zorvik::platform::TNamedLock* Lock, const TLockWaitHooks& Hooks);
+
+}  // namespace zorvik::gui
