@@ -1,20 +1,58 @@
 #include "gui/dialogs/Registration.h"
 
+#include "gui/dialogs/CalcSetupForm.h"
 #include "gui/dialogs/CalcWindows.h"
 #include "gui/dialogs/CrossSectionCalcForm.h"
+#include "gui/dialogs/DeadTimeForm.h"
+#include "gui/dialogs/ESpreadForm.h"
 #include "gui/dialogs/ExperimentOptionsForms.h"
 #include "gui/dialogs/FitForm.h"
 #include "gui/dialogs/HelpHook.h"
 #include "gui/dialogs/KinematicsForm.h"
+#include "gui/dialogs/LayerForms.h"
+#include "gui/dialogs/PileupCalcForm.h"
 #include "gui/dialogs/ReactForm.h"
 #include "gui/dialogs/SetupExperimentForm.h"
+#include "gui/dialogs/StoppingCalcForm.h"
 #include "gui/dialogs/TargetForm.h"
+#include "gui/main/ChangeHub.h"
 #include "gui/main/DialogMakers.h"
 #include "gui/main/Help.h"
 
 namespace zorvik::gui {
 
+namespace {
+
+// The windows the main window's change messages reach, by their globals.
+void RegisterAppForms(bool Join) {
+  const auto join = [Join](const char* Name, auto* const* Global) {
+    if (Join)
+      RegisterAppForm(Name, [Global]() -> TZorvikForm* { return *Global; });
+    else
+      UnregisterAppForm(Name);
+  };
+  join("SetupExperimentForm", &SetupExperimentForm);
+  join("ESpreadForm", &ESpreadForm);
+  join("DeadTimeForm", &DeadTimeForm);
+  join("SetupCalculationForm", &SetupCalculationForm);
+  join("FitForm", &FitForm);
+  join("CalculationStoppingForm", &CalculationStoppingForm);
+  join("PileupSubtractForm", &PileupSubtractForm);
+  join("TargetForm", &TargetForm);
+  join("FoilForm", &FoilForm);
+  join("WindowForm", &WindowForm);
+  join("TargetRoughnessForm", &TargetRoughnessForm);
+  join("FoilRoughnessForm", &FoilRoughnessForm);
+  join("WindowRoughnessForm", &WindowRoughnessForm);
+  join("IsotopeForm", &IsotopeForm);
+  join("KinematikForm", &KinematikForm);
+  join("CrossSecForm", &CrossSecForm);
+}
+
+}  // namespace
+
 void RegisterDialogs() {
+  RegisterAppForms(true);
   RegisterFitFormMaker(MakeTFitForm);
   RegisterCalculatorFormGetters(
       [](QWidget* Owner, bool Create) -> TZorvikForm* {
@@ -39,6 +77,7 @@ void RegisterDialogs() {
 }
 
 void UnregisterDialogs() {
+  RegisterAppForms(false);
   RegisterFitFormMaker(nullptr);
   RegisterCalculatorFormGetters(nullptr, nullptr);
   FreeKinematikForm();

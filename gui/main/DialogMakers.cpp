@@ -44,6 +44,10 @@ void RegisterSetupExperimentAccess(const TSetupExperimentAccess& Access) {
   SetupExperiment = Access;
 }
 
+bool CalculatorFormsRegistered() { return KinematikFormGetter && CrossSecFormGetter; }
+
+bool SetupExperimentRegistered() { return SetupExperiment.Show != nullptr; }
+
 void ShowSetupExperiment() {
   if (SetupExperiment.Show) SetupExperiment.Show();
 }

@@ -47,6 +47,7 @@ using TCalculatorFormGetter = TZorvikForm* (*)(QWidget* Owner, bool Create);
 void RegisterCalculatorFormGetters(TCalculatorFormGetter Kinematik, TCalculatorFormGetter CrossSec);
 TZorvikForm* KinematikFormWindow(QWidget* Owner = nullptr, bool Create = true);
 TZorvikForm* CrossSecFormWindow(QWidget* Owner = nullptr, bool Create = true);
+bool CalculatorFormsRegistered();
 // The experiment dialog "Setup: Experiment" (menu Setup > Experiment): one
 // window of the dialogs layer, created on first use and kept.
 struct TSetupExperimentAccess {
@@ -60,6 +61,7 @@ void RegisterSetupExperimentAccess(const TSetupExperimentAccess& Access);
 void ShowSetupExperiment();
 void CloseSetupExperimentForms();
 TZorvikForm* SetupExperimentWindow();
+bool SetupExperimentRegistered();
 
 }  // namespace zorvik::gui
 

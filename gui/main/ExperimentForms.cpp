@@ -12,6 +12,8 @@ TExperimentFormMakers Makers;
 
 void RegisterExperimentForms(const TExperimentFormMakers& AMakers) { Makers = AMakers; }
 
+bool ExperimentFormsRegistered() { return Makers.Form != nullptr; }
+
 TZorvikForm* ExperimentForm(TExperimentForm Kind) {
   return Makers.Form ? Makers.Form(Kind) : nullptr;
 }

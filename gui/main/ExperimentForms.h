@@ -25,6 +25,7 @@ struct TExperimentFormMakers {
 // Empty makers unregister.
 void RegisterExperimentForms(const TExperimentFormMakers& Makers);
 
+bool ExperimentFormsRegistered();
 // Null when no maker is registered.
 TZorvikForm* ExperimentForm(TExperimentForm Kind);
 TZorvikForm* ExistingExperimentForm(TExperimentForm Kind);

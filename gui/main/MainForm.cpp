@@ -38,6 +38,7 @@
 #include "gui/main/AboutBox.h"
 #include "gui/main/FileDialogs.h"
 #include "gui/main/Help.h"
+#include "gui/main/MainFormWindows.h"
 #include "gui/main/Messages.h"
 #include "gui/main/OLEUtils.h"
 #include "gui/main/Preferences.h"
@@ -278,6 +279,7 @@ TMainForm::TMainForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   BuildMenus();
   BuildToolBar();
   BuildStatusBar();
+  ConnectWindowCommands(*this);
 
   // 2. Esc aborts a calculation.
   AbortCalculationItem->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -849,6 +851,10 @@ void TMainForm::CloseForms() {
 }
 
 void TMainForm::ProcessChange(const TMessage& Msg) {
+  if (Msg.Msg == WM_MENUNAMECLICK) {
+    FriendlyMenuNameClick(*this, Msg.Text);
+    return;
+  }
   const TChangeEffects e = ChangeEffects(Msg);
   if (Busy() && e.FreesDataInUse()) {
     // The run's data stay until it has ended.

@@ -50,7 +50,7 @@ std::string HomePageURL() {
 }
 
 std::string IBANDLPageURL() {
-  return SettingOr("IBANDL Page", "https://www-nds.iaea.org/exfor/ibandl.htm");
+  return SettingOr("IBANDL Page", "https://www-nds.iaea.org/ibandl/");
 }
 
 }  // namespace zorvik::gui
