@@ -147,7 +147,7 @@ class CalcSetupFormTest : public ::testing::Test {
   } Saved{};
   TListOfElements Table;
   pf::RecordingMessagePresenter Boxes;
-  zorvik::test::TMessageReceiver Receiver;
+  zorvik::test::TPostedMessageRecorder Receiver;
   zorvik::test::TTestFolder Defaults{"default"};
   TPath Paths;
   TCalc TheCalc;

@@ -14,11 +14,11 @@
 
 namespace zorvik::test {
 
-class TMessageReceiver : public QObject {
+class TPostedMessageRecorder : public QObject {
  public:
   std::vector<zorvik::gui::TMessage> Received;
-  TMessageReceiver() { zorvik::gui::SetMainFormHandle(this); }
-  ~TMessageReceiver() override { zorvik::gui::SetMainFormHandle(nullptr); }
+  TPostedMessageRecorder() { zorvik::gui::SetMainFormHandle(this); }
+  ~TPostedMessageRecorder() override { zorvik::gui::SetMainFormHandle(nullptr); }
 
   // The messages posted so far, delivered and taken.
   std::vector<zorvik::gui::TMessage> Take() {

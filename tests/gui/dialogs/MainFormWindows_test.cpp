@@ -196,47 +196,28 @@ const TWindowCommand kWindowCommands[] = {
     {"Help > About", {"Info", true, ""}, false},
 };
 // Commands without a window of their own (tested elsewhere or below).
-const char* const kOtherCommands[] = {"File > New",
-                                      "File > Open...",
-                                      "File > Save",
-                                      "File > Save as...",
-                                      "File > Exit",
-                                      "File > Read spectrum data > ASCII...",
-                                      "File > Read spectrum data > ASCII (one column)...",
-                                      "File > Read spectrum data > Canberra AVA...",
-                                      "File > Read spectrum data > Canberra CAM...",
-                                      "File > Read spectrum data > Energy/Counts...",
-                                      "File > Read spectrum data > FAST MPA...",
-                                      "File > Read spectrum data > IAEA SPE...",
-                                      "File > Read spectrum data > Quom...",
-                                      "File > Read spectrum data > ISI...",
-                                      "File > Read spectrum data > MCERD....",
-                                      "File > Read spectrum data > RUMP spectrum...",
-                                      "File > Read spectrum data > Swallow...",
-                                      "File > Read spectrum data > User...",
-                                      "File > Read spectrum data > XZVK and IDF...",
-                                      "File > RUMP > Read RBS File...",
-                                      "File > RUMP > Read Sample Description File...",
-                                      "File > RUMP > Write Sample Description File...",
-                                      "Calculate > Abort calculation",
-                                      "Plot > Auto scaling",
-                                      "Plot > Rescale x-axis",
-                                      "Plot > Rescale y-axis",
-                                      "Plot > Unzoom",
-                                      "Plot > Delete experimental data",
-                                      "Plot > Delete simulated data",
-                                      "Help > User's guide",
-                                      "Help > Home page",
-                                      "Help > IBANDL cross-sections",
-                                      "Help > Mott cross-sections"};
+const char* const kOtherCommands[] = {
+    "File > New", "File > Open...", "File > Save", "File > Save as...", "File > Exit",
+    "File > Read spectrum data > ASCII...", "File > Read spectrum data > ASCII (one column)...",
+    "File > Read spectrum data > Canberra AVA...", "File > Read spectrum data > Canberra CAM...",
+    "File > Read spectrum data > Energy/Counts...", "File > Read spectrum data > FAST MPA...",
+    "File > Read spectrum data > IAEA SPE...", "File > Read spectrum data > Quom...",
+    "File > Read spectrum data > ISI...", "File > Read spectrum data > MCERD....",
+    "File > Read spectrum data > RUMP spectrum...", "File > Read spectrum data > Swallow...",
+    "File > Read spectrum data > User...", "File > Read spectrum data > XZVK and IDF...",
+    "File > RUMP > Read RBS File...", "File > RUMP > Read Sample Description File...",
+    "File > RUMP > Write Sample Description File...", "Calculate > Abort calculation",
+    "Plot > Auto scaling", "Plot > Rescale x-axis", "Plot > Rescale y-axis", "Plot > Unzoom",
+    "Plot > Delete experimental data", "Plot > Delete simulated data", "Help > User's guide",
+    "Help > Home page", "Help > IBANDL cross-sections", "Help > Mott cross-sections",
+    // the simulate commands
+    "Reactions", "Calculate > Calculate spectrum", "Calculate > Calculate spectrum fast",
+    "Tools > Check input", "Options > Create list of cross-sections"};
 // Commands whose windows or runs do not exist yet: disabled.
 const char* const kWaiting[] = {"File > Write spectrum data...",
                                 "File > Print...",
                                 "Edit > Copy data",
                                 "Edit > Copy page",
-                                "Reactions",
-                                "Calculate > Calculate spectrum",
-                                "Calculate > Calculate spectrum fast",
                                 "Calculate > Fit spectrum...",
                                 "Calculate > Density...",
                                 "Tools > Data reader...",
@@ -245,12 +226,10 @@ const char* const kWaiting[] = {"File > Write spectrum data...",
                                 "Tools > Smoothed experimental spectrum...",
                                 "Tools > \u03a7\u00b2 evaluation...",
                                 "Tools > Resize experimental spectrum...",
-                                "Tools > Check input",
                                 "Plot > x-Axis...",
                                 "Plot > y-Axis...",
                                 "Plot > Spectrum...",
-                                "Plot > Legend...",
-                                "Options > Create list of cross-sections"};
+                                "Plot > Legend..."};
 // The show items depend on the spectra, not on a window.
 const char* const kShowItems[] = {"Plot > Show spectrum > Show experimental spectrum",
                                   "Plot > Show spectrum > Show smoothed experimental spectrum",
@@ -351,9 +330,10 @@ TEST_F(MainFormWindowsTest, TheLinksOfTheHintsOpenTheirDialogsOnTheirPages) {
     });
     EXPECT_EQ(shown, l.Shown);
   }
-  // "Reactions" runs the Reactions command, disabled until its dialog exists.
+  // "Reactions" runs the Reactions command; without a display (and without
+  // a test's answer) its dialog is not shown.
   HideAll();
-  EXPECT_FALSE(Form->MenuAction("Reactions")->isEnabled());
+  EXPECT_TRUE(Form->MenuAction("Reactions")->isEnabled());
   EXPECT_EQ(Run([] {
               SendMessageMenuNameClick("Reactions");
               QCoreApplication::sendPostedEvents(MainForm);

@@ -53,7 +53,7 @@ using zorvik::test::EnterText;
 constexpr double Deg = std::numbers::pi / 180;
 
 // Setup and calculation settings of the test as the globals.
-class CalculatorFormTest : public ::testing::Test {
+class SmallCalculatorFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetUserDecimalSeparator(".");
@@ -83,7 +83,7 @@ class CalculatorFormTest : public ::testing::Test {
   }
 
   pf::RecordingMessagePresenter Boxes;
-  zorvik::test::TMessageReceiver Receiver;
+  zorvik::test::TPostedMessageRecorder Receiver;
   zorvik::test::TTestFolder Tools{"tools"};
   TPath Paths;
   TSetup TheSetup;
@@ -93,7 +93,7 @@ class CalculatorFormTest : public ::testing::Test {
   TPath* OldPath = nullptr;
 };
 
-TEST_F(CalculatorFormTest, ParticlesSrFromChargeStateChargeAndSolidAngle) {
+TEST_F(SmallCalculatorFormTest, ParticlesSrFromChargeStateChargeAndSolidAngle) {
   std::ofstream(Tools.Dir() + "SolidAngles.dat") << "1e-3 rest\r\n0\r\n\r\n2.5E-3\r\n";
   TParticlesSrForm form;
   Activate(form);
@@ -139,7 +139,7 @@ TEST_F(CalculatorFormTest, ParticlesSrFromChargeStateChargeAndSolidAngle) {
   zorvik::test::SaveScreenshot(form, "ParticlesSrForm");
 }
 
-TEST_F(CalculatorFormTest, SolidAngleListAddAndDelete) {
+TEST_F(SmallCalculatorFormTest, SolidAngleListAddAndDelete) {
   const std::string file = Tools.Dir() + "SolidAngles.dat";
   std::ofstream(file) << "1e-3\n2.5E-3\n";
   TParticlesSrForm form;
@@ -164,14 +164,14 @@ TEST_F(CalculatorFormTest, SolidAngleListAddAndDelete) {
   EXPECT_TRUE(Boxes.Boxes().empty());
 }
 
-TEST_F(CalculatorFormTest, ParticlesSrWithoutAListFile) {
+TEST_F(SmallCalculatorFormTest, ParticlesSrWithoutAListFile) {
   TParticlesSrForm form;
   EXPECT_EQ(form.SolidAngleCombo->count(), 0);
   EXPECT_EQ(form.SolidAngleCombo->currentText(), "1.000");
   EXPECT_TRUE(Boxes.Boxes().empty());
 }
 
-TEST_F(CalculatorFormTest, ExitAngleOfTheGeometries) {
+TEST_F(SmallCalculatorFormTest, ExitAngleOfTheGeometries) {
   TBetaForm form;
   Activate(form);
   EXPECT_EQ(form.windowTitle(), "Calculation of Beta");
@@ -209,7 +209,7 @@ TEST_F(CalculatorFormTest, ExitAngleOfTheGeometries) {
   zorvik::test::SaveScreenshot(form, "BetaForm");
 }
 
-TEST_F(CalculatorFormTest, ExitAngleOpenerTakesTheSetupsAngles) {
+TEST_F(SmallCalculatorFormTest, ExitAngleOpenerTakesTheSetupsAngles) {
   TheSetup.SetAlpha(10 * Deg);
   TheSetup.SetTheta(165 * Deg);
   ShowBeta();
@@ -222,7 +222,7 @@ TEST_F(CalculatorFormTest, ExitAngleOpenerTakesTheSetupsAngles) {
   EXPECT_EQ(BetaForm, nullptr);
 }
 
-TEST_F(CalculatorFormTest, PileupSubtraction) {
+TEST_F(SmallCalculatorFormTest, PileupSubtraction) {
   TheSetup.TReal = 100;
   TheSetup.TLive = 90;
   TheSetup.PulseRiseTime = 1e-6;
@@ -360,7 +360,7 @@ class StoppingFormTest : public zorvik::test::InstalledPhysics {
   TTarget TheTarget{ttTarget}, TheFoil{ttFoil}, TheWindow{ttWindow};
   TSetup TheSetup;
   TElement TheProjectile;
-  zorvik::test::TMessageReceiver Receiver;
+  zorvik::test::TPostedMessageRecorder Receiver;
 };
 
 TEST_F(StoppingFormTest, StoppingInElementLayerAndStack) {
