@@ -828,7 +828,11 @@ TEST_F(MainFormTest, ChangeMessagesReachTheModelAndWaitForARun) {
   form.SimulateSpectrum();
   EXPECT_GT(ListOfCrSecs->NumberOfCrSecs, 0);
   EXPECT_FALSE(ReactionsChoosen);
-  EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"Unable to calculate a spectrum"}));
+  // On a fresh installation the first run creates the list of reactions
+  // and says so first.
+  std::vector<std::string> titles = BoxTitles();
+  std::erase(titles, std::string("List with available nuclear reactions"));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Unable to calculate a spectrum"}));
   Presenter.Clear();
 
   // The windows registered under their globals' names are refreshed, those
