@@ -1,5 +1,6 @@
 #include "engines/reaction/later/BuiltInPotentials.h"
 
+#include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/RunData.h"
 
 namespace reaction::later {
@@ -14,14 +15,6 @@ struct Word {
   int override;
 };
 
-constexpr Word kSet2503[] = {{&PotentialBlock::Vv, 51.3f, 0},    {&PotentialBlock::rvv, 1.325f, 0},
-                             {&PotentialBlock::avv, 0.5f, 0},    {&PotentialBlock::Vsor, 9.65f, 0},
-                             {&PotentialBlock::rsor, 1.325f, 0}, {&PotentialBlock::asor, 0.5f, 0},
-                             {&PotentialBlock::rcou, 1.25f, 0}};
-constexpr Word kSet4189[] = {{&PotentialBlock::Vv, 57.32f, 0},  {&PotentialBlock::rvv, 1.25f, 0},
-                             {&PotentialBlock::avv, 0.425f, 0}, {&PotentialBlock::Wd, 7.7f, 0},
-                             {&PotentialBlock::rwd, 1.207f, 0}, {&PotentialBlock::awd, 0.254f, 0},
-                             {&PotentialBlock::rcou, 1.25f, 0}};
 // In the order the words are set.
 constexpr Word kSet6101[] = {{&PotentialBlock::rcou, 1.3f, 10}, {&PotentialBlock::Vv, 120.02f, 1},
                              {&PotentialBlock::rvv, 0.9f, 2},   {&PotentialBlock::avv, 0.9f, 3},
@@ -59,13 +52,12 @@ OverrideVector Overrides(const ParameterChanges& changes) {
 
 void OPTSET(ReactionEngine& eng, const ParameterChanges& changes, float E) {
   eng.potential = PotentialBlock();
-  const OverrideVector none{};
   switch (eng.channel.nopt) {
     case 2503:
-      Fill(eng.potential, kSet2503, none);
+      reaction::OPT2503(eng);
       break;
     case 4189:
-      Fill(eng.potential, kSet4189, none);
+      reaction::OPT4189(eng);
       break;
     case 6101:
       OPT6101(eng, changes, E);
