@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "automation/ObjectKit.h"
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
@@ -42,25 +43,6 @@ namespace {
 
 pa::TAutomationServer* gServer = nullptr;
 
-TParamInfo In(const char* Name, TVarType Type) { return {Name, Type, TParamDir::In, false, {}}; }
-TParamInfo Opt(const char* Name, TVarType Type, TVariant Default) {
-  return {Name, Type, TParamDir::In, true, std::move(Default)};
-}
-// A parameter with a default that the library does not mark optional.
-TParamInfo Def(const char* Name, TVarType Type, TVariant Default) {
-  return {Name, Type, TParamDir::In, false, std::move(Default)};
-}
-
-pa::TInterfaceInfo MakeInterface(const char* Name, const char* Guid, int Major, const char* Help) {
-  pa::TInterfaceInfo i;
-  i.Name = Name;
-  i.Guid = Guid;
-  i.MajorVersion = Major;
-  i.MinorVersion = 0;
-  i.HelpString = Help;
-  return i;
-}
-
 // ------------------------------------------------------------------ App
 
 enum : std::int32_t {
@@ -86,16 +68,6 @@ enum : std::int32_t {
   appSimulationMode = 230,
 };
 
-gui::TMainForm& Main() {
-  if (!gui::MainForm) throw std::runtime_error("The main window does not exist.");
-  return *gui::MainForm;
-}
-
-TMessageDlgX& Messages() {
-  if (!MessageDlgX) throw std::runtime_error("The message object does not exist.");
-  return *MessageDlgX;
-}
-
 // A simulation of the main window with accuracy 0 (normal) or 1 (fast).
 bool RunSimulation(int Accuracy) {
   if (!Calc) return false;
@@ -104,8 +76,6 @@ bool RunSimulation(int Accuracy) {
   if (form.isVisible()) form.setFocus();
   return form.SimulateSpectrum();
 }
-
-bool PutBool(std::vector<TVariant>& Args) { return Args.back().AsBool(); }
 
 class TApp : public pa::TDispatchObject {
  public:
@@ -359,74 +329,11 @@ class TFit : public pa::TDispatchObject {
   }
 };
 
-// An interface whose members come with the classes of the other model parts.
-class TPlain : public pa::TDispatchObject {
- public:
-  explicit TPlain(const pa::TInterfaceInfo& Info) : FInfo(Info) {}
-  const pa::TInterfaceInfo& Interface() const override { return FInfo; }
-  TVariant Invoke(const TMemberInfo&, TInvokeKind, std::vector<TVariant>&) override {
-    throw pa::EOleError(pa::kErrMemberNotFound, "Member not found.");
-  }
-
- private:
-  const pa::TInterfaceInfo& FInfo;
-};
-
-struct TCoclass {
-  const char* Name;
-  const char* ClassGuid;
-  const char* InterfaceGuid;
-  int Version;
-  const char* Help;
-};
-
-// The library's coclasses in the order of their class objects.
-const TCoclass Coclasses[] = {
-    {"App", "{1358707A-318C-456D-BE08-18D9CAFBC608}", "{97B7B705-762C-40D8-BE60-13386F1CF6AF}", 1,
-     "Dispatch interface for App Object"},
-    {"Setup", "{8F60F6EF-2E55-43EA-BADF-46859323245D}", "{3B091AA9-E33F-4123-A087-E43D69911674}", 1,
-     "Dispatch interface for Setup Object"},
-    {"Target", "{85976331-E0DB-4689-A0E8-ABD882ABA0F9}", "{7E5108BC-31B6-4D27-B4B7-339D984822E8}",
-     1, "Dispatch interface for Target Object"},
-    {"TargetOut", "{EE08237F-EED9-4BFD-BA8E-CF334495C5BF}",
-     "{E4D9B82B-A794-4F1F-99D0-86B33DC72C91}", 0, ""},
-    {"Fit", "{30169B54-7EE3-4480-86AF-6538992B4A2D}", "{533A6000-33A1-41D1-A5EB-1B64C258ACE1}", 1,
-     "Dispatch interface for Fit Object"},
-    {"Spectrum", "{1CB112BB-AABD-44E1-A8C2-3AA6DE806648}", "{187AF07A-63B7-4B4A-9750-E52FFD38B742}",
-     1, ""},
-    {"Calc", "{25A4BA40-DC1E-42C2-B7EC-FE925EA57932}", "{6144D77B-5A3C-4DAD-8F36-240150F0A82A}", 1,
-     ""},
-    {"Stopping", "{6CCB22C8-72BC-4396-BD93-9686C224479C}", "{B25CDB9C-D275-4A34-8C58-D98445AF4262}",
-     1, "Dispatch interface for Stopping Object"},
-    {"Projectile", "{536C9430-2C3F-4056-91A3-E4E28790DEC5}",
-     "{62D40C69-4965-4F24-B8C4-DA08AAFB9FA2}", 1, ""},
-    {"CrossSec", "{B558FC25-3D68-4C30-A618-87AE044FF121}", "{DB0FACC6-5E69-4BA5-BED0-448DE7E6BA9F}",
-     1, ""},
-    {"Foil", "{9E2BCED3-68B1-4073-81A6-6B99355DD60E}", "{F021147D-AA63-4BB1-9D15-AE933487C107}", 1,
-     "Dispatch interface for Foil Object"},
-    {"Window", "{59270FC6-A262-4B3E-9F17-BA3657294DD6}", "{BFE4B28E-CCE2-4AAB-A1E8-80FC6C19EC32}",
-     0, ""},
-    {"Forms", "{AECE2A78-66CA-4D6C-A54D-355330B1DBA9}", "{A84537DC-8299-48D9-BCD7-EEFE79A426AF}", 0,
-     ""},
-    {"PIGE", "{B1F1BFA7-995C-4311-A16D-6758C2FD74A3}", "{1F44C61C-9DA6-4248-8D5D-C90DCC3757EB}", 0,
-     ""},
-};
-
-const TCoclass& CoclassOf(const std::string& Name) {
-  for (const TCoclass& c : Coclasses)
-    if (Name == c.Name) return c;
-  throw std::logic_error("unknown coclass " + Name);
-}
-
-pa::TInterfaceInfo InterfaceOf(const TCoclass& C) {
-  return MakeInterface(("I" + std::string(C.Name)).c_str(), C.InterfaceGuid, C.Version, C.Help);
-}
-
 }  // namespace
 
 const pa::TInterfaceInfo& AppInterface() {
   static const pa::TInterfaceInfo info = [] {
-    pa::TInterfaceInfo i = InterfaceOf(CoclassOf("App"));
+    pa::TInterfaceInfo i = CoclassInterface("App");
     i.Members = {
         {"Open",
          K::Method,
@@ -481,7 +388,7 @@ const pa::TInterfaceInfo& AppInterface() {
 
 const pa::TInterfaceInfo& FitInterface() {
   static const pa::TInterfaceInfo info = [] {
-    pa::TInterfaceInfo i = InterfaceOf(CoclassOf("Fit"));
+    pa::TInterfaceInfo i = CoclassInterface("Fit");
     const TParamInfo reg = In("reg", T::I4);
     i.Members = {
         {"EnergyCalibration", K::GetPut, fitEnergyCalibration, {}, T::Bool, "Value"},
@@ -503,27 +410,39 @@ const pa::TInterfaceInfo& FitInterface() {
   return info;
 }
 
+TClassParts AppClass() {
+  return {&AppInterface(), [] { return std::make_shared<TApp>(); }};
+}
+
+TClassParts FitClass() {
+  return {&FitInterface(), [] { return std::make_shared<TFit>(); }};
+}
+
 void AddZorvikClasses(pa::TAutomationServer& Server) {
-  for (const TCoclass& c : Coclasses) {
-    const std::string name = c.Name;
+  static const std::pair<const char*, TClassParts (*)()> classes[] = {
+      {"App", AppClass},
+      {"Setup", SetupClass},
+      {"Target", TargetClass},
+      {"TargetOut", TargetOutClass},
+      {"Fit", FitClass},
+      {"Spectrum", SpectrumClass},
+      {"Calc", CalcClass},
+      {"Stopping", StoppingClass},
+      {"Projectile", ProjectileClass},
+      {"CrossSec", CrossSecClass},
+      {"Foil", FoilClass},
+      {"Window", WindowClass},
+      {"Forms", FormsClass},
+      {"PIGE", PIGEClass},
+  };
+  for (const auto& [name, parts] : classes) {
+    const TClassParts p = parts();
     pa::TAutomationClass cls;
     cls.ProgId = std::string(TypeLibraryName) + "." + name;
-    cls.ClassId = c.ClassGuid;
+    cls.ClassId = CoclassClassId(name);
     cls.Instancing = pa::TInstancing::SingleUse;
-    if (name == "App") {
-      cls.Interface = &AppInterface();
-      cls.Create = [] { return std::make_shared<TApp>(); };
-    } else if (name == "Fit") {
-      cls.Interface = &FitInterface();
-      cls.Create = [] { return std::make_shared<TFit>(); };
-    } else {
-      // Interfaces without members yet; kept for the life of the process.
-      static std::vector<std::unique_ptr<pa::TInterfaceInfo>> plain;
-      plain.push_back(std::make_unique<pa::TInterfaceInfo>(InterfaceOf(c)));
-      const pa::TInterfaceInfo* info = plain.back().get();
-      cls.Interface = info;
-      cls.Create = [info] { return std::make_shared<TPlain>(*info); };
-    }
+    cls.Interface = p.Interface;
+    cls.Create = p.Create;
     Server.AddClass(std::move(cls));
   }
 }

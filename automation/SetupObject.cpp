@@ -1,0 +1,9 @@
+// The experimental setup ("Zorvik.Setup").
+
+#include "automation/ObjectKit.h"
+
+namespace zorvik::automation {
+
+TClassParts SetupClass() { return PlainClass("Setup"); }
+
+}  // namespace zorvik::automation
