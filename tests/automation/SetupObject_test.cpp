@@ -359,8 +359,10 @@ TEST_F(SetupObject, CopyFromASecondServerProcess) {
 // The puts store any value: a calibration of -1 or NaN keV/channel reaches
 // the chart's energy scale, which must still draw and answer.
 TEST_F(SetupObject, AnUnusableCalibrationStillLetsTheChartDraw) {
+  TAutoObject app = Create("Zorvik.App");
   TAutoObject setup = Create("Zorvik.Setup");
   ASSERT_FALSE(setup.Empty());
+  ASSERT_TRUE(Call(app, "OpenAs", {TVariant(ZORVIK_EXAMPLE)}).Value.AsBool()) << LastMessage();
   FForm->show();
   for (double a : {-1.0, std::numeric_limits<double>::quiet_NaN()}) {
     SCOPED_TRACE(a);
