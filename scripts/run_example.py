@@ -15,7 +15,7 @@ import sys
 import zorvik_automation as za
 
 CLIENT = "run-example"
-# Width of the chart's picture in pixels.
+# Width of the chart's picture in pixels (at most the width of the chart).
 PICTURE_WIDTH = 800
 
 
@@ -52,6 +52,8 @@ def main(argv):
         print(app.LastMessage, file=sys.stderr)
         return 1
     print("wrote %s" % data)
+    # The hidden window sized so that its chart is wider than the picture.
+    app.Width, app.Height = PICTURE_WIDTH + 300, 650
     thumbnail = app.GetThumbnailAsVariant(PICTURE_WIDTH)
     if thumbnail is None:
         print("run-example: the chart gave no picture", file=sys.stderr)

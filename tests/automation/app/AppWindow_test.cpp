@@ -216,8 +216,9 @@ TEST_F(AppWindowInProcess, WithoutCloseButtonTheWindowManagerCannotClose) {
 
 TEST_F(AppWindowInProcess, ReviewPictureWithoutControlsAndTheLegendOutside) {
   CalculateExample();
-  Put(App, "Width", TVariant(900));
-  Put(App, "Height", TVariant(600));
+  // Within the offscreen screen of 800 x 600 pixels.
+  Put(App, "Width", TVariant(780));
+  Put(App, "Height", TVariant(560));
   Call(App, "Show");
   Put(App, "ControlsVisible", TVariant(false));
   Put(App, "LegendOutsideOfChart", TVariant(true));
