@@ -2,7 +2,10 @@
 // spectrum data it reads and writes, the thumbnails, and the commands that
 // fit, re-bin and add pile-up to the chart's spectra.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -272,6 +275,37 @@ TEST_F(AppDocumentsInProcess, PileupAndTargetsArraysThroughTheSimulation) {
   EXPECT_DOUBLE_EQ(::Target->Layer[1]->D, 500);
   EXPECT_EQ(Calc->Accuracy, 1);
   EXPECT_TRUE(Get(App, "SpectrumChanged").AsBool());
+}
+
+TEST_F(AppDocumentsInProcess, CopiedDataAndTheDualScatteringBackground) {
+  CalculateExample();
+  const gui::TRBSChart& chart = *Form().RBSChart();
+  Call(App, "CopySpectrumData");
+  const QStringList lines = QApplication::clipboard()->text().split("\r\n", Qt::SkipEmptyParts);
+  // Channels 1 .. the highest of both spectra.
+  const int high = std::max(chart.ExpSeries->Count(), chart.SimSeries->Count()) - 1;
+  ASSERT_EQ(lines.size(), high);
+  const std::string separator = UserDecimalSeparator();
+  for (int i : {1, high / 2, high}) {
+    const std::string expected = std::to_string(i) + "\t" +
+                                 FloatToStrGeneral(chart.ExpSeries->Counts(i), separator) + "\t" +
+                                 FloatToStrGeneral(chart.SimSeries->Counts(i), separator);
+    EXPECT_EQ(lines[i - 1].toStdString(), expected) << i;
+  }
+
+  // The background added to the simulated spectrum: the sum of both.
+  std::vector<double> simulated = Counts(chart.SimSeries);
+  ASSERT_TRUE(Call(App, "CalculateDualScatteringBackground", {TVariant(true)}).AsBool())
+      << LastMessage();
+  EXPECT_FALSE(Get(App, "CalculatingSpectrum").AsBool());
+  const std::vector<double> background = Counts(chart.DSBackgroundSeries);
+  ASSERT_GT(background.size(), 1u);
+  EXPECT_GT(*std::max_element(background.begin(), background.end()), 0.0);
+  const std::vector<double> sum = Counts(chart.SimSeries);
+  ASSERT_EQ(sum.size(), std::max(simulated.size(), background.size()));
+  simulated.resize(sum.size());
+  for (std::size_t i = 0; i < sum.size(); ++i)
+    EXPECT_DOUBLE_EQ(sum[i], simulated[i] + (i < background.size() ? background[i] : 0)) << i;
 }
 
 }  // namespace
