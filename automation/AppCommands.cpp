@@ -76,7 +76,8 @@ bool FitSpectrumCommand() {
   double chi2 = 0;
   bool failed = false;
   std::string message;
-  {
+  // The chart shows the final state on every path, also after a failed fit.
+  try {
     form.FittingSpectrum = true;
     form.UpdateCommandStates();
     gui::TWaitCursor cursor(true);
@@ -87,8 +88,10 @@ bool FitSpectrumCommand() {
         fit.CompositionCheck->isChecked(), fit.LayerNr(), Regions->Chi2Evaluation, measured,
         fit.MaxIterations(), fit.MaxError(), fit.ShowErrorCheck->isChecked(), 0, chi2, failed,
         message);
+  } catch (...) {
+    form.SimulateSpectrum();
+    throw;
   }
-  // The chart shows the final state, also after a failed fit.
   form.SimulateSpectrum();
   if (failed) MessageDlgX->ShowWarning("Fit failed", message);
   return !failed;
