@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include "gui/dialogs/FitForm.h"
 #include "gui/main/RBSChart.h"
 #include "tests/automation/app/AppFixture.h"
 #include "tests/gui/Screenshot.h"
@@ -19,6 +20,23 @@ namespace {
 using pa::TVariant;
 
 class AppWindowInProcess : public TAppInProcess {};
+
+TEST_F(AppWindowInProcess, AnAutomationStartIsSilentAndUnclaimedANormalStartIsTheUsers) {
+  EXPECT_FALSE(Get(App, "ShowMessages").AsBool());
+  EXPECT_EQ(Get(App, "OLEUser").AsString(), "");
+  EXPECT_FALSE(Call(App, "Standalone").AsBool());
+  EXPECT_FALSE(Get(App, "Visible").AsBool());
+
+  Entry.reset();
+  MessageDlgX->ShowMessage = true;
+  platform::SetProgramArguments({platform::ExecutablePath()});
+  Entry = std::make_unique<gui::TProgramEntry>(platform::ProgramArguments());
+  Entry->CreateWindows();
+  EXPECT_TRUE(Get(App, "ShowMessages").AsBool());
+  EXPECT_EQ(Get(App, "OLEUser").AsString(), "User");
+  EXPECT_TRUE(Call(App, "Standalone").AsBool());
+  EXPECT_TRUE(Get(App, "Visible").AsBool());
+}
 
 TEST_F(AppWindowInProcess, HiddenUntilShownAndHiddenAgainWithTheDocumentKept) {
   OpenExample();
@@ -67,10 +85,14 @@ TEST_F(AppWindowInProcess, MaximizeMinimizeRestoreFrontAndRear) {
   EXPECT_FALSE(Form().isVisible());
 
   Call(App, "Show");
+  // The application's tool windows go and come with the main window.
+  gui::FitForm->show();
   Call(App, "Minimize");
   EXPECT_TRUE(Form().windowState().testFlag(Qt::WindowMinimized));
+  EXPECT_TRUE(gui::FitForm->windowState().testFlag(Qt::WindowMinimized));
   Call(App, "Restore");
   EXPECT_FALSE(Form().windowState().testFlag(Qt::WindowMinimized));
+  EXPECT_FALSE(gui::FitForm->windowState().testFlag(Qt::WindowMinimized));
   EXPECT_TRUE(Form().windowState().testFlag(Qt::WindowMaximized)) << "restored to maximised";
 
   const int rear = Form().BroughtToRear();
