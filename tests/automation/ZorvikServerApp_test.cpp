@@ -2,12 +2,20 @@
 // a hidden server, and documents, data and thumbnails between two server
 // processes.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/ProcessRunner.h"
+#include "platform/automation/Wire.h"
 #include "tests/automation/ZorvikServerFixture.h"
 
 namespace zorvik::test {
@@ -28,6 +36,56 @@ class ZorvikServerApp : public TZorvikServerTest {
     return text;
   }
 };
+
+// Waits at most Ms for File to appear in its folder (created or moved there).
+bool WaitForFile(const std::string& File, int Ms) {
+  const fs::path path(File);
+  const int fd = ::inotify_init1(IN_CLOEXEC);
+  if (fd < 0) return false;
+  const bool watched =
+      ::inotify_add_watch(fd, path.parent_path().c_str(), IN_CREATE | IN_MOVED_TO) >= 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  bool found = fs::exists(path);
+  while (watched && !found) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          end - std::chrono::steady_clock::now())
+                          .count();
+    pollfd p{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char events[4096];
+    if (::read(fd, events, sizeof events) < 0) break;
+    found = fs::exists(path);
+  }
+  ::close(fd);
+  return found;
+}
+
+TEST_F(ZorvikServerApp, AClaimPassesOverAProcessStartedByAUser) {
+  // The user's program, started normally: it serves the first creation too.
+  ASSERT_EQ(::mkdir(FRuntime.Folder().c_str(), 0700), 0);
+  platform::TProcess user;
+  ASSERT_TRUE(user.Start(ZORVIK_PROGRAM, {ZORVIK_PROGRAM}));
+  ASSERT_TRUE(WaitForFile(pa::SocketPath("Zorvik", user.Pid()), 120000));
+  {
+    TAutoObject users = Create("Zorvik.App");
+    ASSERT_FALSE(users.Empty());
+    EXPECT_EQ(PidOf(Endpoint(users)), user.Pid());
+    EXPECT_EQ(Get(users, "OLEUser").AsString(), "User");
+    EXPECT_TRUE(Call(users, "Standalone").AsBool());
+    // Held, so that the next creation goes elsewhere: a server of our own.
+    TAutoObject own = Create("Zorvik.App");
+    ASSERT_FALSE(own.Empty());
+    EXPECT_NE(PidOf(Endpoint(own)), user.Pid());
+    EXPECT_EQ(Get(own, "OLEUser").AsString(), "");
+    Put(own, "OLEUser", {TVariant("ZorvikServerApp test")});
+    EXPECT_EQ(Get(users, "OLEUser").AsString(), "User");
+  }
+  // The user's program stays after the release; it ends when told to.
+  EXPECT_EQ(user.Wait(0), platform::TProcessWaitResult::TimedOut);
+  ::kill(user.Pid(), SIGTERM);
+  EXPECT_EQ(user.Wait(120000), platform::TProcessWaitResult::Exited);
+  EXPECT_EQ(user.ExitCode(), 0);
+}
 
 TEST_F(ZorvikServerApp, WindowMembersOfAHiddenServer) {
   TAutoObject app = Create("Zorvik.App");
