@@ -23,7 +23,13 @@ grep -qE '^Fit\.Chi2 [0-9.eE+-]+$' "$log" || { echo "no chi-square printed" >&2;
 # The data file: its header, and one line per channel with a simulated column.
 grep -q $'^\xEF\xBB\xBFChannel\tMean_Energy_(keV)\tExperimental\tSmoothed\tSimulated' "$data" ||
   { echo "no spectrum data in $data" >&2; exit 1; }
-[ "$(wc -l < "$data")" -gt 100 ] || { echo "too few lines in $data" >&2; exit 1; }
+python3 - "$data" <<'PY' || { echo "no simulated spectrum in $data" >&2; exit 1; }
+import sys
+lines = open(sys.argv[1], encoding="utf-8-sig", newline="").read().split("\r\n")
+rows = [l.split("\t") for l in lines[1:] if l]
+assert len(rows) > 100 and all(r[0] == str(i) for i, r in enumerate(rows))
+assert max(float(r[4]) for r in rows) > 0, "the simulated column is empty"
+PY
 # The picture: a PNG of the asked width.
 python3 - "$picture" <<'PY' || { echo "no PNG picture of width 800: $picture" >&2; exit 1; }
 import struct, sys
