@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "core/Calc.h"
+#include "core/Path.h"
 #include "core/StringUtils.h"
+#include "formats/CrSecListIO.h"
 #include "gui/dialogs/FitForm.h"
 #include "gui/main/RBSChart.h"
 #include "physics/transport/Target.h"
@@ -306,6 +308,19 @@ TEST_F(AppDocumentsInProcess, CopiedDataAndTheDualScatteringBackground) {
   simulated.resize(sum.size());
   for (std::size_t i = 0; i < sum.size(); ++i)
     EXPECT_DOUBLE_EQ(sum[i], simulated[i] + (i < background.size() ? background[i] : 0)) << i;
+}
+
+TEST_F(AppDocumentsInProcess, TheListOfCrossSectionsIsBuiltFromTheDataFolder) {
+  // A data folder of the test's own with one data set of an (alpha, alpha) reaction.
+  const std::string data = Folder.Dir() + "Crsec/";
+  std::filesystem::create_directories(data);
+  std::filesystem::copy_file(std::string(ZORVIK_FIXTURES_DIR) + "/r33/C12aa_165.r33",
+                             data + "C12aa_165.r33");
+  Path->CrSecDataPath = data;
+  Call(App, "CreateListOfCrSecs");
+  const std::string list = FileText(data + CrSecListFileName(0));
+  EXPECT_NE(list.find("C12aa_165.r33"), std::string::npos) << list;
+  EXPECT_FALSE(CreatingListOfCrossSections);
 }
 
 }  // namespace
