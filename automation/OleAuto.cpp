@@ -5,13 +5,17 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QPixmap>
+#include <QRegion>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "automation/AppMembers.h"
 #include "automation/ObjectKit.h"
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
@@ -21,9 +25,13 @@
 #include "gui/dialogs/FitForm.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/MainFormLogic.h"
+#include "gui/main/MainFormWindows.h"
 #include "gui/main/OLEUtils.h"
 #include "gui/main/RBSChart.h"
+#include "gui/main/SimulateCommands.h"
+#include "gui/main/StreamUtils.h"
 #include "platform/ProgramIdentity.h"
+#include "platform/automation/Client.h"
 #include "simulation/Globals.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
@@ -45,28 +53,10 @@ pa::TAutomationServer* gServer = nullptr;
 
 // ------------------------------------------------------------------ App
 
-enum : std::int32_t {
-  appOpen = 1,
-  appCalculateSpectrum = 2,
-  appSaveAs = 3,
-  appDeleteSpectrumOnCalculate = 14,
-  appShowMessages = 15,
-  appLastMessage = 16,
-  appCalculateSpectrumFast = 18,
-  appCalculatingSpectrum = 19,
-  appSpectrumChanged = 20,
-  appFileName = 21,
-  appCalculateSpectrumToDepth = 22,
-  appVersion = 27,
-  appOpenAs = 202,
-  appStandalone = 204,
-  appIncidentIonEnergyIsZero = 209,
-  appReset = 211,
-  appOLEUser = 218,
-  appSRIMDirectory = 219,
-  appPriority = 227,
-  appSimulationMode = 230,
-};
+gui::TFitForm& FitWindow() {
+  if (!gui::FitForm) throw std::runtime_error("The fit window does not exist.");
+  return *gui::FitForm;
+}
 
 // A simulation of the main window with accuracy 0 (normal) or 1 (fast).
 bool RunSimulation(int Accuracy) {
@@ -74,7 +64,71 @@ bool RunSimulation(int Accuracy) {
   Calc->Accuracy = Accuracy;
   gui::TMainForm& form = Main();
   if (form.isVisible()) form.setFocus();
-  return form.SimulateSpectrum();
+  return form.SimulateSpectrumSafe();
+}
+
+// A client's targets array: a 2-D array of numbers; any other value gives
+// an array of its own dimensions, which the simulation refuses.
+gui::TTargetsArray TargetsArray(const TVariant& V) {
+  gui::TTargetsArray t;
+  if (V.Type() != TVarType::Array) {
+    t.Dimensions = 0;
+    return t;
+  }
+  const pa::TSafeArray& a = V.Array();
+  t.Dimensions = a.Dimensions();
+  if (t.Dimensions != 2) return t;
+  t.RowLow = a.LowerBound(1);
+  t.RowHigh = a.UpperBound(1);
+  t.ColLow = a.LowerBound(2);
+  t.ColHigh = a.UpperBound(2);
+  // Both keep the last index running fastest.
+  t.Data.reserve(a.Size());
+  for (const TVariant& e : a.Elements()) t.Data.push_back(e.AsDouble());
+  return t;
+}
+
+bool SimulateFromTargets(int Accuracy, const TVariant& V) {
+  if (!Calc) return false;
+  Calc->Accuracy = Accuracy;
+  gui::TMainForm& form = Main();
+  if (form.isVisible()) form.setFocus();
+  // A copy of the argument, released afterwards.
+  const gui::TTargetsArray targets = TargetsArray(V);
+  return form.SimulateSpectrumFromTargetsSafe(targets);
+}
+
+// A stream argument as the main window's memory stream; raises for any
+// other value.
+std::shared_ptr<gui::TStream> StreamOf(const TVariant& V) {
+  if (V.Type() != TVarType::Stream) throw std::runtime_error("No stream.");
+  auto stream = std::make_shared<gui::TMemoryStream>();
+  const std::vector<std::uint8_t>& bytes = V.Bytes();
+  if (!bytes.empty() && stream->Write(bytes.data(), bytes.size()) != bytes.size())
+    throw std::runtime_error("The stream could not be filled.");
+  stream->Seek(0);
+  return stream;
+}
+
+// A hidden window is laid out as for showing (its chart would keep the
+// size of a widget never shown): rendering it lays it out.
+void LayOutHidden(QWidget& W) {
+  if (W.isVisible()) return;
+  QPixmap none(1, 1);
+  W.render(&none, QPoint(), QRegion(0, 0, 1, 1));
+}
+
+TVariant BytesVariant(const std::vector<std::uint8_t>& Bytes) {
+  std::vector<TVariant> elements;
+  elements.reserve(Bytes.size());
+  for (std::uint8_t b : Bytes) elements.push_back(TVariant::Integer(TVarType::UI1, b));
+  return TVariant(pa::TSafeArray::Vector(TVarType::UI1, 0, std::move(elements)));
+}
+
+// A call of another object that fails this call with its error.
+pa::TCallResult CallOf(const pa::TCallResult& R) {
+  if (!R.Ok) throw pa::EOleError(R.Error.Code, R.Error.Description);
+  return R;
 }
 
 class TApp : public pa::TDispatchObject {
@@ -83,6 +137,8 @@ class TApp : public pa::TDispatchObject {
 
   TVariant Invoke(const TMemberInfo& M, TInvokeKind Kind, std::vector<TVariant>& Args) override {
     const bool put = Kind == TInvokeKind::Put;
+    TVariant window;
+    if (AppWindowMember(M.DispId, Kind, Args, window)) return window;
     switch (M.DispId) {
       case appOpen:
         return OpenAs(Args[0].AsString(), -1);
@@ -148,6 +204,99 @@ class TApp : public pa::TDispatchObject {
       case appSimulationMode:
         if (put) Main().SetSimulationMode(Args.back().AsInteger());
         return Main().GetSimulationMode();
+      case appReadSpectrumData: {
+        const std::string name = Args[0].AsString();
+        const int format = Args[1].AsInteger();
+        return Guarded(
+            "Problem reading spectrum from file",
+            "An unknown problem occured while reading a spectrum from file",
+            [&] { return gui::ReadSpectrumDataFile(Main(), name, format); }, name);
+      }
+      case appWriteSpectrumData: {
+        const std::string name = Args[0].AsString();
+        return Guarded(
+            "Problem writing spectrum data to file",
+            "An unknown problem occured while writing spectrum data to file",
+            [&] { return WriteSpectrumDataCommand(name); }, name);
+      }
+      case appCopySpectrumData:
+        Guarded("Problem copying data",
+                "An unknown problem occured while copying spectrum data to clipboard.", [] {
+                  CopySpectrumDataCommand();
+                  return true;
+                });
+        return {};
+      case appFitSpectrum:
+        return Guarded("Problem fitting spectrum",
+                       "An unknown problem occured while fitting the spectrum.", [] {
+                         FitWindow().ShowErrorCheck->setChecked(false);
+                         if (Main().isVisible()) Main().setFocus();
+                         return FitSpectrumCommand();
+                       });
+      case appCreateListOfCrSecs:
+        Main().OptionsCreateReactionListClick();
+        return {};
+      case appSaveThumbnailAs: {
+        const std::string name = Args[0].AsString();
+        const int width = Args[1].AsInteger();
+        Guarded(
+            "Problem saving thumbnail",
+            "An unknown problem occured while saving the thumbnail to file",
+            [&] {
+              LayOutHidden(Main());
+              Main().SaveThumbnailAs(name, width);
+              return true;
+            },
+            name);
+        return {};
+      }
+      case appGetThumbnailAsVariant: {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        LayOutHidden(Main());
+        Main().GetThumbnailAsVariant(bytes, Args[0].AsInteger());
+        return bytes ? BytesVariant(*bytes) : TVariant();
+      }
+      case appOpenStream:
+        return Guarded(
+            "Problem opening stream", "An unknown problem occured while opening stream.",
+            [&] { return Main().OpenZVKStream(StreamOf(Args[0]), Args[1].AsInteger()); });
+      case appOpenMemory:
+        return OpenMemory(Args[0].AsString(), Args[1].AsInteger());
+      case appSaveMemory: {
+        std::string text;
+        const bool ok =
+            Guarded("Problem saving memory", "An unknown problem occured while saving memory.",
+                    [&] { return Main().SaveZVKString(text); });
+        Args[0] = TVariant(text);
+        return ok;
+      }
+      case appCopy:
+        return Copy(Args[0]);
+      case appResizeSpectrum: {
+        const int channels = Args[0].AsInteger();
+        const bool calibration = Args[1].AsBool();
+        Guarded("Problem resizing spectrum",
+                "An unknown problem occured while resizing the spectrum.", [&] {
+                  ResizeSpectrumCommand(channels, calibration);
+                  return true;
+                });
+        return {};
+      }
+      case appCalculatePileup:
+        return Guarded("Problem calculating pile-up",
+                       "An unknown problem occured while calculating pile-up.",
+                       CalculatePileupCommand);
+      case appCalculateDualScatteringBackground: {
+        const bool add = Args[0].AsBool();
+        return Guarded(
+            "Problem calculating spectrum",
+            "An unknown problem occured while calculating the dual scattering background.",
+            [add] { return CalculateDSBackgroundCommand(add); });
+      }
+      case appCalculateSpectrumFromTargets:
+        return SimulateFromTargets(0, Args[0]);
+      case appCalculateSpectrumFromTargetsFast:
+        return SimulateFromTargets(1, Args[0]);
       default:
         throw pa::EOleError(pa::kErrMemberNotFound, "Member not found.");
     }
@@ -158,6 +307,23 @@ class TApp : public pa::TDispatchObject {
     return Guarded(
         "Problem opening file", "An unknown problem occured while opening file",
         [&] { return Main().OpenZVKFile(FileName, FileType); }, FileName);
+  }
+
+  static bool OpenMemory(const std::string& Text, int FileType) {
+    return Guarded("Problem opening memory", "An unknown problem occured while opening memory.",
+                   [&] { return Main().OpenZVKString(Text, FileType); });
+  }
+
+  // The other App's document through its memory: its text, read as the
+  // program's XML, then its file name; a step that fails ends the copy.
+  static bool Copy(const TVariant& Other) {
+    const pa::TAutoObject app(Other);
+    if (app.Empty()) throw pa::EOleError(pa::kErrTypeMismatch, "Type mismatch.");
+    const pa::TCallResult saved = CallOf(app.Call("SaveMemory", {TVariant()}));
+    if (!saved.Value.AsBool()) return false;
+    if (!OpenMemory(saved.Args.at(0).AsString(), 2)) return false;
+    Main().SetZVKFileName(CallOf(app.Get("FileName")).Value.AsString());
+    return true;
   }
 
   static bool CalculateToDepth(double Depth) {
@@ -215,11 +381,6 @@ enum : std::int32_t {
   fitLayerRoughness = 12,
   fitChi2Evaluation = 13,
 };
-
-gui::TFitForm& FitWindow() {
-  if (!gui::FitForm) throw std::runtime_error("The fit window does not exist.");
-  return *gui::FitForm;
-}
 
 TRegions& TheRegions() {
   if (!Regions) throw std::runtime_error("The regions do not exist.");
@@ -334,20 +495,37 @@ class TFit : public pa::TDispatchObject {
 const pa::TInterfaceInfo& AppInterface() {
   static const pa::TInterfaceInfo info = [] {
     pa::TInterfaceInfo i = CoclassInterface("App");
+    const TParamInfo fileName = In("FileName", T::BStr);
+    // In the order of the interface's slots.
     i.Members = {
         {"Open",
          K::Method,
          appOpen,
-         {In("FileName", T::BStr), Def("FileType", T::I4, TVariant(-1))},
+         {fileName, Def("FileType", T::I4, TVariant(-1))},
          T::Bool,
          "Value"},
         {"CalculateSpectrum", K::Method, appCalculateSpectrum, {}, T::Bool, "Value"},
         {"SaveAs",
          K::Method,
          appSaveAs,
-         {In("FileName", T::BStr), Opt("FileType", T::I4, TVariant(2))},
+         {fileName, Opt("FileType", T::I4, TVariant(2))},
          T::Bool,
          "Value"},
+        {"ReadSpectrumData",
+         K::Method,
+         appReadSpectrumData,
+         {fileName, In("Format", T::I4)},
+         T::Bool,
+         "Value"},
+        {"Minimize", K::Method, appMinimize, {}, T::Empty, ""},
+        {"Restore", K::Method, appRestore, {}, T::Empty, ""},
+        {"BringToFront", K::Method, appBringToFront, {}, T::Empty, ""},
+        {"WriteSpectrumData", K::Method, appWriteSpectrumData, {fileName}, T::Bool, "Param2"},
+        {"CopySpectrumData", K::Method, appCopySpectrumData, {}, T::Empty, ""},
+        {"Active", K::Get, appActive, {}, T::Bool, "Value"},
+        {"Hide", K::Method, appHide, {}, T::Empty, ""},
+        {"Show", K::Method, appShow, {}, T::Empty, ""},
+        {"FitSpectrum", K::Method, appFitSpectrum, {}, T::Bool, "Value"},
         {"DeleteSpectrumOnCalculate",
          K::GetPut,
          appDeleteSpectrumOnCalculate,
@@ -356,6 +534,7 @@ const pa::TInterfaceInfo& AppInterface() {
          "Value"},
         {"ShowMessages", K::GetPut, appShowMessages, {}, T::Bool, "Value"},
         {"LastMessage", K::Get, appLastMessage, {}, T::BStr, "Value"},
+        {"Maximize", K::Method, appMaximize, {}, T::Empty, ""},
         {"CalculateSpectrumFast", K::Method, appCalculateSpectrumFast, {}, T::Bool, "Value"},
         {"CalculatingSpectrum", K::Get, appCalculatingSpectrum, {}, T::Bool, "Value"},
         {"SpectrumChanged", K::GetPut, appSpectrumChanged, {}, T::Bool, "Value"},
@@ -366,20 +545,94 @@ const pa::TInterfaceInfo& AppInterface() {
          {In("Depth", T::R8)},
          T::Bool,
          "Value"},
+        {"Left", K::GetPut, appLeft, {}, T::I4, "Value"},
+        {"Width", K::GetPut, appWidth, {}, T::I4, "Value"},
+        {"Top", K::GetPut, appTop, {}, T::I4, "Value"},
+        {"Height", K::GetPut, appHeight, {}, T::I4, "Value"},
         {"Version", K::Get, appVersion, {}, T::BStr, "Value"},
+        {"CreateListOfCrSecs", K::Method, appCreateListOfCrSecs, {}, T::Empty, ""},
+        {"SaveThumbnailAs",
+         K::Method,
+         appSaveThumbnailAs,
+         {fileName, In("Width", T::I4)},
+         T::Empty,
+         ""},
         {"Standalone", K::Method, appStandalone, {}, T::Bool, "Value"},
+        {"BringToRear", K::Method, appBringToRear, {}, T::Empty, ""},
         {"OpenAs",
          K::Method,
          appOpenAs,
-         {In("FileName", T::BStr), Opt("FileType", T::I4, TVariant(-1))},
+         {fileName, Opt("FileType", T::I4, TVariant(-1))},
+         T::Bool,
+         "Value"},
+        {"LegendVisible", K::GetPut, appLegendVisible, {}, T::Bool, "Value"},
+        {"LegendOutsideOfChart", K::GetPut, appLegendOutsideOfChart, {}, T::Bool, "Value"},
+        {"TopAxisCaption", K::GetPut, appTopAxisCaption, {}, T::BStr, "Value"},
+        // Any value: one that is no stream fails inside the member's guard.
+        {"OpenStream",
+         K::Method,
+         appOpenStream,
+         {In("Stream", T::Variant), In("FileType", T::I4)},
          T::Bool,
          "Value"},
         {"IncidentIonEnergyIsZero", K::GetPut, appIncidentIonEnergyIsZero, {}, T::Bool, "Value"},
+        {"Visible", K::Get, appVisible, {}, T::Bool, "Value"},
         {"Reset", K::Method, appReset, {}, T::Empty, ""},
+        {"ToolbarVisible", K::GetPut, appToolbarVisible, {}, T::Bool, "Value"},
+        {"MenuVisible", K::GetPut, appMenuVisible, {}, T::Bool, "Value"},
+        {"StatusbarVisible", K::GetPut, appStatusbarVisible, {}, T::Bool, "Value"},
+        {"ControlsVisible", K::Put, appControlsVisible, {}, T::Bool, ""},
+        {"ResizeSpectrum",
+         K::Method,
+         appResizeSpectrum,
+         {In("NumChannels", T::I4), In("ResizeCalibration", T::Bool)},
+         T::Empty,
+         ""},
+        {"BorderStyle", K::GetPut, appBorderStyle, {}, T::I4, "Value"},
         {"OLEUser", K::GetPut, appOLEUser, {}, T::BStr, "Value"},
         {"SRIMDirectory", K::GetPut, appSRIMDirectory, {}, T::BStr, "Value"},
+        {"CalculatePileup", K::Method, appCalculatePileup, {}, T::Bool, "Value"},
+        {"CalculateDualScatteringBackground",
+         K::Method,
+         appCalculateDualScatteringBackground,
+         {In("AddToSpectrum", T::Bool)},
+         T::Bool,
+         "Value"},
+        {"CloseButtonEnabled", K::Put, appCloseButtonEnabled, {}, T::Bool, ""},
+        {"TargetOutItemVisible", K::GetPut, appTargetOutItemVisible, {}, T::Bool, "Value"},
+        {"OpenMemory",
+         K::Method,
+         appOpenMemory,
+         {In("S", T::BStr), In("FileType", T::I4)},
+         T::Bool,
+         "Value"},
+        {"SaveMemory",
+         K::Method,
+         appSaveMemory,
+         {{"WS", T::BStr, TParamDir::Out, false, {}}},
+         T::Bool,
+         "Value"},
+        {"Copy", K::Method, appCopy, {In("App1", T::Dispatch)}, T::Bool, "Value"},
         {"Priority", K::GetPut, appPriority, {}, T::UI4, "Value"},
+        {"CalculateSpectrumFromTargets",
+         K::Method,
+         appCalculateSpectrumFromTargets,
+         {In("V", T::Variant)},
+         T::Bool,
+         "Value"},
+        {"CalculateSpectrumFromTargetsFast",
+         K::Method,
+         appCalculateSpectrumFromTargetsFast,
+         {In("V", T::Variant)},
+         T::Bool,
+         "Value"},
         {"SimulationMode", K::GetPut, appSimulationMode, {}, T::I4, "Value"},
+        {"GetThumbnailAsVariant",
+         K::Method,
+         appGetThumbnailAsVariant,
+         {In("Width", T::I4)},
+         T::Variant,
+         "V"},
     };
     return i;
   }();

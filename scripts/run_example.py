@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the shipped example through the main program's automation server:
 creates "Zorvik.App", claims the process, opens the example, simulates it,
-prints the chi-square of the fit regions, saves the document with its
-spectra and releases the objects, which ends the server.
+writes the spectrum data file and the chart as a PNG picture, prints the
+chi-square of the fit regions, saves the document with its spectra and
+releases the objects, which ends the server.
 
   run_example.py <example.xzvk> <output folder>
 
@@ -14,6 +15,8 @@ import sys
 import zorvik_automation as za
 
 CLIENT = "run-example"
+# Width of the chart's picture in pixels (at most the width of the chart).
+PICTURE_WIDTH = 800
 
 
 def claim():
@@ -43,8 +46,24 @@ def main(argv):
     if not app.CalculateSpectrum():
         print(app.LastMessage)
         return 1
+    stem = os.path.join(out_dir, os.path.splitext(os.path.basename(example))[0])
+    data = stem + "-simulated.dat"
+    if not app.WriteSpectrumData(data):
+        print(app.LastMessage, file=sys.stderr)
+        return 1
+    print("wrote %s" % data)
+    # The hidden window sized so that its chart is wider than the picture.
+    app.Width, app.Height = PICTURE_WIDTH + 300, 650
+    thumbnail = app.GetThumbnailAsVariant(PICTURE_WIDTH)
+    if thumbnail is None:
+        print("run-example: the chart gave no picture", file=sys.stderr)
+        return 1
+    picture = stem + "-chart.png"
+    with open(picture, "wb") as f:
+        f.write(za.bmp_to_png(thumbnail))
+    print("wrote %s" % picture)
     print("Fit.Chi2 %.6g" % fit.Chi2())
-    saved = os.path.join(out_dir, os.path.splitext(os.path.basename(example))[0] + "-simulated.xzvk")
+    saved = stem + "-simulated.xzvk"
     if not app.SaveAs(saved):
         print(app.LastMessage, file=sys.stderr)
         return 1

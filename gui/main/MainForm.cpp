@@ -800,6 +800,12 @@ bool TMainForm::AskSaveChanges(bool Forced) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
+  // Without its close button the window ignores the window manager's close;
+  // File > Exit still closes it.
+  if (!FCloseButtonEnabled && Event->spontaneous()) {
+    Event->ignore();
+    return;
+  }
   // A running engine uses the model: it is stopped first and the window
   // closes after the run.
   if (Busy()) {

@@ -337,4 +337,9 @@ bool FriendlyMenuNameClick(TMainForm& Form, const std::string& Text) {
   return true;
 }
 
+bool ReadSpectrumDataFile(TMainForm& Form, const std::string& FileName, int Format) {
+  TImportHolder* holder = ImportOf(Form);
+  return holder && holder->Import.ReadDataFile(FileName, Format);
+}
+
 }  // namespace zorvik::gui

@@ -14,6 +14,11 @@ class TMainForm;
 // the menus exist.
 void ConnectWindowCommands(TMainForm& Form);
 
+// Reads a spectrum file of Format (a TSpectrumDataFormat) through the
+// document's import, as the File > Read spectrum data items do without the
+// file dialog; false when the window has no import or the read failed.
+bool ReadSpectrumDataFile(TMainForm& Form, const std::string& FileName, int Format);
+
 // WM_MENUNAMECLICK: opens the dialog (and page) whose menu path Text is;
 // false for a text that is no known path (nothing happens then).
 bool FriendlyMenuNameClick(TMainForm& Form, const std::string& Text);

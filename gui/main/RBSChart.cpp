@@ -752,6 +752,7 @@ void TRBSChart::MakeListOfElements(int& TotalNumber, std::vector<int>& ElementZL
 
 void TRBSChart::DrawEnergyAxis(int Z) {
   if (!FEnergyTicker) return;
+  xAxis2->setLabel(QString::fromStdString(EnergyAxisCaption));
   xAxis2->setScaleType(xAxis->scaleType());
   xAxis2->setRange(xAxis->range());
   FEnergyLabels.clear();

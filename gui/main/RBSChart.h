@@ -236,7 +236,8 @@ class TRBSChart : public QCustomPlot {
   // The tick clock (ms) of the hint, replaceable for tests.
   static std::function<std::uint32_t()> TickCount;
 
-  const std::string EnergyAxisCaption = "Energy [keV]";
+  // The top axis's caption; DrawTopAxis shows a new one.
+  std::string EnergyAxisCaption = "Energy [keV]";
 
   TExpSeries* ExpSeries = nullptr;
   TSimSeries* ExpSmoothSeries = nullptr;

@@ -35,9 +35,10 @@ import struct
 import subprocess
 import time
 import xml.etree.ElementTree as ET
+import zlib
 
 __all__ = ["create", "AutoObject", "AutomationError", "SafeArray", "Variant", "NULL",
-           "START_TIMEOUT", "SYSTEM_SETTINGS_FILE"]
+           "START_TIMEOUT", "SYSTEM_SETTINGS_FILE", "array_bytes", "bmp_to_png"]
 
 # Settings file of all users (the C++ programs take it from their install prefix).
 SYSTEM_SETTINGS_FILE = "/usr/local/etc/zorvik/settings.xml"
@@ -277,6 +278,57 @@ def _decode(j):
     if vt == "bstr":
         return str(j["v"])
     raise AutomationError(-2147352571, "", "Type mismatch.")
+
+
+# ---------------------------------------------------------------- pictures
+
+def array_bytes(value):
+    """The bytes of a byte array (such as a thumbnail) or of a stream."""
+    if isinstance(value, (bytes, bytearray)):
+        return bytes(value)
+    if isinstance(value, SafeArray) and value.dimensions == 1:
+        return bytes(int(b) & 0xFF for b in value.data)
+    raise ValueError("not a byte array")
+
+
+def bmp_to_png(bmp):
+    """A PNG file (RGB, 8 bits per channel) of an uncompressed BMP file of
+    24 or 32 bits per pixel, as the thumbnails of the main program are."""
+    bmp = array_bytes(bmp)
+    if len(bmp) < 54 or bmp[:2] != b"BM":
+        raise ValueError("not a BMP file")
+    offset = struct.unpack_from("<I", bmp, 10)[0]
+    width, height, _, bits, compression = struct.unpack_from("<iiHHI", bmp, 18)
+    if bits not in (24, 32) or compression not in (0, 3) or width <= 0 or height == 0:
+        raise ValueError("unsupported BMP file")
+    # Colour masks of 32-bit pixels (bit fields), else blue, green, red.
+    masks = (0x00FF0000, 0x0000FF00, 0x000000FF)
+    if bits == 32 and compression == 3:
+        # Right after the 40 bytes of the basic header, also inside a longer one.
+        masks = struct.unpack_from("<III", bmp, 54)
+    shifts = [(m & -m).bit_length() - 1 if m else 0 for m in masks]
+    stride = (width * bits // 8 + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        src = y if height < 0 else abs(height) - 1 - y
+        start = offset + src * stride
+        row = bytearray(b"\0")  # filter type none
+        for x in range(width):
+            if bits == 24:
+                b, g, r = bmp[start + 3 * x:start + 3 * x + 3]
+            else:
+                v = struct.unpack_from("<I", bmp, start + 4 * x)[0]
+                r, g, b = ((v & m) >> s for m, s in zip(masks, shifts))
+            row += bytes((r, g, b))
+        rows.append(bytes(row))
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, abs(height), 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
 
 # ---------------------------------------------------------------- the runtime folder

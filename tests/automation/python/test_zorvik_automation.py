@@ -188,3 +188,54 @@ class ClientTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+PROGRAM = os.environ.get("ZORVIK_PROGRAM")
+
+
+@unittest.skipUnless(PROGRAM, "ZORVIK_PROGRAM names no main program")
+class ZorvikAppTest(ClientTest):
+    """The main program spawned as a hidden server, as a user's script drives it."""
+
+    def setUp(self):
+        super().setUp()
+        self.assertEqual(subprocess.call([PROGRAM, "-RegServerPerUser"]), 0)
+        self.timeout = za.START_TIMEOUT
+        za.START_TIMEOUT = 120.0  # a loaded machine starts the program slowly
+
+    def tearDown(self):
+        za.START_TIMEOUT = self.timeout
+        super().tearDown()
+
+    def test_the_window_members_read_back_what_was_put(self):
+        app = za.create("Zorvik.App")
+        self.objects.append(app)
+        self.assertEqual(app.OLEUser, "")
+        self.assertFalse(app.Visible)
+        for member, value in [("Left", 100), ("Top", 50), ("Width", 900), ("Height", 620),
+                              ("LegendVisible", False), ("LegendOutsideOfChart", True),
+                              ("TopAxisCaption", "Energie [keV]"), ("ToolbarVisible", False),
+                              ("MenuVisible", False), ("StatusbarVisible", False),
+                              ("TargetOutItemVisible", True), ("BorderStyle", 1)]:
+            setattr(app, member, value)
+            self.assertEqual(getattr(app, member), value, member)
+        app.BorderStyle = 2
+        self.assertEqual(app.BorderStyle, 1, "2 is no frame style")
+        app.ControlsVisible = True
+        self.assertEqual([app.ToolbarVisible, app.MenuVisible, app.StatusbarVisible],
+                         [True, True, True])
+        with self.assertRaises(za.AutomationError) as e:
+            app.ControlsVisible
+        self.assertEqual(e.exception.description, "Member not found.")
+        self.assertFalse(app.Visible, "the puts do not show the window")
+        app.Show()
+        self.assertTrue(app.Visible)
+        app.Hide()
+        self.assertFalse(app.Visible)
+
+    def test_the_chart_as_png(self):
+        app = za.create("Zorvik.App")
+        self.objects.append(app)
+        png = za.bmp_to_png(app.GetThumbnailAsVariant(300))
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(int.from_bytes(png[16:20], "big"), 300)
