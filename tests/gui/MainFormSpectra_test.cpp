@@ -40,12 +40,14 @@
 #include "gui/main/PrintWhatForm.h"
 #include "gui/main/RBSChart.h"
 #include "gui/main/ResizeForm.h"
+#include "gui/main/SmoothForm.h"
 #include "gui/main/SpectrumOutput.h"
 #include "gui/main/SpectrumSeries.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
+#include "simulation/PIGEList.h"
 #include "simulation/Pileup.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
@@ -232,6 +234,25 @@ TEST_F(MainFormSpectraTest, ResizeRebinsTheMeasuredSpectrumAndWhatDependsOnItsCh
   }
 }
 
+TEST_F(MainFormSpectraTest, ResizeSimulatesAgainWithTheNewCalibrationWithoutAutoScaling) {
+  ASSERT_TRUE(Form->OpenZVKFile(kExample, -1));
+  ASSERT_TRUE(Form->SimulateSpectrum());
+  const int points = Chart().ExpSeries->Count();
+  const int simulated = Chart().SimSeries->Count();
+  ASSERT_GT(simulated, 100);
+  Chart().SetXMinMax(100, 900);
+  ASSERT_TRUE(Form->AutoScaling());
+  Form->ResizeSpectrum(points / 2, true);
+  EXPECT_TRUE(Presenter.Boxes().empty()) << BoxTexts()[0];
+  EXPECT_EQ(Chart().ExpSeries->Count(), points / 2);
+  // Twice the energy per channel: the simulated spectrum ends at about half the channel.
+  EXPECT_NEAR(Chart().SimSeries->Count(), simulated / 2.0, 0.02 * simulated);
+  EXPECT_TRUE(Form->AutoScaling()) << "restored";
+  EXPECT_DOUBLE_EQ(Chart().xAxis->range().lower, 100 * (points / 2) / static_cast<double>(points));
+  EXPECT_DOUBLE_EQ(Chart().xAxis->range().upper, 900 * (points / 2) / static_cast<double>(points));
+  EXPECT_FALSE(DataSaved);
+}
+
 TEST_F(MainFormSpectraTest, ResizeLeavesASpectrumWithCountsNoIntegerHolds) {
   for (double bad : {std::nan(""), 1e12, -1e12}) {
     std::vector<double> old(600, 5.0);
@@ -392,6 +413,16 @@ TEST_F(MainFormSpectraTest, SmoothingChangesReplaceAndShowTheSmoothedSpectrum) {
   for (int i = 0; i < 300; i += 37)
     EXPECT_DOUBLE_EQ(Chart().ExpSmoothSeries->Counts(i), expected->Get_Data(i)) << i;
   EXPECT_TRUE(Form->ShowSmoothedSpectrumItem->isEnabled());
+  // Bit 1: the smoothed spectrum is shown as the smoothing window's box says.
+  TSmoothForm& window = GetSmoothForm(Form.get());
+  for (bool shown : {true, false}) {
+    window.ShowSmoothedSpectrumCheck->setChecked(shown);
+    Form->ProcessChange({WM_SMOOTHCHANGE, 1, &window, {}});
+    EXPECT_EQ(Chart().ExpSmoothSeries->Active(), shown);
+    EXPECT_EQ(Form->ShowSmoothedSpectrumItem->isChecked(), shown);
+  }
+  delete SmoothForm;
+  SmoothForm = nullptr;
 }
 
 // ---------------------------------------------------------------- data file
@@ -530,6 +561,19 @@ TEST_F(MainFormSpectraTest, CopyDataPutsTheCountsOfChannelsFromOneOnTheClipboard
   EXPECT_EQ(comma[2], "3\t12,5\t3");
   EXPECT_EQ(comma[3], "4\t7\t0");
   EXPECT_EQ(Form->StatusBarPanel(0)->text(), "Ready");
+
+  // Gamma lines: energy and counts per line; the page is the text's picture.
+  Form->SetSimulationMode(1);
+  ::PIGEList->AddCounts(1778.9, 250);
+  ::PIGEList->AddCounts(843.76, 12.5);
+  Form->UpdatePIGEMemo();
+  Form->EditCopyDataClick();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1778,9\t250\r\n843,76\t12,5\r\n");
+  Form->EditCopyPageClick();
+  const QMimeData* page = QApplication::clipboard()->mimeData();
+  EXPECT_TRUE(page->hasImage());
+  EXPECT_FALSE(page->hasFormat("application/pdf"));
+  Form->SetSimulationMode(0);
 }
 
 TEST_F(MainFormSpectraTest, CopyPutsThePageAsImageAndPdfWithAWhiteBackground) {
