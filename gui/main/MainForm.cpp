@@ -280,6 +280,7 @@ TMainForm::TMainForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   BuildToolBar();
   BuildStatusBar();
   ConnectWindowCommands(*this);
+  ConnectSpectrumCommands();
 
   // 2. Esc aborts a calculation.
   AbortCalculationItem->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -861,6 +862,10 @@ void TMainForm::ProcessChange(const TMessage& Msg) {
     FriendlyMenuNameClick(*this, Msg.Text);
     return;
   }
+  // The messages that run commands.
+  if (Msg.Msg == WM_FITPERFORM) return PerformFit(Msg);
+  if (Msg.Msg == WM_PILEUPCALCULATE) return DoPileup(Msg);
+  if (Msg.Msg == WM_SMOOTHCHANGE) return SmoothChange(Msg);
   const TChangeEffects e = ChangeEffects(Msg);
   if (Busy() && e.FreesDataInUse()) {
     // The run's data stay until it has ended.

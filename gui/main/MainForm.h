@@ -37,6 +37,7 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class QPrinter;
 class QStackedLayout;
 class QStatusBar;
 class QToolBar;
@@ -149,6 +150,38 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   bool SimulateSpectrumFromTargets(const TTargetsArray& V);
   bool SimulateSpectrumFromTargetsSafe(const TTargetsArray& V);
 
+  // --- Fit, pile-up, smoothing and resize (MainFormFit.cpp, MainFormPileup.cpp)
+  // Calculate > Fit spectrum...: shows the fit window.
+  void CalculateFitClick();
+  // The fit with the fit window's settings, then the final simulation on
+  // every path; false when the fit failed, the input is invalid or a fit
+  // already runs (which goes on undisturbed).
+  bool FitSpectrum();
+  // WM_FITPERFORM, WM_PILEUPCALCULATE and WM_SMOOTHCHANGE.
+  void PerformFit(const TMessage& Msg);
+  void DoPileup(const TMessage& Msg);
+  void SmoothChange(const TMessage& Msg);
+  // The pile-up of the simulated spectrum; false when an exception occurred.
+  bool CalculatePileup();
+  // The pile-up contained in the measured spectrum, shown as the pile-up series.
+  void CalculatePileupExp();
+  // The measured spectrum minus the pile-up series, which is hidden.
+  void SubtractPileup();
+  void ToolsResizeSpectrumClick();
+  // The measured spectrum re-binned onto NumChannels channels (1..8193;
+  // anything else does nothing), with the calibration, axes, regions and
+  // tool windows following when asked.
+  void ResizeSpectrum(int NumChannels, bool ResizeCalibration);
+
+  // --- Spectrum output (MainFormSpectrumFiles.cpp)
+  bool WriteDataFile(const std::string& FileName, bool WriteChannelNumbers, bool WriteEnergies,
+                     bool WriteExpData, bool WriteExpSmoothData, bool WriteSimData,
+                     bool WriteElementData, bool WritePileupData);
+  void FileWriteDataClick();
+  void EditCopyDataClick();
+  void EditCopyPageClick();
+  void FilePrintClick();
+
   // --- Shown spectra and their menu items
   void SetExpSpectrumActive(bool Value);
   void SetSimSpectrumActive(bool Value);
@@ -246,6 +279,10 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   // The document for a writer, with the chart's spectra and look.
   TIDFParameters DocumentToWrite(TListOfSpectra& Spectra, TSpectrumGraphic& Graphic) const;
   void RunEnded();
+  // The actions of the fit, pile-up, resize and output commands.
+  void ConnectSpectrumCommands();
+  void PrintConditions(QPrinter& Printer);
+  void PrintGraph(QPrinter& Printer);
   TLockWaitHooks LockWaitHooks();
   void FormShow();
 

@@ -217,6 +217,9 @@ class TRBSChart : public QCustomPlot {
   bool ExpSmoothSeriesExists() const { return ExpSmoothSeries && ExpSmoothSeries->Count() > 1; }
   bool SimSeriesExists() const { return SimSeries && SimSeries->Count() > 1; }
 
+  // The brush of the chart's background.
+  QBrush BackgroundBrush() const { return mBackgroundBrush; }
+
   bool LegendOutsideOfChart() const { return FLegendOutside; }
   void SetLegendOutsideOfChart(bool Value);
 

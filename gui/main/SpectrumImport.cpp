@@ -118,19 +118,6 @@ void CalculateSmoothedData(const TSpectrum* Spectrum, std::unique_ptr<TSpectrum>
 
 namespace {
 
-// The status text of a command, cleared on every path out of it.
-class TStatusText {
- public:
-  explicit TStatusText(const char* Text) {
-    if (::Status) ::Status->Show(Text);
-  }
-  ~TStatusText() {
-    if (::Status) ::Status->Show("");
-  }
-  TStatusText(const TStatusText&) = delete;
-  TStatusText& operator=(const TStatusText&) = delete;
-};
-
 constexpr char ReadingText[] = "Reading spectrum data file...";
 
 void ReadFileError(const std::string& FileName) {

@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "core/Status.h"
+
 namespace zorvik::gui {
 
 void TWaitCursor::Begin() {
@@ -15,6 +17,14 @@ void TWaitCursor::End() {
   if (!FActive) return;
   QGuiApplication::restoreOverrideCursor();
   FActive = false;
+}
+
+TStatusText::TStatusText(const char* Text) {
+  if (::Status) ::Status->Show(Text);
+}
+
+TStatusText::~TStatusText() {
+  if (::Status) ::Status->Show("");
 }
 
 }  // namespace zorvik::gui

@@ -1,7 +1,8 @@
 #pragma once
 // The hourglass of a long command: shown from Begin (or construction) to
 // End (or destruction), so that every path out of the command restores the
-// cursor. Holders nest; each restores only its own.
+// cursor. Holders nest; each restores only its own. The status text of a
+// command, likewise cleared on every path out of it.
 
 namespace zorvik::gui {
 
@@ -21,6 +22,14 @@ class TWaitCursor {
 
  private:
   bool FActive = false;
+};
+
+class TStatusText {
+ public:
+  explicit TStatusText(const char* Text);
+  ~TStatusText();
+  TStatusText(const TStatusText&) = delete;
+  TStatusText& operator=(const TStatusText&) = delete;
 };
 
 }  // namespace zorvik::gui

@@ -212,20 +212,17 @@ const char* const kOtherCommands[] = {
     "Help > Home page", "Help > IBANDL cross-sections", "Help > Mott cross-sections",
     // the simulate commands
     "Reactions", "Calculate > Calculate spectrum", "Calculate > Calculate spectrum fast",
-    "Tools > Check input", "Options > Create list of cross-sections"};
+    "Tools > Check input", "Options > Create list of cross-sections",
+    // the fit, resize and output commands
+    "Calculate > Fit spectrum...", "Tools > Resize experimental spectrum...",
+    "File > Write spectrum data...", "File > Print...", "Edit > Copy data", "Edit > Copy page"};
 // Commands whose windows or runs do not exist yet: disabled.
-const char* const kWaiting[] = {"File > Write spectrum data...",
-                                "File > Print...",
-                                "Edit > Copy data",
-                                "Edit > Copy page",
-                                "Calculate > Fit spectrum...",
-                                "Calculate > Density...",
+const char* const kWaiting[] = {"Calculate > Density...",
                                 "Tools > Data reader...",
                                 "Tools > Integrate spectrum...",
                                 "Tools > Nearest elements...",
                                 "Tools > Smoothed experimental spectrum...",
                                 "Tools > \u03a7\u00b2 evaluation...",
-                                "Tools > Resize experimental spectrum...",
                                 "Plot > x-Axis...",
                                 "Plot > y-Axis...",
                                 "Plot > Spectrum...",

@@ -1,0 +1,110 @@
+// The fit of the measured spectrum from the fit window: the settings are
+// read from the window, the fit runs on the global model, and the chart
+// shows the final simulation with the fitted values on every path.
+
+#include <QAction>
+#include <QApplication>
+#include <exception>
+#include <string>
+
+#include "core/MessageDlgX.h"
+#include "gui/main/ChangeHub.h"
+#include "gui/main/DialogMakers.h"
+#include "gui/main/MainForm.h"
+#include "gui/main/Messages.h"
+#include "gui/main/RBSChart.h"
+#include "gui/main/SpectrumSeries.h"
+#include "gui/main/WaitCursor.h"
+#include "gui/main/ZorvikForm.h"
+#include "simulation/Fit.h"
+#include "simulation/Globals.h"
+#include "simulation/Regions.h"
+#include "simulation/Spectrum.h"
+
+namespace zorvik::gui {
+
+namespace {
+
+// The fit window created at start-up; null without one.
+IFitSettings* FitSettings() { return dynamic_cast<IFitSettings*>(AppForm("FitForm")); }
+
+}  // namespace
+
+void TMainForm::CalculateFitClick() {
+  IFitSettings* settings = FitSettings();
+  if (!settings) return;
+  TZorvikForm& w = settings->Form();
+  w.show();
+  w.raise();
+  w.activateWindow();
+}
+
+bool TMainForm::FitSpectrum() {
+  // 1. A fit started while one runs leaves the running one alone.
+  if (FittingSpectrum) return false;
+  IFitSettings* settings = FitSettings();
+  if (Busy() || !settings || !MessageDlgX || !::Regions) return false;
+  // 2., 3.
+  if (!ReactionsChoosen) ReactionsMenuClick();
+  if (SimulateInputError()) return false;
+  bool failed = true;
+  std::string message;
+  {
+    // 4.
+    FittingSpectrum = true;
+    UpdateCommandStates();
+    TWaitCursor cursor(true);
+    TSpectrum spectrum;
+    SeriesToSpectrum(FRBSChart->ExpSeries, &spectrum);
+    // 5.
+    try {
+      double chi2 = 0;
+      Fit(settings->CalibChecked(), settings->NdOChecked(), settings->RoughnessChecked(),
+          settings->CompositionChecked(), settings->LayerNr(), ::Regions->Chi2Evaluation, spectrum,
+          settings->MaxIterations(), settings->MaxError(), settings->ShowErrorChecked(), 0, chi2,
+          failed, message);
+    } catch (const std::exception& e) {
+      failed = true;
+      message = e.what();
+    } catch (...) {
+      failed = true;
+      message = "An unknown problem occured while fitting the spectrum.";
+    }
+    // 6.
+    FittingSpectrum = false;
+  }
+  SimulateSpectrum();
+  if (failed) MessageDlgX->ShowWarning("Fit failed", message);
+  RunEnded();
+  // 7.
+  return !failed;
+}
+
+void TMainForm::PerformFit(const TMessage&) {
+  FitSpectrum();
+  QApplication::beep();
+  IFitSettings* settings = FitSettings();
+  if (!settings) return;
+  if (settings->CalibChecked()) SendMessageSetupChange(4);
+  if (settings->NdOChecked()) SendMessageSetupChange(0);
+  if (settings->CompositionChecked() || settings->RoughnessChecked()) SendMessageTargetChange(0);
+}
+
+void TMainForm::ConnectSpectrumCommands() {
+  const auto wire = [this](const char* Path, auto Run) {
+    QAction* a = MenuAction(Path);
+    if (!a) return;
+    connect(a, &QAction::triggered, this, [this, Run] {
+      if (!Busy()) (this->*Run)();
+    });
+    GuardWhileBusy(a);
+  };
+  wire("Calculate > Fit spectrum...", &TMainForm::CalculateFitClick);
+  wire("Tools > Resize experimental spectrum...", &TMainForm::ToolsResizeSpectrumClick);
+  wire("File > Write spectrum data...", &TMainForm::FileWriteDataClick);
+  wire("File > Print...", &TMainForm::FilePrintClick);
+  wire("Edit > Copy data", &TMainForm::EditCopyDataClick);
+  wire("Edit > Copy page", &TMainForm::EditCopyPageClick);
+}
+
+}  // namespace zorvik::gui
