@@ -148,6 +148,10 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void CheckInputClick();
   bool SimulateSpectrumFromTargets(const TTargetsArray& V);
   bool SimulateSpectrumFromTargetsSafe(const TTargetsArray& V);
+  // The dual-scattering background of the current model into its series;
+  // AddToSpectrum adds it to the simulated series too. False when the
+  // engine failed or the input is invalid.
+  bool CalculateDSBackground(bool AddToSpectrum);
 
   // --- Shown spectra and their menu items
   void SetExpSpectrumActive(bool Value);
