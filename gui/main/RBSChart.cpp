@@ -102,7 +102,7 @@ void TSpectrumSeries::SetPoints(const std::vector<double>& Counts) {
 
 void TSpectrumSeries::AddPoint(double Counts) {
   data()->add(QCPGraphData(Count(), Counts));
-  if (Count() == 1) UpdateLegend();
+  if (Count() == 2) UpdateLegend();
 }
 
 void TSpectrumSeries::ClearPoints() {
@@ -132,8 +132,9 @@ void TSpectrumSeries::SetShowInLegend(bool Value) {
 
 void TSpectrumSeries::UpdateLegend() {
   if (!parentPlot() || !parentPlot()->legend) return;
-  // A series without points has nothing to name.
-  const bool show = FShowInLegend && visible() && !name().isEmpty() && Count() > 0;
+  // A series without data (no point, or the single point of an empty
+  // spectrum) has nothing to name.
+  const bool show = FShowInLegend && visible() && !name().isEmpty() && Count() > 1;
   if (show)
     addToLegend();
   else

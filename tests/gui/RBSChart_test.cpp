@@ -263,8 +263,8 @@ TEST_F(RBSChartTest, EnergyLabelsThinOutOnANarrowChartAndEmptySeriesStayOutOfThe
   Chart->replot();
   EXPECT_EQ(Chart->xAxis2->tickVector().size(), static_cast<int>(Chart->EnergyLabels().size()));
 
-  // A shown series enters the legend with its first point and leaves it
-  // when emptied.
+  // A shown series enters the legend with its data and leaves it when
+  // emptied.
   Chart->SimSeries->SetSpectrumName("Simulated");
   Chart->PileupSeries->SetSpectrumName("Pile-up");
   Chart->PileupSeries->SetActive(true);
@@ -274,7 +274,10 @@ TEST_F(RBSChartTest, EnergyLabelsThinOutOnANarrowChartAndEmptySeriesStayOutOfThe
   EXPECT_TRUE(Chart->legend->hasItemWithPlottable(Chart->SimSeries));
   Chart->SimSeries->ClearPoints();
   EXPECT_FALSE(Chart->legend->hasItemWithPlottable(Chart->SimSeries));
+  // The one point of an empty spectrum is no data either.
   Chart->SimSeries->AddPoint(4);
+  EXPECT_FALSE(Chart->legend->hasItemWithPlottable(Chart->SimSeries));
+  Chart->SimSeries->AddPoint(5);
   EXPECT_TRUE(Chart->legend->hasItemWithPlottable(Chart->SimSeries));
 }
 

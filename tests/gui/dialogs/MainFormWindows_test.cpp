@@ -481,6 +481,7 @@ TEST_F(MainFormWindowsTest, ToolWindowsFollowTheSpectraAndTheChiSquarePanelOpens
   EXPECT_EQ(DataReaderForm->RBSChart, &chart);
   const int spectra = DataReaderForm->SpectrumCombo->count();
   ASSERT_GE(spectra, 1);
+  zorvik::test::SaveScreenshot(*DataReaderForm, "DataReaderFromTheMenu");
   Form->ShowExpSpectrumItem->trigger();
   EXPECT_FALSE(chart.ExpSeries->Active());
   EXPECT_EQ(DataReaderForm->SpectrumCombo->count(), spectra - 1);
@@ -511,6 +512,7 @@ TEST_F(MainFormWindowsTest, ToolWindowsFollowTheSpectraAndTheChiSquarePanelOpens
       (TShown{"\u03a7\u00b2 evaluation", false, ""}));
   // The chi-square window refreshes on a chi-square change from elsewhere.
   ASSERT_NE(Chi2Form, nullptr);
+  zorvik::test::SaveScreenshot(*Chi2Form, "Chi2FormFromTheStatusBar");
   Regions->SetNumRegions(3);
   SendMessageChi2Change(nullptr, 1);
   QCoreApplication::sendPostedEvents(MainForm);
