@@ -366,6 +366,9 @@ void WireToolWindows(TMainForm& Form) {
   Wire(Form, "Plot > Legend...", [form, chart] {
     if (chart->ClickLegend(true)) form->UpdateSpectrumForms();
   });
+  // A double click on the legend: the chart's own handler runs first.
+  QObject::connect(chart, &QCustomPlot::legendDoubleClick, form,
+                   [form] { form->UpdateSpectrumForms(); });
 }
 
 }  // namespace

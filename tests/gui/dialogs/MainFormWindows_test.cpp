@@ -482,6 +482,23 @@ TEST_F(MainFormWindowsTest, ToolWindowsFollowTheSpectraAndTheChiSquarePanelOpens
   const int spectra = DataReaderForm->SpectrumCombo->count();
   ASSERT_GE(spectra, 1);
   zorvik::test::SaveScreenshot(*DataReaderForm, "DataReaderFromTheMenu");
+  // A legend text changed through Plot > Legend... or a double click on the
+  // legend reaches the window.
+  std::string legend;
+  SetChartDialogHook([&legend](TZorvikForm& D) {
+    auto* l = dynamic_cast<TLegendDialog*>(&D);
+    if (!l) return;
+    l->ExpLegendEdit->setText(QString::fromStdString(legend));
+    QTimer::singleShot(0, l->OKButton, [l] { l->OKButton->click(); });
+  });
+  legend = "Gold on silicon";
+  Form->MenuAction("Plot > Legend...")->trigger();
+  EXPECT_EQ(DataReaderForm->SpectrumCombo->itemText(0).toStdString(), legend);
+  legend = "Au on Si";
+  chart.replot();
+  QTest::mouseDClick(&chart, Qt::LeftButton, {}, chart.legend->outerRect().center());
+  EXPECT_EQ(DataReaderForm->SpectrumCombo->itemText(0).toStdString(), legend);
+  SetChartDialogHook(nullptr);
   Form->ShowExpSpectrumItem->trigger();
   EXPECT_FALSE(chart.ExpSeries->Active());
   EXPECT_EQ(DataReaderForm->SpectrumCombo->count(), spectra - 1);
