@@ -86,12 +86,18 @@ void TReactInput::SetPositions() {
   CheckBox->setGeometry(4, 6, 600, 16);
   Name2Label->move(4, 30);
   Name2Label->adjustSize();
-  EMinLabel->move(4, 54);
+  // The energy window's labels and edits on one line: each edit after its
+  // label, however wide the font makes the label.
+  constexpr int top = 51, height = 23, gap = 6;
+  // Room for an energy of 3 decimals in exponent form ("1.000E+06").
+  const int editWidth = std::max(90, EMinEdit->fontMetrics().horizontalAdvance("8.888E+088") + 12);
   EMinLabel->adjustSize();
-  EMinEdit->setGeometry(124, 51, 90, 23);
-  EMaxLabel->move(264, 54);
   EMaxLabel->adjustSize();
-  EMaxEdit->setGeometry(374, 51, 90, 23);
+  const auto centred = [](const QLabel* L) { return top + (height - L->height()) / 2; };
+  EMinLabel->move(4, centred(EMinLabel));
+  EMinEdit->setGeometry(std::max(124, EMinLabel->geometry().right() + gap), top, editWidth, height);
+  EMaxLabel->move(std::max(264, EMinEdit->geometry().right() + 4 * gap), centred(EMaxLabel));
+  EMaxEdit->setGeometry(std::max(374, EMaxLabel->geometry().right() + gap), top, editWidth, height);
   resize(width(), ReactRowHeight);
 }
 
@@ -113,6 +119,7 @@ void TReactInput::SetWidth(int Value) {
     w = std::max(w, parentWidget()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   w = std::max(w, 2 * CheckBox->x() + CheckBox->width());
   w = std::max(w, 2 * Name2Label->x() + Name2Label->width());
+  w = std::max(w, EMaxEdit->geometry().right() + 1 + Name2Label->x());
   resize(w, ReactRowHeight);
 }
 

@@ -64,6 +64,10 @@ std::string TargetCaption(TTargetType Kind) {
   return captions[static_cast<std::size_t>(KindIndex(Kind))];
 }
 
+std::string TargetWindowCaption(TTargetType Kind) {
+  return Kind == ttTarget ? "Creation of a Target" : TargetCaption(Kind);
+}
+
 std::string TargetSummaryCaption(TTargetType Kind) {
   static const std::array<const char*, 4> captions{"Target Summary", "Foil Summary",
                                                    "Window Summary", "TargetOut Summary"};

@@ -20,8 +20,10 @@
 namespace zorvik::gui {
 
 // --- Texts of the kinds
-std::string TargetWord(TTargetType Kind);            // "target", "foil", "window", "targetout"
-std::string TargetCaption(TTargetType Kind);         // "Target", "Foil", "Window", "Targetout"
+std::string TargetWord(TTargetType Kind);     // "target", "foil", "window", "targetout"
+std::string TargetCaption(TTargetType Kind);  // "Target", "Foil", "Window", "Targetout"
+// The editor window's title: "Creation of a Target" for the target, else the caption.
+std::string TargetWindowCaption(TTargetType Kind);
 std::string TargetSummaryCaption(TTargetType Kind);  // "Target Summary", ...
 std::string TargetDefaultFileExt(TTargetType Kind);  // "x" + the word
 // The stack of the kind: the global Target, Foil, Window or TargetOut at

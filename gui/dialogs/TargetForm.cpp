@@ -136,9 +136,8 @@ bool TElementInput::Visible() const { return ElementNameEdit->isVisible(); }
 // The editor
 
 TTargetForm::TTargetForm(TTargetType AKind, QWidget* AOwner) : TZorvikForm(AOwner), Editor(AKind) {
-  const QString caption = Q(TargetCaption(AKind));
-  setObjectName(caption + "Form");
-  setWindowTitle(caption);
+  setObjectName(Q(TargetCaption(AKind)) + "Form");
+  setWindowTitle(Q(TargetWindowCaption(AKind)));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   DefaultFileExt = TargetDefaultFileExt(AKind);
 

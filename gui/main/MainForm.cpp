@@ -44,7 +44,9 @@
 #include "gui/main/Preferences.h"
 #include "gui/main/PreferencesForm.h"
 #include "gui/main/RBSChart.h"
+#include "gui/main/SmoothForm.h"
 #include "gui/main/SpectrumSeries.h"
+#include "gui/main/ToolForms.h"
 #include "gui/main/WaitCursor.h"
 #include "gui/main/WebPage.h"
 #include "physics/nuclear/CrossSec.h"
@@ -335,6 +337,8 @@ TMainForm::~TMainForm() {
         if (*p == own.get()) *p = nullptr;
   }
   try {
+    // The tool windows mark the chart; they go first.
+    FreeSpectrumToolForms();
     FRBSChart->FreeRBSObjects();
   } catch (...) {
   }
@@ -1316,6 +1320,7 @@ void TMainForm::SetPileupSpectrumActive(bool Value) {
 
 void TMainForm::SetSmoothedSpectrumActive(bool Value) {
   ShowSmoothedSpectrumItem->setChecked(Value);
+  GetSmoothForm(this).ShowSmoothedSpectrumCheck->setChecked(Value);
   WithoutRepaint(*FRBSChart, [&] { FRBSChart->ExpSmoothSeries->SetActive(Value); });
 }
 

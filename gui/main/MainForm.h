@@ -149,6 +149,10 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void CheckInputClick();
   bool SimulateSpectrumFromTargets(const TTargetsArray& V);
   bool SimulateSpectrumFromTargetsSafe(const TTargetsArray& V);
+  // The dual-scattering background of the current model into its series;
+  // AddToSpectrum adds it to the simulated series too. False when the
+  // engine failed or the input is invalid.
+  bool CalculateDSBackground(bool AddToSpectrum);
 
   // --- Fit, pile-up, smoothing and resize (MainFormFit.cpp, MainFormPileup.cpp)
   // Calculate > Fit spectrum...: shows the fit window.

@@ -26,6 +26,7 @@
 #include "gui/main/Messages.h"
 #include "gui/main/RBSChart.h"
 #include "gui/main/SimulateCommands.h"
+#include "gui/main/SpectrumSeries.h"
 #include "gui/main/WaitCursor.h"
 #include "gui/main/WarningsForm.h"
 #include "physics/nuclear/Constants.h"
@@ -39,6 +40,7 @@
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
+#include "simulation/Spectrum.h"
 #include "validation/ExpertSystem.h"
 #include "validation/ValidateCrossSec.h"
 
@@ -195,6 +197,55 @@ bool TMainForm::SimulateSpectrumFromTargets(const TTargetsArray& V) {
     if (Status) Status->ShowAuxiliary("");
     if (::Simulate && ::Simulate->IncidentIonEnergyIsZero) break;
   }
+  return result;
+}
+
+// ------------------------------------------------------------ dual scattering
+
+bool TMainForm::CalculateDSBackground(bool AddToSpectrum) {
+  if (Busy() || !::Simulate || !MessageDlgX) return false;
+  // The engine runs only over valid input, as a simulation does.
+  if (SimulateInputError()) return false;
+  TSpectrum s;
+  ::Simulate->DataOverflow = false;
+  ::Simulate->SimulationAborted = false;
+  bool result = false;
+  {
+    TFlagScope calculating(CalculatingSpectrum);
+    UpdateCommandStates();
+    TWaitCursor cursor(true);
+    if (Status) Status->Show("Calculating spectrum....");
+    try {
+      result = ::Simulate->CalculateDSBackground(s);
+    } catch (...) {
+      result = false;
+    }
+    if (Status) Status->Show("");
+  }
+  DataSaved = false;
+  TRBSChart& chart = *RBSChart();
+  if (::Simulate->SimulationAborted) {
+    MessageDlgX->ShowInputError("Calculation of spectrum was aborted.");
+  } else if (result) {
+    const bool repaint = chart.AutoRepaint();
+    chart.SetAutoRepaint(false);
+    SpectrumToSeries(&s, chart.DSBackgroundSeries);
+    if (AddToSpectrum) {
+      TSpectrum sum;
+      SeriesToSpectrum(chart.SimSeries, &sum);
+      sum.Add(s);
+      SpectrumToSeries(&sum, chart.SimSeries);
+      SetSimSpectrumEnabled();
+    }
+    chart.SetAutoRepaint(repaint);
+    chart.Repaint();
+  }
+  if (!result)
+    MessageDlgX->ShowError("Problem calculating dual-scattering background",
+                           "A problem occured while calculating the dual-scattering background.");
+  UpdateSpectrumForms();
+  ShowChi2();
+  RunEnded();
   return result;
 }
 

@@ -2,8 +2,11 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QObject>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <functional>
 #include <map>
@@ -14,14 +17,20 @@
 #include "core/ProgConstants.h"
 #include "formats/Pernalto.h"
 #include "gui/main/ChangeHub.h"
+#include "gui/main/ChartDialogs.h"
+#include "gui/main/Chi2Form.h"
+#include "gui/main/ConversionForm.h"
 #include "gui/main/DialogMakers.h"
 #include "gui/main/ExperimentForms.h"
+#include "gui/main/InspectionForms.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/Preferences.h"
 #include "gui/main/PreferencesForm.h"
 #include "gui/main/RBSChart.h"
+#include "gui/main/SmoothForm.h"
 #include "gui/main/SpectrumImport.h"
 #include "gui/main/SpectrumImportMenu.h"
+#include "gui/main/ToolForms.h"
 #include "gui/main/WaitCursor.h"
 #include "gui/main/WebPage.h"
 #include "gui/main/ZorvikForm.h"
@@ -273,6 +282,95 @@ void WireHelp(TMainForm& Form) {
   }
 }
 
+// ---------------------------------------------------------------- tool windows
+
+constexpr const char* kChi2Path = "Tools > \u03a7\u00b2 evaluation...";
+
+// A double click on the status bar: the panel under the mouse by the panel
+// widths from the left, right of the last one counting as the last; on the
+// chi-square panel the chi-square window opens.
+class TStatusBarClicks : public QObject {
+ public:
+  explicit TStatusBarClicks(TMainForm& Form) : QObject(Form.StatusBar()), FForm(Form) {}
+
+ protected:
+  bool eventFilter(QObject* Object, QEvent* Event) override {
+    if (Event->type() != QEvent::MouseButtonDblClick) return QObject::eventFilter(Object, Event);
+    auto* w = static_cast<QWidget*>(Object);
+    const auto* mouse = static_cast<QMouseEvent*>(Event);
+    const int x = w->mapTo(FForm.StatusBar(), mouse->pos()).x();
+    int panel = 0, right = 0;
+    for (; panel < 3; ++panel) {
+      right += FForm.StatusBarPanel(panel)->width();
+      if (x < right) break;
+    }
+    if (panel == 3)
+      if (QAction* a = FForm.MenuAction(kChi2Path); a && a->isEnabled()) a->trigger();
+    return true;
+  }
+
+ private:
+  TMainForm& FForm;
+};
+
+// The series the Spectrum dialog opens on: measured, smoothed or simulated,
+// the first of them that is shown.
+TSpectrumSeries* ShownSpectrum(const TRBSChart& Chart) {
+  if (Chart.ExpSeriesExists() && Chart.ExpSeries->Active()) return Chart.ExpSeries;
+  if (Chart.ExpSmoothSeriesExists() && Chart.ExpSmoothSeries->Active())
+    return Chart.ExpSmoothSeries;
+  if (Chart.SimSeriesExists() && Chart.SimSeries->Active()) return Chart.SimSeries;
+  return nullptr;
+}
+
+void WireToolWindows(TMainForm& Form) {
+  TMainForm* form = &Form;
+  TRBSChart* chart = Form.RBSChart();
+  Wire(Form, "Tools > Data reader...", [form, chart] { ShowDataReaderForm(*chart, form); });
+  Wire(Form, "Tools > Integrate spectrum...", [form, chart] { ShowIntegrateForm(*chart, form); });
+  Wire(Form, "Tools > Nearest elements...",
+       [form, chart] { ShowNearestElementForm(*chart, form); });
+  Wire(Form, "Tools > Smoothed experimental spectrum...", [form] {
+    ShowSmoothForm(form);
+    Present(SmoothForm);
+  });
+  Wire(Form, kChi2Path, [form] {
+    ShowChi2Form(form);
+    Present(Chi2Form);
+  });
+  Wire(Form, "Calculate > Density...", [form] {
+    ShowConversionForm(form);
+    Present(ConversionForm);
+  });
+  TMainForm::SetSpectrumForm("SpectrumToolForms",
+                             [](TRBSChart& Chart) { UpdateSpectrumToolForms(&Chart); });
+  RegisterAppForm("SmoothForm", []() -> TZorvikForm* { return SmoothForm; });
+  RegisterAppForm("Chi2Form", []() -> TZorvikForm* { return Chi2Form; });
+  auto* clicks = new TStatusBarClicks(Form);
+  Form.StatusBar()->installEventFilter(clicks);
+  for (int i = 0; i < 4; ++i)
+    if (QLabel* panel = Form.StatusBarPanel(i)) panel->installEventFilter(clicks);
+
+  // The chart's dialogs, for the Plot menu as for the chart's double clicks.
+  InstallChartDialogs();
+  Wire(Form, "Plot > x-Axis...", [chart] { chart->DblClickAxis(chart->xAxis); });
+  Wire(Form, "Plot > y-Axis...", [chart] { chart->DblClickAxis(chart->yAxis); });
+  Wire(Form, "Plot > Spectrum...", [chart] {
+    if (TSpectrumSeries* s = ShownSpectrum(*chart))
+      chart->ShowSeriesDialog(s);
+    else if (MessageDlgX)
+      MessageDlgX->ShowError(
+          "No spectrum",
+          "Problem dispaying spectrum parameters.\r\nThe graph does not contain any spectra.");
+  });
+  Wire(Form, "Plot > Legend...", [form, chart] {
+    if (chart->ClickLegend(true)) form->UpdateSpectrumForms();
+  });
+  // A double click on the legend: the chart's own handler runs first.
+  QObject::connect(chart, &QCustomPlot::legendDoubleClick, form,
+                   [form] { form->UpdateSpectrumForms(); });
+}
+
 }  // namespace
 
 void ConnectWindowCommands(TMainForm& Form) {
@@ -280,6 +378,7 @@ void ConnectWindowCommands(TMainForm& Form) {
   WirePlot(Form);
   WireImport(Form);
   WireHelp(Form);
+  WireToolWindows(Form);
   JoinHubs();
   Form.UpdateCommandStates();
 }

@@ -1,6 +1,7 @@
 #include "gui/main/RBSChart.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
@@ -16,6 +17,45 @@
 #include "simulation/Setup.h"
 
 namespace zorvik::gui {
+
+namespace {
+
+// The labels of the energy scale, thinned to every second, third, ...
+// label when all of them would not fit side by side on the axis.
+class TEnergyTicker : public QCPAxisTickerText {
+ public:
+  explicit TEnergyTicker(QCPAxis* Axis) : FAxis(Axis) {}
+
+ protected:
+  QVector<double> createTickVector(double TickStep, const QCPRange& Range) override {
+    QVector<double> ticks = QCPAxisTickerText::createTickVector(TickStep, Range);
+    const int room = AxisPixels();
+    if (ticks.size() < 2 || room <= 0) return ticks;
+    const QFontMetrics metrics(FAxis->tickLabelFont());
+    int widest = 0;
+    for (double t : ticks) widest = std::max(widest, metrics.horizontalAdvance(mTicks.value(t)));
+    const int need = ticks.size() * (widest + metrics.horizontalAdvance("  "));
+    const int stride = (need + room - 1) / room;
+    if (stride <= 1) return ticks;
+    QVector<double> kept;
+    for (int i = 0; i < ticks.size(); i += stride) kept.push_back(ticks[i]);
+    return kept;
+  }
+
+ private:
+  // The axis's length as the coming layout makes it: the last layout's
+  // length changed by the change of the chart's width since.
+  int AxisPixels() const {
+    const QCustomPlot* plot = FAxis->parentPlot();
+    const QCPAxisRect* rect = FAxis->axisRect();
+    if (!plot || !rect || rect->width() <= 0) return 0;
+    return rect->width() + plot->viewport().width() - plot->plotLayout()->outerRect().width();
+  }
+
+  QCPAxis* FAxis;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------- series
 
@@ -57,11 +97,18 @@ void TSpectrumSeries::SetPoints(const std::vector<double>& Counts) {
   for (int i = 0; i < points.size(); ++i)
     points[i] = QCPGraphData(i, Counts[static_cast<std::size_t>(i)]);
   data()->set(points, true);
+  UpdateLegend();
 }
 
-void TSpectrumSeries::AddPoint(double Counts) { data()->add(QCPGraphData(Count(), Counts)); }
+void TSpectrumSeries::AddPoint(double Counts) {
+  data()->add(QCPGraphData(Count(), Counts));
+  if (Count() == 2) UpdateLegend();
+}
 
-void TSpectrumSeries::ClearPoints() { data()->clear(); }
+void TSpectrumSeries::ClearPoints() {
+  data()->clear();
+  UpdateLegend();
+}
 
 TSeriesExtremes TSpectrumSeries::Extremes() const {
   TSeriesExtremes e;
@@ -85,7 +132,9 @@ void TSpectrumSeries::SetShowInLegend(bool Value) {
 
 void TSpectrumSeries::UpdateLegend() {
   if (!parentPlot() || !parentPlot()->legend) return;
-  const bool show = FShowInLegend && visible() && !name().isEmpty();
+  // A series without data (no point, or the single point of an empty
+  // spectrum) has nothing to name.
+  const bool show = FShowInLegend && visible() && !name().isEmpty() && Count() > 1;
   if (show)
     addToLegend();
   else
@@ -239,7 +288,7 @@ void TRBSChart::CreateRBSObjects() {
 
   // The energy scale: the top axis with its own labels, the caption as the
   // axis label.
-  FEnergyTicker = QSharedPointer<QCPAxisTickerText>(new QCPAxisTickerText);
+  FEnergyTicker = QSharedPointer<QCPAxisTickerText>(new TEnergyTicker(xAxis2));
   xAxis2->setTicker(FEnergyTicker);
   xAxis2->setVisible(true);
   xAxis2->setLabel(QString::fromStdString(EnergyAxisCaption));

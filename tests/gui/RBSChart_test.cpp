@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -110,8 +112,8 @@ TEST_F(RBSChartTest, DataSeriesInTheirOrderWithTheirInitialLook) {
   EXPECT_EQ(Chart->ElementSeries[11]->pen().style(), Qt::DotLine);
   EXPECT_TRUE(Chart->ElementSeries[11]->SpectrumName().empty());
   EXPECT_FALSE(Chart->ElementSeries[11]->Active());
-  // The legend lists the two shown series.
-  EXPECT_EQ(Chart->legend->itemCount(), 2);
+  // The legend lists the shown series that hold points: none yet.
+  EXPECT_EQ(Chart->legend->itemCount(), 0);
   EXPECT_TRUE(Chart->LegendOutsideOfChart());
 
   TListOfSeries list;
@@ -233,6 +235,50 @@ TEST_F(RBSChartTest, EnergyScaleFromTheCalibration) {
   }
   EXPECT_EQ(ticks.value(950), "2000");
   EXPECT_EQ(Chart->xAxis2->label(), "Energy [keV]");
+}
+
+TEST_F(RBSChartTest, EnergyLabelsThinOutOnANarrowChartAndEmptySeriesStayOutOfTheLegend) {
+  Chart->show();
+  Chart->SetXMinMax(0, 1000);
+  Chart->replot();
+  EXPECT_EQ(Chart->xAxis2->tickVector().size(), static_cast<int>(Chart->EnergyLabels().size()));
+  // Narrow: every n-th label, each clear of its neighbours.
+  Chart->resize(260, 200);
+  QApplication::processEvents();
+  Chart->replot();
+  const QVector<double> ticks = Chart->xAxis2->tickVector();
+  const QVector<QString> texts = Chart->xAxis2->tickVectorLabels();
+  ASSERT_GE(ticks.size(), 2);
+  EXPECT_LT(ticks.size(), static_cast<int>(Chart->EnergyLabels().size()));
+  const QFontMetrics metrics(Chart->xAxis2->tickLabelFont());
+  for (int i = 1; i < ticks.size(); ++i)
+    EXPECT_GT(
+        std::abs(Chart->xAxis2->coordToPixel(ticks[i]) - Chart->xAxis2->coordToPixel(ticks[i - 1])),
+        (metrics.horizontalAdvance(texts[i]) + metrics.horizontalAdvance(texts[i - 1])) / 2.0)
+        << texts[i - 1].toStdString() << " " << texts[i].toStdString();
+  zorvik::test::SaveScreenshot(*Chart, "rbschart-narrow");
+  // Wide again: all of them.
+  Chart->resize(900, 600);
+  QApplication::processEvents();
+  Chart->replot();
+  EXPECT_EQ(Chart->xAxis2->tickVector().size(), static_cast<int>(Chart->EnergyLabels().size()));
+
+  // A shown series enters the legend with its data and leaves it when
+  // emptied.
+  Chart->SimSeries->SetSpectrumName("Simulated");
+  Chart->PileupSeries->SetSpectrumName("Pile-up");
+  Chart->PileupSeries->SetActive(true);
+  EXPECT_FALSE(Chart->legend->hasItemWithPlottable(Chart->SimSeries));
+  EXPECT_FALSE(Chart->legend->hasItemWithPlottable(Chart->PileupSeries));
+  Chart->SimSeries->SetPoints({1, 2, 3});
+  EXPECT_TRUE(Chart->legend->hasItemWithPlottable(Chart->SimSeries));
+  Chart->SimSeries->ClearPoints();
+  EXPECT_FALSE(Chart->legend->hasItemWithPlottable(Chart->SimSeries));
+  // The one point of an empty spectrum is no data either.
+  Chart->SimSeries->AddPoint(4);
+  EXPECT_FALSE(Chart->legend->hasItemWithPlottable(Chart->SimSeries));
+  Chart->SimSeries->AddPoint(5);
+  EXPECT_TRUE(Chart->legend->hasItemWithPlottable(Chart->SimSeries));
 }
 
 TEST_F(RBSChartTest, MarkersShowCountsAndChannels) {

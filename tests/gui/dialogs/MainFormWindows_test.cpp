@@ -10,9 +10,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -31,12 +33,16 @@
 #include "formats/Startup.h"
 #include "gui/dialogs/Registration.h"
 #include "gui/dialogs/SetupExperimentForm.h"
+#include "gui/main/ChartDialogs.h"
+#include "gui/main/Chi2Form.h"
 #include "gui/main/Edits.h"
 #include "gui/main/Help.h"
+#include "gui/main/InspectionForms.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/Messages.h"
 #include "gui/main/Preferences.h"
 #include "gui/main/RBSChart.h"
+#include "gui/main/SmoothForm.h"
 #include "gui/main/WarningsForm.h"
 #include "gui/main/WebPage.h"
 #include "gui/main/ZorvikForm.h"
@@ -44,6 +50,7 @@
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/Globals.h"
+#include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/gui/Screenshot.h"
@@ -182,7 +189,7 @@ const TWindowCommand kWindowCommands[] = {
      {"Live Time and Pile-up", false, ""},
      false},
     {"Setup > Calculation...", {"Setup: Calculation", false, "Parameter"}, true},
-    {"Target > Target...", {"Target", false, ""}, true},
+    {"Target > Target...", {"Creation of a Target", false, ""}, true},
     {"Target > TargetOut...", {"Targetout", false, ""}, false},
     {"Target > Foil...", {"Foil", false, ""}, true},
     {"Target > Window...", {"Window", false, ""}, true},
@@ -192,6 +199,17 @@ const TWindowCommand kWindowCommands[] = {
     {"Calculate > Particles*sr...", {"Calculation of Particles*sr", false, ""}, false},
     {"Calculate > Exit angle beta...", {"Calculation of Beta", false, ""}, false},
     {"Calculate > Subtract pile-up...", {"Subtraction of Pile-up", false, ""}, false},
+    {"Calculate > Density...", {"Density Conversions", false, ""}, false},
+    {"Tools > Data reader...", {"Data Reader", false, ""}, false},
+    {"Tools > Integrate spectrum...", {"Integrate Spectrum", false, ""}, false},
+    {"Tools > Nearest elements...", {"Nearest Elements", false, ""}, false},
+    {"Tools > Smoothed experimental spectrum...",
+     {"Smoothing of Experimental Data", false, ""},
+     false},
+    {"Tools > \u03a7\u00b2 evaluation...", {"\u03a7\u00b2 evaluation", false, ""}, false},
+    {"Plot > x-Axis...", {"x-Axis Scale", true, ""}, false},
+    {"Plot > y-Axis...", {"y-Axis Scale", true, ""}, false},
+    {"Plot > Legend...", {"Change Legend", true, ""}, false},
     {"Options > Preferences...", {"Preferences", true, "Print"}, false},
     {"Help > About", {"Info", true, ""}, false},
 };
@@ -208,25 +226,15 @@ const char* const kOtherCommands[] = {
     "File > RUMP > Read RBS File...", "File > RUMP > Read Sample Description File...",
     "File > RUMP > Write Sample Description File...", "Calculate > Abort calculation",
     "Plot > Auto scaling", "Plot > Rescale x-axis", "Plot > Rescale y-axis", "Plot > Unzoom",
-    "Plot > Delete experimental data", "Plot > Delete simulated data", "Help > User's guide",
-    "Help > Home page", "Help > IBANDL cross-sections", "Help > Mott cross-sections",
+    "Plot > Delete experimental data", "Plot > Delete simulated data", "Plot > Spectrum...",
+    "Help > User's guide", "Help > Home page", "Help > IBANDL cross-sections",
+    "Help > Mott cross-sections",
     // the simulate commands
     "Reactions", "Calculate > Calculate spectrum", "Calculate > Calculate spectrum fast",
     "Tools > Check input", "Options > Create list of cross-sections",
     // the fit, resize and output commands
     "Calculate > Fit spectrum...", "Tools > Resize experimental spectrum...",
     "File > Write spectrum data...", "File > Print...", "Edit > Copy data", "Edit > Copy page"};
-// Commands whose windows or runs do not exist yet: disabled.
-const char* const kWaiting[] = {"Calculate > Density...",
-                                "Tools > Data reader...",
-                                "Tools > Integrate spectrum...",
-                                "Tools > Nearest elements...",
-                                "Tools > Smoothed experimental spectrum...",
-                                "Tools > \u03a7\u00b2 evaluation...",
-                                "Plot > x-Axis...",
-                                "Plot > y-Axis...",
-                                "Plot > Spectrum...",
-                                "Plot > Legend..."};
 // The show items depend on the spectra, not on a window.
 const char* const kShowItems[] = {"Plot > Show spectrum > Show experimental spectrum",
                                   "Plot > Show spectrum > Show smoothed experimental spectrum",
@@ -234,13 +242,11 @@ const char* const kShowItems[] = {"Plot > Show spectrum > Show experimental spec
                                   "Plot > Show spectrum > Show simulated element spectra",
                                   "Plot > Show spectrum > Show simulated isotope spectra"};
 
-TEST_F(MainFormWindowsTest, EveryMenuItemIsWiredOrWaitsDisabled) {
-  std::set<std::string> listed, enabled, disabled;
+TEST_F(MainFormWindowsTest, EveryMenuItemIsWired) {
+  std::set<std::string> listed, enabled;
   for (const TWindowCommand& c : kWindowCommands) enabled.insert(c.Path);
   for (const char* p : kOtherCommands) enabled.insert(p);
-  for (const char* p : kWaiting) disabled.insert(p);
   listed = enabled;
-  listed.insert(disabled.begin(), disabled.end());
   for (const char* p : kShowItems) listed.insert(p);
   std::set<std::string> menu;
   for (const QString& p : Form->MenuPaths()) menu.insert(p.toStdString());
@@ -250,8 +256,6 @@ TEST_F(MainFormWindowsTest, EveryMenuItemIsWiredOrWaitsDisabled) {
     QAction* a = Form->MenuAction(QString::fromStdString(p));
     EXPECT_TRUE(a->isEnabled() || !a->isVisible()) << p;
   }
-  for (const std::string& p : disabled)
-    EXPECT_FALSE(Form->MenuAction(QString::fromStdString(p))->isEnabled()) << p;
   // One set of import items: the File menu holds each sub-menu once.
   QStringList fileItems;
   for (QAction* a : Form->Menu("File")->actions()) fileItems << a->text();
@@ -304,7 +308,7 @@ TEST_F(MainFormWindowsTest, TheLinksOfTheHintsOpenTheirDialogsOnTheirPages) {
       {"Setup > Calculation : Roughness", calcOn("Roughness")},
       // Keeps the page it was on.
       {"Setup > Calculation", calcOn("Roughness")},
-      {"Target > Target", TShown{"Target", false, ""}},
+      {"Target > Target", TShown{"Creation of a Target", false, ""}},
       {"Target > Foil", TShown{"Foil", false, ""}},
       {"Target > Window", TShown{"Window", false, ""}},
       {"Options > Preferences", prefsOn("Print")},
@@ -394,7 +398,7 @@ TEST_F(MainFormWindowsTest, ChangesReachTheOpenWindowsButNotTheSenderOrHiddenOne
   // A document's replacement closes the editors.
   Form->CloseForms();
   EXPECT_FALSE(SetupExperimentForm->isVisible());
-  EXPECT_EQ(Window("Target"), nullptr);
+  EXPECT_EQ(Window("Creation of a Target"), nullptr);
 }
 
 TEST_F(MainFormWindowsTest, PlotCommandsAndThePopupShareTheirActions) {
@@ -438,6 +442,97 @@ TEST_F(MainFormWindowsTest, PlotCommandsAndThePopupShareTheirActions) {
   EXPECT_FALSE(chart.ExpSeriesExists());
   EXPECT_FALSE(chart.ExpSmoothSeriesExists());
   EXPECT_FALSE(Form->ShowExpSpectrumItem->isEnabled());
+}
+
+TEST_F(MainFormWindowsTest, ToolWindowsFollowTheSpectraAndTheChiSquarePanelOpensItsWindow) {
+  // Spectrum... without a spectrum: the box, no dialog.
+  Presenter.Clear();
+  EXPECT_EQ(Run([this] { Form->MenuAction("Plot > Spectrum...")->trigger(); }), std::nullopt);
+  ASSERT_EQ(Presenter.Boxes().size(), 1u);
+  EXPECT_EQ(Presenter.Boxes()[0].Title, "No spectrum");
+  EXPECT_EQ(Presenter.Boxes()[0].Text,
+            "Problem dispaying spectrum parameters.\r\nThe graph does not contain any spectra.");
+
+  ASSERT_TRUE(Form->OpenZVKFile(kExample, -1));
+  TRBSChart& chart = *Form->RBSChart();
+  ASSERT_TRUE(chart.ExpSeriesExists());
+  // With the measured spectrum shown the series dialog opens on it.
+  std::string chosen;
+  SetChartDialogHook([&chosen](TZorvikForm& D) {
+    if (auto* s = dynamic_cast<TSeriesDialogForm*>(&D))
+      if (s->SelectedSeries()) chosen = s->SelectedSeries()->Title().toStdString();
+  });
+  EXPECT_EQ(Run([this] { Form->MenuAction("Plot > Spectrum...")->trigger(); }),
+            (TShown{"Spectrum", true, ""}));
+  SetChartDialogHook(nullptr);
+  EXPECT_EQ(chosen, chart.ExpSeries->Title().toStdString());
+
+  // The data reader follows a change of the chart's spectra.
+  Form->MenuAction("Tools > Data reader...")->trigger();
+  ASSERT_NE(DataReaderForm, nullptr);
+  EXPECT_EQ(DataReaderForm->RBSChart, &chart);
+  const int spectra = DataReaderForm->SpectrumCombo->count();
+  ASSERT_GE(spectra, 1);
+  zorvik::test::SaveScreenshot(*DataReaderForm, "DataReaderFromTheMenu");
+  // A legend text changed through Plot > Legend... or a double click on the
+  // legend reaches the window.
+  std::string legend;
+  SetChartDialogHook([&legend](TZorvikForm& D) {
+    auto* l = dynamic_cast<TLegendDialog*>(&D);
+    if (!l) return;
+    l->ExpLegendEdit->setText(QString::fromStdString(legend));
+    QTimer::singleShot(0, l->OKButton, [l] { l->OKButton->click(); });
+  });
+  legend = "Gold on silicon";
+  Form->MenuAction("Plot > Legend...")->trigger();
+  EXPECT_EQ(DataReaderForm->SpectrumCombo->itemText(0).toStdString(), legend);
+  legend = "Au on Si";
+  chart.replot();
+  QTest::mouseDClick(&chart, Qt::LeftButton, {}, chart.legend->outerRect().center());
+  EXPECT_EQ(DataReaderForm->SpectrumCombo->itemText(0).toStdString(), legend);
+  SetChartDialogHook(nullptr);
+  Form->ShowExpSpectrumItem->trigger();
+  EXPECT_FALSE(chart.ExpSeries->Active());
+  EXPECT_EQ(DataReaderForm->SpectrumCombo->count(), spectra - 1);
+  Form->ShowExpSpectrumItem->trigger();
+  EXPECT_EQ(DataReaderForm->SpectrumCombo->count(), spectra);
+
+  // The smoothed spectrum's switch and the smoothing window's check box.
+  Form->SetSmoothedSpectrumActive(true);
+  ASSERT_NE(SmoothForm, nullptr);
+  EXPECT_TRUE(SmoothForm->ShowSmoothedSpectrumCheck->isChecked());
+  Form->SetSmoothedSpectrumActive(false);
+  EXPECT_FALSE(SmoothForm->ShowSmoothedSpectrumCheck->isChecked());
+
+  // A double click on the status bar: right of the last panel it opens the
+  // chi-square window, on the first panel nothing.
+  HideAll();
+  Form->resize(1300, 600);
+  QApplication::processEvents();
+  QStatusBar* bar = Form->StatusBar();
+  int panels = 0;
+  for (int i = 0; i < 4; ++i) panels += Form->StatusBarPanel(i)->width();
+  ASSERT_GT(bar->width(), panels + 10);
+  const int y = bar->height() / 2;
+  EXPECT_EQ(Run([bar, y] { QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(10, y)); }),
+            std::nullopt);
+  EXPECT_EQ(
+      Run([bar, y, panels] { QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(panels + 5, y)); }),
+      (TShown{"\u03a7\u00b2 evaluation", false, ""}));
+  // The chi-square window refreshes on a chi-square change from elsewhere.
+  ASSERT_NE(Chi2Form, nullptr);
+  zorvik::test::SaveScreenshot(*Chi2Form, "Chi2FormFromTheStatusBar");
+  Regions->SetNumRegions(3);
+  SendMessageChi2Change(nullptr, 1);
+  QCoreApplication::sendPostedEvents(MainForm);
+  EXPECT_EQ(Chi2Form->NumRegionsEdit->Text(), "3");
+  // And goes with the document's editors.
+  Form->CloseForms();
+  EXPECT_FALSE(Chi2Form->isVisible());
+  // A double click on the chi-square panel itself.
+  QLabel* chi2 = Form->StatusBarPanel(3);
+  EXPECT_EQ(Run([chi2] { QTest::mouseDClick(chi2, Qt::LeftButton, {}, QPoint(5, 5)); }),
+            (TShown{"\u03a7\u00b2 evaluation", false, ""}));
 }
 
 // Takes the addresses the desktop would open.

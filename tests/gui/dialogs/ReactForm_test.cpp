@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
+#include "formats/IDFAccess.h"
 #include "formats/Startup.h"
 #include "gui/dialogs/Registration.h"
 #include "gui/main/DialogMakers.h"
@@ -33,9 +35,11 @@
 #include "physics/transport/Target.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
+#include "platform/StatusSink.h"
 #include "simulation/Globals.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
+#include "simulation/Spectrum.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/gui/Screenshot.h"
 #include "validation/ExpertSystem.h"
@@ -94,6 +98,8 @@ class ReactFormTest : public ::testing::Test {
     pf::InstallMessagePresenter(nullptr);
     PreferencesFinalization();
     ZorvikShutdown();
+    // The shut-down ends the data-file layer the whole test program shares.
+    IDFAccessInitialization();
     pf::SetProgramArguments({});
     pf::DeclareMainProgram(false);
   }
@@ -129,7 +135,16 @@ TEST_F(ReactFormTest, CalculateAsksForReactionsThenRunsAndShowsChiSquare) {
         EXPECT_FALSE(d.PrevButton->isEnabled());
         EXPECT_TRUE(d.NextButton->isEnabled());
         EXPECT_FALSE(d.ReactInputs.empty());
-        d.resize(760, 520);
+        // The energy window's labels and edits stand side by side.
+        for (const TReactInput* r : d.ReactInputs) {
+          EXPECT_LT(r->EMinLabel->geometry().right(), r->EMinEdit->x());
+          EXPECT_LT(r->EMinEdit->geometry().right(), r->EMaxLabel->x());
+          EXPECT_LT(r->EMaxLabel->geometry().right(), r->EMaxEdit->x());
+          EXPECT_LE(r->EMaxEdit->geometry().right(), r->width());
+          for (const zorvik::gui::TNumEdit* e : {r->EMinEdit, r->EMaxEdit})
+            EXPECT_LT(e->fontMetrics().horizontalAdvance(e->text()), e->width()) << e->Text();
+        }
+        d.resize(900, 560);
         zorvik::test::SaveScreenshot(d, "reactform-AuOnSi");
       },
       true);
@@ -354,6 +369,117 @@ TEST_F(ReactFormTest, TargetsArraysSumTheirColumnsAndRefuseBadShapes) {
   EXPECT_EQ(Presenter.Boxes().size(), 2u);
   EXPECT_EQ(Target->NumberOfLayers(), layers);
   EXPECT_EQ(TargetColumn(-1), target);
+}
+
+std::vector<double> Counts(const TSpectrumSeries& Series) {
+  std::vector<double> v;
+  for (int i = 0; i < Series.Count(); ++i) v.push_back(Series.Counts(i));
+  return v;
+}
+
+TEST_F(ReactFormTest, DualScatteringBackgroundFillsItsSeriesAndIsAddedOnRequest) {
+  TRBSChart& chart = *Form->RBSChart();
+  // A thinner substrate keeps the four runs of the background short.
+  Target->Layer[Target->NumberOfLayers()]->D = 3000;
+  Target->SetLayerBoundary();
+  // Without chosen reactions: the input box, nothing calculated.
+  const std::vector<double> none = Counts(*chart.DSBackgroundSeries);
+  EXPECT_FALSE(Form->CalculateDSBackground(false));
+  ASSERT_EQ(BoxTitles(), (std::vector<std::string>{"Unable to calculate a spectrum"}));
+  EXPECT_EQ(Counts(*chart.DSBackgroundSeries), none);
+  Presenter.Clear();
+
+  ReactionsChoosen = true;
+  ASSERT_TRUE(Form->SimulateSpectrum());
+  const std::vector<double> sim = SimCounts(chart);
+  DataSaved = true;
+  ASSERT_TRUE(Form->CalculateDSBackground(false));
+  EXPECT_TRUE(Presenter.Boxes().empty()) << BoxTitles().front();
+  const std::vector<double> ds = Counts(*chart.DSBackgroundSeries);
+  double total = 0;
+  for (double d : ds) total += d;
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(SimCounts(chart), sim);
+  EXPECT_FALSE(DataSaved);
+  EXPECT_FALSE(Form->CalculatingSpectrum);
+
+  // Added: the simulated series becomes the sum, channel by channel.
+  ASSERT_TRUE(Form->CalculateDSBackground(true));
+  const std::vector<double> sum = SimCounts(chart);
+  auto at = [](const std::vector<double>& V, std::size_t i) { return i < V.size() ? V[i] : 0.0; };
+  ASSERT_GE(sum.size(), sim.size());
+  for (std::size_t i = 0; i < sum.size(); ++i)
+    EXPECT_NEAR(sum[i], at(sim, i) + at(ds, i), 1e-9 * (1 + sum[i])) << i;
+  EXPECT_EQ(Counts(*chart.DSBackgroundSeries), ds);
+
+  // Esc during the calculation: its box, both series as they were.
+  pf::RecordingEventPump pump;
+  bool sent = false;
+  pump.OnProcessMessages = [&] {
+    if (sent) return;
+    sent = true;
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+  };
+  pf::InstallEventPump(&pump);
+  EXPECT_TRUE(Form->CalculateDSBackground(true));
+  pf::InstallEventPump(nullptr);
+  ASSERT_TRUE(sent);
+  ASSERT_EQ(BoxTitles().size(), 1u);
+  EXPECT_NE(Presenter.Boxes()[0].Text.find("Calculation of spectrum was aborted."),
+            std::string::npos);
+  EXPECT_EQ(SimCounts(chart), sum);
+  EXPECT_EQ(Counts(*chart.DSBackgroundSeries), ds);
+  EXPECT_TRUE(Form->CalculateSpectrumItem->isEnabled());
+}
+
+TEST_F(ReactFormTest, ElementAndIsotopeSpectraBeyondAHundredAreDroppedWithOneWarning) {
+  TRBSChart& chart = *Form->RBSChart();
+  Calc->ElementSpectrum = Calc->IsotopeSpectrum = true;
+  TElementZList z{};
+  for (int i = 1; i <= 92; ++i) z[i] = i;
+  Simulate->CreateSpectrum(92, z);
+  // The first N spectra in the walk's order (Z, then isotope) get counts.
+  const auto fill = [](int N) {
+    std::vector<std::pair<int, int>> filled;
+    for (int Z = 1; Z <= MaxSpectrumZ; ++Z)
+      for (int iso = 0; iso <= MaxSpectrumIsotopes; ++iso) {
+        TSpectrum* s = SpectrumElements[Z][iso];
+        if (!s) continue;
+        s->ResetData();
+        if (static_cast<int>(filled.size()) == N) continue;
+        s->Set_Data(10, 5);
+        filled.emplace_back(Z, iso);
+      }
+    return filled;
+  };
+  Form->ShowElementSpectraItem->setChecked(true);
+  for (int n : {100, 101}) {
+    SCOPED_TRACE(n);
+    Presenter.Clear();
+    const std::vector<std::pair<int, int>> filled = fill(n);
+    ASSERT_EQ(static_cast<int>(filled.size()), n);
+    Form->SimulatedSpectraToSeries(true);
+    int ne = 0, ni = 0;
+    chart.NumberOfFilledElementAndIsotopeSeries(ne, ni);
+    EXPECT_EQ(ne + ni, 100);
+    const TSimSeries& last = *chart.ElementSeries[100];
+    EXPECT_EQ(std::make_pair(last.Z, last.iso), filled[99]);
+    if (n == 100) {
+      EXPECT_TRUE(Presenter.Boxes().empty());
+    } else {
+      ASSERT_EQ(BoxTitles(), (std::vector<std::string>{"Too many spectra"}));
+      EXPECT_EQ(Presenter.Boxes()[0].Text,
+                "Too many individual spectra of elements or isotopes. Some spectra are not "
+                "displayed.");
+    }
+  }
+  // With element and isotope spectra hidden nothing is said.
+  Presenter.Clear();
+  Form->ShowElementSpectraItem->setChecked(false);
+  Form->ShowIsotopeSpectraItem->setChecked(false);
+  Form->SimulatedSpectraToSeries(true);
+  EXPECT_TRUE(Presenter.Boxes().empty());
+  Simulate->DoneSpectrum();
 }
 
 TEST_F(ReactFormTest, KeptSpectraAddUpRunByRun) {

@@ -48,21 +48,22 @@ class TargetEditorTest : public TargetFormTest {
 TEST(TargetEditorTexts, KindsGiveWordsCaptionsFiltersAndIndexMaps) {
   struct TCase {
     TTargetType kind;
-    const char *word, *caption, *summary, *ext, *read, *save;
+    const char *word, *caption, *window, *summary, *ext, *read, *save;
   };
   const TCase cases[] = {
-      {ttTarget, "target", "Target", "Target Summary", "xtarget", "Read target...",
-       "Save target as..."},
-      {ttFoil, "foil", "Foil", "Foil Summary", "xfoil", "Read foil...", "Save foil as..."},
-      {ttWindow, "window", "Window", "Window Summary", "xwindow", "Read window...",
+      {ttTarget, "target", "Target", "Creation of a Target", "Target Summary", "xtarget",
+       "Read target...", "Save target as..."},
+      {ttFoil, "foil", "Foil", "Foil", "Foil Summary", "xfoil", "Read foil...", "Save foil as..."},
+      {ttWindow, "window", "Window", "Window", "Window Summary", "xwindow", "Read window...",
        "Save window as..."},
-      {ttTargetOut, "targetout", "Targetout", "TargetOut Summary", "xtargetout",
+      {ttTargetOut, "targetout", "Targetout", "Targetout", "TargetOut Summary", "xtargetout",
        "Read targetout...", "Save targetout as..."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.word);
     EXPECT_EQ(TargetWord(c.kind), c.word);
     EXPECT_EQ(TargetCaption(c.kind), c.caption);
+    EXPECT_EQ(TargetWindowCaption(c.kind), c.window);
     EXPECT_EQ(TargetSummaryCaption(c.kind), c.summary);
     EXPECT_EQ(TargetDefaultFileExt(c.kind), c.ext);
     EXPECT_EQ(ReadTargetCaption(c.kind), c.read);

@@ -52,7 +52,7 @@ class TargetFormWindow : public TargetFormTest {
 
 TEST_F(TargetFormWindow, EmptyTargetShowsOnlyAdd) {
   TTargetForm& form = Open(ttTarget);
-  EXPECT_EQ(form.windowTitle(), "Target");
+  EXPECT_EQ(form.windowTitle(), "Creation of a Target");
   EXPECT_EQ(form.objectName(), "TargetForm");
   EXPECT_EQ(form.LayerGroupBox->title(), "No layers");
   EXPECT_EQ(form.TotalNrLabel->text(), "Total Number of Layers: 0");
