@@ -17,18 +17,33 @@ namespace reaction {
 
 namespace {
 
-// The main program's constants; the channel kinematics use slightly different ones.
-constexpr double kHbarC = 197.327;  // MeV fm
-constexpr double kAmu = 931.495;    // MeV
-constexpr double kE2 = kHbarC / 137.036;
-
 constexpr int kPasses = 32;
 constexpr int kCoulombWaves = 20;  // partial waves of the Coulomb scratch tables
-constexpr double kStart = 1e-15;
-constexpr double kBracket = 1e20;
-constexpr double kDelta = 0.01;  // relative step of the k^2 derivative
 
-constexpr const char* kIllegal = "('FISW parameter is out of range or is illegal')";
+// The constants of the search and the main program's constants (the channel kinematics
+// use slightly different ones); a build may hold them as 32-bit reals.
+struct Constants {
+  explicit Constants(bool single)
+      : hbarc(R(197.327, single)),
+        amu(R(931.495, single)),
+        e2(hbarc / R(137.036, single)),
+        start(R(1e-15, single)),
+        bracket(R(1e20, single)),
+        delta(R(0.01, single)),
+        depthBound(R(0.225, single)),
+        damping(R(0.707, single)),
+        tolerance(R(1e-4, single)),
+        mismatch(R(0.001, single)),
+        startPoints(R(3.3, single)),
+        newtonBound(R(0.3, single)) {}
+  static double R(double v, bool single) {
+    return single ? static_cast<double>(static_cast<float>(v)) : v;
+  }
+  double hbarc, amu, e2;  // MeV fm, MeV, MeV fm
+  double start, bracket;
+  double delta;  // relative step of the k^2 derivative
+  double depthBound, damping, tolerance, mismatch, startPoints, newtonBound;
+};
 
 [[noreturn]] void Stop(const std::string& text) { throw engine::EngineStop({"", "", text}); }
 
@@ -58,8 +73,14 @@ struct Pass {
 
 class Search {
  public:
-  Search(SingleParticleWork& w, double h, int n, double l, int fisw)
-      : w_(w), h_(h), n_(n), l_(static_cast<int>(l)), ll_(l * (l + 1.0)), fisw_(fisw) {}
+  Search(SingleParticleWork& w, double h, int n, double l, int fisw, double startPoints)
+      : w_(w),
+        h_(h),
+        n_(n),
+        l_(static_cast<int>(l)),
+        ll_(l * (l + 1.0)),
+        fisw_(fisw),
+        startPoints_(startPoints) {}
 
   double P1(int i) const { return i <= n_ ? w_.pot[Z(2 * i - 2)] : 0.0; }
   double P0(int i) const { return w_.pot[Z(2 * std::min(i, n_) - 1)]; }
@@ -117,7 +138,7 @@ class Search {
 
   // Outward solution from the origin to m + 1, stored into the wave table when asked.
   void Outward(Pass& p, double V, bool store) {
-    const int first = static_cast<int>(l_ / 3.3 + 2.0);
+    const int first = static_cast<int>(l_ / startPoints_ + 2.0);
     double prev = 0, cur = 0;
     p.sumOut = p.sumOutV = 0.0;
     int nodes = 0;
@@ -152,6 +173,7 @@ class Search {
   int l_;
   double ll_;
   int fisw_;
+  double startPoints_;
 };
 
 void WriteWidth(engine::RunTime& rt, double width, double volume, double surface) {
@@ -168,29 +190,34 @@ void WriteWidth(engine::RunTime& rt, double width, double volume, double surface
 
 void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rmax, double nodes,
             double l, int n, double& k, double& eta, double& V, double& E, double& k2, int FISW,
-            int& iflag, double* tail) {
+            int& iflag, double* tail, const SingleParticleOptions& options) {
   iflag = 0;
   n %= 2048;
-  if (n > SingleParticleWork::kMaxPoints) {
+  if (n > options.maxPoints) {
     Stop("Stop in BSSRCH because n=" + std::to_string(n) + " > " +
-         std::to_string(SingleParticleWork::kMaxPoints));
+         std::to_string(options.maxPoints));
   }
+  const Constants K(options.singlePrecisionConstants);
+  const bool lines = options.consoleLines;
+  const char* illegal = options.optionErrorAfterBlankLine
+                            ? "('0FISW parameter is out of range or is illegal')"
+                            : "('FISW parameter is out of range or is illegal')";
   if (n < 4) Stop("Stop in BSSRCH because n=" + std::to_string(n) + " < 4");
   const bool legal = FISW >= 0 && FISW <= 4;
   // FISW 2 needs a positive energy; FISW 0 to 2 cannot start at an energy of exactly 0.
   if (!legal || (FISW <= kNoSearch && k2 == 0.0) || (FISW == kNoSearch && k2 < 0.0)) {
-    rt.Write(engine::kConsole, kIllegal, {});
+    rt.Write(engine::kConsole, illegal, {});
     iflag = 1;
     return;
   }
   const int L = static_cast<int>(l);
   const bool box = FISW == kBoxDepth || FISW == kBoxEnergy;
   const bool depthSearch = FISW == kSearchDepth || FISW == kBoxDepth;
-  const double dV = 0.225 * V;
+  const double dV = K.depthBound * V;
   double d = 1.0;
-  double Dp = kBracket, Dm = -kBracket, Xp = 0, Xm = 0;
+  double Dp = K.bracket, Dm = -K.bracket, Xp = 0, Xm = 0;
   bool haveP = false, haveM = false;
-  Search s(work, h, n, l, FISW);
+  Search s(work, h, n, l, FISW, K.startPoints);
   Pass p;
   bool final = FISW == kNoSearch;
   double RM = 0;
@@ -213,7 +240,7 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
       const double S = (c.F1 * p.outM1 - c.F2 * p.outM) / det;
       const double A = std::sqrt(C * C + S * S);
       const double cosd = C / A, sind = S / A;
-      rt.Write(engine::kConsole, "(21X,'COSD =',F9.4,'   SIND =',F9.4)", {cosd, sind});
+      if (lines) rt.Write(engine::kConsole, "(21X,'COSD =',F9.4,'   SIND =',F9.4)", {cosd, sind});
       tail[0] = sind * cosd;
       tail[1] = sind * sind;
       const double P = k * A;
@@ -224,12 +251,12 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
     int top;
     if (box) {
       s.u(n) = 0.0;
-      s.u(n - 1) = kStart;
+      s.u(n - 1) = K.start;
       RM = (n - 1) * h;
       top = n - 1;
     } else if (!resonance) {
-      s.u(n + 2) = kStart;
-      s.u(n + 1) = kStart * std::exp(eta * std::log(1.0 + h / RM) + k * h);
+      s.u(n + 2) = K.start;
+      s.u(n + 1) = K.start * std::exp(eta * std::log(1.0 + h / RM) + k * h);
       expectedN = s.u(n + 1) * s.u(n + 1) / s.u(n + 2);
       top = n + 1;
     } else {
@@ -240,13 +267,13 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
       p.F = c.F2 / p.absG;
       double Lk[2];
       for (int side = 0; side < 2; ++side) {
-        const double kp = k * (side == 0 ? 1.0 + kDelta / 2 : 1.0 - kDelta / 2);
+        const double kp = k * (side == 0 ? 1.0 + K.delta / 2 : 1.0 - K.delta / 2);
         const double etap = eta * k / kp;
         const CoulombPair a =
-            Coulomb(kp * nh * (1.0 - kDelta / 2), kp * nh * (1.0 + kDelta / 2), etap, L, h);
-        Lk[side] = 2.0 * (a.G2 - a.G1) / ((a.G1 + a.G2) * nh * kDelta);
+            Coulomb(kp * nh * (1.0 - K.delta / 2), kp * nh * (1.0 + K.delta / 2), etap, L, h);
+        Lk[side] = 2.0 * (a.G2 - a.G1) / ((a.G1 + a.G2) * nh * K.delta);
       }
-      p.X = (Lk[0] - Lk[1]) / (2.0 * kDelta * k2);
+      p.X = (Lk[0] - Lk[1]) / (2.0 * K.delta * k2);
       const CoulombPair b = Coulomb(k * (n + 1) * h, k * (n + 2) * h, eta, L, h);
       s.u(n + 1) = b.G1 / p.absG;
       s.u(n + 2) = b.G2 / p.absG;
@@ -266,11 +293,13 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
     const double uin = (p.inM + p.inM1) / 2.0, uout = (p.outM + p.outM1) / 2.0;
     const double D = (p.outM * p.inM1 - p.outM1 * p.inM) / (h * uin * uout);
     const double T = p.sumIn / (p.inM1 * p.inM1) + p.sumOut / (p.outM1 * p.outM1);
+    // The last pass still adjusts; the final one gives the function.
     if (pass >= kPasses) {
-      rt.Write(engine::kConsole, "('0BOUND STATE SEARCH FAILS IN',I3,' ITERATIONS ')", {kPasses});
+      if (lines) {
+        rt.Write(engine::kConsole, "('0BOUND STATE SEARCH FAILS IN',I3,' ITERATIONS ')", {kPasses});
+      }
       iflag = 1;
       final = true;
-      continue;
     }
     rmax = (p.m + 0.5) * h;
     const double RQ = box && k2 > 0.0 ? RM : 1.5 * rmax;
@@ -294,7 +323,7 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
         t = (Dp * Xm - Dm * Xp) / (Dp - Dm) / X - 1.0;
       } else if (depthSearch) {
         t = -D / (h * V * (p.sumOutV / (uout * uout) + p.sumInV / (uin * uin)));
-        t = std::clamp(t, -0.3, 0.3);
+        t = std::clamp(t, -K.newtonBound, K.newtonBound);
       } else {
         t = std::clamp(-d * D / (h * k2 * T), -Q, Q);
       }
@@ -308,15 +337,15 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
       k *= std::sqrt(std::fabs(1.0 + t));
       eta /= std::sqrt(std::fabs(1.0 + t));
     }
-    const double tolerance = depthSearch ? 1e-4 : Q * 1e-4;
-    if (dN == 0 && std::fabs(D) < 0.001 && std::fabs(t) < tolerance) final = true;
-    if (pass == 14 || pass == 20) d *= 0.707;
+    const double tolerance = depthSearch ? K.tolerance : Q * K.tolerance;
+    if (dN == 0 && std::fabs(D) < K.mismatch && std::fabs(t) < tolerance) final = true;
+    if (pass == 14 || pass == 20) d *= K.damping;
   }
 
   const double hT = h * (p.sumIn / (p.inM1 * p.inM1) + p.sumOut / (p.outM1 * p.outM1));
   double Pout, Pin;
   if (k2 == 0.0 && !box) {
-    rt.Write(engine::kConsole, kIllegal, {});
+    rt.Write(engine::kConsole, illegal, {});
     iflag = 1;
     return;
   }
@@ -327,11 +356,11 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
     const double VI = p.inM1 * p.inM1 * hT;
     double width = 2.0 * E / (k * (VI + p.X));
     if (width < 0.0) {
-      rt.Write(engine::kConsole, "('0WARNING, WIDTH IS NEGATIVE  ',50('*'))", {});
+      if (lines) rt.Write(engine::kConsole, "('0WARNING, WIDTH IS NEGATIVE  ',50('*'))", {});
       width = -width;
     }
     const double G2 = p.absG * p.absG;
-    WriteWidth(rt, width / G2, G2 * VI, G2 * p.X);
+    if (lines) WriteWidth(rt, width / G2, G2 * VI, G2 * p.X);
     const double N = std::sqrt(std::fabs(VI + p.X));
     Pout = N * p.outM1 / p.inM1;
     Pin = N;
@@ -347,9 +376,10 @@ int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int 
            int Nb, int Lb, int twoJb, int& n, double* kLocal, double* wave, StateRecord& record,
            int& kind, double pnlx) {
   if (EB > 0.0 && n % 2 != 0) ++n;
-  if (n > SingleParticleWork::kMaxPoints) {
+  const SingleParticleOptions& options = eng.profile.singleParticle;
+  if (n > options.maxPoints) {
     Stop("Stop in SPWAVE because n=" + std::to_string(n) + " > " +
-         std::to_string(SingleParticleWork::kMaxPoints));
+         std::to_string(options.maxPoints));
   }
   if (n < 4) Stop("Stop in SPWAVE because n=" + std::to_string(n) + " < 4");
   if (EB > 0.0 && Lb >= kCoulombWaves) {
@@ -380,10 +410,11 @@ int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int 
   const double mp = set.projectileMass, mc = set.targetMass;
   const double A13 = set.targetCubeRoot;
   const double mu = mp * mc / (mp + mc);
-  const double c = 2.0 * mu * kAmu / (kHbarC * kHbarC);
+  const Constants K(options.singlePrecisionConstants);
+  const double c = 2.0 * mu * K.amu / (K.hbarc * K.hbarc);
   double k2 = c * EB;
   double k = std::sqrt(std::fabs(k2));
-  const double C = kE2 * set.targetZ * set.projectileZ * c;
+  const double C = K.e2 * set.targetZ * set.projectileZ * c;
   double eta = k == 0.0 ? 0.0 : C / (2.0 * k);
   const double rc = pb.rcou == 0.0f ? 1.25 : static_cast<double>(pb.rcou);
 
@@ -436,7 +467,7 @@ int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int 
   record[9] = k;
   record[10] = rc;
   int iflag = 0;
-  BSSRCH(eng.rt, work, h, rmax, Nb, Lb, n, k, eta, V, E, k2, fisw, iflag, record.tail());
+  BSSRCH(eng.rt, work, h, rmax, Nb, Lb, n, k, eta, V, E, k2, fisw, iflag, record.tail(), options);
   record[1] = V;
   record[2] = E;
 

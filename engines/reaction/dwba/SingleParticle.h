@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "engines/reaction/core/ReactionProfile.h"
+
 namespace engine {
 class RunTime;
 }
@@ -51,17 +53,18 @@ enum SearchKind {
 // the nuclear potential is negligible; out, the matching radius. nodes and l hold whole
 // numbers. On return work.wave holds R(r_i) = u(r_i) / r_i, i = 1..n; tail receives
 // entries 11..14 of the state record for positive energies with FISW 0, 1 or 2. iflag is
-// 1 after a failed search or an illegal kind, else 0.
+// 1 after a failed search or an illegal kind, else 0. The build's options choose the
+// precision of the constants, the console lines and the mesh limit.
 void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rmax, double nodes,
             double l, int n, double& k, double& eta, double& V, double& E, double& k2, int FISW,
-            int& iflag, double* tail);
+            int& iflag, double* tail, const SingleParticleOptions& options = {});
 
 // The state of particle iza1 around core iza2 in potential set npot: EB the energy (MeV,
 // negative when bound), step the mesh step, Nb nodes, Lb and twoJb its l and 2j, n the
 // mesh points (rounded up to even for EB > 0), pnlx the non-locality range. kLocal and
 // wave receive n values (wave holds 2n, all cleared), record the state record, kind 0
-// or 2 for EB > 0. Returns iflag of the search. More than 512 points, l above 19 at a
-// positive energy or a non-positive diffuseness stop the run.
+// or 2 for EB > 0. Returns iflag of the search. More points than the build's tables hold
+// (512), l above 19 at a positive energy or a non-positive diffuseness stop the run.
 int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int iza1, int npot,
            int Nb, int Lb, int twoJb, int& n, double* kLocal, double* wave, StateRecord& record,
            int& kind, double pnlx);

@@ -507,4 +507,48 @@ TEST_F(SingleParticleTest, LimitsStopTheRun) {
   EXPECT_NE(out.find("Stop in SPWAVE because avv=0 <= 0"), std::string::npos) << out;
 }
 
+// The later build: the same search with its constants as 32-bit reals, no console lines
+// but the option error after a blank line, and one mesh point less.
+TEST_F(SingleParticleTest, LaterBuildProfile) {
+  ReactionEngine later(rt, DwbaEngine2Profile());
+  const auto run = [&](ReactionEngine& e, int fisw, double energy, int nodes, int l, int twoJ,
+                       int n) {
+    State s;
+    s.n = n;
+    s.h = 0.05;
+    s.kLocal.assign(static_cast<std::size_t>(n) + 2, 0.0);
+    s.wave.assign(2 * static_cast<std::size_t>(n) + 2, 0.0);
+    s.iflag = SPWAVE(e, fisw, energy, 0.05, kCa40, kNeutron, 2503, nodes, l, twoJ, s.n,
+                     s.kLocal.data(), s.wave.data(), s.record, s.kind, 0.0);
+    return s;
+  };
+  struct Case {
+    int fisw;
+    double e;
+    int nodes, l, twoJ;
+  };
+  for (const Case c : {Case{kSearchDepth, -15.0, 0, 2, 5}, Case{kSearchDepth, 0.5, 0, 2, 5},
+                       Case{kNoSearch, 5.0, 0, 1, 3}}) {
+    SCOPED_TRACE(c.e);
+    console.str("");
+    const State a = run(eng, c.fisw, c.e, c.nodes, c.l, c.twoJ, 400);
+    EXPECT_EQ(console.str().empty(), c.e < 0.0);  // width or phase line
+    console.str("");
+    const State b = run(later, c.fisw, c.e, c.nodes, c.l, c.twoJ, 400);
+    EXPECT_EQ(console.str(), "");
+    EXPECT_EQ(b.iflag, 0);
+    EXPECT_NE(b.record[7], a.record[7]);  // c from 32-bit constants
+    EXPECT_NEAR(b.record[7] / a.record[7], 1.0, 1e-6);
+    EXPECT_NEAR(b.record[1] / a.record[1], 1.0, 1e-4);
+    for (int i = 11; i <= 14; ++i) EXPECT_NEAR(b.record[i], a.record[i], 1e-4) << i;
+  }
+  console.str("");
+  const State bad = run(later, 7, -5.0, 0, 1, 3, 200);
+  EXPECT_EQ(bad.iflag, 1);
+  EXPECT_EQ(console.str(), "0FISW parameter is out of range or is illegal\n");
+  rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
+  const std::string out = Stopped([&] { run(later, 0, -5.0, 0, 1, 3, 512); });
+  EXPECT_NE(out.find("Stop in SPWAVE because n=512 > 511"), std::string::npos) << out;
+}
+
 }  // namespace
