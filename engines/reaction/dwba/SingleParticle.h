@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "engines/reaction/core/DwbaInput.h"
 #include "engines/reaction/core/ReactionProfile.h"
 
 namespace engine {
@@ -28,14 +29,6 @@ struct SingleParticleWork {
   std::array<double, kTable> pot = {};
   std::array<double, kTable> wave = {};
   std::array<double, kTable> spinOrbit = {};
-};
-
-// The 14-entry state record, 1-based as documented (index 0 unused).
-struct StateRecord {
-  std::array<double, 15> e = {};
-  double& operator[](int i) { return e[static_cast<std::size_t>(i)]; }
-  double operator[](int i) const { return e[static_cast<std::size_t>(i)]; }
-  double* tail() { return &e[11]; }  // entries 11..14
 };
 
 // Search kinds of BSSRCH.
