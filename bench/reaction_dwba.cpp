@@ -1,6 +1,7 @@
-// Reaction engine, DWBA states: the depth searches of the four lowest neutron states of
-// calcium-40 in the 2503 well on 200 points, and one outgoing Coulomb wave on a complex
-// line (50 segments of 4 steps).
+// Reaction engine, DWBA: the depth searches of the four lowest neutron states of
+// calcium-40 in the 2503 well on 200 points, one outgoing Coulomb wave on a complex line
+// (50 segments of 4 steps), and the form factors of a quadrupole level of d + 40Ca by
+// angular integration of the deformed potential with its Coulomb term (300 points).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engines/reaction/core/BuiltinPotentials.h"
+#include "engines/reaction/core/Channels.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/ContourWaves.h"
+#include "engines/reaction/dwba/DwbaInput.h"
 #include "engines/reaction/dwba/SingleParticle.h"
 
 namespace {
@@ -67,6 +71,37 @@ void BM_OutgoingWaveOnComplexLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OutgoingWaveOnComplexLine)->Unit(benchmark::kMicrosecond);
+
+void BM_CollectiveFormFactors(benchmark::State& state) {
+  Engine e;
+  reaction::ChannelEntry c;
+  c.projectileZA = 1002;
+  c.targetZA = 20040;
+  c.nopt = 4189;
+  c.step = 0.1f;
+  reaction::DeriveChannel(c, e.eng.groundStates, e.rt);
+  e.eng.channels.entry[1] = c;
+  e.eng.channels.count = 1;
+  reaction::loadcn(e.eng, 1, 1);
+  reaction::DwbaInput& d = e.eng.dwba;
+  d.itype = 1;
+  d.iffang = 1;
+  d.icoul = 3;  // Fermi charge density
+  d.NRA = 300;
+  d.params[0] = 0.1f;
+  d.levels[2].T[1] = d.levels[2].T[2] = d.levels[2].T[3] = 0.25f;
+  reaction::FormFactorTables tables;
+  e.eng.profile.strategies.opticalPotential = [](reaction::ReactionEngine& eng, float E) {
+    reaction::OPTSET(eng, E);
+    eng.potential.acou = 0.55f;
+    eng.potential.Vd = 5.0f, eng.potential.rvd = 1.25f, eng.potential.avd = 0.6f;
+  };
+  for (auto _ : state) {
+    reaction::loadfm(e.eng, tables, 0, 2, 2, 20.0);
+    benchmark::DoNotOptimize(tables.angular.data());
+  }
+}
+BENCHMARK(BM_CollectiveFormFactors)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
