@@ -2,8 +2,10 @@
 // reaction cross-sections it asks for.
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engines/reaction/dwba/DwbaInput.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 
@@ -11,7 +13,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   engine::RunTime rt(std::cout);
   return engine::RunProgram(rt, [&] {
-    reaction::ReactionEngine eng(rt, reaction::DwbaEngineProfile());
+    reaction::ReactionProfile profile = reaction::DwbaEngineProfile();
+    reaction::AddDwbaSteps(profile);
+    reaction::ReactionEngine eng(rt, std::move(profile));
     reaction::RXNMAIN(eng, args);
   });
 }

@@ -35,6 +35,10 @@ ReactionProfile DwbaEngine2Profile() {
   p.deck.selectionBackground = LevelSelection::kBackground;
   p.deck.missingStepEndsRun = true;
   p.numerics.gaussianFromFirstPoint = true;
+  p.singleParticle.singlePrecisionConstants = true;
+  p.singleParticle.consoleLines = false;
+  p.singleParticle.optionErrorAfterBlankLine = true;
+  p.singleParticle.maxPoints = 511;  // the search reads one pair beyond the mesh
   p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
   return p;
 }

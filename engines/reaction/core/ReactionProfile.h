@@ -68,7 +68,7 @@ struct ReactionStrategies {
   // DWBA energy step at the laboratory energy E for a state in one-level mode: the
   // direct amplitudes it leaves, l' fastest, then mI, ms, mb, mB.
   std::function<const double*(ReactionEngine&, float E, int state)> dwbaEnergy;
-  PotentialStep opticalPotential;  // the built-in optical potentials
+  PotentialStep opticalPotential;   // the built-in optical potentials
   bool writeIntegralTables = true;  // EXCOUT and INTOUT write their tables
 };
 
@@ -79,6 +79,14 @@ struct NumericOptions {
   bool gaussianFromFirstPoint = false;            // FORMWS starts its Gaussian at i1, not i1 - 1
 };
 
+// Single-particle state search of the DWBA states.
+struct SingleParticleOptions {
+  bool singlePrecisionConstants = false;   // the search's and the kinematic constants are 32-bit
+  bool consoleLines = true;                // the failure, width and phase lines of the search
+  bool optionErrorAfterBlankLine = false;  // "0FISW parameter ..." in place of "FISW ..."
+  int maxPoints = 512;                     // mesh points of the potential table
+};
+
 struct ReactionProfile {
   std::string program;
   ReactionLimits limits;
@@ -86,6 +94,7 @@ struct ReactionProfile {
   DeckRules deck;
   NumericOptions numerics;
   AngularLimits angular;
+  SingleParticleOptions singleParticle;
   ReactionStrategies strategies;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engines/reaction/core/Channels.h"
+#include "engines/reaction/core/DwbaInput.h"
 #include "engines/reaction/core/Masses.h"
 #include "engines/reaction/core/NumericUtils.h"
 #include "engines/reaction/core/Potential.h"
@@ -95,6 +96,7 @@ struct ReactionEngine {
   FitState fit;
   LevelTables levels;
   ResonanceState resonance;
+  DwbaInput dwba;
 };
 
 }  // namespace reaction

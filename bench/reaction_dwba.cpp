@@ -1,0 +1,108 @@
+// Reaction engine, DWBA: the depth searches of the four lowest neutron states of
+// calcium-40 in the 2503 well on 200 points, one outgoing Coulomb wave on a complex line
+// (50 segments of 4 steps), and the form factors of a quadrupole level of d + 40Ca by
+// angular integration of the deformed potential with its Coulomb term (300 points).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engines/reaction/core/BuiltinPotentials.h"
+#include "engines/reaction/core/Channels.h"
+#include "engines/reaction/core/RunData.h"
+#include "engines/reaction/dwba/ContourWaves.h"
+#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/SingleParticle.h"
+
+namespace {
+
+struct Engine {
+  std::ostringstream console;
+  engine::RunTime rt{console};
+  reaction::ReactionEngine eng{rt, reaction::DwbaEngineProfile()};
+  std::string file;
+  Engine() {
+    char name[] = "/tmp/bench_dwba_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    file = name;
+    char text[128];
+    std::snprintf(text, sizeof text, "%7d\n%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f\n", 3, 1,
+                  8.071318, 100.5, 1001, 7.288971, 100.5, 20040, -34.846, 100.0);
+    std::ofstream(file) << text;
+    rt.Open(13, file, engine::FileStatus::Unknown);
+  }
+  ~Engine() { std::remove(file.c_str()); }
+};
+
+void BM_NeutronStatesCa40(benchmark::State& state) {
+  Engine e;
+  struct Level {
+    int nodes, l, twoJ;
+    double energy;
+  };
+  const Level levels[] = {{0, 0, 1, -35.0}, {0, 1, 3, -25.0}, {0, 2, 5, -15.0}, {1, 0, 1, -12.0}};
+  std::vector<double> kLocal(200), wave(400);
+  for (auto _ : state) {
+    double sum = 0;
+    for (const Level& s : levels) {
+      reaction::StateRecord record;
+      int n = 200, kind = 0;
+      reaction::SPWAVE(e.eng, 0, s.energy, 0.1, 20040, 1, 2503, s.nodes, s.l, s.twoJ, n,
+                       kLocal.data(), wave.data(), record, kind, 0.0);
+      sum += record[1];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_NeutronStatesCa40)->Unit(benchmark::kMicrosecond);
+
+void BM_OutgoingWaveOnComplexLine(benchmark::State& state) {
+  std::vector<std::complex<double>> table(102);
+  for (auto _ : state) {
+    reaction::UNBWAV(2, 50, 4, table.data(), 0.0, 1.0, 0.8, 0.5, 0.05, 6.0, 1);
+    benchmark::DoNotOptimize(table.data());
+  }
+}
+BENCHMARK(BM_OutgoingWaveOnComplexLine)->Unit(benchmark::kMicrosecond);
+
+void BM_CollectiveFormFactors(benchmark::State& state) {
+  Engine e;
+  reaction::ChannelEntry c;
+  c.projectileZA = 1002;
+  c.targetZA = 20040;
+  c.nopt = 4189;
+  c.step = 0.1f;
+  reaction::DeriveChannel(c, e.eng.groundStates, e.rt);
+  e.eng.channels.entry[1] = c;
+  e.eng.channels.count = 1;
+  reaction::loadcn(e.eng, 1, 1);
+  reaction::DwbaInput& d = e.eng.dwba;
+  d.itype = 1;
+  d.iffang = 1;
+  d.icoul = 3;  // Fermi charge density
+  d.NRA = 300;
+  d.params[0] = 0.1f;
+  d.levels[2].T[1] = d.levels[2].T[2] = d.levels[2].T[3] = 0.25f;
+  reaction::FormFactorTables tables;
+  e.eng.profile.strategies.opticalPotential = [](reaction::ReactionEngine& eng, float E) {
+    reaction::OPTSET(eng, E);
+    eng.potential.acou = 0.55f;
+    eng.potential.Vd = 5.0f, eng.potential.rvd = 1.25f, eng.potential.avd = 0.6f;
+  };
+  for (auto _ : state) {
+    reaction::loadfm(e.eng, tables, 0, 2, 2, 20.0);
+    benchmark::DoNotOptimize(tables.angular.data());
+  }
+}
+BENCHMARK(BM_CollectiveFormFactors)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
