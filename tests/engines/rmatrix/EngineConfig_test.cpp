@@ -28,7 +28,7 @@ TEST(EngineConfig, RowOfTheAlphaEngine) {
   EXPECT_EQ(c.limits.levelTable, 1000);
   EXPECT_EQ(c.files.baseLength, 8u);
   EXPECT_EQ(c.resultFormat, "(2F12.4)");
-  EXPECT_EQ(c.optical, rmatrix::OpticalModelVariant::Standard);
+  EXPECT_EQ(c.optical, rmatrix::DepthModel::Standard);
   EXPECT_EQ(c.strategy, rmatrix::CollisionStrategy::MatrixInverse);
 }
 
