@@ -95,7 +95,7 @@ EngineConfig RmatrixAlphaEngine4Config() {
   c.single.legendreOrders = 15;
   c.single.spinWeight = 1.0f;
   c.coulomb.lmax = 14;
-  c.limits.partialWaves = 14;
+  c.limits.partialWaves = 15;
   return c;
 }
 

@@ -16,7 +16,7 @@
 namespace rmatrix::test {
 
 struct SpinHalfCase {
-  double mp = 1.007825, mt = 12.0, zt = 6.0, radius = 4.0, angle = 150.0;
+  double mp = 1.007825, zp = 1.0, mt = 12.0, zt = 6.0, radius = 4.0, angle = 150.0;
   int npw = 3;
 };
 
@@ -34,7 +34,7 @@ inline SpinHalfChannel SpinHalfKinematics(const SpinHalfCase& c, double elab) {
   const double ecm = elab * c.mt / (c.mt + c.mp);
   SpinHalfChannel ch;
   ch.k = std::sqrt(mu * 4.784468 / 100.0 * ecm);
-  ch.eta = std::sqrt(mu / ecm) * c.zt * 0.15748604;
+  ch.eta = std::sqrt(mu / ecm) * c.zt * c.zp * 0.15748604;
   ch.rho = c.radius * ch.k;
   double table[64];
   reaction::COULFG(0, ch.eta, ch.rho, 0.0, 16, table);
