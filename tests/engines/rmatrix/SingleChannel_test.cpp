@@ -513,6 +513,11 @@ TEST(Xsang, WhichTermsEnter) {
   EXPECT_EQ(pot2({}), 0.0f);
   Xsang lv2(3.0f, 3, 2, 0.0f, true);
   EXPECT_NE(lv2({{1, 1, 1.5f, 0.05f, 0, 1.0f, 3.1f}}), 0.0f);
+  // A level with L = 0, L' = 2 feeds only the pair (0, 2): nothing while L = 2 is absent.
+  Xsang two(3.0f, 2, 2, 1.0f, false), three(3.0f, 3, 2, 1.0f, false);
+  const std::vector<EarlyLevel> mixed = {{0, 2, 1.5f, 0.05f, 0, 0.5f, 3.1f}};
+  EXPECT_EQ(two(mixed), 0.0f);
+  EXPECT_NE(three(mixed), 0.0f);
   // The coupling table of the first energy serves the later ones.
   Xsang first(3.0f, 3, 0, 1.0f, true);
   const std::vector<EarlyLevel> levels = {{1, 1, 1.5f, 0.05f, 0, 0.4f, 3.1f}};
