@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engines/rmatrix/EngineText.h"
+
 namespace rmatrix {
 
 namespace {
@@ -12,38 +14,7 @@ constexpr int kResultUnit = 1, kDatUnit = 2, kPointUnit = 3, kAzrUnit = 4;
 constexpr int kMaxEnergies = 1000, kMaxGroups = 3000, kMaxAngles = 200;
 constexpr float kDegree = 0.017453292f;
 
-std::string Argument(const std::vector<std::string>& args, std::size_t i) {
-  return i < args.size() ? args[i] : std::string();
-}
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 [[noreturn]] void Stop(const std::string& text) { throw engine::EngineStop({text}); }
-
-// Reads the next record of `unit` by `format`; false at the end of the file or when the
-// record cannot be read.
-bool TryRecord(engine::RunTime& rt, int unit, const char* format, const engine::InList& list) {
-  if (rt.AtEnd(unit)) return false;
-  std::string line;
-  rt.Read(unit, "(A1000)", engine::InList()(line, 1000));
-  bool given = false;
-  try {
-    engine::FormattedRead(
-        rt.Parsed(format),
-        [&]() -> std::optional<std::string> {
-          if (given) return std::nullopt;
-          given = true;
-          return line;
-        },
-        list);
-  } catch (const engine::FormatError&) {
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -54,7 +25,7 @@ void SPLCOF(const double* x, const double* y, double* b, double* c, double* d, i
     c[0] = c[1] = d[0] = d[1] = 0.0;
     return;
   }
-  // 1-based views of the Part's recurrences.
+  // 1-based views of the recurrences.
   auto X = [&](int i) { return x[i - 1]; };
   auto Y = [&](int i) { return y[i - 1]; };
   auto B = [&](int i) -> double& { return b[i - 1]; };
@@ -137,16 +108,16 @@ float ANGINT(const AzureGroup& g, float angle) {
 }
 
 void AZRCONV(engine::RunTime& rt, const std::vector<std::string>& args) {
-  std::string base = Argument(args, 1).substr(0, 8);
+  std::string base = ArgumentAt(args, 1).substr(0, 8);
   base.resize(8, ' ');
-  const std::string angleText = Argument(args, 2).substr(0, 8);
+  const std::string angleText = ArgumentAt(args, 2).substr(0, 8);
   float labAngle = 0.0f;
   try {
     engine::ReadListFrom(angleText, engine::InList()(labAngle));
   } catch (const engine::FormatError& e) {
     Stop("Input error in the command-line angle \"" + angleText + "\": " + e.what());
   }
-  std::string result = TrimRight(Argument(args, 3).substr(0, 256));
+  std::string result = TrimRight(ArgumentAt(args, 3).substr(0, 256));
   if (result.empty()) result = "fort." + std::to_string(kResultUnit);
 
   const std::string dat = base + ".dat", pnt = base + ".pnt", azr = base + ".azr";

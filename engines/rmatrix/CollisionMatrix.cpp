@@ -7,6 +7,7 @@
 #include "engines/reaction/runtime/EngineStop.h"
 #include "engines/rmatrix/Cmat.h"
 #include "engines/rmatrix/CoulombWave.h"
+#include "engines/rmatrix/EngineText.h"
 
 namespace rmatrix {
 
@@ -19,14 +20,6 @@ constexpr int kLevelFields = 7;
 constexpr int kMaxL = 2 * kPartialWaves - 1;  // L = 0..10 of the nuclear sum
 
 std::size_t Index(int i) { return static_cast<std::size_t>(i); }
-
-// Ends the run with one message line: `prefix` followed by the formatted values.
-[[noreturn]] void Stop(const std::string& prefix, const char* format, double a, double b = 0.0,
-                       double c = 0.0) {
-  char text[200];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  throw engine::EngineStop({prefix + text});
-}
 
 // Cache index of Z1(l1, s1, l2, s2, m, L).
 std::size_t CacheIndex(int l1, int s1, int l2, int s2, int m, int L) {
@@ -197,7 +190,7 @@ ChannelKinematics Kinematics(const RunConstants& run, float elab) {
   if (!COULWF(k.rho, k.eta, 0, run.coulomb.lmax, k.F.data(), k.Fp.data(), k.G.data(), k.Gp.data(),
               static_cast<float>(run.coulomb.accuracy), static_cast<float>(run.coulomb.steps),
               run.coulomb))
-    Stop("", "Stop in COULWF: no convergence for eta=%g rho=%g", k.eta, k.rho);
+    StopWith("", "Stop in COULWF: no convergence for eta=%g rho=%g", k.eta, k.rho);
   return k;
 }
 
@@ -222,7 +215,7 @@ std::vector<LevelChannels> PrepareLevels(const RunConstants& run, const SlotTabl
       if (!slot.Filled() || !(std::fabs(lv.signedJ - slot.signedJ) < 0.1f)) continue;
       if (run.scheme.levelSameSign && (lv.signedJ < 0.0f) != (slot.signedJ < 0.0f)) continue;
       if (!(lv.energy > 0.0f))
-        Stop(source, ": level %.0f energy %g MeV is not positive", number, lv.energy);
+        StopWith(source, ": level %.0f energy %g MeV is not positive", number, lv.energy);
       LevelChannels lc;
       lc.slot = s;
       lc.energy = lv.energy;
@@ -238,8 +231,8 @@ std::vector<LevelChannels> PrepareLevels(const RunConstants& run, const SlotTabl
           const float share = i == 0 ? c * c : sn * sn;
           const float partial = lv.width * weight[m] * share;
           if (partial < 0.0f)
-            Stop(source, ": level %.0f has a negative partial width (width %g, fraction %g)",
-                 number, lv.width, lv.f);
+            StopWith(source, ": level %.0f has a negative partial width (width %g, fraction %g)",
+                     number, lv.width, lv.f);
           const auto li = Index(l);
           lc.gamma[i][m] = static_cast<float>(
               std::sqrt(static_cast<double>(partial / 2.0f) *
@@ -368,7 +361,8 @@ void CollisionMatrices(const RunConstants& run, const SlotWaves& slotWaves, floa
         M[el] = (c == cp ? 1.0f : 0.0f) - R[el] * L0[Index(cp)];
       }
     if (n > 0) {
-      if (!cmat::Invert(n, M.data(), kChannels)) Stop("", "singular collision matrix at E=%g", e);
+      if (!cmat::Invert(n, M.data(), kChannels))
+        StopWith("", "singular collision matrix at E=%g", e);
       cmat::Multiply(n, n, M.data(), kChannels, n, Rc.data(), kChannels, X.data(), kChannels);
     }
     auto& U = w.U[Index(s)];
@@ -392,7 +386,7 @@ void CollisionMatrices(const RunConstants& run, const SlotWaves& slotWaves, floa
       }
     for (const Complex& u : U)
       if (!std::isfinite(u.real()) || !std::isfinite(u.imag()))
-        Stop("", "singular collision matrix at E=%g", e);
+        StopWith("", "singular collision matrix at E=%g", e);
   }
 }
 

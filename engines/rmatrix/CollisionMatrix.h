@@ -41,7 +41,7 @@ struct DroppedChannel {
 };
 
 // Slot number of a total spin J (>= 0.1) of a whole or half-integer kind and parity by
-// the 17.102 rule; above the slot count is dropped by the caller.
+// the rule of rmatrix-alpha-engine; above the slot count is dropped by the caller.
 int SlotNumber(float J, bool wholeTotalSpin, bool negativeParity);
 // Slot number by the scheme's numbering (0: no slot).
 int SlotNumber(const SlotScheme& scheme, float J, bool wholeTotalSpin, bool negativeParity);

@@ -14,7 +14,7 @@ void ProtonRow(EngineConfig& c) {
   c.slots.degree = 0.0174532f;
 }
 
-// The earlier design of 17.130-17.134: no boundary energies, the proton's level record.
+// The earlier design: no boundary energies and the level record of L, L', J and widths.
 void EarlierDesign(EngineConfig& c) {
   c.files.boundaries.clear();
   c.radius.addProjectileMass = true;
@@ -91,7 +91,6 @@ EngineConfig RmatrixAlphaEngine4Config() {
   c.projectile = {6, 4.0f, 2.0f, 0.0f};
   c.strategy = CollisionStrategy::SingleChannel;
   c.single.matrixOrder = 15;
-  c.single.highestL = 14;
   c.single.legendreOrders = 15;
   c.single.spinWeight = 1.0f;
   c.coulomb.lmax = 14;

@@ -132,7 +132,6 @@ enum class CollisionStrategy { MatrixInverse, SingleChannel, LevelSum };
 // each has the earlier rule as its other value.
 struct SingleChannelRules {
   int matrixOrder = 11;     // channels c = (j - 1) N + L + 1 per channel-spin pass
-  int highestL = 10;        // Coulomb functions L = 0..highestL
   int legendreOrders = 10;  // P_0 .. P_(legendreOrders - 1) of the earlier rule
   float spinWeight = 0.5f;
   // Nuclear sum over L = 0..2N - 2 (true) or the earlier 0..N - 1.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engines/rmatrix/CoulombWave.h"
+#include "engines/rmatrix/EngineText.h"
 
 namespace rmatrix {
 
@@ -25,10 +26,6 @@ constexpr BuiltInLevel kLevels[] = {{0, 1, 27.309f, 1.4208641f},  {1, 1, -0.238f
                                     {1, 3, -19.064f, 27.646562f}, {1, 3, 1000.0f, 3.247204f},
                                     {2, 3, 30.2f, 9.0601f},       {2, 5, 29.6f, 9.9225f},
                                     {3, 5, 100.0f, 55.800896f},   {3, 7, 100.0f, 74.995598f}};
-
-std::string Argument(const std::vector<std::string>& args, std::size_t i) {
-  return i < args.size() ? args[i] : std::string();
-}
 
 [[noreturn]] void Stop(const std::string& text) { throw engine::EngineStop({text}); }
 
@@ -117,13 +114,12 @@ bool HydrogenCmAngle(float angleDegrees, bool heliumOnHydrogen, float& thetaCm) 
 }
 
 void HTABMAIN(engine::RunTime& rt, const std::vector<std::string>& args) {
-  std::string base = Argument(args, 1).substr(0, 8);
+  std::string base = ArgumentAt(args, 1).substr(0, 8);
   base.resize(8, ' ');
-  const float angle = ListValue<float>(Argument(args, 2).substr(0, 8), "angle");
-  std::string result = Argument(args, 3).substr(0, 256);
-  while (!result.empty() && result.back() == ' ') result.pop_back();
+  const float angle = ListValue<float>(ArgumentAt(args, 2).substr(0, 8), "angle");
+  std::string result = TrimRight(ArgumentAt(args, 3).substr(0, 256));
   if (result.empty()) result = "fort." + std::to_string(kResultUnit);
-  const int quantity = ListValue<int>(Argument(args, 4).substr(0, 8), "quantity");
+  const int quantity = ListValue<int>(ArgumentAt(args, 4).substr(0, 8), "quantity");
   if (angle == 0.0f) Stop("angle 0 is not allowed (the Rutherford cross-section is infinite)");
   if (quantity < 0 || quantity > 3) {
     char text[80];
@@ -147,23 +143,7 @@ void HTABMAIN(engine::RunTime& rt, const std::vector<std::string>& args) {
   rt.StartWrite(kResultUnit);
   rt.Open(kPointUnit, points, engine::FileStatus::Old);
   std::vector<float> energies;
-  while (!rt.AtEnd(kPointUnit)) {
-    std::string line;
-    rt.Read(kPointUnit, "(A1000)", engine::InList()(line, 1000));
-    float e = 0.0f;
-    bool given = false;
-    try {
-      engine::FormattedRead(
-          rt.Parsed("(F12.3)"),
-          [&]() -> std::optional<std::string> {
-            if (given) return std::nullopt;
-            given = true;
-            return line;
-          },
-          engine::InList()(e));
-    } catch (const engine::FormatError&) {
-      break;
-    }
+  for (float e = 0.0f; TryRecord(rt, kPointUnit, "(F12.3)", engine::InList()(e));) {
     if (energies.size() == static_cast<std::size_t>(kMaxEnergies))
       Stop(points + ": more than 1000 energies");
     energies.push_back(e);

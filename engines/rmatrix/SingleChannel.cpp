@@ -9,6 +9,7 @@
 #include "engines/reaction/runtime/EngineStop.h"
 #include "engines/rmatrix/Cmat.h"
 #include "engines/rmatrix/CoulombWave.h"
+#include "engines/rmatrix/EngineText.h"
 #include "engines/rmatrix/OpticalModel.h"
 #include "engines/rmatrix/Rmtrmain.h"
 
@@ -28,13 +29,6 @@ constexpr int kResultUnit = 1;
 constexpr int kZL = 7, kZJ = 8, kZOrders = 13;
 
 std::size_t Index(int i) { return static_cast<std::size_t>(i); }
-
-[[noreturn]] void Stop(const std::string& prefix, const char* format, double a, double b = 0.0,
-                       double c = 0.0) {
-  char text[200];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  throw engine::EngineStop({prefix + text});
-}
 
 std::size_t ZIndex(int L1, float J1, int L2, float J2, int d, int L) {
   const int j1 = static_cast<int>(J1 + 1.001f), j2 = static_cast<int>(J2 + 1.001f);
@@ -58,17 +52,18 @@ void CheckLimits(const EngineConfig& config, const RunInput& in) {
   const RunParameters& p = in.parameters;
   const std::string& dat = in.names.parameters;
   if (p.partialWaves < 0 || p.partialWaves > config.limits.partialWaves)
-    Stop(dat, ": partial-wave count %.0f is not 0 to %.0f", p.partialWaves,
-         config.limits.partialWaves);
-  if (p.spin < 0.0f) Stop(dat, ": target spin %g is negative", p.spin);
+    StopWith(dat, ": partial-wave count %.0f is not 0 to %.0f", p.partialWaves,
+             config.limits.partialWaves);
+  if (p.spin < 0.0f) StopWith(dat, ": target spin %g is negative", p.spin);
   if (config.strategy == CollisionStrategy::SingleChannel) {
     const int largest = LargestChannel(config, p.spin, p.partialWaves);
     if (largest > config.single.matrixOrder)
-      Stop(dat, ": channel number %.0f is beyond the matrix order %.0f", largest,
-           config.single.matrixOrder);
+      StopWith(dat, ": channel number %.0f is beyond the matrix order %.0f", largest,
+               config.single.matrixOrder);
   } else if (static_cast<float>(p.partialWaves) + p.spin > 7.0f + 1e-4f) {
-    Stop(dat, ": partial-wave count %.0f and target spin %g exceed the coupling table (N + I <= 7)",
-         p.partialWaves, p.spin);
+    StopWith(dat,
+             ": partial-wave count %.0f and target spin %g exceed the coupling table (N + I <= 7)",
+             p.partialWaves, p.spin);
   }
 }
 
@@ -162,7 +157,7 @@ EarlyKinematics EarlyAt(const EarlyConstants& run, float ecm) {
   if (!COULWF(k.rho, k.eta, 0, run.lmax, k.F.data(), k.Fp.data(), k.G.data(), k.Gp.data(),
               static_cast<float>(run.coulomb.accuracy), static_cast<float>(run.coulomb.steps),
               run.coulomb))
-    Stop("", "Stop in COULWF: no convergence for eta=%g rho=%g", k.eta, k.rho);
+    StopWith("", "Stop in COULWF: no convergence for eta=%g rho=%g", k.eta, k.rho);
   return k;
 }
 
@@ -173,10 +168,11 @@ void ConvertWidths(const EarlyConstants& run, int npw, bool amplitude,
     const int L = LevelL(lv.L);
     if (L < 0 || L >= npw) continue;
     if (!(lv.energy > 0.0f))
-      Stop(source, ": level %.0f energy %g MeV is not positive", static_cast<double>(n + 1),
-           lv.energy);
+      StopWith(source, ": level %.0f energy %g MeV is not positive", static_cast<double>(n + 1),
+               lv.energy);
     if (lv.width < 0.0f)
-      Stop(source, ": level %.0f has a negative width %g", static_cast<double>(n + 1), lv.width);
+      StopWith(source, ": level %.0f has a negative width %g", static_cast<double>(n + 1),
+               lv.width);
     const EarlyKinematics at = EarlyAt(run, run.c * lv.energy);
     const auto i = Index(L);
     const float g2 =
@@ -258,7 +254,8 @@ std::vector<Complex> CollisionElements(const std::vector<EarlyChannel>& channels
     M[c + n * c] = 1.0f - R[k] * i1 * P[Index(channels[k].L)];
     Rm[c + n * c] = R[k];
   }
-  if (!cmat::Invert(order, M.data(), order)) Stop("", "singular collision matrix at E=%g", elab);
+  if (!cmat::Invert(order, M.data(), order))
+    StopWith("", "singular collision matrix at E=%g", elab);
   cmat::Multiply(order, order, M.data(), order, order, Rm.data(), order, X.data(), order);
   std::vector<Complex> U;
   for (std::size_t k = 0; k < channels.size(); ++k) {

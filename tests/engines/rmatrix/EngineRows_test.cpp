@@ -388,7 +388,7 @@ TEST(AlphaEngines, SecondAndThirdDifferOnlyInTheOpticalModel) {
 }
 
 // Index 2 is never marked in alpha-2 and -3, yet its channels keep the level widths: the
-// results are those of the 17.102 slots with the same radius and mixing-angle constant,
+// results are those of rmatrix-alpha-engine with the same radius and mixing-angle constant,
 // and the fraction f still changes them.
 TEST(AlphaEngines, SecondIndexWidthsStillEnterTheRMatrix) {
   EngineConfig marked = RmatrixAlphaEngineConfig();
