@@ -8,7 +8,7 @@
 namespace rmatrix::cmat {
 
 using Complex = std::complex<float>;
-constexpr int kMaxOrder = 12;
+constexpr int kMaxOrder = 15;  // 12 channels of the slots, 15 of the single-channel engines
 
 // Replaces the n x n matrix a (leading dimension lda) by its inverse (LU with partial
 // pivoting). Returns false, leaving a undefined, when the matrix is singular (a zero

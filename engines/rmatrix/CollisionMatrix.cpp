@@ -7,6 +7,7 @@
 #include "engines/reaction/runtime/EngineStop.h"
 #include "engines/rmatrix/Cmat.h"
 #include "engines/rmatrix/CoulombWave.h"
+#include "engines/rmatrix/EngineText.h"
 
 namespace rmatrix {
 
@@ -19,14 +20,6 @@ constexpr int kLevelFields = 7;
 constexpr int kMaxL = 2 * kPartialWaves - 1;  // L = 0..10 of the nuclear sum
 
 std::size_t Index(int i) { return static_cast<std::size_t>(i); }
-
-// Ends the run with one message line: `prefix` followed by the formatted values.
-[[noreturn]] void Stop(const std::string& prefix, const char* format, double a, double b = 0.0,
-                       double c = 0.0) {
-  char text[200];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  throw engine::EngineStop({prefix + text});
-}
 
 // Cache index of Z1(l1, s1, l2, s2, m, L).
 std::size_t CacheIndex(int l1, int s1, int l2, int s2, int m, int L) {
@@ -61,7 +54,7 @@ void Record(Slot& s, int l, int m) {
 
 bool Holds(const Slot& s, int l, int m) {
   for (std::size_t i = 0; i < 2; ++i)
-    if (s.orbital[i] == l + 1 && s.mark[i][Index(m - 1)] != 0) return true;
+    if (s.orbital[i] == l + 1 && s.couples[i][Index(m - 1)] != 0) return true;
   return false;
 }
 
@@ -80,21 +73,36 @@ float Slot::J() const {
   return j < 0.2f ? 0.0f : j;
 }
 
-int SlotNumber(float J, bool wholeTargetSpin, bool negativeParity) {
+int SlotNumber(float J, bool wholeTotalSpin, bool negativeParity) {
   const int n =
-      wholeTargetSpin ? static_cast<int>(2.0f * J + 1.001f) : static_cast<int>(2.0f * J + 0.001f);
+      wholeTotalSpin ? static_cast<int>(2.0f * J + 1.001f) : static_cast<int>(2.0f * J + 0.001f);
   return negativeParity ? n + 1 : n;
 }
 
-void BuildSlots(float spin, int npw, SlotTable& slots, std::vector<DroppedChannel>* dropped) {
-  slots = SlotTable();
+int SlotNumber(const SlotScheme& scheme, float J, bool wholeTotalSpin, bool negativeParity) {
+  if (scheme.numbering == SlotNumbering::ByTotalSpin)
+    return SlotNumber(J, wholeTotalSpin, negativeParity);
+  const int n = static_cast<int>(2.0f * J + 0.001f);
+  return n == 0 ? 0 : (negativeParity ? n + 1 : n);
+}
+
+float ChannelSpin(const SlotScheme& scheme, float spin, int m) {
   const float s = std::fabs(spin);
-  const bool whole = static_cast<int>(2.0f * s + 0.001f) % 2 == 0;
+  if (scheme.projectileSpin == 0.0f) return s;
+  return m == 1 ? s - scheme.projectileSpin : s + scheme.projectileSpin;
+}
+
+void BuildSlots(const SlotScheme& scheme, float spin, int npw, SlotTable& slots,
+                std::vector<DroppedChannel>* dropped) {
+  slots = SlotTable();
   struct Offer {
     int slot, l, m;
   };
   std::vector<Offer> offered;
   for (int m = 1; m <= 2; ++m) {
+    const float s = ChannelSpin(scheme, spin, m);
+    if (s < 0.0f) continue;
+    const bool wholeJ = static_cast<int>(2.0f * s + 0.001f) % 2 == 0;
     for (int l = 0; l < npw; ++l) {
       const float fl = static_cast<float>(l);
       const int count =
@@ -102,16 +110,21 @@ void BuildSlots(float spin, int npw, SlotTable& slots, std::vector<DroppedChanne
       float J = fl + s;
       for (int k = 0; k < count; ++k, J -= 1.0f) {
         if (J < std::fabs(fl - s)) continue;
-        const float j = J < 0.1f ? 0.1f : J;
+        const float j = J < 0.1f && scheme.zeroSpinMarker ? 0.1f : J;
         float signedJ = l % 2 == 0 ? j : -j;
-        if (spin < 0.0f) signedJ = -signedJ;
-        const int n = SlotNumber(j, whole, signedJ < 0.0f);
-        if (n > kSlots) continue;
+        if (scheme.targetParity && spin < 0.0f) signedJ = -signedJ;
+        const int n = SlotNumber(scheme, j, wholeJ, signedJ < 0.0f);
+        if (n < 1 || n > scheme.slots) continue;
         slots[Index(n)].signedJ = signedJ;
         Record(slots[Index(n)], l, m);
         offered.push_back({n, l, m});
       }
     }
+  }
+  for (Slot& slot : slots) {
+    slot.couples = slot.mark;
+    if (!scheme.markSecondIndex)
+      for (auto& mark : slot.mark) mark[1] = 0;
   }
   if (!dropped) return;
   dropped->clear();
@@ -122,6 +135,10 @@ void BuildSlots(float spin, int npw, SlotTable& slots, std::vector<DroppedChanne
     });
     if (!listed) dropped->push_back({o.slot, slots[Index(o.slot)].signedJ, o.l, o.m});
   }
+}
+
+void BuildSlots(float spin, int npw, SlotTable& slots, std::vector<DroppedChannel>* dropped) {
+  BuildSlots(SlotScheme(), spin, npw, slots, dropped);
 }
 
 RunConstants MakeRunConstants(const EngineConfig& config, float spin, int npw, float mt, float zt,
@@ -135,7 +152,7 @@ RunConstants MakeRunConstants(const EngineConfig& config, float spin, int npw, f
   run.mu = mt * run.mp / (mt + run.mp);
   run.kappa = run.mu * kWaveNumberFactor / 100.0f;
   const float mpTerm =
-      config.radius.addProjectileMass ? run.mp : std::pow(run.mp, config.radius.exponent);
+      config.radius.addProjectileMass ? run.mp : std::pow(run.mp, config.radius.projectileExponent);
   run.a = r0 * (std::pow(mt, config.radius.exponent) + mpTerm);
   const float theta = angleDegrees * kDegree;
   run.cosTheta = std::cos(theta);
@@ -149,6 +166,7 @@ RunConstants MakeRunConstants(const EngineConfig& config, float spin, int npw, f
     P[n] = ((2.0f * fn - 1.0f) * run.cosTheta * P[n - 1] - (fn - 1.0f) * P[n - 2]) / fn;
   }
   run.coulomb = config.coulomb;
+  run.scheme = config.slots;
   return run;
 }
 
@@ -172,7 +190,7 @@ ChannelKinematics Kinematics(const RunConstants& run, float elab) {
   if (!COULWF(k.rho, k.eta, 0, run.coulomb.lmax, k.F.data(), k.Fp.data(), k.G.data(), k.Gp.data(),
               static_cast<float>(run.coulomb.accuracy), static_cast<float>(run.coulomb.steps),
               run.coulomb))
-    Stop("", "Stop in COULWF: no convergence for eta=%g rho=%g", k.eta, k.rho);
+    StopWith("", "Stop in COULWF: no convergence for eta=%g rho=%g", k.eta, k.rho);
   return k;
 }
 
@@ -192,28 +210,29 @@ std::vector<LevelChannels> PrepareLevels(const RunConstants& run, const SlotTabl
   for (std::size_t n = 0; n < levels.size(); ++n) {
     const Level& lv = levels[n];
     const int number = static_cast<int>(n) + 1;
-    for (int s = 1; s <= kSlots; ++s) {
+    for (int s = 1; s <= run.scheme.slots; ++s) {
       const Slot& slot = slots[Index(s)];
       if (!slot.Filled() || !(std::fabs(lv.signedJ - slot.signedJ) < 0.1f)) continue;
+      if (run.scheme.levelSameSign && (lv.signedJ < 0.0f) != (slot.signedJ < 0.0f)) continue;
       if (!(lv.energy > 0.0f))
-        Stop(source, ": level %.0f energy %g MeV is not positive", number, lv.energy);
+        StopWith(source, ": level %.0f energy %g MeV is not positive", number, lv.energy);
       LevelChannels lc;
       lc.slot = s;
       lc.energy = lv.energy;
       const ChannelKinematics kin = Kinematics(run, lv.energy);
       const float weight[2] = {1.0f - lv.f, lv.f};
-      const float phi[2] = {lv.phi1 * kDegree, lv.phi2 * kDegree};
+      const float phi[2] = {lv.phi1 * run.scheme.degree, lv.phi2 * run.scheme.degree};
       for (std::size_t i = 0; i < 2; ++i) {
         if (slot.orbital[i] == 0) continue;
         const int l = slot.orbital[i] - 1;
         for (std::size_t m = 0; m < 2; ++m) {
-          if (slot.mark[i][m] == 0) continue;
+          if (slot.couples[i][m] == 0) continue;
           const float c = std::cos(phi[m]), sn = std::sin(phi[m]);
           const float share = i == 0 ? c * c : sn * sn;
           const float partial = lv.width * weight[m] * share;
           if (partial < 0.0f)
-            Stop(source, ": level %.0f has a negative partial width (width %g, fraction %g)",
-                 number, lv.width, lv.f);
+            StopWith(source, ": level %.0f has a negative partial width (width %g, fraction %g)",
+                     number, lv.width, lv.f);
           const auto li = Index(l);
           lc.gamma[i][m] = static_cast<float>(
               std::sqrt(static_cast<double>(partial / 2.0f) *
@@ -228,7 +247,7 @@ std::vector<LevelChannels> PrepareLevels(const RunConstants& run, const SlotTabl
 
 void BoundaryShifts(const RunConstants& run, const std::array<std::array<float, 13>, 13>& ebl,
                     Workspace& w) {
-  for (int s = 1; s <= kSlots; ++s)
+  for (int s = 1; s <= run.scheme.slots; ++s)
     for (int l = 0; l < run.npw; ++l)
       for (int c = 2 * l + 1; c <= 2 * l + 2; ++c)
         w.B[Index(s)][Index(c)] = Kinematics(run, ebl[Index(s)][Index(c)]).Shift(l);
@@ -260,6 +279,36 @@ void OpticalBackground(WaveTerms& t, int npw, const float* X, const float* Y) {
   }
 }
 
+void SpinWeightedBackground(WaveTerms& t, int npw, const float* X1, const float* Y1,
+                            const float* X2, const float* Y2) {
+  std::array<float, kPartialWaves> X{}, Y{};
+  for (int l = 0; l < npw; ++l) {
+    const auto i = Index(l);
+    const float fl = static_cast<float>(l);
+    X[i] = (fl * X1[i] + (fl + 1.0f) * X2[i]) / (2.0f * fl + 1.0f);
+    Y[i] = (fl * Y1[i] + (fl + 1.0f) * Y2[i]) / (2.0f * fl + 1.0f);
+  }
+  OpticalBackground(t, npw, X.data(), Y.data());
+}
+
+SlotWaves SlotBackground(const WaveTerms& hard, const SlotTable& slots, int slotCount, int npw,
+                         const float* X1, const float* Y1, const float* X2, const float* Y2) {
+  SlotWaves out;
+  out.fill(hard);
+  for (int s = 1; s <= slotCount; ++s) {
+    const Slot& slot = slots[Index(s)];
+    if (!slot.Filled()) continue;
+    std::array<float, kPartialWaves> X{}, Y{};
+    for (int l = 0; l < npw; ++l) {
+      const bool upper = static_cast<float>(l) <= std::fabs(slot.signedJ);
+      X[Index(l)] = upper ? X2[Index(l)] : X1[Index(l)];
+      Y[Index(l)] = upper ? Y2[Index(l)] : Y1[Index(l)];
+    }
+    OpticalBackground(out[Index(s)], npw, X.data(), Y.data());
+  }
+  return out;
+}
+
 void RMATRX(const std::vector<LevelChannels>& levels, float e, Workspace& w) {
   for (auto& r : w.R) r.fill(0.0f);
   for (const LevelChannels& lc : levels) {
@@ -283,9 +332,17 @@ void RMATRX(const std::vector<LevelChannels>& levels, float e, Workspace& w) {
 }
 
 void CollisionMatrices(const RunConstants& run, const WaveTerms& waves, float e, Workspace& w) {
+  SlotWaves all;
+  all.fill(waves);
+  CollisionMatrices(run, all, e, w);
+}
+
+void CollisionMatrices(const RunConstants& run, const SlotWaves& slotWaves, float e, Workspace& w) {
   const Complex i1(0.0f, 1.0f);
   const int n = 2 * run.npw;
+  const int lastIndex = run.scheme.sums == ChannelSums::BothIndices ? 2 : 1;
   for (int s = 1; s <= kSlots; ++s) {
+    const WaveTerms& waves = slotWaves[Index(s)];
     std::array<Complex, kChannels + 1> L0{}, sqrtP{}, omega{};
     for (int l = 0; l < run.npw; ++l)
       for (int m = 1; m <= 2; ++m) {
@@ -304,7 +361,8 @@ void CollisionMatrices(const RunConstants& run, const WaveTerms& waves, float e,
         M[el] = (c == cp ? 1.0f : 0.0f) - R[el] * L0[Index(cp)];
       }
     if (n > 0) {
-      if (!cmat::Invert(n, M.data(), kChannels)) Stop("", "singular collision matrix at E=%g", e);
+      if (!cmat::Invert(n, M.data(), kChannels))
+        StopWith("", "singular collision matrix at E=%g", e);
       cmat::Multiply(n, n, M.data(), kChannels, n, Rc.data(), kChannels, X.data(), kChannels);
     }
     auto& U = w.U[Index(s)];
@@ -319,15 +377,16 @@ void CollisionMatrices(const RunConstants& run, const WaveTerms& waves, float e,
       }
     for (std::size_t k = 0; k < T.size(); ++k) T[k] = -U[k];
     const Slot& slot = w.slots[Index(s)];
-    for (std::size_t i = 0; i < 2; ++i) {
-      if (slot.orbital[i] == 0 || slot.mark[i][0] == 0) continue;
-      const int l = slot.orbital[i] - 1;
-      const auto el = Index(Element(2 * l + 1, 2 * l + 1));
-      T[el] = std::exp(2.0f * i1 * waves.sigma[Index(l)]) - U[el];
-    }
+    for (std::size_t i = 0; i < 2; ++i)
+      for (int m = 1; m <= lastIndex; ++m) {
+        if (slot.orbital[i] == 0 || slot.mark[i][Index(m - 1)] == 0) continue;
+        const int l = slot.orbital[i] - 1;
+        const auto el = Index(Element(2 * l + m, 2 * l + m));
+        T[el] = std::exp(2.0f * i1 * waves.sigma[Index(l)]) - U[el];
+      }
     for (const Complex& u : U)
       if (!std::isfinite(u.real()) || !std::isfinite(u.imag()))
-        Stop("", "singular collision matrix at E=%g", e);
+        StopWith("", "singular collision matrix at E=%g", e);
   }
 }
 
@@ -337,23 +396,37 @@ float Rutherford(const RunConstants& run, const ChannelKinematics& kin) {
 
 float CrossSection(const RunConstants& run, const ChannelKinematics& kin, Workspace& w) {
   const Complex i1(0.0f, 1.0f);
+  const SlotScheme& scheme = run.scheme;
   const float s = std::fabs(run.spin);
   const int Lmax = 2 * run.npw - 2;
+  const int slotCount = scheme.slots;
+  // Channel-spin indices of the interference (by marks) and of the nuclear sum: a spin-0
+  // projectile's two indices carry one channel spin, so its nuclear sum takes index 1.
+  const int lastMarked = scheme.sums == ChannelSums::BothIndices ? 2 : 1;
+  std::array<bool, 2> nuclearIndex{true, scheme.projectileSpin != 0.0f};
+  std::array<float, 2> channelSpin{};
+  for (int m = 1; m <= 2; ++m) {
+    channelSpin[Index(m - 1)] = ChannelSpin(scheme, run.spin, m);
+    if (channelSpin[Index(m - 1)] < 0.0f) nuclearIndex[Index(m - 1)] = false;
+  }
 
   if (!w.cacheFilled) {
     w.cache.assign(kCacheSize, 0.0f);
-    for (int L = 0; L <= Lmax; ++L)
-      for (int s1 = 1; s1 <= kSlots; ++s1)
-        for (int s2 = 1; s2 <= kSlots; ++s2) {
-          const Slot& a = w.slots[Index(s1)];
-          const Slot& b = w.slots[Index(s2)];
-          for (int la : a.orbital)
-            for (int lb : b.orbital) {
-              if (la == 0 || lb == 0 || (la + lb + L) % 2 != 0) continue;
-              w.cache[CacheIndex(la - 1, s1, lb - 1, s2, 1, L)] =
-                  Z(w.factorials, la - 1, a.J(), lb - 1, b.J(), s, L);
-            }
-        }
+    for (int m = 1; m <= 2; ++m) {
+      if (!nuclearIndex[Index(m - 1)]) continue;
+      for (int L = 0; L <= Lmax; ++L)
+        for (int s1 = 1; s1 <= slotCount; ++s1)
+          for (int s2 = 1; s2 <= slotCount; ++s2) {
+            const Slot& a = w.slots[Index(s1)];
+            const Slot& b = w.slots[Index(s2)];
+            for (int la : a.orbital)
+              for (int lb : b.orbital) {
+                if (la == 0 || lb == 0 || (la + lb + L) % 2 != 0) continue;
+                w.cache[CacheIndex(la - 1, s1, lb - 1, s2, m, L)] =
+                    Z(w.factorials, la - 1, a.J(), lb - 1, b.J(), channelSpin[Index(m - 1)], L);
+              }
+          }
+    }
     w.cacheFilled = true;
   }
 
@@ -361,42 +434,53 @@ float CrossSection(const RunConstants& run, const ChannelKinematics& kin, Worksp
   const float alpha = -2.0f * kin.eta * std::log(run.sinHalf);
   const Complex coulomb = std::exp(i1 * alpha);
   float interference = 0.0f;
-  for (int sl = 1; sl <= kSlots; ++sl) {
+  for (int sl = 1; sl <= slotCount; ++sl) {
     const Slot& slot = w.slots[Index(sl)];
-    for (std::size_t i = 0; i < 2; ++i) {
-      if (slot.orbital[i] == 0 || slot.mark[i][0] == 0) continue;
-      const int l = slot.orbital[i] - 1;
-      const Complex t = w.T[Index(sl)][Index(Element(2 * l + 1, 2 * l + 1))];
-      interference += (2.0f * slot.J() + 1.0f) * (coulomb * i1 * std::conj(t)).real() *
-                      run.legendre[Index(l)] * kin.eta / (2.0f * run.sinHalf2);
-    }
+    for (int m = 1; m <= lastMarked; ++m)
+      for (std::size_t i = 0; i < 2; ++i) {
+        if (slot.orbital[i] == 0 || slot.mark[i][Index(m - 1)] == 0) continue;
+        const int l = slot.orbital[i] - 1;
+        const Complex t = w.T[Index(sl)][Index(Element(2 * l + m, 2 * l + m))];
+        interference += (2.0f * slot.J() + 1.0f) * (coulomb * i1 * std::conj(t)).real() *
+                        run.legendre[Index(l)] * kin.eta / (2.0f * run.sinHalf2);
+      }
   }
 
-  // Nuclear terms of the Blatt-Biedenharn expansion, channel-spin index 1.
+  // Nuclear terms of the Blatt-Biedenharn expansion over the channel-spin indices.
   float nuclear = 0.0f;
-  for (int L = 0; L <= Lmax; ++L)
-    for (int s1 = 1; s1 <= kSlots; ++s1) {
-      const Slot& a = w.slots[Index(s1)];
-      if (!a.Filled()) continue;
-      for (int s2 = 1; s2 <= kSlots; ++s2) {
-        const Slot& b = w.slots[Index(s2)];
-        if (!b.Filled()) continue;
-        for (int l1 : a.orbital)
-          for (int l1p : a.orbital)
-            for (int l2 : b.orbital)
-              for (int l2p : b.orbital) {
-                if (l1 == 0 || l1p == 0 || l2 == 0 || l2p == 0) continue;
-                if ((l1 + l2 + L) % 2 != 0 || (l1p + l2p + L) % 2 != 0) continue;
-                const float z1 = w.cache[CacheIndex(l1 - 1, s1, l2 - 1, s2, 1, L)];
-                const float z2 = w.cache[CacheIndex(l1p - 1, s1, l2p - 1, s2, 1, L)];
-                const Complex t1 = w.T[Index(s1)][Index(Element(2 * l1 - 1, 2 * l1p - 1))];
-                const Complex t2 = w.T[Index(s2)][Index(Element(2 * l2 - 1, 2 * l2p - 1))];
-                nuclear += (z1 * z2 * std::conj(t1) * t2).real() * run.legendre[Index(L)] / 4.0f;
-              }
-      }
+  for (int m = 1; m <= 2; ++m)
+    for (int mp = 1; mp <= 2; ++mp) {
+      if (!nuclearIndex[Index(m - 1)] || !nuclearIndex[Index(mp - 1)]) continue;
+      const float sign = (mp - m) % 2 == 0 ? 1.0f : -1.0f;
+      for (int L = 0; L <= Lmax; ++L)
+        for (int s1 = 1; s1 <= slotCount; ++s1) {
+          const Slot& a = w.slots[Index(s1)];
+          if (!a.Filled()) continue;
+          for (int s2 = 1; s2 <= slotCount; ++s2) {
+            const Slot& b = w.slots[Index(s2)];
+            if (!b.Filled()) continue;
+            for (int l1 : a.orbital)
+              for (int l1p : a.orbital)
+                for (int l2 : b.orbital)
+                  for (int l2p : b.orbital) {
+                    if (l1 == 0 || l1p == 0 || l2 == 0 || l2p == 0) continue;
+                    if ((l1 + l2 + L) % 2 != 0 || (l1p + l2p + L) % 2 != 0) continue;
+                    const float z1 = w.cache[CacheIndex(l1 - 1, s1, l2 - 1, s2, m, L)];
+                    const float z2 = w.cache[CacheIndex(l1p - 1, s1, l2p - 1, s2, mp, L)];
+                    if (z1 == 0.0f || z2 == 0.0f) continue;
+                    const Complex t1 =
+                        w.T[Index(s1)][Index(Element(2 * (l1 - 1) + m, 2 * (l1p - 1) + mp))];
+                    const Complex t2 =
+                        w.T[Index(s2)][Index(Element(2 * (l2 - 1) + m, 2 * (l2p - 1) + mp))];
+                    nuclear += sign * (z1 * z2 * std::conj(t1) * t2).real() *
+                               run.legendre[Index(L)] / 4.0f;
+                  }
+          }
+        }
     }
 
-  return Rutherford(run, kin) + (interference + nuclear) / ((2.0f * s + 1.0f) * kin.k2) / 100.0f;
+  const float weight = (2.0f * s + 1.0f) * (2.0f * scheme.projectileSpin + 1.0f);
+  return Rutherford(run, kin) + (interference + nuclear) / (weight * kin.k2) / 100.0f;
 }
 
 }  // namespace rmatrix

@@ -19,11 +19,13 @@ using Complex = std::complex<float>;
 
 // One total spin and parity. signedJ: |value| = J, sign = parity, J = 0 held as +-0.1.
 // orbital[i] holds l + 1 of entry i (0 = empty), ascending in l; mark[i][m - 1] holds m
-// when (l, m) couples to the slot (0 = absent).
+// when (l, m) couples to the slot and the sums visit it (0 = absent); couples[i][m - 1]
+// holds m when (l, m) couples to the slot, marked or not (its channel takes widths).
 struct Slot {
   float signedJ = 0.0f;
   std::array<int, 2> orbital{};
   std::array<std::array<int, 2>, 2> mark{};
+  std::array<std::array<int, 2>, 2> couples{};
   bool Filled() const { return orbital[0] != 0; }
   // Total spin with values below 0.2 counted as 0.
   float J() const;
@@ -38,10 +40,18 @@ struct DroppedChannel {
   int m = 0;
 };
 
-// Slot number of a total spin J (>= 0.1) and parity; above kSlots is dropped by the caller.
-int SlotNumber(float J, bool wholeTargetSpin, bool negativeParity);
+// Slot number of a total spin J (>= 0.1) of a whole or half-integer kind and parity by
+// the rule of rmatrix-alpha-engine; above the slot count is dropped by the caller.
+int SlotNumber(float J, bool wholeTotalSpin, bool negativeParity);
+// Slot number by the scheme's numbering (0: no slot).
+int SlotNumber(const SlotScheme& scheme, float J, bool wholeTotalSpin, bool negativeParity);
+// Channel spin of index m (1, 2) for target spin-parity `spin`; negative: no channel.
+float ChannelSpin(const SlotScheme& scheme, float spin, int m);
 // Step A: the slots of target spin-parity `spin` for l = 0..npw-1; the channels a slot
 // could not keep are listed in `dropped` when given.
+void BuildSlots(const SlotScheme& scheme, float spin, int npw, SlotTable& slots,
+                std::vector<DroppedChannel>* dropped);
+// The same with the slots of a spin-0 projectile (rmatrix-alpha-engine).
 void BuildSlots(float spin, int npw, SlotTable& slots, std::vector<DroppedChannel>* dropped);
 
 // Values of the run that every energy uses.
@@ -53,6 +63,7 @@ struct RunConstants {
   float cosTheta = 1.0f, sinHalf = 0.0f, sinHalf2 = 0.0f;
   std::array<float, kLegendre> legendre{};  // P_0..P_11(cos theta)
   CoulombSettings coulomb;
+  SlotScheme scheme;
 };
 // Derived values from the run parameters: reduced mass, wave-number factor, channel
 // radius by the configuration's rule, the angle terms and the Legendre polynomials.
@@ -118,6 +129,8 @@ struct WaveTerms {
   std::array<float, kPartialWaves> sigma{}, P{}, S{};
   std::array<Complex, kPartialWaves> phi{}, omega{};
 };
+// Background of every slot (1-based); slots whose background is the same share one value.
+using SlotWaves = std::array<WaveTerms, kSlots + 1>;
 // Step C.1, C.2: Coulomb phases and the hard-sphere background.
 WaveTerms HardSphereTerms(const RunConstants& run, const ChannelKinematics& kin);
 // Step C.3: the background of l < npw from the elastic S-matrix element S_l = 1 - X + iY
@@ -125,11 +138,22 @@ WaveTerms HardSphereTerms(const RunConstants& run, const ChannelKinematics& kin)
 // omega = sqrt|S_l| exp(i (sigma_l + delta_R)), so a fully absorbed wave gives omega = 0
 // (its phi keeps the imaginary part 0: only omega enters the collision matrix).
 void OpticalBackground(WaveTerms& t, int npw, const float* X, const float* Y);
+// Step C.3 of a spin-1/2 projectile from its elements of j = l - 1/2 (X1, Y1) and
+// j = l + 1/2 (X2, Y2), all indexed by l: the spin-weighted mean
+// A_l = (l X1 + (l + 1) X2) / (2l + 1), B_l likewise, taken as the single element.
+void SpinWeightedBackground(WaveTerms& t, int npw, const float* X1, const float* Y1,
+                            const float* X2, const float* Y2);
+// Step C.3 per slot: for every filled slot and l < npw the element of j = l + 1/2 when
+// l <= |signed J| of the slot, else that of j = l - 1/2; empty slots keep `hard`.
+SlotWaves SlotBackground(const WaveTerms& hard, const SlotTable& slots, int slotCount, int npw,
+                         const float* X1, const float* Y1, const float* X2, const float* Y2);
 
 // The R-matrix of every slot at laboratory energy e.
 void RMATRX(const std::vector<LevelChannels>& levels, float e, Workspace& w);
 // Step D: U and T of every slot. A singular M ends the run with
 // "singular collision matrix at E=<E>".
+void CollisionMatrices(const RunConstants& run, const SlotWaves& waves, float e, Workspace& w);
+// The same with one background for every slot.
 void CollisionMatrices(const RunConstants& run, const WaveTerms& waves, float e, Workspace& w);
 // Step E: sigma(theta) in b/sr; the coefficient cache is filled at the first call.
 float CrossSection(const RunConstants& run, const ChannelKinematics& kin, Workspace& w);

@@ -23,11 +23,13 @@ const Particle kParticles[6] = {{1.008665f, 0.0f, 0.5f}, {1.007825f, 1.0f, 0.5f}
                                 {2.014102f, 1.0f, 1.0f}, {3.01605f, 1.0f, 0.5f},
                                 {3.01603f, 2.0f, 0.5f},  {4.002603f, 2.0f, 0.0f}};
 
-float Depth(const PotentialStore& p, int i, float e) {
+float Polynomial(const PotentialStore& p, int i, float e, bool linear) {
   const auto n = Index(i);
-  const float v = p.c0[n] + p.c1[n] * e + p.c2[n] * e * e + p.c3[n] * std::log(e);
+  const float v = p.c0[n] + (linear ? p.c1[n] * e : 0.0f) + p.c2[n] * e * e + p.c3[n] * std::log(e);
   return v < 0.0f ? 0.0f : v;
 }
+
+bool AboveCap(const PotentialStore& p, float e) { return (e - p.ecap) * p.ecap > 0.0f; }
 
 // Cross-section sums over the spin states with the given weights of state jj (1..3).
 template <class Weight>
@@ -66,7 +68,49 @@ OmArguments ArgumentsFromFile(const std::array<float, 21>& p) {
           p[10], p[11], p[20], p[12], p[13], p[14], p[15], p[17], p[18], p[16]};
 }
 
+OmArguments FromNineteenArguments(const OmArguments15& q) {
+  OmArguments p{};
+  for (std::size_t i = 0; i < 3; ++i) p[i] = q[i];
+  for (std::size_t i = 3; i < 15; ++i) p[i + 5] = q[i];
+  return p;
+}
+
+OmArguments15 NineteenArgumentsFromFile(const std::array<float, 21>& v) {
+  return {v[1], v[2], v[3], v[14], v[4],  v[5],  v[6], v[15],
+          v[7], v[8], v[9], v[10], v[12], v[13], v[11]};
+}
+
+float DepthTerm(const PotentialStore& p, DepthModel model, int i, float e) {
+  if (i == 2 && AboveCap(p, e)) return Polynomial(p, 2, p.ecap, true);
+  if (model != DepthModel::Revised) return Polynomial(p, i, e, true);
+  if (i != 2) return Polynomial(p, i, e, false);
+  const float width = p.c1[1], middle = p.c1[2];
+  float step = 0.5f;
+  if (width != 0.0f)
+    step = 1.0f - 1.0f / (1.0f + std::exp((e - middle) / width));
+  else if (e != middle)
+    step = e > middle ? 1.0f : 0.0f;
+  const float v = p.c0[2] * step;
+  return v < 0.0f ? 0.0f : v;
+}
+
+float RealVolumeDepth(const PotentialStore& p, DepthModel model, int l, float e) {
+  switch (model) {
+    case DepthModel::SingleDepth:
+      return Polynomial(p, 1, e, true);
+    case DepthModel::Revised:
+      return l <= 5 ? p.D[Index(l)] : p.D[0];
+    case DepthModel::Standard:
+      break;
+  }
+  return l <= 5 ? p.D[Index(l)] + p.c1[1] * e : p.D[0];
+}
+
 void SETABS(OmStore& s) { s.absR2 = std::fabs(s.pot.r[2]); }
+
+void OMSCAT(OmStore& s, float energy, int zt, float mt, int code, const OmArguments15& q) {
+  OMSCAT(s, energy, zt, mt, code, FromNineteenArguments(q));
+}
 
 void OMSCAT(OmStore& s, float energy, int zt, float mt, int code, const OmArguments& p) {
   const Particle* particle = ParticleOf(code);
@@ -258,9 +302,9 @@ void OMSMAT(OmStore& s, int& lmax, int /*mode*/) {
     a[Index(i)] = p.a[Index(i)];
   }
   // The cap takes the imaginary surface depth and diffuseness at Ecap.
-  const float e2 = (elab - p.ecap) * p.ecap > 0.0f ? p.ecap : elab;
+  const float e2 = AboveCap(p, elab) ? p.ecap : elab;
   std::array<float, 5> V{};
-  for (int i = 1; i <= 4; ++i) V[Index(i)] = Depth(p, i, i == 2 ? e2 : elab);
+  for (int i = 1; i <= 4; ++i) V[Index(i)] = DepthTerm(p, s.depth, i, elab);
   if (a[2] > 0.0f) a[2] += p.a2slope * e2;
   if (p.range > 0.0f) V[3] = 0.0f;
   for (int i = 1; i <= 6; ++i)
@@ -283,14 +327,19 @@ void OMSMAT(OmStore& s, int& lmax, int /*mode*/) {
 
   lmax = kOmWaves;
   RadialPotential pot;
+  float builtDepth = 0.0f;
   for (int l = 0; l < kOmWaves; ++l) {
-    const float depth = l <= 5 ? p.D[Index(l)] + p.c1[1] * elab : p.D[0];
+    // The potential is rebuilt only when the wave's real depth differs from the last one
+    // (once per energy when one depth serves every wave).
+    const float depth = RealVolumeDepth(p, s.depth, l, elab);
+    const bool rebuild = l == 0 || depth != builtDepth;
+    builtDepth = depth;
     std::array<float, 7> e{}, step{};
     for (int i = 1; i <= 6; ++i) {
       e[Index(i)] = std::exp((h - R[Index(i)]) / a[Index(i)]);
       step[Index(i)] = std::exp(h / a[Index(i)]);
     }
-    for (int n = 1; n <= kOmMesh; ++n) {
+    for (int n = 1; rebuild && n <= kOmMesh; ++n) {
       const float r = static_cast<float>(n) * h;
       float re = depth / (1.0f + e[1]) + 4.0f * p.vd * e[6] / ((1.0f + e[6]) * (1.0f + e[6]));
       float im = V[3] / (1.0f + e[3]);

@@ -9,6 +9,7 @@
 #include <complex>
 
 #include "engines/rmatrix/AngularMomentum.h"
+#include "engines/rmatrix/EngineConfig.h"
 
 namespace rmatrix {
 
@@ -37,14 +38,19 @@ struct PotentialStore {
   float vd = 0.0f, a2slope = 0.0f, range = 0.0f, ecap = 0.0f;
 };
 
-// How the real volume depth of a partial wave is formed.
-enum class DepthModel { Standard };
-
 // The 20 potential parameters in the driver's argument order: p1..p8, p19, p9, p10,
 // p11, p20, p12, p13, p14, p15, p17, p18, p16 (p_n of the optical-potential file).
 using OmArguments = std::array<float, 20>;
 // From the file order p[1..20] (1-based) to the argument order.
 OmArguments ArgumentsFromFile(const std::array<float, 21>& p);
+// The 15 potential values of the 19-argument driver: its arguments 5..7 are those of the
+// 24-argument form (r1, a1, the constant of the real depth) and 8..19 are its 13..24.
+using OmArguments15 = std::array<float, 15>;
+// The 24-argument values of a 19-argument call; the depths of l = 1..5 are 0.
+OmArguments FromNineteenArguments(const OmArguments15& q);
+// The proton engines' 15 file values v[1..15] (1-based) in the order 1, 2, 3, 14, 4, 5,
+// 6, 15, 7, 8, 9, 10, 12, 13, 11.
+OmArguments15 NineteenArgumentsFromFile(const std::array<float, 21>& v);
 
 struct OmStore {
   // Settings of the driver.
@@ -95,6 +101,17 @@ struct OmStore {
 // (1..6) and the 20 parameters. Fills the store, solves the optical model and sums the
 // cross-sections. A code outside 1..6 ends the run.
 void OMSCAT(OmStore& s, float energy, int zt, float mt, int code, const OmArguments& p);
+// The 19-argument driver of the single-depth module.
+void OMSCAT(OmStore& s, float energy, int zt, float mt, int code, const OmArguments15& q);
+// Depth term i (1..4) at laboratory energy e by the store's model, a negative value set to
+// 0: Standard c0 + c1 E + c2 E^2 + c3 ln E; Revised without the linear term and the
+// imaginary surface term (2) as c0(2) (1 - 1/(1 + exp((E - c1(2)) / c1(1)))). Above the
+// energy cap the surface term is the polynomial with its linear term at the cap.
+float DepthTerm(const PotentialStore& p, DepthModel model, int i, float e);
+// Real volume depth of partial wave l at laboratory energy e: D_l + c1(1) E for l <= 5
+// and D_0 above (Standard), D_l for l <= 5 and D_0 above (Revised), the depth term 1 for
+// every l (SingleDepth).
+float RealVolumeDepth(const PotentialStore& p, DepthModel model, int l, float e);
 // Systematics: fills the potential store from the built-in set of a code and selector.
 void OMPSYS(OmStore& s, int code, int selector);
 // The recorded |r2|.

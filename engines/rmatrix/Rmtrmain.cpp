@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engines/rmatrix/CollisionMatrix.h"
+#include "engines/rmatrix/EngineText.h"
 #include "engines/rmatrix/OpticalModel.h"
 
 namespace rmatrix {
@@ -20,22 +21,6 @@ constexpr int kFirstLevelPosition = 11;  // levels start after this position
 constexpr int kLevelFields = 7;
 
 std::size_t Index(int i) { return static_cast<std::size_t>(i); }
-
-std::string Argument(const std::vector<std::string>& args, std::size_t i) {
-  return i < args.size() ? args[i] : std::string();
-}
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-[[noreturn]] void Stop(const std::string& prefix, const char* format, double a, double b = 0.0,
-                       double c = 0.0) {
-  char text[200];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  throw engine::EngineStop({prefix + text});
-}
 
 void ReadPoints(engine::RunTime& rt, const EngineConfig& config, RunInput& in) {
   std::vector<float> all(Index(config.limits.points + 1), 0.0f);
@@ -53,20 +38,27 @@ void CheckLimits(const EngineConfig& config, const RunInput& in) {
   const RunParameters& p = in.parameters;
   const std::string& dat = in.names.parameters;
   if (p.partialWaves < 0 || p.partialWaves > config.limits.partialWaves)
-    Stop(dat, ": partial-wave count %.0f is not 0 to %.0f", p.partialWaves,
-         config.limits.partialWaves);
+    StopWith(dat, ": partial-wave count %.0f is not 0 to %.0f", p.partialWaves,
+             config.limits.partialWaves);
   const int maxLevels = (config.limits.levelTable - kFirstLevelPosition) / kLevelFields;
   if (p.levelCount < 0 || p.levelCount > maxLevels)
-    Stop(dat, ": level count %.0f is not 0 to %.0f", p.levelCount, maxLevels);
+    StopWith(dat, ": level count %.0f is not 0 to %.0f", p.levelCount, maxLevels);
+  if (config.wholeTargetSpinOnly) {
+    const float twice = 2.0f * p.spin;
+    if (p.spin < 0.0f || std::fabs(twice - 2.0f * std::round(p.spin)) > 0.001f)
+      StopWith(dat,
+               ": target spin %g not supported by this engine (whole, non-negative spins only)",
+               p.spin);
+  }
 }
 
-void CheckBoundaries(const RunInput& in) {
-  for (int s = 1; s <= kSlots; ++s)
+void CheckBoundaries(const EngineConfig& config, const RunInput& in) {
+  for (int s = 1; s <= config.slots.slots; ++s)
     for (int c = 1; c <= 2 * in.parameters.partialWaves; ++c) {
       const float e = in.boundaries[Index(s)][Index(c)];
       if (!(e > 0.0f))
-        Stop(in.names.boundaries,
-             ": boundary energy %g MeV of slot %.0f, channel %.0f is not positive", e, s, c);
+        StopWith(in.names.boundaries,
+                 ": boundary energy %g MeV of slot %.0f, channel %.0f is not positive", e, s, c);
     }
 }
 
@@ -106,17 +98,17 @@ std::vector<float> EnergyGrid(const float* points, int count, float emin, float 
 RunInput ReadInput(engine::RunTime& rt, const EngineConfig& config,
                    const std::vector<std::string>& args) {
   RunInput in;
-  const std::string base = ArgumentField(Argument(args, 1), config.files.baseLength);
+  const std::string base = ArgumentField(ArgumentAt(args, 1), config.files.baseLength);
   in.names = MakeInputNames(base, config.files);
 
-  const std::string angle = Argument(args, 2).substr(0, config.files.angleLength);
+  const std::string angle = ArgumentAt(args, 2).substr(0, config.files.angleLength);
   try {
     engine::ReadListFrom(angle, engine::InList()(in.commandAngle));
   } catch (const engine::FormatError& e) {
     throw engine::EngineStop(
         {"Input error in the command-line angle \"" + angle + "\": " + e.what()});
   }
-  in.result = TrimRight(Argument(args, 3).substr(0, config.files.resultLength));
+  in.result = TrimRight(ArgumentAt(args, 3).substr(0, config.files.resultLength));
   if (in.result.empty()) in.result = "fort." + std::to_string(kResultUnit);
 
   rt.Open(kParameterUnit, in.names.parameters, engine::FileStatus::Old);
@@ -124,7 +116,8 @@ RunInput ReadInput(engine::RunTime& rt, const EngineConfig& config,
   rt.StartWrite(kResultUnit);
   // A missing point file is an empty point list: the even grid needs none.
   rt.Open(kPointUnit, in.names.points, engine::FileStatus::None, true);
-  rt.Open(kBoundaryUnit, in.names.boundaries, engine::FileStatus::Old);
+  const bool boundaries = !config.files.boundaries.empty();
+  if (boundaries) rt.Open(kBoundaryUnit, in.names.boundaries, engine::FileStatus::Old);
 
   ReadPoints(rt, config, in);
 
@@ -134,18 +127,20 @@ RunInput ReadInput(engine::RunTime& rt, const EngineConfig& config,
               p.estep)(p.spin)(p.mt)(p.zt)(p.r0));
   p.angle = in.commandAngle;
 
-  std::string header;
-  rt.Read(kBoundaryUnit, "(A1)", engine::InList()(header, 1));
-  for (int s = 1; s <= kSlots; ++s)
-    rt.Read(kBoundaryUnit, config.formats.boundaryRow,
-            engine::InList()(&in.boundaries[Index(s)][1], kChannels));
+  if (boundaries) {
+    std::string header;
+    rt.Read(kBoundaryUnit, "(A1)", engine::InList()(header, 1));
+    for (int s = 1; s <= config.slots.slots; ++s)
+      rt.Read(kBoundaryUnit, config.formats.boundaryRow,
+              engine::InList()(&in.boundaries[Index(s)][1], kChannels));
+  }
 
   if (p.opticalFlag != 0) {
     rt.Open(kOpticalUnit, in.names.optical, engine::FileStatus::Old);
     rt.Read(kOpticalUnit, config.formats.optical,
-            engine::InList()(in.opticalCode)(&in.optical[1], 20));
+            engine::InList()(in.opticalCode)(&in.optical[1], config.formats.opticalValues));
     if (!ParticleOf(in.opticalCode))
-      Stop(in.names.optical, ": projectile code %.0f is not 1 to 6", in.opticalCode);
+      StopWith(in.names.optical, ": projectile code %.0f is not 1 to 6", in.opticalCode);
   }
 
   CheckLimits(config, in);
@@ -156,21 +151,28 @@ RunInput ReadInput(engine::RunTime& rt, const EngineConfig& config,
   return in;
 }
 
-void Calculate(engine::RunTime& rt, const EngineConfig& config, const RunInput& in) {
+std::vector<float> RunGrid(const EngineConfig& config, const RunInput& in) {
   const RunParameters& p = in.parameters;
-  CheckBoundaries(in);
-  const std::vector<float> grid =
-      EnergyGrid(in.points.data(), static_cast<int>(in.points.size()) - 1, p.emin, p.emax, p.estep,
-                 config.grid);
+  std::vector<float> grid = EnergyGrid(in.points.data(), static_cast<int>(in.points.size()) - 1,
+                                       p.emin, p.emax, p.estep, config.grid);
   for (float e : grid)
-    if (!(e > 0.0f)) Stop("", "energy %g MeV of the grid is not positive", e);
+    if (!(e > 0.0f)) StopWith("", "energy %g MeV of the grid is not positive", e);
+  return grid;
+}
+
+void Calculate(engine::RunTime& rt, const EngineConfig& config, const RunInput& in) {
+  if (config.strategy == CollisionStrategy::SingleChannel) return SingleChannelRun(rt, config, in);
+  if (config.strategy == CollisionStrategy::LevelSum) return LevelSumRun(rt, config, in);
+  const RunParameters& p = in.parameters;
+  CheckBoundaries(config, in);
+  const std::vector<float> grid = RunGrid(config, in);
 
   const RunConstants run =
       MakeRunConstants(config, p.spin, p.partialWaves, p.mt, p.zt, p.r0, p.angle);
   Workspace w;
   FACTAB(w.factorials);
   std::vector<DroppedChannel> dropped;
-  BuildSlots(p.spin, p.partialWaves, w.slots, &dropped);
+  BuildSlots(config.slots, p.spin, p.partialWaves, w.slots, &dropped);
   for (const DroppedChannel& d : dropped) {
     char text[160];
     std::snprintf(text, sizeof text,
@@ -189,17 +191,37 @@ void Calculate(engine::RunTime& rt, const EngineConfig& config, const RunInput& 
   const bool optical = p.opticalFlag == 1;
   auto om = std::make_unique<OmStore>();
   om->angles.angleTable[2] = p.angle;
+  om->depth = config.optical;
   const OmArguments omArguments = ArgumentsFromFile(in.optical);
 
+  auto slotWaves = std::make_unique<SlotWaves>();
   for (float e : grid) {
     const ChannelKinematics kin = Kinematics(run, e);
     WaveTerms waves = HardSphereTerms(run, kin);
+    slotWaves->fill(waves);
     if (optical) {
       OMSCAT(*om, -e, static_cast<int>(p.zt), p.mt, in.opticalCode, omArguments);
-      OpticalBackground(waves, p.partialWaves, om->X[1].data() + 1, om->Y[1].data() + 1);
+      const float* X1 = om->X[1].data() + 1;
+      const float* Y1 = om->Y[1].data() + 1;
+      const float* X2 = om->X[2].data() + 1;
+      const float* Y2 = om->Y[2].data() + 1;
+      switch (config.background) {
+        case BackgroundRule::SingleElement:
+          OpticalBackground(waves, p.partialWaves, X1, Y1);
+          slotWaves->fill(waves);
+          break;
+        case BackgroundRule::SpinWeighted:
+          SpinWeightedBackground(waves, p.partialWaves, X1, Y1, X2, Y2);
+          slotWaves->fill(waves);
+          break;
+        case BackgroundRule::PerSlot:
+          *slotWaves =
+              SlotBackground(waves, w.slots, config.slots.slots, p.partialWaves, X1, Y1, X2, Y2);
+          break;
+      }
     }
     RMATRX(levels, e, w);
-    CollisionMatrices(run, waves, e, w);
+    CollisionMatrices(run, *slotWaves, e, w);
     const float sigma = CrossSection(run, kin, w);
     rt.Write(kResultUnit, config.resultFormat, {e, config.resultScale * sigma});
   }

@@ -51,6 +51,12 @@ struct RunInput {
   std::array<float, 21> optical{};  // 1-based
 };
 
+// Energies of the run: the grid of the parameters, each of them positive.
+std::vector<float> RunGrid(const EngineConfig& config, const RunInput& input);
+// The runs of the single-channel and level-sum engines (RmatrixSingleChannel.cpp).
+void SingleChannelRun(engine::RunTime& rt, const EngineConfig& config, const RunInput& input);
+void LevelSumRun(engine::RunTime& rt, const EngineConfig& config, const RunInput& input);
+
 // Reads the command line (program name first) and the input files.
 RunInput ReadInput(engine::RunTime& rt, const EngineConfig& config,
                    const std::vector<std::string>& args);

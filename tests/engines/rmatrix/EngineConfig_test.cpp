@@ -28,8 +28,66 @@ TEST(EngineConfig, RowOfTheAlphaEngine) {
   EXPECT_EQ(c.limits.levelTable, 1000);
   EXPECT_EQ(c.files.baseLength, 8u);
   EXPECT_EQ(c.resultFormat, "(2F12.4)");
-  EXPECT_EQ(c.optical, rmatrix::OpticalModelVariant::Standard);
+  EXPECT_EQ(c.optical, rmatrix::DepthModel::Standard);
   EXPECT_EQ(c.strategy, rmatrix::CollisionStrategy::MatrixInverse);
+}
+
+// What each further row prescribes besides the radius and slot rules tested with the
+// cross-sections.
+TEST(EngineConfig, RowsOfTheOtherEngines) {
+  using namespace rmatrix;
+  struct Row {
+    EngineConfig c;
+    DepthModel depth;
+    OpticalArguments arguments;
+    CollisionStrategy strategy;
+    BackgroundRule background;
+    int points, slots, values;
+    bool boundaries;
+    std::string result;
+  };
+  const Row rows[] = {
+      {RmatrixAlphaEngine2Config(), DepthModel::Revised, OpticalArguments::TwentyFour,
+       CollisionStrategy::MatrixInverse, BackgroundRule::SingleElement, 2000, 12, 20, true,
+       "(2F12.4)"},
+      {RmatrixAlphaEngine3Config(), DepthModel::Standard, OpticalArguments::TwentyFour,
+       CollisionStrategy::MatrixInverse, BackgroundRule::SingleElement, 2000, 12, 20, true,
+       "(2F12.4)"},
+      {RmatrixProtonEngineConfig(), DepthModel::Standard, OpticalArguments::TwentyFour,
+       CollisionStrategy::MatrixInverse, BackgroundRule::SpinWeighted, 3000, 10, 20, true,
+       "(2F12.4)"},
+      {RmatrixProtonEngine2Config(), DepthModel::Revised, OpticalArguments::TwentyFour,
+       CollisionStrategy::MatrixInverse, BackgroundRule::PerSlot, 3000, 10, 20, true, "(2F15.4)"},
+      {RmatrixProtonEngine3Config(), DepthModel::SingleDepth, OpticalArguments::Nineteen,
+       CollisionStrategy::SingleChannel, BackgroundRule::SingleElement, 2000, 12, 15, false,
+       "(2F12.4)"},
+      {RmatrixAlphaEngine4Config(), DepthModel::Standard, OpticalArguments::TwentyFour,
+       CollisionStrategy::SingleChannel, BackgroundRule::SingleElement, 2000, 12, 20, false,
+       "(2F12.4)"},
+      {RmatrixProtonEngine4Config(), DepthModel::SingleDepth, OpticalArguments::Nineteen,
+       CollisionStrategy::LevelSum, BackgroundRule::SingleElement, 2000, 12, 15, false, "(2F12.4)"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.c.optical, r.depth) << r.c.program;
+    EXPECT_EQ(r.c.opticalArguments, r.arguments) << r.c.program;
+    EXPECT_EQ(r.c.strategy, r.strategy) << r.c.program;
+    EXPECT_EQ(r.c.background, r.background) << r.c.program;
+    EXPECT_EQ(r.c.limits.points, r.points) << r.c.program;
+    EXPECT_EQ(r.c.slots.slots, r.slots) << r.c.program;
+    EXPECT_EQ(r.c.formats.opticalValues, r.values) << r.c.program;
+    EXPECT_EQ(r.c.files.boundaries.empty(), !r.boundaries) << r.c.program;
+    EXPECT_EQ(r.c.resultFormat, r.result) << r.c.program;
+  }
+  // The single-channel choices, each with the earlier rule as its other value.
+  const SingleChannelRules p = RmatrixProtonEngine3Config().single;
+  EXPECT_TRUE(p.fullLegendreSum && p.ownElement && p.fullSpinRange && !p.mixedPairs);
+  EXPECT_EQ(p.matrixOrder, 11);
+  EXPECT_EQ(p.spinWeight, 0.5f);
+  EXPECT_EQ(RmatrixAlphaEngine4Config().single.matrixOrder, 15);
+  EXPECT_EQ(RmatrixAlphaEngine4Config().single.spinWeight, 1.0f);
+  EXPECT_EQ(RmatrixAlphaEngine4Config().projectile.mass, 4.0f);
+  EXPECT_TRUE(RmatrixProtonEngineConfig().wholeTargetSpinOnly);
+  EXPECT_FALSE(RmatrixProtonEngine2Config().wholeTargetSpinOnly);
 }
 
 }  // namespace

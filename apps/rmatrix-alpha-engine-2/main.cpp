@@ -1,0 +1,15 @@
+// rmatrix-alpha-engine-2 <base> <angle> <result>: elastic alpha cross-sections at one
+// angle with the revised channel radius and the revised optical-model module.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engines/reaction/runtime/Program.h"
+#include "engines/rmatrix/Rmtrmain.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  engine::RunTime rt(std::cout);
+  const rmatrix::EngineConfig config = rmatrix::RmatrixAlphaEngine2Config();
+  return engine::RunProgram(rt, [&] { rmatrix::RMTRMAIN(rt, config, args); });
+}
