@@ -4,15 +4,25 @@
 // the reactions were chosen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "automation/ObjectKit.h"
+#include "core/MessageDlgX.h"
+#include "formats/Startup.h"
+#include "gui/main/MainForm.h"
+#include "gui/main/RBSChart.h"
+#include "gui/main/SystemLeakSuppressions.h"
+#include "platform/ProgramIdentity.h"
 #include "tests/automation/ZorvikObjectsFixture.h"
 
 namespace zorvik::test {
@@ -444,6 +454,91 @@ TEST_F(SpectrumObjects, RutherfordValuesAndASimulationAfterClearCache) {
   TAutoObject spectrum = Create("Zorvik.Spectrum");
   EXPECT_GT(Call(spectrum, "Integrate", {TVariant(2), TVariant(0), TVariant(8192)}).AsDouble(),
             0.0);
+}
+
+// The spectrum object of this process over a main window of the test's own,
+// with the spectra of a server process as source: what the chart shows and
+// how often it is drawn.
+class SpectrumObjectHere : public SpectrumObjects {
+ protected:
+  void SetUp() override {
+    SpectrumObjects::SetUp();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_automation";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);  // one for the test program's life
+    platform::SetProgramArguments({platform::ExecutablePath()});
+    ZorvikStartup();
+    MessageDlgX->ShowMessage = false;
+    gui::MainForm = new gui::TMainForm;
+    FObject = automation::SpectrumClass().Create();
+  }
+  void TearDown() override {
+    FObject.reset();
+    delete gui::MainForm;
+    gui::MainForm = nullptr;
+    ZorvikShutdown();
+    platform::SetProgramArguments({});
+    SpectrumObjects::TearDown();
+  }
+  TVariant Here(const std::string& member, pa::TInvokeKind kind, std::vector<TVariant> args) {
+    TVariant result;
+    pa::TAutomationError error;
+    EXPECT_TRUE(pa::InvokeObject(*FObject, "Zorvik.Spectrum", member, 0, kind, args, result, error))
+        << member << ": " << error.Description;
+    return result;
+  }
+
+  std::shared_ptr<pa::TDispatchObject> FObject;
+};
+
+TEST_F(SpectrumObjectHere, CopyFillsTheChartAndDrawsItOnce) {
+  TAutoObject theirs = Create("Zorvik.Spectrum");
+  ASSERT_FALSE(theirs.Empty());
+  Fill(theirs, 1, Ramp(400, 2));
+  Fill(theirs, 3, Ramp(400, 1));
+  Fill(theirs, 2, Ramp(400, 1.5));
+  Fill(theirs, 6, Ramp(400, 0.5), 79);
+  Fill(theirs, 7, Ramp(400, 0.25), 14);
+  Put(theirs, "Title", {TVariant(7), TVariant("Si")});
+
+  gui::TRBSChart& chart = *gui::MainForm->RBSChart();
+  int replots = 0;
+  QObject::connect(&chart, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  Here("AutoScale", pa::TInvokeKind::Put, {TVariant(true)});
+  chart.SetXMinMax(0, 50);
+  replots = 0;
+  EXPECT_TRUE(Here("Copy", pa::TInvokeKind::Call, {theirs.AsVariant()}).AsBool());
+  EXPECT_EQ(replots, 1) << "one drawing for the whole copy";
+  EXPECT_TRUE(gui::MainForm->AutoScaling());
+  EXPECT_GT(chart.xAxis->range().upper, 50.0) << "rescaled";
+  EXPECT_TRUE(chart.AutoRepaint());
+  EXPECT_EQ(chart.ExpSeries->Count(), 400);
+  EXPECT_EQ(chart.ExpSmoothSeries->Count(), 400);
+  EXPECT_EQ(chart.SimSeries->Count(), 400);
+  EXPECT_EQ(chart.ElementSeries[1]->Z, 79);
+  EXPECT_EQ(chart.ElementSeries[2]->Z, 14);
+  EXPECT_EQ(chart.ElementSeries[2]->SpectrumName(), "Si");
+  EXPECT_DOUBLE_EQ(chart.ElementSeries[2]->Counts(3), 0.75);
+
+  // Delete keeps the chart's repaint setting; a failed copy restores it too.
+  chart.SetAutoRepaint(false);
+  Here("Delete", pa::TInvokeKind::Call, {TVariant(2)});
+  EXPECT_FALSE(chart.AutoRepaint());
+  EXPECT_EQ(chart.ElementSeries[1]->Z, 0);
+  chart.SetAutoRepaint(true);
+  ASSERT_EQ(RunTestServer({"-RegServerPerUser"}), 0);
+  TAutoObject stranger = Create("ZorvikTest.Single");
+  EXPECT_FALSE(Here("CopySimulated", pa::TInvokeKind::Call, {stranger.AsVariant()}).AsBool());
+  EXPECT_TRUE(chart.AutoRepaint());
+  EXPECT_EQ(chart.ExpSeries->Count(), 400) << "what was there stays";
+
+  // Visibility puts reach the menu marks the window shows.
+  Here("ExperimentalVisible", pa::TInvokeKind::Put, {TVariant(false)});
+  EXPECT_FALSE(gui::MainForm->ShowExpSpectrumItem->isChecked());
+  Here("ExperimentalVisible", pa::TInvokeKind::Put, {TVariant(true)});
+  EXPECT_TRUE(gui::MainForm->ShowExpSpectrumItem->isChecked());
 }
 
 }  // namespace
