@@ -5,16 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "automation/ObjectKit.h"
 #include "core/MessageDlgX.h"
+#include "formats/Startup.h"
+#include "gui/dialogs/TargetForm.h"
+#include "gui/main/Edits.h"
+#include "gui/main/MainForm.h"
+#include "physics/transport/Target.h"
+#include "platform/ProgramIdentity.h"
+#include "simulation/Globals.h"
 #include "tests/automation/ZorvikObjectsFixture.h"
 
 namespace zorvik::test {
@@ -503,6 +515,76 @@ TEST_F(TargetObjects, CopyTakesTheStackOfAnotherServer) {
   EXPECT_FALSE(target.Call("Copy", {stranger.AsVariant()}).Ok);
   EXPECT_EQ(SavedText(target), before);
   EXPECT_EQ(Failure(target.Call("Copy", {TVariant(1)})), "Type mismatch.");
+}
+
+// The target object of this process over the program's model and editors:
+// the file commands refresh the hidden editor, which then shows the stack.
+class TargetObjectHere : public TargetObjects {
+ protected:
+  void SetUp() override {
+    TargetObjects::SetUp();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_automation";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);  // one for the test program's life
+    platform::SetProgramArguments({platform::ExecutablePath()});
+    ZorvikStartup();
+    MessageDlgX->ShowMessage = false;
+    gui::MainForm = new gui::TMainForm;
+    FObject = automation::TargetClass().Create();
+  }
+  void TearDown() override {
+    FObject.reset();
+    gui::DestroyTargetForms();
+    delete gui::MainForm;
+    gui::MainForm = nullptr;
+    ZorvikShutdown();
+    platform::SetProgramArguments({});
+    TargetObjects::TearDown();
+  }
+  TVariant Here(const std::string& member, pa::TInvokeKind kind, std::vector<TVariant> args) {
+    TVariant result;
+    pa::TAutomationError error;
+    EXPECT_TRUE(pa::InvokeObject(*FObject, "Zorvik.Target", member, 0, kind, args, result, error))
+        << member << ": " << error.Description;
+    return result;
+  }
+
+  std::shared_ptr<pa::TDispatchObject> FObject;
+};
+
+TEST_F(TargetObjectHere, ReadTargetRefreshesTheHiddenEditor) {
+  const std::string file = (FWork.Path() / "sio2-au.xtarget").string();
+  Here("AsArray", pa::TInvokeKind::Put,
+       {Reals(1, {3, 2, 8, 0.6, 14, 0.4, 1000, 1, 79, 1, 300, 1, 14, 1, 5000, 0})});
+  EXPECT_EQ(::Target->NumLayers, 3);
+  EXPECT_DOUBLE_EQ(::Target->D, 6300.0) << "boundaries set";
+  Here("SaveTargetAs", pa::TInvokeKind::Call, {TVariant(file)});
+  ASSERT_NE(gui::TargetForm, nullptr) << "created on first need";
+  EXPECT_FALSE(gui::TargetForm->isVisible());
+
+  // The model's own puts: the stack changes at once, the editor is not told.
+  Here("DeleteAllLayer", pa::TInvokeKind::Call, {});
+  EXPECT_EQ(::Target->NumLayers, 0);
+  Here("ReadTarget", pa::TInvokeKind::Call, {TVariant(file)});
+  EXPECT_EQ(::Target->NumLayers, 3);
+  EXPECT_FALSE(gui::TargetForm->isVisible());
+  EXPECT_EQ(gui::TargetForm->TotalNrLabel->text().toStdString(), "Total Number of Layers: 3");
+  gui::TargetForm->SetActiveLayer(1);
+  EXPECT_EQ(gui::TargetForm->NumElEdit->Text(), "2");
+  EXPECT_EQ(::Target->Layer[1]->Element[1]->Z, 8);
+  EXPECT_NEAR(::Target->Layer[1]->Element[2]->c, 0.4, 1e-12);
+
+  // Roughness and substrate values in the model's units.
+  Here("HasLayerRoughness", pa::TInvokeKind::Put, {TVariant(2), TVariant(true)});
+  Here("LayerRoughness", pa::TInvokeKind::Put, {TVariant(2), TVariant(2.354820045031)});
+  EXPECT_NEAR(::Target->Layer[2]->s2, 1.0, 1e-9) << "FWHM = 2.354820045031 sqrt(s2)";
+  EXPECT_EQ(::Target->Layer[2]->LayerRoughness.RoughnessType, 3);
+  Here("SubstrateRoughness", pa::TInvokeKind::Put, {TVariant(1.0)});
+  EXPECT_NEAR(::Target->RoughnessFWHM, std::numbers::pi / 180, 1e-15);
+  Here("HasSubstrateRoughness", pa::TInvokeKind::Put, {TVariant(true)});
+  EXPECT_EQ(::Target->SubstrateRoughness, 1);
 }
 
 // The guard of the editor commands, with a reader that raises.
