@@ -89,14 +89,13 @@ const TTailTable& TailTable() {
 }
 
 // Phi(-z) and phi(z) = exp(-z^2/2)/sqrt(2 pi) for z >= 0, with one exponential.
-inline void NormalTail(double z, double& Phi, double& phi) {
+inline void NormalTail(double z, double& Phi, double& phi, const TTailTable& T) {
   phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
   const double x = z * kInvSqrt2;
   if (!(x < kTailTableEnd)) {
     Phi = 0.5 * std::erfc(x);
     return;
   }
-  const TTailTable& T = TailTable();
   const double f = x / kTailTableStep;
   const int i = static_cast<int>(f);
   const double t = f - i, h = kTailTableStep;
@@ -267,6 +266,7 @@ double TClosedFormKernel::Sum(double x, int Side) const {
   // times these forms. The count below gains it, the count above loses it.
   double total = 0;
   const double a1 = FA * x + Ft;
+  const TTailTable& table = TailTable();
   for (int k = 0; k < FPieces; ++k) {
     const TPiece& P = FPiece[k];
     const double sl = P.s[0], su = P.s[1], cl = P.c[0], cu = P.c[1];
@@ -297,7 +297,7 @@ double TClosedFormKernel::Sum(double x, int Side) const {
       const double ue = u[e];
       if (ue <= 0) {
         double Phi = 0, phi = 0;
-        if (sl > 0) NormalTail(-ue / sl, Phi, phi);
+        if (sl > 0) NormalTail(-ue / sl, Phi, phi, table);
         const TPrimitives T = sl > 0 ? TPrimitives(ue, sl, Phi, phi) : TPrimitives(0, 0, 0, 0);
         H[e] = sl > 0 ? lower(T.P, T.Q) : 0;
         if (Side == 0) {
@@ -310,7 +310,7 @@ double TClosedFormKernel::Sum(double x, int Side) const {
         }
       } else {
         double Phi = 0, phi = 0;
-        if (su > 0) NormalTail(ue / su, Phi, phi);
+        if (su > 0) NormalTail(ue / su, Phi, phi, table);
         const TPrimitives T = su > 0 ? TPrimitives(-ue, su, Phi, phi) : TPrimitives(0, 0, 0, 0);
         H[e] = H0 - (su > 0 ? upper(T.P, T.Q) : 0);
         if (Side == 0) {

@@ -551,13 +551,7 @@ int TStopData::IntervalXY(double E0) const {
   if (!(E0 >= E[0]) || !(E0 <= E[n - 1])) return -1;
   if (n == 1) return 0;
   int i = 0;
-  if (!XYBucket.empty() && n == NumXY) {
-    const std::uint64_t key = (std::bit_cast<std::uint64_t>(E0) >> (52 - kXYBucketBits));
-    i = XYBucket[static_cast<std::size_t>(key - XYBucketFirst)];
-    while (i > 0 && E[i] > E0) --i;
-    while (i < n - 2 && E[i + 1] <= E0) ++i;
-    return i;
-  }
+  if (!XYBucket.empty() && n == NumXY) return BucketIntervalXY(E0);
   if (XYInvLogStep > 0) {
     const double guess = (RoughLog(E0) - XYLogE0) * XYInvLogStep;
     i = std::clamp(static_cast<int>(guess), 0, n - 2);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -143,6 +144,16 @@ class TStopData {
   // last interval at the table's top; -1 outside the table or without one.
   // The same interval as a search of the table.
   int IntervalXY(double E0) const;
+  // IntervalXY by the buckets alone, for an E0 within the table of a table
+  // that has them.
+  int BucketIntervalXY(double E0) const {
+    const double* E = StoppingXY_E.data();
+    int i = XYBucket[static_cast<std::size_t>(
+        (std::bit_cast<std::uint64_t>(E0) >> (52 - kXYBucketBits)) - XYBucketFirst)];
+    while (i > 0 && E[i] > E0) --i;
+    while (i < NumXY - 2 && E[i + 1] <= E0) ++i;
+    return i;
+  }
 
   TStopData() = default;
   TStopData(std::int32_t AZ1, double AM1, std::int32_t AZ2) : Z1(AZ1), Z2(AZ2), M1(AM1) {}

@@ -382,11 +382,15 @@ void TLayer::BindGridStopping() {
       g.Owner.push_back(Element[i].get());
       g.Table.push_back(t);
     }
-    if (shared) FGridStopping.push_back(std::move(g));
+    if (shared && !d->XYBucket.empty()) {
+      g.EFirst = d->StoppingXY_E[0];
+      g.ELast = d->StoppingXY_E[n - 1];
+      FGridStopping.push_back(std::move(g));
+    }
   }
 }
 
-const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) const {
+inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) const {
   for (const TGridStopping& g : FGridStopping) {
     if (g.Z1 != Z1 || g.M1 != M1 || g.Owner.size() != static_cast<std::size_t>(NumElements))
       continue;
@@ -431,7 +435,8 @@ double TLayer::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const {
   if (const TGridStopping* g = tables ? GridStopping(Z1, M1) : nullptr) {
     // Each element's table interpolated as TElement::Stopping does, in one
     // interval of the shared grid.
-    const int k = E0 > 0 ? g->Table[0]->IntervalXY(E0) : -1;
+    const int k =
+        E0 > 0 && E0 >= g->EFirst && E0 <= g->ELast ? g->Table[0]->BucketIntervalXY(E0) : -1;
     if (k >= 0) {
       const auto j = static_cast<std::size_t>(k);
       const double dE = E0 - g->Table[0]->StoppingXY_E[j];

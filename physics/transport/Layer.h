@@ -200,6 +200,7 @@ class TLayer {
   struct TGridStopping {
     int Z1 = 0;
     double M1 = 0;
+    double EFirst = 0, ELast = 0;        // the grid's range
     std::vector<const TElement*> Owner;  // Element[1..n] at binding
     std::vector<const TStopData*> Table;
   };
