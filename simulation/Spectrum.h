@@ -4,6 +4,7 @@
 // partial spectra of the simulation, element and isotope; the spectra of one
 // data file; the chi-square of two spectra over the regions.
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -41,6 +42,11 @@ class TSpectrum {
   double Get_Data(int i) const;
   // Raises HighChannel to min(i, 8192) first; stores only for 0 <= i <= 8192.
   void Set_Data(int i, double Value);
+  // Set_Data(i, Get_Data(i) + h) for i >= 0, without the two calls.
+  void AddToData(int i, double h) {
+    if (i > FHighChannel) Set_HighChannel(std::min(i, MaxSpectrumChannel));
+    if (i >= 0 && i <= FHighChannel) FData[static_cast<std::size_t>(i)] += h;
+  }
 
   // Channels MinChannel..MaxChannel (clamped to 0..8192) := Value;
   // HighChannel unchanged.

@@ -58,7 +58,7 @@ void Extend(TSpectrum* S, int HighChannel) {
 }
 
 void AddToChannel(TSpectrum* S, int i, double h) {
-  if (S != nullptr && i >= 0) S->Set_Data(i, S->Get_Data(i) + h);
+  if (S != nullptr && i >= 0) S->AddToData(i, h);
 }
 
 constexpr double kInvSqrt2Pi = 0.3989422804014327;
@@ -89,14 +89,13 @@ const TTailTable& TailTable() {
 }
 
 // Phi(-z) and phi(z) = exp(-z^2/2)/sqrt(2 pi) for z >= 0, with one exponential.
-inline void NormalTail(double z, double& Phi, double& phi) {
+inline void NormalTail(double z, double& Phi, double& phi, const TTailTable& T) {
   phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
   const double x = z * kInvSqrt2;
   if (!(x < kTailTableEnd)) {
     Phi = 0.5 * std::erfc(x);
     return;
   }
-  const TTailTable& T = TailTable();
   const double f = x / kTailTableStep;
   const int i = static_cast<int>(f);
   const double t = f - i, h = kTailTableStep;
@@ -106,6 +105,54 @@ inline void NormalTail(double z, double& Phi, double& phi) {
   // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi.
   Phi = 0.5 * R * 2.5066282746310002 * phi;
 }
+
+// The channel-centre rule's five nodes of the emission interval with all
+// that does not depend on the channel: aGauss(Ec, y, sl, su) times the
+// node's weight and density, computed as aGauss computes it.
+struct TCentreRule {
+  struct TNode {
+    double y, w;        // node, weight times count density
+    double g[2], c[2];  // 1/s and 2 s/(sl + su) below (0) and above (1) y
+    double s[2];
+    double atNode;  // the density at y itself where a side has width 0
+  } Node[5];
+  TCentreRule(double J, double H, double kl, double dl, double ku, double du, double A, double t) {
+    for (int k = 0; k < 5; ++k) {
+      TNode& n = Node[k];
+      n.y = J + H * kNode[k];
+      n.w = kWeight[k] * (A * n.y + t);
+      const double sl = kl * n.y + dl, su = ku * n.y + du;
+      n.s[0] = sl;
+      n.s[1] = su;
+      for (int side = 0; side < 2; ++side) {
+        n.g[side] = 1 / n.s[side];
+        n.c[side] = 2 * n.s[side] / (sl + su);
+      }
+      n.atNode = sl + su > 0 ? 2 / (sl + su) * kInvSqrt2Pi : 0.0;
+    }
+  }
+  // Sum over the nodes of weight * density * aGauss(Ec, ...).
+  double Sum(double Ec) const {
+    double sum = 0;
+    for (const TNode& n : Node) {
+      const int side = Ec <= n.y ? 0 : 1;
+      double a = 0;
+      if (!(n.s[side] > 0)) {
+        a = Ec == n.y ? n.atNode : 0.0;
+      } else {
+        const double u = (Ec - n.y) * n.g[side];
+        const double z = -0.5 * (u * u);
+        if (z >= -707) {
+          double er, p2n;
+          FastExpSplit(z, er, p2n);
+          a = er * (n.g[side] * (p2n * kInvSqrt2Pi)) * n.c[side];
+        }
+      }
+      sum += n.w * a;
+    }
+    return sum;
+  }
+};
 
 // Largest width change of one piece of the closed form, relative to the
 // narrower width, and the bound of the pieces.
@@ -188,6 +235,10 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
       std::copy(zero.P, zero.P + 3, P.Zero[side].P);
       std::copy(zero.Q, zero.Q + 3, P.Zero[side].Q);
     }
+    for (int j = 0; j < 3; ++j) {
+      P.Hz[0][j] = P.alpha * P.Zero[0].P[j] - P.beta[0] * P.Zero[0].Q[j];
+      P.Hz[1][j] = P.alpha * P.Zero[1].P[j] + P.beta[1] * P.Zero[1].Q[j];
+    }
   }
 }
 
@@ -215,6 +266,7 @@ double TClosedFormKernel::Sum(double x, int Side) const {
   // times these forms. The count below gains it, the count above loses it.
   double total = 0;
   const double a1 = FA * x + Ft;
+  const TTailTable& table = TailTable();
   for (int k = 0; k < FPieces; ++k) {
     const TPiece& P = FPiece[k];
     const double sl = P.s[0], su = P.s[1], cl = P.c[0], cu = P.c[1];
@@ -232,15 +284,20 @@ double TClosedFormKernel::Sum(double x, int Side) const {
              q[1] * (P.alpha * Pm[1] + P.beta[1] * Qm[1]) +
              q[2] * (P.alpha * Pm[2] + P.beta[1] * Qm[2]);
     };
-    const double H0l = sl > 0 ? lower(P.Zero[0].P, P.Zero[0].Q) : 0;
-    const double H0u = su > 0 ? upper(P.Zero[1].P, P.Zero[1].Q) : 0;
+    // Both forms at 0, for an end above x.
+    const auto atZero = [&] {
+      const double H0l = sl > 0 ? q[0] * P.Hz[0][0] + q[1] * P.Hz[0][1] + q[2] * P.Hz[0][2] : 0;
+      const double H0u = su > 0 ? q[0] * P.Hz[1][0] - q[1] * P.Hz[1][1] + q[2] * P.Hz[1][2] : 0;
+      return H0l + H0u;
+    };
     double Z0[2], Z1[2], H[2];
     const double u[2] = {x - P.q, x - P.p};
+    const double H0 = u[1] > 0 ? atZero() : 0;  // u[1] >= u[0]
     for (int e = 0; e < 2; ++e) {
       const double ue = u[e];
       if (ue <= 0) {
         double Phi = 0, phi = 0;
-        if (sl > 0) NormalTail(-ue / sl, Phi, phi);
+        if (sl > 0) NormalTail(-ue / sl, Phi, phi, table);
         const TPrimitives T = sl > 0 ? TPrimitives(ue, sl, Phi, phi) : TPrimitives(0, 0, 0, 0);
         H[e] = sl > 0 ? lower(T.P, T.Q) : 0;
         if (Side == 0) {
@@ -253,9 +310,9 @@ double TClosedFormKernel::Sum(double x, int Side) const {
         }
       } else {
         double Phi = 0, phi = 0;
-        if (su > 0) NormalTail(ue / su, Phi, phi);
+        if (su > 0) NormalTail(ue / su, Phi, phi, table);
         const TPrimitives T = su > 0 ? TPrimitives(-ue, su, Phi, phi) : TPrimitives(0, 0, 0, 0);
-        H[e] = H0l + H0u - (su > 0 ? upper(T.P, T.Q) : 0);
+        H[e] = H0 - (su > 0 ? upper(T.P, T.Q) : 0);
         if (Side == 0) {
           Z0[e] = P.K0[0] + ue + cu * T.P[0] - P.K0[1];
           Z1[e] = P.K1[0] + 0.5 * ue * ue - cu * T.P[1] + P.K1[1];
@@ -349,6 +406,7 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
       E1, E2, kl, dl, ku, du, A, t,
       closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du) : 1);
   const double J = (E1 + E2) / 2, H = (E2 - E1) / 2;
+  const TCentreRule centre(J, H, kl, dl, ku, du, A, t);
   double El = Setup->Energy(first, Z);
   double Bl = closedForm ? kernel.Boundary(El) : 0;
   for (int i = first; i <= last; ++i) {
@@ -373,12 +431,7 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
     } else {
       // Channel-centre rule: the emission interval by five points, the
       // channel by its centre.
-      double sum = 0;
-      for (int k = 0; k < 5; ++k) {
-        const double y = J + H * kNode[k];
-        sum += kWeight[k] * (A * y + t) * aGauss(Ec, y, kl * y + dl, ku * y + du);
-      }
-      h = (Eh - El) * H * sum;
+      h = (Eh - El) * H * centre.Sum(Ec);
     }
     if (sensitivity.NumPoints() > 0) h *= sensitivity.Sensitivity(Ec);
     AddToChannel(Spectrum, i, h);

@@ -107,6 +107,9 @@ class TClosedFormKernel {
     struct {
       double P[3], Q[3];
     } Zero[2];
+    // The first-order forms of the primitives at 0 of each side, alpha P -
+    // beta Q below and alpha P + beta Q above, per power of u.
+    double Hz[2][3];
   };
   static constexpr int MaxPieces = 64;
   TPiece FPiece[MaxPieces];

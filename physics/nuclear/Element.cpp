@@ -573,8 +573,11 @@ double TElement::QeffHe(double E0) const {
 }
 
 const TStopData* TElement::FindStopData(int Z1, double M1) const {
-  for (int i = 1; i <= NumStops; ++i)
-    if (StopData[i] != nullptr && StopData[i]->IsDataForProjectile(Z1, M1)) return StopData[i];
+  for (int i = 1; i <= NumStops; ++i) {
+    const TStopData* d = StopData[i];
+    // The particle's own mass first: the usual case, without rounding.
+    if (d != nullptr && d->Z1 == Z1 && (d->M1 == M1 || d->IsDataForProjectile(Z1, M1))) return d;
+  }
   return nullptr;
 }
 

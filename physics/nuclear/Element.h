@@ -212,9 +212,10 @@ class TElement {
   int NumIsotopes = 0;
   TArray1<std::unique_ptr<TIsotope>, MaxElementIsotopes> Isotope;
 
- private:
   // The element's stopping data of projectile (Z1, mass number of M1).
   const TStopData* FindStopData(int Z1, double M1) const;
+
+ private:
   // Isotopes freed, unknown identity, no straggling data; c and the
   // stopping references kept.
   void MakeUnknown();

@@ -18,6 +18,8 @@
 #include "core/Path.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
+#include "physics/nuclear/Element.h"
+#include "physics/nuclear/Isotope.h"
 
 TLambdaCorr* LambdaCorr = nullptr;
 TStraggDataYang* StraggDataYang = nullptr;
@@ -204,6 +206,17 @@ std::string SRIM2003StoppingFileName(int Z1, double M1, int Z2) {
 
 std::string DPASSStoppingFileName(int Z1, double M1, int Z2) {
   return TableFileName("DPASS_", Z1, M1, Z2, ".dat");
+}
+
+double StoppingTableMass(int Z1, double M1) {
+  const int A = MassNumber(M1);
+  const TElement* entry = ListOfElements != nullptr ? ListOfElements->Entry(Z1) : nullptr;
+  if (entry != nullptr)
+    for (int i = 1; i <= entry->NumIsotopes; ++i) {
+      const double M = entry->Isotope[i]->M();
+      if (MassNumber(M) == A) return std::nearbyint(M * 1e6) / 1e6;
+    }
+  return A;
 }
 
 TStoppingFileCreators SetStoppingFileCreators(TStoppingFileCreators NewCreators) {
@@ -441,7 +454,7 @@ bool TStopData::ReadTable(const TTableKind& Kind, int NuclearStoppingModel) {
   TFreeFormatReader f;
   if (!f.Open(FileName)) {
     const TStoppingFileCreator& create = Creators().*Kind.Creator;
-    if (!create || !create(Z1, M1, Z2)) {
+    if (!create || !create(Z1, StoppingTableMass(Z1, M1), Z2)) {
       MessageDlgX->ShowError(
           "Unable to create stopping power data file",
           std::string(Kind.FailureLine) + std::string(kLineBreak) + Kind.Consult);
@@ -486,6 +499,24 @@ void TStopData::Create_dSdE() {
     StoppingXY_dSdE[static_cast<std::size_t>(NumXY - 1)] =
         StoppingXY_dSdE[static_cast<std::size_t>(NumXY - 2)];
 
+  // Buckets of the energies by their leading bits: the interval of a bucket's
+  // lower end, a step or so below that of any energy in the bucket.
+  XYBucket.clear();
+  XYBucketFirst = 0;
+  if (NumXY >= 2 && E[0] > 0 && std::isfinite(E[static_cast<std::size_t>(NumXY - 1)])) {
+    constexpr int shift = 52 - kXYBucketBits;
+    const auto key = [](double x) { return std::bit_cast<std::uint64_t>(x) >> shift; };
+    XYBucketFirst = key(E[0]);
+    const std::uint64_t last = key(E[static_cast<std::size_t>(NumXY - 1)]);
+    XYBucket.resize(static_cast<std::size_t>(last - XYBucketFirst + 1));
+    std::int32_t i = 0;
+    for (std::size_t b = 0; b < XYBucket.size(); ++b) {
+      const double lower = std::bit_cast<double>((XYBucketFirst + b) << shift);
+      while (i < NumXY - 2 && E[static_cast<std::size_t>(i + 1)] <= lower) ++i;
+      XYBucket[b] = i;
+    }
+  }
+
   // A geometric grid is searched by its logarithm.
   XYLogE0 = XYInvLogStep = 0;
   if (NumXY >= 3 && E[0] > 0 && E[1] > E[0]) {
@@ -520,6 +551,7 @@ int TStopData::IntervalXY(double E0) const {
   if (!(E0 >= E[0]) || !(E0 <= E[n - 1])) return -1;
   if (n == 1) return 0;
   int i = 0;
+  if (!XYBucket.empty() && n == NumXY) return BucketIntervalXY(E0);
   if (XYInvLogStep > 0) {
     const double guess = (RoughLog(E0) - XYLogE0) * XYInvLogStep;
     i = std::clamp(static_cast<int>(guess), 0, n - 2);

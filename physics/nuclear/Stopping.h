@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,6 +78,13 @@ std::string KKKNSStoppingFileName(int Z1, double M1, int Z2);
 std::string SRIM2003StoppingFileName(int Z1, double M1, int Z2);
 std::string DPASSStoppingFileName(int Z1, double M1, int Z2);
 
+// Mass a table file of a pair is made for: the file is named by the mass
+// number alone, so its content must not depend on which mass of that number
+// asked first. The mass of the isotope with that mass number in the table of
+// elements to 1e-6 u (helium-4: 4.002603), the mass number where the table
+// has no such isotope.
+double StoppingTableMass(int Z1, double M1);
+
 // Writes the table file of a pair into Path->StopDataPath and reports its own
 // failures; true when the file has been written.
 using TStoppingFileCreator = std::function<bool(int Z1, double M1, int Z2)>;
@@ -124,11 +132,28 @@ class TStopData {
   // have): ln E[0] and 1/ln r give the interval at once; 0 otherwise.
   double XYLogE0 = 0;
   double XYInvLogStep = 0;
+  // Interval of the x-y table at the lower end of each bucket of energies
+  // that share their exponent and the first kXYBucketBits bits of their
+  // mantissa (a ratio of at most 1 + 2^-8), from the bucket of the first
+  // energy on; empty unless the first energy is positive.
+  static constexpr int kXYBucketBits = 8;
+  std::vector<std::int32_t> XYBucket;
+  std::uint64_t XYBucketFirst = 0;
 
   // Interval i (0-based) of the x-y table with E[i] <= E0 <= E[i+1], the
   // last interval at the table's top; -1 outside the table or without one.
   // The same interval as a search of the table.
   int IntervalXY(double E0) const;
+  // IntervalXY by the buckets alone, for an E0 within the table of a table
+  // that has them.
+  int BucketIntervalXY(double E0) const {
+    const double* E = StoppingXY_E.data();
+    int i = XYBucket[static_cast<std::size_t>(
+        (std::bit_cast<std::uint64_t>(E0) >> (52 - kXYBucketBits)) - XYBucketFirst)];
+    while (i > 0 && E[i] > E0) --i;
+    while (i < NumXY - 2 && E[i + 1] <= E0) ++i;
+    return i;
+  }
 
   TStopData() = default;
   TStopData(std::int32_t AZ1, double AM1, std::int32_t AZ2) : Z1(AZ1), Z2(AZ2), M1(AM1) {}

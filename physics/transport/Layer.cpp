@@ -12,6 +12,7 @@
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Isotope.h"
+#include "physics/nuclear/Stopping.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TLayer::TLayer(const TLayer* ALayer) { SetEqual(ALayer); }
 TLayer::~TLayer() { DeleteAllElements(); }
 
 void TLayer::Reset() {
+  FGridStopping.clear();
   DeleteAllElements();
   StopFactor.Reset();
   LayerRoughness.Reset();
@@ -69,6 +71,7 @@ void TLayer::SetEqual(const TLayer* ALayer) {
 
 bool TLayer::AddElement(const TElement* AElement) {
   if (NumElements >= MaxLayerElements) return false;
+  FGridStopping.clear();
   ++NumElements;
   Element[NumElements] =
       AElement ? std::make_unique<TElement>(AElement) : std::make_unique<TElement>();
@@ -77,6 +80,7 @@ bool TLayer::AddElement(const TElement* AElement) {
 
 bool TLayer::DeleteElement(int el) {
   if (el < 1 || el > NumElements) return false;
+  FGridStopping.clear();
   for (int i = el; i < NumElements; ++i) Element[i] = std::move(Element[i + 1]);
   Element[NumElements].reset();
   --NumElements;
@@ -337,8 +341,10 @@ void TLayer::InitCrSec(const TListOfCrSecs& ListOfCrSecs) {
 
 bool TLayer::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
                       const TCalc& Calc) {
+  FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
     if (!Element[i]->InitStop(ProjList, NumProj, ListOfStops, Calc)) return false;
+  BindGridStopping();
   return true;
 }
 
@@ -348,9 +354,51 @@ void TLayer::InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs&
 
 bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
                   TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
+  FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
     if (!Element[i]->Init(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) return false;
+  BindGridStopping();
   return true;
+}
+
+void TLayer::BindGridStopping() {
+  FGridStopping.clear();
+  if (NumElements < 1) return;
+  const TElement& first = *Element[1];
+  for (int s = 1; s <= first.NumStops; ++s) {
+    const TStopData* d = first.StopData[s];
+    if (d == nullptr || d->Z1 < 1 || !(d->M1 > 0) || d->NumXY < 1) continue;
+    TGridStopping g;
+    g.Z1 = d->Z1;
+    g.M1 = d->M1;
+    const auto n = static_cast<std::size_t>(d->NumXY);
+    bool shared = first.FindStopData(g.Z1, g.M1) == d;
+    for (int i = 1; shared && i <= NumElements; ++i) {
+      const TStopData* t = Element[i]->FindStopData(g.Z1, g.M1);
+      shared = t != nullptr && t->NumXY == d->NumXY && t->StoppingXY_E.size() >= n &&
+               t->StoppingXY_S.size() >= n && t->StoppingXY_dSdE.size() >= n &&
+               std::equal(t->StoppingXY_E.begin(), t->StoppingXY_E.begin() + d->NumXY,
+                          d->StoppingXY_E.begin());
+      g.Owner.push_back(Element[i].get());
+      g.Table.push_back(t);
+    }
+    if (shared && !d->XYBucket.empty()) {
+      g.EFirst = d->StoppingXY_E[0];
+      g.ELast = d->StoppingXY_E[n - 1];
+      FGridStopping.push_back(std::move(g));
+    }
+  }
+}
+
+inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) const {
+  for (const TGridStopping& g : FGridStopping) {
+    if (g.Z1 != Z1 || g.M1 != M1 || g.Owner.size() != static_cast<std::size_t>(NumElements))
+      continue;
+    for (int i = 1; i <= NumElements; ++i)
+      if (Element[i].get() != g.Owner[static_cast<std::size_t>(i - 1)]) return nullptr;
+    return &g;
+  }
+  return nullptr;
 }
 
 void TLayer::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
@@ -382,6 +430,23 @@ void TLayer::WriteFile(std::ostream& F) const {
 
 double TLayer::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const {
   double sum = 0;
+  const int model = Calc.ElectronicStoppingModel;
+  const bool tables = model >= 1 && (model <= 4 || model == 7);
+  if (const TGridStopping* g = tables ? GridStopping(Z1, M1) : nullptr) {
+    // Each element's table interpolated as TElement::Stopping does, in one
+    // interval of the shared grid.
+    const int k =
+        E0 > 0 && E0 >= g->EFirst && E0 <= g->ELast ? g->Table[0]->BucketIntervalXY(E0) : -1;
+    if (k >= 0) {
+      const auto j = static_cast<std::size_t>(k);
+      const double dE = E0 - g->Table[0]->StoppingXY_E[j];
+      for (int i = 1; i <= NumElements; ++i) {
+        const TStopData& t = *g->Table[static_cast<std::size_t>(i - 1)];
+        sum += Element[i]->c * (t.StoppingXY_S[j] + t.StoppingXY_dSdE[j] * dE);
+      }
+    }
+    return StopFactor.GetFactor(Z1) * sum;
+  }
   for (int i = 1; i <= NumElements; ++i)
     sum += Element[i]->c * Element[i]->Stopping(Z1, M1, E0, Calc);
   return StopFactor.GetFactor(Z1) * sum;

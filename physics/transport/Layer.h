@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "core/IonState.h"
 #include "core/ProgConstants.h"
@@ -191,4 +192,19 @@ class TLayer {
   double s2 = 0;  // variance of D for the thickness distribution
   TLayerRoughness LayerRoughness;
   TLayerPorosity Porosity;
+
+ private:
+  // Tables of one particle in every element on one energy grid, bound by
+  // Init: one interval of the grid serves the whole Bragg sum. Dropped when
+  // the elements change; a copy of the layer has none until its own Init.
+  struct TGridStopping {
+    int Z1 = 0;
+    double M1 = 0;
+    double EFirst = 0, ELast = 0;        // the grid's range
+    std::vector<const TElement*> Owner;  // Element[1..n] at binding
+    std::vector<const TStopData*> Table;
+  };
+  std::vector<TGridStopping> FGridStopping;
+  void BindGridStopping();
+  const TGridStopping* GridStopping(int Z1, double M1) const;
 };

@@ -37,10 +37,6 @@ void TStopFactor::SetEqual(const TStopFactor* AStopFactor) {
   if (AStopFactor) FFactor = AStopFactor->FFactor;
 }
 
-double TStopFactor::GetFactor(int Z) const {
-  return InRange(Z) ? FFactor[static_cast<std::size_t>(Z)] : 1.0;
-}
-
 void TStopFactor::SetFactor(int Z, double Value) {
   if (InRange(Z)) FFactor[static_cast<std::size_t>(Z)] = Value;
 }

@@ -32,7 +32,7 @@ class TStopFactor {
   void SetEqual(const TStopFactor* AStopFactor);  // null is ignored
 
   // 1 for Z outside 0..100.
-  double GetFactor(int Z) const;
+  double GetFactor(int Z) const { return InRange(Z) ? FFactor[static_cast<std::size_t>(Z)] : 1.0; }
   // Ignored for Z outside 0..100.
   void SetFactor(int Z, double Value);
 

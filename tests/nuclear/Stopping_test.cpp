@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -177,7 +178,7 @@ TEST_F(StoppingDataTest, GeneratedTablesAreCreatedAndRead) {
     ASSERT_EQ(Calls.size(), 1u);
     EXPECT_EQ(Calls[0].Kind, c.Creator);
     EXPECT_EQ(Calls[0].Z1, c.Z1);
-    EXPECT_EQ(Calls[0].M1, c.M1);
+    EXPECT_EQ(Calls[0].M1, StoppingTableMass(c.Z1, c.M1));  // the table's own mass
     EXPECT_EQ(Calls[0].Z2, c.Z2);
     EXPECT_EQ(data.FileName, Temp.File(c.File));
     ASSERT_EQ(data.NumXY, 5);
@@ -220,6 +221,42 @@ TEST_F(StoppingDataTest, NuclearColumnAndUnits) {
     EXPECT_DOUBLE_EQ(data.StoppingXY_S[0], c.Expected);
   }
   EXPECT_TRUE(Calls.empty());
+}
+
+// The interval of an energy in the x-y table, found from the leading bits of
+// the energy, is that of a search: the last point at or below it, the last
+// interval at the top, none outside.
+TEST(StoppingTableInterval, IsThatOfASearchOfTheTable) {
+  std::vector<double> geometric;
+  for (double E = 1; geometric.size() < 838; E *= 1.013) geometric.push_back(E);
+  const std::vector<std::vector<double>> grids = {
+      geometric,
+      {0.01, 0.5, 0.999, 1, 1.0001, 1.001, 2, 3.9999, 4, 4.0000001, 1000, 1e5},  // dense and sparse
+      {0, 1, 2, 10},                                                             // from 0
+      {5, 6},
+  };
+  for (const std::vector<double>& E : grids) {
+    SCOPED_TRACE(E.size());
+    TStopData data;
+    data.StoppingXY_E.assign(TStopData::MaxXY, 0);
+    data.StoppingXY_S.assign(TStopData::MaxXY, 0);
+    std::copy(E.begin(), E.end(), data.StoppingXY_E.begin());
+    data.NumXY = static_cast<std::int32_t>(E.size());
+    data.Create_dSdE();
+    const int n = data.NumXY;
+    const auto search = [&](double x) {
+      if (!(x >= E.front()) || !(x <= E.back())) return -1;
+      int i = 0;
+      while (i < n - 2 && E[static_cast<std::size_t>(i + 1)] <= x) ++i;
+      return i;
+    };
+    std::vector<double> probes = {-1, 0, 1e-300, 1e300, std::nan("")};
+    for (std::size_t i = 0; i < E.size(); ++i) {
+      probes.insert(probes.end(), {E[i], std::nextafter(E[i], 0.0), std::nextafter(E[i], 1e300)});
+      if (i + 1 < E.size()) probes.push_back((E[i] + E[i + 1]) / 2);
+    }
+    for (double x : probes) EXPECT_EQ(data.IntervalXY(x), search(x)) << x;
+  }
 }
 
 TEST_F(StoppingDataTest, TableStopsAfter1000Points) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Calc.h"
 #include "physics/nuclear/Element.h"
@@ -87,6 +88,46 @@ TEST_F(LayerInstalledStopping, InitStopEndsAtTheFirstFailingElement) {
   EXPECT_EQ(L.Element[1]->NumStops, 1);
   EXPECT_EQ(L.Element[2]->NumStops, 1);
   EXPECT_GT(L.Stopping(ZHe, MHe, 2000, Calc), 0);
+  EXPECT_EQ(NumberOfBoxes(), 0) << BoxTitles();
+}
+
+// The generated tables of all elements share one energy grid: the layer
+// interpolates them in one interval of it and must give exactly the Bragg
+// sum of the elements' own values, also once its elements change.
+TEST_F(LayerInstalledStopping, BraggSumOnTheSharedGridIsTheElementsSum) {
+  TCalc Calc;
+  Calc.ElectronicStoppingModel = 1;
+  TLayer L;
+  AddElement(L, 8, 2.0 / 3);
+  AddElement(L, 14, 1.0 / 3);
+  L.StopFactor.SetFactor(ZHe, 1.07);
+  ASSERT_TRUE(L.InitStop(*Projectiles, 1, Stops, Calc)) << BoxTitles();
+  const TStopData& grid = *L.Element[1]->StopData[1];
+  ASSERT_GT(grid.NumXY, 800);
+  const double first = grid.StoppingXY_E[0];
+  const double last = grid.StoppingXY_E[static_cast<std::size_t>(grid.NumXY - 1)];
+  const auto sum = [&](double E) {
+    double s = 0;
+    for (int i = 1; i <= L.NumElements; ++i)
+      s += L.Element[i]->c * L.Element[i]->Stopping(ZHe, MHe, E, Calc);
+    return L.StopFactor.GetFactor(ZHe) * s;
+  };
+  std::vector<double> energies = {-1, 0, 0.5 * first, first, last, 2 * last, 1.5, 2.0, 1999.9};
+  for (int i = 0; i + 1 < grid.NumXY; i += 37) {
+    const double a = grid.StoppingXY_E[static_cast<std::size_t>(i)];
+    const double b = grid.StoppingXY_E[static_cast<std::size_t>(i + 1)];
+    energies.insert(energies.end(),
+                    {a, std::nextafter(a, 0.0), (a + b) / 2, std::nextafter(b, 0.0)});
+  }
+  for (double E : energies) EXPECT_EQ(L.Stopping(ZHe, MHe, E, Calc), sum(E)) << E;
+  EXPECT_GT(L.Stopping(ZHe, MHe, 2000, Calc), 0);
+
+  // A third element without stopping data of its own adds nothing.
+  const double before = L.Stopping(ZHe, MHe, 2000, Calc);
+  AddElement(L, 6, 0.5);
+  EXPECT_EQ(L.Stopping(ZHe, MHe, 2000, Calc), before);
+  L.DeleteElement(1);
+  EXPECT_EQ(L.Stopping(ZHe, MHe, 2000, Calc), sum(2000));
   EXPECT_EQ(NumberOfBoxes(), 0) << BoxTitles();
 }
 

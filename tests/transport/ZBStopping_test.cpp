@@ -94,16 +94,40 @@ TEST_F(ModelTableTest, TheReaderCreatesAMissingTableAndReadsWhatWasComputed) {
   EXPECT_EQ(data.FileName, Stop.Dir() + "ZB_2_4_14.dat");
   ASSERT_EQ(data.NumXY, 838);
 
-  // The table holds the element's own stopping at the grid energies.
+  // The table holds the element's own stopping at the grid energies, for
+  // helium-4 of the table of elements (to 1e-6 u), whatever mass asked.
+  EXPECT_EQ(StoppingTableMass(2, 4.0026), 4.002603);
   TElement silicon(14, true);
-  const std::unique_ptr<TStopData> coefficients = silicon.CreateStopData(2, 4.0026, 14);
+  const std::unique_ptr<TStopData> coefficients = silicon.CreateStopData(2, 4.002603, 14);
   ASSERT_TRUE(coefficients->ReadCoeff_ZB());
   for (int i : {0, 300, 837}) {
     const double E = data.StoppingXY_E[static_cast<std::size_t>(i)];
     const double expected =
-        silicon.Stopping_ZB(*coefficients, E) + silicon.Stopping_Nuclear(E, 2, 4.0026);
+        silicon.Stopping_ZB(*coefficients, E) + silicon.Stopping_Nuclear(E, 2, 4.002603);
     EXPECT_NEAR(data.StoppingXY_S[static_cast<std::size_t>(i)], expected, 1e-13 * expected);
   }
+}
+
+// A table is named by the mass number: one made when another mass of that
+// number asked first must be the one a fresh start makes, or a run would
+// depend on what ran before it.
+TEST_F(ModelTableTest, ATableMadeForAnotherMassOfTheSameNumberIsTheSame) {
+  for (const char* name : {"ZB_2_4_14.dat", "KKKNS_2_4_14.dat"}) {
+    SCOPED_TRACE(name);
+    const int model = name[0] == 'Z' ? 1 : 2;
+    std::string made[3];
+    int k = 0;
+    for (double M1 : {4.0026, 4.002603, 4.0026032497}) {
+      fs::remove(Stop.Path() / name);
+      TStopData data(2, M1, 14);
+      ASSERT_TRUE(data.ReadData(Models(model))) << BoxTitles();
+      made[k++] = ReadFileText(Stop.Path() / name);
+    }
+    EXPECT_EQ(made[0], made[1]);
+    EXPECT_EQ(made[2], made[1]);
+  }
+  // Without an isotope of that number in the table: the mass number.
+  EXPECT_EQ(StoppingTableMass(2, 7.9), 8);
 }
 
 TEST_F(ModelTableTest, KKKNSTablesOnlyForHydrogenAndHeliumInCarbonAndSilicon) {
@@ -133,7 +157,8 @@ TEST_F(ModelTableTest, KKKNSTablesOnlyForHydrogenAndHeliumInCarbonAndSilicon) {
   // Helium in carbon: KKKNS and Ziegler-Biersack agree within some 10 % near
   // the maximum (about 0.05 keV per 1e15 atoms/cm^2 at some 500 keV).
   const auto kkkns = TableRows("KKKNS_2_4_6.dat");
-  ASSERT_TRUE(CreateZBStopping(2, 4.0026, 6));
+  // The reader made the KKKNS table for the table mass of helium-4.
+  ASSERT_TRUE(CreateZBStopping(2, StoppingTableMass(2, 4.0026), 6));
   const auto zb = TableRows("ZB_2_4_6.dat");
   std::size_t at500 = 0;
   while (kkkns[at500][0] < 500) ++at500;
