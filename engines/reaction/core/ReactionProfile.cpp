@@ -35,6 +35,11 @@ ReactionProfile DwbaEngine2Profile() {
   p.deck.selectionBackground = LevelSelection::kBackground;
   p.deck.missingStepEndsRun = true;
   p.numerics.gaussianFromFirstPoint = true;
+  p.numerics.singlePrecisionCoulombPhase = true;
+  p.numerics.singlePrecisionCoulombConstants = true;
+  p.numerics.singlePrecisionMeshConstants = true;
+  p.numerics.etaFromStoredProduct = true;
+  p.numerics.thrj0SignFromSecondArgument = true;
   p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
   return p;
 }

@@ -68,7 +68,7 @@ struct ReactionStrategies {
   // DWBA energy step at the laboratory energy E for a state in one-level mode: the
   // direct amplitudes it leaves, l' fastest, then mI, ms, mb, mB.
   std::function<const double*(ReactionEngine&, float E, int state)> dwbaEnergy;
-  PotentialStep opticalPotential;  // the built-in optical potentials
+  PotentialStep opticalPotential;   // the built-in optical potentials
   bool writeIntegralTables = true;  // EXCOUT and INTOUT write their tables
 };
 
@@ -77,6 +77,10 @@ struct NumericOptions {
   bool singlePrecisionCoulombPhase = false;       // COULPH rounds its running phase to 32 bits
   bool singlePrecisionEtaInPartialWaves = false;  // RADMESH rounds eta in x - eta + 6
   bool gaussianFromFirstPoint = false;            // FORMWS starts its Gaussian at i1, not i1 - 1
+  bool singlePrecisionCoulombConstants = false;   // COULFG in the later form (32-bit constants)
+  bool singlePrecisionMeshConstants = false;      // every RADMESH partial-wave constant 32-bit
+  bool etaFromStoredProduct = false;         // KINEM's eta = (32-bit eta sqrt(Ecm)) / sqrt(Ecm)
+  bool thrj0SignFromSecondArgument = false;  // THRJ0 sign (-1)^(L/2 + 1 - b/2)
 };
 
 struct ReactionProfile {

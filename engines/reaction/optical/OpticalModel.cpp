@@ -183,7 +183,7 @@ void POTMESH(ReactionEngine& eng, int kind, double scale, double h, double k, do
       ++type;
     }
     const double strength = type % 2 == 0 ? base : -base;
-    FORMWS(type, N, h, strength, radius, F(a), column, V);
+    FORMWS(type, N, h, strength, radius, F(a), column, V, BuildGaussianStart(eng));
   };
   term(1, 1, F(p.Vv), p.rvv, p.avv);
   if (p.Vd != 0.0f) term(2, 1, 4.0 * F(p.avd) * F(p.Vd), p.rvd, p.avd);
@@ -236,7 +236,8 @@ void OPTSOL(ReactionEngine& eng, OpticalWorkspace& ws, int slot, int mode, int M
   double* sigma = sc.sigma.data();
   COULPH(eta, NLM - 1, sigma, eng.profile.numerics.singlePrecisionCoulombPhase);
   const double rhoM = (N - 3) * kappa;
-  COULFG(0, eta, rhoM, 0.0, NLM, sc.coul.data());
+  COULFG(0, eta, rhoM, 0.0, NLM, sc.coul.data(),
+         eng.profile.numerics.singlePrecisionCoulombConstants);
 
   const auto col = [&](int column, int i) { return V[(column - 1) * N + (i - 1)]; };
   const auto cutSmall = [](double v) { return std::fabs(v) < kCoefficientCut ? 0.0 : v; };
@@ -350,7 +351,8 @@ void OPTSOL(ReactionEngine& eng, OpticalWorkspace& ws, int slot, int mode, int M
   }
   double* b1 = ws.Block(slot, 1);
   std::copy(sigma, sigma + NLM, b1);
-  COULFG(1, eta, (N - 1) * kappa, N * kappa, NLM, b1 + NLM);
+  COULFG(1, eta, (N - 1) * kappa, N * kappa, NLM, b1 + NLM,
+         eng.profile.numerics.singlePrecisionCoulombConstants);
 }
 
 }  // namespace reaction
