@@ -40,6 +40,10 @@ ReactionProfile DwbaEngine2Profile() {
   p.numerics.singlePrecisionMeshConstants = true;
   p.numerics.etaFromStoredProduct = true;
   p.numerics.thrj0SignFromSecondArgument = true;
+  p.numerics.singlePrecisionDeepStart = true;
+  p.limits.opticalWorkspace = 7200000;
+  p.angular.elasticAmplitudes = 156000;
+  p.angular.storeWhileSwitchNonZero = true;
   p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
   return p;
 }

@@ -81,6 +81,7 @@ struct NumericOptions {
   bool singlePrecisionMeshConstants = false;      // every RADMESH partial-wave constant 32-bit
   bool etaFromStoredProduct = false;         // KINEM's eta = (32-bit eta sqrt(Ecm)) / sqrt(Ecm)
   bool thrj0SignFromSecondArgument = false;  // THRJ0 sign (-1)^(L/2 + 1 - b/2)
+  bool singlePrecisionDeepStart = false;     // OPTSOL's deep-start constant 0.73576 32-bit
 };
 
 struct ReactionProfile {

@@ -75,7 +75,7 @@ OpticalWorkspace::OpticalWorkspace(const ReactionEngine& eng)
 void SPHOPT(ReactionEngine& eng, OpticalWorkspace& ws, int /*iprint*/, int mode, int slotArg,
             int twoS, const std::string& /*parity*/, int /*At*/, const std::string& /*psym*/,
             const std::string& /*tsym*/, int nth, float mratio, float At13, float Ap13, int irad,
-            int ispo, float E, const float* angles, float& sigang) {
+            int ispo, float E, const float* angles, float& sigang, int* NLMout) {
   const int M = twoS + 1;
   const int s = slotArg > 1 ? 2 : 1;
   if (s == 2 && !ws.slot[1].solved) {
@@ -121,6 +121,7 @@ void SPHOPT(ReactionEngine& eng, OpticalWorkspace& ws, int /*iprint*/, int mode,
   OPTSOL(eng, ws, s, mode, M, NLM, NRA, h, k, eta, At13, Ap13, irad, ispo, r.sigse, r.sigR,
          r.sigtot);
   r.solved = true;
+  if (NLMout) *NLMout = NLM;
 
   if (nth < 1) return;
   const int n = std::min(nth, SlotResults::kAngles);
@@ -279,7 +280,10 @@ void OPTSOL(ReactionEngine& eng, OpticalWorkspace& ws, int slot, int mode, int M
         int i0 = 1;
         double start = StartValue(mode, L, k);
         if (L >= 6 && mode != 4) {
-          const double shifted = (L - 1) * 0.73576 / (kappa * (1.0 + 20.0 / L));
+          const double shifted =
+              eng.profile.numerics.singlePrecisionDeepStart
+                  ? static_cast<double>(0.73576f) * (L - 1) / (kappa * (1.0 + 20.0 / L))
+                  : (L - 1) * 0.73576 / (kappa * (1.0 + 20.0 / L));
           i0 = std::min(N / 2, shifted < N ? static_cast<int>(shifted) : N);
           if (N < 12) i0 = std::min(i0, N - 6);
           i0 = std::max(i0, 1);
