@@ -114,7 +114,9 @@ void KINEM(ReactionEngine& eng, double E, double& Elab, double& Ecm, double& k, 
   q.twoMuOverHbar2 = static_cast<float>(kC1 * r.mu);
   const double charge = F(q.Z1 * q.Z2 * kE2) / 2.0;
   q.etaSqrtEcm = static_cast<float>(root * charge);
-  eta = charge == 0.0 ? 0.0 : root * charge / std::sqrt(Ecm);  // also at Ecm = 0
+  const double product =
+      eng.profile.numerics.etaFromStoredProduct ? F(q.etaSqrtEcm) : root * charge;
+  eta = charge == 0.0 ? 0.0 : product / std::sqrt(Ecm);  // also at Ecm = 0
 }
 
 void RADMESH(ReactionEngine& eng, int NRAin, int NLMin, double hin, double E, double& Elab,
@@ -155,14 +157,17 @@ void RADMESH(ReactionEngine& eng, int NRAin, int NLMin, double hin, double E, do
 
   NLM = NLMin;
   if (NLMin == 0) {
+    // The later build holds every constant of these rules as a 32-bit real.
+    const bool single = eng.profile.numerics.singlePrecisionMeshConstants;
+    const auto c = [single](double v) { return single ? F(static_cast<float>(v)) : v; };
     const double x = k * rm;
     double L;
     if (eta == 0.0) {
       const double A = eng.channel.A;
-      L = ((6.74 - F(0.0206f) * A) + (18.82 - F(0.0553f) * A) * k) * A * 0.01 + 2.25;
+      L = ((c(6.74) - F(0.0206f) * A) + (c(18.82) - F(0.0553f) * A) * k) * A * c(0.01) + 2.25;
       if (A < 80.0) L += 6.0 * k;
     } else if (eta / k > 10.0) {
-      L = 4.01;
+      L = c(4.01);
     } else {
       const double etaTerm =
           eng.profile.numerics.singlePrecisionEtaInPartialWaves ? F(static_cast<float>(eta)) : eta;
@@ -173,20 +178,40 @@ void RADMESH(ReactionEngine& eng, int NRAin, int NLMin, double hin, double E, do
   }
 }
 
-void CHPHAS(ReactionEngine& eng, double E, int NLM, int irel, double m1, double m2, double R,
-            double Z1Z2, double& Ecm, double& k, double& eta, double* sigma, double* phi) {
+namespace {
+
+// Kinematics, Coulomb phases (`phases` of them) and hard-sphere phases (NLM) of a decay
+// channel at the laboratory energy E; e2 is the squared charge unit used for eta.
+void ChannelPhases(ReactionEngine& eng, double E, int NLM, int phases, int irel, double m1,
+                   double m2, double R, double Z1Z2, double e2, double& Ecm, double& k, double& eta,
+                   double* sigma, double* phi) {
   const Kinematics r = Compute(E, irel >= 1, m1, m2, 0.0);
   Ecm = r.ecm;
   k = std::sqrt(std::fabs(F(r.k2)));
-  eta = Z1Z2 == 0.0 ? 0.0 : std::sqrt(kC1 * r.mu) * Z1Z2 * F(kE2) / (2.0 * std::sqrt(Ecm));
-  for (int L = 0; L < NLM; ++L) sigma[L] = phi[L] = 0.0;
+  eta = Z1Z2 == 0.0 ? 0.0 : std::sqrt(kC1 * r.mu) * Z1Z2 * e2 / (2.0 * std::sqrt(Ecm));
+  for (int L = 0; L < phases; ++L) sigma[L] = 0.0;
+  for (int L = 0; L < NLM; ++L) phi[L] = 0.0;
   if (eta == 0.0 || NLM < 1) return;
-  COULPH(eta, NLM - 1, sigma, eng.profile.numerics.singlePrecisionCoulombPhase);
+  const NumericOptions& num = eng.profile.numerics;
+  COULPH(eta, phases - 1, sigma, num.singlePrecisionCoulombPhase);
   std::vector<double> table(4 * static_cast<std::size_t>(NLM));
-  COULFG(0, eta, k * R, 0.0, NLM, table.data());
+  COULFG(0, eta, k * R, 0.0, NLM, table.data(), num.singlePrecisionCoulombConstants);
   const double* Fl = table.data();
   const double* Gl = table.data() + 2 * NLM;
   for (int L = 0; L < NLM; ++L) phi[L] = -std::atan2(Fl[L], Gl[L]);
+}
+
+}  // namespace
+
+void CHPHAS(ReactionEngine& eng, double E, int NLM, int irel, double m1, double m2, double R,
+            double Z1Z2, double& Ecm, double& k, double& eta, double* sigma, double* phi) {
+  ChannelPhases(eng, E, NLM, NLM, irel, m1, m2, R, Z1Z2, F(kE2), Ecm, k, eta, sigma, phi);
+}
+
+void PENFAC(ReactionEngine& eng, double E, int n, int irel, double m1, double m2, double R,
+            double Z1Z2, double& Ecm, double& k, double& eta, double* sigma, double* phi) {
+  ChannelPhases(eng, E, n, n + 1, irel, m1, m2, R, Z1Z2, kHbarC / kAlphaInv, Ecm, k, eta, sigma,
+                phi);
 }
 
 }  // namespace reaction

@@ -35,4 +35,9 @@ void RADMESH(ReactionEngine& eng, int NRAin, int NLMin, double hin, double E, do
 void CHPHAS(ReactionEngine& eng, double E, int NLM, int irel, double m1, double m2, double R,
             double Z1Z2, double& Ecm, double& k, double& eta, double* sigma, double* phi);
 
+// CHPHAS of the later build: e^2 in double precision and the Coulomb phases of
+// L = 0..n, so sigma has room for n + 1 values; phi holds n values.
+void PENFAC(ReactionEngine& eng, double E, int n, int irel, double m1, double m2, double R,
+            double Z1Z2, double& Ecm, double& k, double& eta, double* sigma, double* phi);
+
 }  // namespace reaction

@@ -50,14 +50,39 @@ void Phases(double eta, int count, double* sigma, bool singlePrecision) {
   }
 }
 
-// First continued fraction F'/F at wave L; rho keeps a 1e-6 increase when the fraction
+// Constants and arithmetic of the continued-fraction routine. The later build holds its
+// constants as the nearest 32-bit reals and forms some products in another order.
+struct SteedForm {
+  bool later = false;
+  double tiny = 1e-40;    // relative end of both continued fractions
+  double huge = 1e40;     // size at which the Wronskian is formed scaled
+  double etaMin = 1e-6;   // smallest |eta| of the inside path; also the radius shift
+  double sumTol = 1e-12;  // relative end of the cross-Wronskian sums
+  double inner = 0.2;     // fraction of the turning point below which 1001 steps are taken
+};
+
+SteedForm MakeForm(bool later) {
+  SteedForm f;
+  if (!later) return f;
+  auto s = [](float v) { return static_cast<double>(v); };
+  f.later = true;
+  f.tiny = s(1e-40f);
+  f.huge = 1.0 / f.tiny;
+  f.etaMin = s(1e-6f);
+  f.sumTol = s(1e-12f);
+  f.inner = s(0.2f);
+  return f;
+}
+
+// First continued fraction F'/F at wave L; rho keeps a small increase when the fraction
 // would divide by zero. Returns the sign of the unnormalised F in `sign`.
-bool FirstFraction(double eta, double& rho, int L, double& fp, double& sign) {
+bool FirstFraction(const SteedForm& form, double eta, double& rho, int L, double& fp,
+                   double& sign) {
   for (;;) {
     double pl = L + 1.0;
     const double er = eta * rho;
     if (pl * pl + pl + er == 0.0) {
-      rho += 1e-6;
+      rho += form.etaMin;
       continue;
     }
     const double rho2 = rho * rho, eta2 = eta * eta, dk = 2.0 * er;
@@ -66,17 +91,20 @@ bool FirstFraction(double eta, double& rho, int L, double& fp, double& sign) {
     double k = (pl * pl - pl + er) * (2.0 * pl - 1.0);
     for (int term = 0;; ++term) {
       if (term >= kMaxFractionTerms) return false;
-      const double h = (pl * pl + eta2) * (1.0 - pl * pl) * rho2;
+      const double h = form.later ? (1.0 - pl * pl) * (eta2 + pl * pl) * rho2
+                                  : (pl * pl + eta2) * (1.0 - pl * pl) * rho2;
       k += dk + 6.0 * pl * pl;
       d = 1.0 / (d * h + k);
-      if (pl < L + 1.5)
-        del = -rho * (pl * pl + eta2) * (pl + 1.0) * d / pl;
-      else
+      if (pl >= L + 1.5)
         del = del * (d * k - 1.0);
+      else if (form.later)
+        del = -(1.0 + 1.0 / pl) * (eta2 + pl * pl) * rho * d;
+      else
+        del = -rho * (pl * pl + eta2) * (pl + 1.0) * d / pl;
       pl += 1.0;
       f += del;
       if (d < 0.0) s = -s;
-      if (std::fabs(del / f) <= 1e-40) break;
+      if (std::fabs(del / f) <= form.tiny) break;
     }
     fp = f;
     sign = s;
@@ -85,7 +113,7 @@ bool FirstFraction(double eta, double& rho, int L, double& fp, double& sign) {
 }
 
 // Second continued fraction (G' + iF')/(G + iF) = p + iq at L = 0.
-bool SecondFraction(double eta, double rho, double& p, double& q) {
+bool SecondFraction(const SteedForm& form, double eta, double rho, double& p, double& q) {
   p = 0.0;
   q = rho - eta;
   double pk = 0.0, ar = -eta * eta, ai = eta, br = 2.0 * q, bi = 2.0;
@@ -102,16 +130,22 @@ bool SecondFraction(double eta, double rho, double& p, double& q) {
     ai += wi;
     bi += 2.0;
     const double d = ar * dr - ai * di + br;
-    di = ai * dr + ar * di + bi;
-    den = d * d + di * di;
-    dr = d / den;
-    di = -di / den;
+    const double e = ai * dr + ar * di + bi;
+    if (form.later && e != 0.0) {
+      const double t = d / e, c = 1.0 / (t * d + e);
+      dr = c * t;
+      di = -c;
+    } else {
+      den = d * d + e * e;
+      dr = d / den;
+      di = -e / den;
+    }
     const double h = br * dr - bi * di - 1.0;
     const double k = bi * dr + br * di;
     const double t = dp * h - dq * k;
     dq = dp * k + dq * h;
     dp = t;
-    if (std::fabs(dp) + std::fabs(dq) <= 1e-40 * (std::fabs(p) + std::fabs(q))) break;
+    if (std::fabs(dp) + std::fabs(dq) <= form.tiny * (std::fabs(p) + std::fabs(q))) break;
   }
   p /= rho;
   q /= rho;
@@ -119,8 +153,8 @@ bool SecondFraction(double eta, double rho, double& p, double& q) {
 }
 
 // Inward fourth-order Runge-Kutta leg of G'' = (2 eta / r - 1) G from rt to rho.
-void InwardLeg(double eta, double rt, double rho, double& g, double& gp) {
-  const int p = rho < 0.2 * rt ? 1000 : 500;
+void InwardLeg(const SteedForm& form, double eta, double rt, double rho, double& g, double& gp) {
+  const int p = rho < form.inner * rt ? 1000 : 500;
   const double h = (rho - rt) / (p + 1);
   const double h2 = h / 2.0;
   auto S = [eta, h, h2](double r) { return eta * h / r - h2; };
@@ -137,15 +171,50 @@ void InwardLeg(double eta, double rt, double rho, double& g, double& gp) {
   }
 }
 
+// Normalised F and F' at the top wave from the irregular functions beyond it (the
+// cross-Wronskian sums), starting from G, G' there.
+void FFromG(const SteedForm& form, double eta, double rho, int top, double G, double Gp, double& F,
+            double& Fp) {
+  const double Gtop = G, Gptop = Gp;
+  double sumF = 0.0, sumFp = 0.0;
+  for (int k = top, term = 0; term < 10000; ++k, ++term) {
+    const int L = k + 1;
+    const double SL = eta / L + L / rho, RL = std::sqrt(1.0 + eta * eta / (double(L) * L));
+    double Gn, Gpn, tF, tFp;
+    if (form.later) {
+      const double q = 1.0 / RL;
+      Gn = (SL * G - Gp) * q;
+      Gpn = G / q - SL * Gn;
+      tF = Gtop * q / (G * Gn);
+      tFp = Gptop * (1.0 / q - SL * SL * q) / (Gp * Gpn);
+    } else {
+      Gn = (SL * G - Gp) / RL;
+      Gpn = RL * G - SL * Gn;
+      tF = 1.0 / (RL * G * Gn);
+      tFp = (RL - SL * SL / RL) / (Gp * Gpn);
+    }
+    sumF += tF;
+    sumFp += tFp;
+    G = Gn;
+    Gp = Gpn;
+    if (std::fabs(tF) < form.sumTol * std::fabs(sumF) &&
+        std::fabs(tFp) < form.sumTol * std::fabs(sumFp))
+      break;
+  }
+  F = form.later ? sumF : Gtop * sumF;
+  Fp = form.later ? sumFp : Gptop * sumFp;
+}
+
 // F, G (and F', G' when fp, gp are given) at one radius for L = 0..n-1.
-void OneRadius(double eta, double rho, int n, double* fv, double* fpv, double* gv, double* gpv) {
+void OneRadius(const SteedForm& form, double eta, double rho, int n, double* fv, double* fpv,
+               double* gv, double* gpv) {
   const double rhoIn = rho;
   if (!(rho > 0.0)) NoConvergence(eta, rhoIn);
-  const bool inside = rho < 2.0 * eta && std::fabs(eta) > 1e-6;
+  const bool inside = rho < 2.0 * eta && std::fabs(eta) > form.etaMin;
   double x = inside ? 2.0 * eta : rho;
   const int top = inside ? 0 : n - 1;
   double f, s;
-  if (!FirstFraction(eta, x, top, f, s)) NoConvergence(eta, rhoIn);
+  if (!FirstFraction(form, eta, x, top, f, s)) NoConvergence(eta, rhoIn);
   double F = s, Fp = s * f;
   if (!inside) rho = x;
   for (int L = top; L >= 1; --L) {
@@ -155,15 +224,17 @@ void OneRadius(double eta, double rho, int n, double* fv, double* fpv, double* g
     F = Fm;
   }
   double p, q;
-  if (!SecondFraction(eta, x, p, q)) NoConvergence(eta, rhoIn);
+  if (!SecondFraction(form, eta, x, p, q)) NoConvergence(eta, rhoIn);
   double G = (Fp - p * F) / q;
   double Gp = p * G - q * F;
-  const double sg = (std::fabs(G) >= 1e40 || std::fabs(Gp) >= 1e40) ? 1e-40 : 1.0;
-  const double sf = (std::fabs(F) >= 1e40 || std::fabs(Fp) >= 1e40) ? 1e-40 : 1.0;
-  const double w = std::sqrt(sf * sg) / std::sqrt((Fp * sf) * (G * sg) - (F * sf) * (Gp * sg));
+  const double sg = (std::fabs(G) >= form.huge || std::fabs(Gp) >= form.huge) ? form.tiny : 1.0;
+  const double sf = (std::fabs(F) >= form.huge || std::fabs(Fp) >= form.huge) ? form.tiny : 1.0;
+  const double w =
+      form.later ? std::sqrt(sg * sf / ((Fp * sf) * (G * sg) - (F * sf) * (Gp * sg)))
+                 : std::sqrt(sf * sg) / std::sqrt((Fp * sf) * (G * sg) - (F * sf) * (Gp * sg));
   G *= w;
   Gp *= w;
-  if (inside) InwardLeg(eta, x, rho, G, Gp);
+  if (inside) InwardLeg(form, eta, x, rho, G, Gp);
   gv[0] = G;
   if (gpv) gpv[0] = Gp;
   for (int L = 1; L < n; ++L) {
@@ -174,24 +245,7 @@ void OneRadius(double eta, double rho, int n, double* fv, double* fpv, double* g
     gv[L] = G;
     if (gpv) gpv[L] = Gp;
   }
-  // Cross-Wronskian sums beyond the highest wave give the normalised F there.
-  const double Gtop = G, Gptop = Gp;
-  double sumF = 0.0, sumFp = 0.0;
-  for (int k = n - 1, term = 0; term < 10000; ++k, ++term) {
-    const int L = k + 1;
-    const double SL = eta / L + L / rho, RL = std::sqrt(1.0 + eta * eta / (double(L) * L));
-    const double Gn = (SL * G - Gp) / RL;
-    const double Gpn = RL * G - SL * Gn;
-    const double tF = 1.0 / (RL * G * Gn);
-    const double tFp = (RL - SL * SL / RL) / (Gp * Gpn);
-    sumF += tF;
-    sumFp += tFp;
-    G = Gn;
-    Gp = Gpn;
-    if (std::fabs(tF) < 1e-12 * std::fabs(sumF) && std::fabs(tFp) < 1e-12 * std::fabs(sumFp)) break;
-  }
-  F = Gtop * sumF;
-  Fp = Gptop * sumFp;
+  FFromG(form, eta, rho, n - 1, G, Gp, F, Fp);
   fv[n - 1] = F;
   if (fpv) fpv[n - 1] = Fp;
   for (int L = n - 1; L >= 1; --L) {
@@ -211,14 +265,16 @@ void COULPH(double eta, int lmax, double* sigma, bool singlePrecision) {
   Phases(eta, lmax + 1, sigma, singlePrecision);
 }
 
-void COULFG(int mode, double eta, double rho, double rho2, int n, double* table) {
+void COULFG(int mode, double eta, double rho, double rho2, int n, double* table,
+            bool singlePrecisionConstants) {
   if (n < 1) return;
   for (int i = 0; i < 4 * n; ++i) table[i] = 0.0;
+  const SteedForm form = MakeForm(singlePrecisionConstants);
   if (mode == 0) {
-    OneRadius(eta, rho, n, table, table + n, table + 2 * n, table + 3 * n);
+    OneRadius(form, eta, rho, n, table, table + n, table + 2 * n, table + 3 * n);
   } else {
-    OneRadius(eta, rho, n, table, nullptr, table + 2 * n, nullptr);
-    OneRadius(eta, rho2, n, table + n, nullptr, table + 3 * n, nullptr);
+    OneRadius(form, eta, rho, n, table, nullptr, table + 2 * n, nullptr);
+    OneRadius(form, eta, rho2, n, table + n, nullptr, table + 3 * n, nullptr);
   }
 }
 

@@ -15,7 +15,10 @@ void COULPH(double eta, int lmax, double* sigma, bool singlePrecision = false);
 // mode 0: F, F', G, G' at rho. mode 1: F(rho), F(rho2), G(rho), G(rho2).
 // A radius rho <= 0 or a continued fraction beyond 100000 terms ends the run with
 // "Stop in COULFG: no convergence for eta=<eta> rho=<rho>".
-void COULFG(int mode, double eta, double rho, double rho2, int n, double* table);
+// singlePrecisionConstants: the later build's form, with its constants held as the
+// nearest 32-bit reals and F at the top wave summed term by term from the G values.
+void COULFG(int mode, double eta, double rho, double rho2, int n, double* table,
+            bool singlePrecisionConstants = false);
 
 // F and G at rho1 and rho2 and the phases for L = 0..lm-1 by integrating the L = 0
 // equation outward with largest step `step`; lm < 2 ends the run.

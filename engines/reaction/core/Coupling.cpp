@@ -126,7 +126,7 @@ double NINEJ(const LogFactorials& F, int a, int b, int c, int d, int e, int f, i
   return IPHASE(a + b + (d + e + f + g + h + i) / 2) * sum;
 }
 
-double THRJ0(const LogFactorials& F, int j1, int j2, int j3) {
+double THRJ0(const LogFactorials& F, int j1, int j2, int j3, bool signFromSecond) {
   if (j1 < 0 || j2 < 0 || j3 < 0) return 0.0;
   if (!Even(j1) || !Even(j2) || !Even(j3)) return 0.0;
   const int a1 = j1 / 2, a2 = j2 / 2, a3 = j3 / 2, J = a1 + a2 + a3;
@@ -135,7 +135,7 @@ double THRJ0(const LogFactorials& F, int j1, int j2, int j3) {
   const int g = J / 2;
   double l = (Lf(F, J - 2 * a1) + Lf(F, J - 2 * a2) + Lf(F, J - 2 * a3) - Lf(F, J + 1)) / 2.0 +
              Lf(F, g) - Lf(F, g - a1) - Lf(F, g - a2) - Lf(F, g - a3);
-  return IPHASE(g) * std::exp(l);
+  return IPHASE(signFromSecond ? g + 1 - a2 : g) * std::exp(l);
 }
 
 double WIGNRD(const LogFactorials& F, int j, int m1, int m2, double beta) {

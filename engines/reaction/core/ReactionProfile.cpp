@@ -39,6 +39,15 @@ ReactionProfile DwbaEngine2Profile() {
   p.singleParticle.consoleLines = false;
   p.singleParticle.optionErrorAfterBlankLine = true;
   p.singleParticle.maxPoints = 511;  // the search reads one pair beyond the mesh
+  p.numerics.singlePrecisionCoulombPhase = true;
+  p.numerics.singlePrecisionCoulombConstants = true;
+  p.numerics.singlePrecisionMeshConstants = true;
+  p.numerics.etaFromStoredProduct = true;
+  p.numerics.thrj0SignFromSecondArgument = true;
+  p.numerics.singlePrecisionDeepStart = true;
+  p.limits.opticalWorkspace = 7200000;
+  p.angular.elasticAmplitudes = 156000;
+  p.angular.storeWhileSwitchNonZero = true;
   p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
   return p;
 }

@@ -77,6 +77,11 @@ struct NumericOptions {
   bool singlePrecisionCoulombPhase = false;       // COULPH rounds its running phase to 32 bits
   bool singlePrecisionEtaInPartialWaves = false;  // RADMESH rounds eta in x - eta + 6
   bool gaussianFromFirstPoint = false;            // FORMWS starts its Gaussian at i1, not i1 - 1
+  bool singlePrecisionCoulombConstants = false;   // COULFG in the later form (32-bit constants)
+  bool singlePrecisionMeshConstants = false;      // every RADMESH partial-wave constant 32-bit
+  bool etaFromStoredProduct = false;         // KINEM's eta = (32-bit eta sqrt(Ecm)) / sqrt(Ecm)
+  bool thrj0SignFromSecondArgument = false;  // THRJ0 sign (-1)^(L/2 + 1 - b/2)
+  bool singlePrecisionDeepStart = false;     // OPTSOL's deep-start constant 0.73576 32-bit
 };
 
 // Single-particle state search of the DWBA states.

@@ -80,7 +80,7 @@ void STRFUN(ReactionEngine& eng, IntegralTables& tab, int irad, int iform, int i
   }
   std::vector<double>& c = tab.coulomb;
   if (c.size() < 4 * Ix(NLM)) c.resize(4 * Ix(NLM));
-  COULFG(0, eta, rho, 0.0, NLM, c.data());
+  COULFG(0, eta, rho, 0.0, NLM, c.data(), eng.profile.numerics.singlePrecisionCoulombConstants);
   const auto cut = [](double x) { return std::fabs(x) < kMatchCut ? 0.0 : x; };
   double D = 0.0;
   for (int L = 0; L < NLM; ++L) {

@@ -75,7 +75,7 @@ OpticalWorkspace::OpticalWorkspace(const ReactionEngine& eng)
 void SPHOPT(ReactionEngine& eng, OpticalWorkspace& ws, int /*iprint*/, int mode, int slotArg,
             int twoS, const std::string& /*parity*/, int /*At*/, const std::string& /*psym*/,
             const std::string& /*tsym*/, int nth, float mratio, float At13, float Ap13, int irad,
-            int ispo, float E, const float* angles, float& sigang) {
+            int ispo, float E, const float* angles, float& sigang, int* NLMout) {
   const int M = twoS + 1;
   const int s = slotArg > 1 ? 2 : 1;
   if (s == 2 && !ws.slot[1].solved) {
@@ -121,6 +121,7 @@ void SPHOPT(ReactionEngine& eng, OpticalWorkspace& ws, int /*iprint*/, int mode,
   OPTSOL(eng, ws, s, mode, M, NLM, NRA, h, k, eta, At13, Ap13, irad, ispo, r.sigse, r.sigR,
          r.sigtot);
   r.solved = true;
+  if (NLMout) *NLMout = NLM;
 
   if (nth < 1) return;
   const int n = std::min(nth, SlotResults::kAngles);
@@ -183,7 +184,7 @@ void POTMESH(ReactionEngine& eng, int kind, double scale, double h, double k, do
       ++type;
     }
     const double strength = type % 2 == 0 ? base : -base;
-    FORMWS(type, N, h, strength, radius, F(a), column, V);
+    FORMWS(type, N, h, strength, radius, F(a), column, V, BuildGaussianStart(eng));
   };
   term(1, 1, F(p.Vv), p.rvv, p.avv);
   if (p.Vd != 0.0f) term(2, 1, 4.0 * F(p.avd) * F(p.Vd), p.rvd, p.avd);
@@ -236,7 +237,8 @@ void OPTSOL(ReactionEngine& eng, OpticalWorkspace& ws, int slot, int mode, int M
   double* sigma = sc.sigma.data();
   COULPH(eta, NLM - 1, sigma, eng.profile.numerics.singlePrecisionCoulombPhase);
   const double rhoM = (N - 3) * kappa;
-  COULFG(0, eta, rhoM, 0.0, NLM, sc.coul.data());
+  COULFG(0, eta, rhoM, 0.0, NLM, sc.coul.data(),
+         eng.profile.numerics.singlePrecisionCoulombConstants);
 
   const auto col = [&](int column, int i) { return V[(column - 1) * N + (i - 1)]; };
   const auto cutSmall = [](double v) { return std::fabs(v) < kCoefficientCut ? 0.0 : v; };
@@ -278,7 +280,10 @@ void OPTSOL(ReactionEngine& eng, OpticalWorkspace& ws, int slot, int mode, int M
         int i0 = 1;
         double start = StartValue(mode, L, k);
         if (L >= 6 && mode != 4) {
-          const double shifted = (L - 1) * 0.73576 / (kappa * (1.0 + 20.0 / L));
+          const double shifted =
+              eng.profile.numerics.singlePrecisionDeepStart
+                  ? static_cast<double>(0.73576f) * (L - 1) / (kappa * (1.0 + 20.0 / L))
+                  : (L - 1) * 0.73576 / (kappa * (1.0 + 20.0 / L));
           i0 = std::min(N / 2, shifted < N ? static_cast<int>(shifted) : N);
           if (N < 12) i0 = std::min(i0, N - 6);
           i0 = std::max(i0, 1);
@@ -350,7 +355,8 @@ void OPTSOL(ReactionEngine& eng, OpticalWorkspace& ws, int slot, int mode, int M
   }
   double* b1 = ws.Block(slot, 1);
   std::copy(sigma, sigma + NLM, b1);
-  COULFG(1, eta, (N - 1) * kappa, N * kappa, NLM, b1 + NLM);
+  COULFG(1, eta, (N - 1) * kappa, N * kappa, NLM, b1 + NLM,
+         eng.profile.numerics.singlePrecisionCoulombConstants);
 }
 
 }  // namespace reaction

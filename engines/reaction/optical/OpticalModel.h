@@ -71,10 +71,11 @@ struct OpticalWorkspace {
 // Solves the channel of the working set of `slot` (1 entrance, above 1 exit) at the
 // energy E (negative: minus the c.m. energy) and, for nth >= 1, the angular
 // distributions at the c.m. angles (degrees). parity, At, psym, tsym name the channel.
+// NLMout, when given, receives the channel's number of partial waves.
 void SPHOPT(ReactionEngine& eng, OpticalWorkspace& ws, int iprint, int mode, int slot, int twoS,
             const std::string& parity, int At, const std::string& psym, const std::string& tsym,
             int nth, float mratio, float At13, float Ap13, int irad, int ispo, float E,
-            const float* angles, float& sigang);
+            const float* angles, float& sigang, int* NLMout = nullptr);
 
 // Channel set-up: options, potential, mesh and kinematics of the slot's working set.
 void CHNSET(ReactionEngine& eng, OpticalWorkspace& ws, int iprint, int slot, double E, double& Elab,

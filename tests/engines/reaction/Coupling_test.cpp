@@ -31,7 +31,9 @@ TEST(Coupling, WorkedValues) {
     int j1, j2, j, m1, m2, m;
     double value;
   };
-  const Cg cg[] = {{2, 2, 0, 0, 0, 0, -0.57735026918962576},
+  const Cg cg[] = {{0, 0, 0, 0, 0, 0, 1.0},
+                   {1, 1, 0, 1, -1, 0, 0.70710678118654752},
+                   {2, 2, 0, 0, 0, 0, -0.57735026918962576},
                    {1, 1, 2, 1, -1, 0, 0.70710678118654752},
                    {3, 2, 3, 1, 0, 1, 0.25819888974716113},
                    {4, 3, 5, 2, -1, 1, 0.59761430466719682},
@@ -62,6 +64,8 @@ TEST(Coupling, ForbiddenArgumentsGiveZero) {
   EXPECT_EQ(CLEBG(F, 2, 2, 6, 2, 0, 2), 0.0);   // broken triangle
   EXPECT_EQ(CLEBG(F, 2, 2, 2, 0, 0, 0), 0.0);   // odd J with zero projections
   EXPECT_EQ(CLEBG(F, 2, 2, 2, 4, -2, 2), 0.0);  // |m1| > j1
+  EXPECT_EQ(CLEBG(F, 2, 2, 6, 0, 0, 0), 0.0);   // broken triangle, zero projections
+  EXPECT_EQ(CLEBG(F, 1, 1, 0, 0, 0, 0), 0.0);   // projection of the wrong parity
   EXPECT_EQ(TRIANG(F, 2, 2, 6), 0.0);
   EXPECT_EQ(TRIANG(F, 1, 2, 2), 0.0);  // odd sum
   EXPECT_EQ(RACAH(F, 2, 2, 2, 2, 6, 0), 0.0);
