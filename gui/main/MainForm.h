@@ -149,13 +149,17 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void CheckInputClick();
   bool SimulateSpectrumFromTargets(const TTargetsArray& V);
   bool SimulateSpectrumFromTargetsSafe(const TTargetsArray& V);
+  // The dual-scattering background into its series, added to the simulated
+  // spectrum when asked (MainFormDSBackground.cpp); false when it failed.
+  bool CalculateDSBackground(bool AddToSpectrum);
 
   // --- Fit, pile-up, smoothing and resize (MainFormFit.cpp, MainFormPileup.cpp)
   // Calculate > Fit spectrum...: shows the fit window.
   void CalculateFitClick();
   // The fit with the fit window's settings, then the final simulation on
   // every path; false when the fit failed, the input is invalid or a fit
-  // already runs (which goes on undisturbed).
+  // already runs (which goes on undisturbed). An exception of the fit goes
+  // on to the caller after the final simulation.
   bool FitSpectrum();
   // WM_FITPERFORM, WM_PILEUPCALCULATE and WM_SMOOTHCHANGE.
   void PerformFit(const TMessage& Msg);
