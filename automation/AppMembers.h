@@ -1,7 +1,6 @@
 #pragma once
-// The members of App by group: the DISPIDs of the interface, the members
-// that move, show and shape the main window (AppWindow.cpp), and the
-// commands on spectra that run without a dialog (AppCommands.cpp).
+// The members of App by group: the DISPIDs of the interface and the members
+// that move, show and shape the main window (AppWindow.cpp).
 
 #include <cstdint>
 #include <string>
@@ -78,16 +77,5 @@ enum : std::int32_t {
 // A window member of App: its result in Result, false when DispId is none.
 bool AppWindowMember(std::int32_t DispId, pa::TInvokeKind Kind, std::vector<pa::TVariant>& Args,
                      pa::TVariant& Result);
-
-// The commands on the chart's spectra (true when they succeeded; failures
-// are reported through MessageDlgX).
-bool FitSpectrumCommand();
-bool CalculatePileupCommand();
-bool CalculateDSBackgroundCommand(bool AddToSpectrum);
-void ResizeSpectrumCommand(int NumChannels, bool ResizeCalibration);
-// All seven columns: channel, energy, experimental, smoothed, simulated,
-// element spectra, pile-up.
-bool WriteSpectrumDataCommand(const std::string& FileName);
-void CopySpectrumDataCommand();
 
 }  // namespace zorvik::automation

@@ -217,12 +217,13 @@ class TApp : public pa::TDispatchObject {
         return Guarded(
             "Problem writing spectrum data to file",
             "An unknown problem occured while writing spectrum data to file",
-            [&] { return WriteSpectrumDataCommand(name); }, name);
+            [&] { return Main().WriteDataFile(name, true, true, true, true, true, true, true); },
+            name);
       }
       case appCopySpectrumData:
         Guarded("Problem copying data",
                 "An unknown problem occured while copying spectrum data to clipboard.", [] {
-                  CopySpectrumDataCommand();
+                  Main().EditCopyDataClick();
                   return true;
                 });
         return {};
@@ -231,7 +232,7 @@ class TApp : public pa::TDispatchObject {
                        "An unknown problem occured while fitting the spectrum.", [] {
                          FitWindow().ShowErrorCheck->setChecked(false);
                          if (Main().isVisible()) Main().setFocus();
-                         return FitSpectrumCommand();
+                         return Main().FitSpectrum();
                        });
       case appCreateListOfCrSecs:
         Main().OptionsCreateReactionListClick();
@@ -277,7 +278,7 @@ class TApp : public pa::TDispatchObject {
         const bool calibration = Args[1].AsBool();
         Guarded("Problem resizing spectrum",
                 "An unknown problem occured while resizing the spectrum.", [&] {
-                  ResizeSpectrumCommand(channels, calibration);
+                  Main().ResizeSpectrum(channels, calibration);
                   return true;
                 });
         return {};
@@ -285,13 +286,13 @@ class TApp : public pa::TDispatchObject {
       case appCalculatePileup:
         return Guarded("Problem calculating pile-up",
                        "An unknown problem occured while calculating pile-up.",
-                       CalculatePileupCommand);
+                       [] { return Main().CalculatePileup(); });
       case appCalculateDualScatteringBackground: {
         const bool add = Args[0].AsBool();
         return Guarded(
             "Problem calculating spectrum",
             "An unknown problem occured while calculating the dual scattering background.",
-            [add] { return CalculateDSBackgroundCommand(add); });
+            [add] { return Main().CalculateDSBackground(add); });
       }
       case appCalculateSpectrumFromTargets:
         return SimulateFromTargets(0, Args[0]);

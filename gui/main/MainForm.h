@@ -159,7 +159,8 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void CalculateFitClick();
   // The fit with the fit window's settings, then the final simulation on
   // every path; false when the fit failed, the input is invalid or a fit
-  // already runs (which goes on undisturbed).
+  // already runs (which goes on undisturbed). An exception of the fit goes
+  // on to the caller after the final simulation.
   bool FitSpectrum();
   // WM_FITPERFORM, WM_PILEUPCALCULATE and WM_SMOOTHCHANGE.
   void PerformFit(const TMessage& Msg);

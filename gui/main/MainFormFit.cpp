@@ -40,7 +40,8 @@ void TMainForm::CalculateFitClick() {
 }
 
 bool TMainForm::FitSpectrum() {
-  // 1. A fit started while one runs leaves the running one alone.
+  // 1. A fit started while one runs leaves the running one alone; it is
+  // refused, as it fitted nothing.
   if (FittingSpectrum) return false;
   IFitSettings* settings = FitSettings();
   if (Busy() || !settings || !MessageDlgX || !::Regions) return false;
@@ -49,7 +50,14 @@ bool TMainForm::FitSpectrum() {
   if (SimulateInputError()) return false;
   bool failed = true;
   std::string message;
-  {
+  // 6. The final simulation on every path, also when the fit raises; the
+  // exception then goes on to the caller.
+  const auto finish = [this] {
+    FittingSpectrum = false;
+    SimulateSpectrum();
+    RunEnded();
+  };
+  try {
     // 4.
     FittingSpectrum = true;
     UpdateCommandStates();
@@ -57,31 +65,31 @@ bool TMainForm::FitSpectrum() {
     TSpectrum spectrum;
     SeriesToSpectrum(FRBSChart->ExpSeries, &spectrum);
     // 5.
-    try {
-      double chi2 = 0;
-      Fit(settings->CalibChecked(), settings->NdOChecked(), settings->RoughnessChecked(),
-          settings->CompositionChecked(), settings->LayerNr(), ::Regions->Chi2Evaluation, spectrum,
-          settings->MaxIterations(), settings->MaxError(), settings->ShowErrorChecked(), 0, chi2,
-          failed, message);
-    } catch (const std::exception& e) {
-      failed = true;
-      message = e.what();
-    } catch (...) {
-      failed = true;
-      message = "An unknown problem occured while fitting the spectrum.";
-    }
-    // 6.
-    FittingSpectrum = false;
+    double chi2 = 0;
+    Fit(settings->CalibChecked(), settings->NdOChecked(), settings->RoughnessChecked(),
+        settings->CompositionChecked(), settings->LayerNr(), ::Regions->Chi2Evaluation, spectrum,
+        settings->MaxIterations(), settings->MaxError(), settings->ShowErrorChecked(), 0, chi2,
+        failed, message);
+  } catch (...) {
+    finish();
+    throw;
   }
-  SimulateSpectrum();
+  finish();
   if (failed) MessageDlgX->ShowWarning("Fit failed", message);
-  RunEnded();
   // 7.
   return !failed;
 }
 
 void TMainForm::PerformFit(const TMessage&) {
-  FitSpectrum();
+  try {
+    FitSpectrum();
+  } catch (const std::exception& e) {
+    if (MessageDlgX) MessageDlgX->ShowWarning("Fit failed", e.what());
+  } catch (...) {
+    if (MessageDlgX)
+      MessageDlgX->ShowWarning("Fit failed",
+                               "An unknown problem occured while fitting the spectrum.");
+  }
   QApplication::beep();
   IFitSettings* settings = FitSettings();
   if (!settings) return;

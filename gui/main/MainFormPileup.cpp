@@ -112,7 +112,7 @@ bool TMainForm::CalculatePileup() {
       // 8.
       if (aborted) {
         MessageDlgX->ShowInputError("Calculation of pile-up spectrum was aborted.");
-      } else if (result) {
+      } else {
         SimulatedSpectraToSeries(true);
         SetSimSpectrumEnabled();
         SetPileupSpectrumActive(::Setup->CalculatePileup);

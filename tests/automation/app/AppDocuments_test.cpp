@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/Calc.h"
 #include "core/Path.h"
@@ -16,6 +17,7 @@
 #include "gui/dialogs/FitForm.h"
 #include "gui/main/RBSChart.h"
 #include "physics/transport/Target.h"
+#include "platform/StatusSink.h"
 #include "simulation/Setup.h"
 #include "tests/automation/app/AppFixture.h"
 
@@ -247,6 +249,34 @@ TEST_F(AppDocumentsInProcess, FitClearsTheErrorCheckAndImprovesTheChiSquare) {
   Put(Fit, "ParticlesSr", TVariant(false));
   EXPECT_FALSE(Call(App, "FitSpectrum").AsBool());
   EXPECT_EQ(LastMessage(), "Fit failed Nothing to fit. All parameters are fixed.");
+}
+
+TEST_F(AppDocumentsInProcess, AFitThatRaisesGivesTheGuardAfterTheFinalSimulation) {
+  CalculateExample();
+  Put(Fit, "EnergyCalibration", TVariant(true));
+  Put(Fit, "ParticlesSr", TVariant(false));
+  Put(Fit, "LayerThickness", TVariant(false));
+  Put(Fit, "LayerRoughness", TVariant(false));
+  const double a = ::Setup->Calibration.Geta();
+  // The first turn of the message loop inside the fit raises.
+  platform::RecordingEventPump pump;
+  bool raised = false;
+  pump.OnProcessMessages = [&] {
+    if (raised || !Form().FittingSpectrum) return;
+    raised = true;
+    throw std::runtime_error("no memory for the simplex");
+  };
+  platform::InstallEventPump(&pump);
+  Put(App, "SpectrumChanged", TVariant(false));
+  const bool fitted = Call(App, "FitSpectrum").AsBool();
+  platform::InstallEventPump(nullptr);
+  ASSERT_TRUE(raised);
+  EXPECT_FALSE(fitted);
+  EXPECT_EQ(LastMessage(),
+            "Problem fitting spectrum An unknown problem occured while fitting the spectrum.");
+  EXPECT_FALSE(Form().FittingSpectrum);
+  EXPECT_TRUE(Get(App, "SpectrumChanged").AsBool()) << "the final simulation";
+  EXPECT_DOUBLE_EQ(::Setup->Calibration.Geta(), a) << "the fit restores the model";
 }
 
 TEST_F(AppDocumentsInProcess, PileupAndTargetsArraysThroughTheSimulation) {

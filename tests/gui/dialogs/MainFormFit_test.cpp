@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,38 @@ TEST_F(MainFormFitTest, NothingToFitAndInvalidInputEndWithTheirBoxes) {
   ASSERT_FALSE(Presenter.Boxes().empty());
   EXPECT_EQ(Presenter.Boxes().back().Title, "Unable to calculate a spectrum");
   EXPECT_EQ(::Setup->NdO, 2 * ndo);
+  EXPECT_FALSE(Form->FittingSpectrum);
+}
+
+TEST_F(MainFormFitTest, AFitThatRaisesEndsWithTheFinalSimulation) {
+  FitForm->CalibCheck->setChecked(true);
+  const double a = ::Setup->Calibration.Geta();
+  pf::RecordingEventPump pump;
+  bool raised = false;
+  pump.OnProcessMessages = [&] {
+    if (raised || !Form->FittingSpectrum) return;
+    raised = true;
+    throw std::runtime_error("no memory for the simplex");
+  };
+  pf::InstallEventPump(&pump);
+  // Called directly, the exception reaches the caller after the final run.
+  ASSERT_FALSE(Form->RBSChart()->SimSeriesExists());
+  EXPECT_THROW(Form->FitSpectrum(), std::runtime_error);
+  ASSERT_TRUE(raised);
+  EXPECT_FALSE(Form->FittingSpectrum);
+  EXPECT_TRUE(Form->RBSChart()->SimSeriesExists());
+  EXPECT_DOUBLE_EQ(::Setup->Calibration.Geta(), a) << "the fit restores the model";
+  // From the fit window, the message loop gets the fit's warning instead.
+  raised = false;
+  Presenter.Clear();
+  SendMessageFitPerform(0);
+  QCoreApplication::sendPostedEvents(Form.get());
+  QCoreApplication::sendPostedEvents(Form.get());
+  pf::InstallEventPump(nullptr);
+  ASSERT_TRUE(raised);
+  ASSERT_FALSE(Presenter.Boxes().empty());
+  EXPECT_EQ(Presenter.Boxes().back().Title, "Fit failed");
+  EXPECT_EQ(Presenter.Boxes().back().Text, "no memory for the simplex");
   EXPECT_FALSE(Form->FittingSpectrum);
 }
 
