@@ -1,10 +1,13 @@
 // Reaction engine, DWBA: the depth searches of the four lowest neutron states of
 // calcium-40 in the 2503 well on 200 points, one outgoing Coulomb wave on a complex line
 // (50 segments of 4 steps), and the form factors of a quadrupole level of d + 40Ca by
-// angular integration of the deformed potential with its Coulomb term (300 points).
+// angular integration of the deformed potential with its Coulomb term (300 points), and the
+// radial integrals of an unbound f-wave neutron state of d + 40Ca -> p (20 partial waves,
+// 300 points, with the contour tail).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +18,11 @@
 
 #include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/Channels.h"
+#include "engines/reaction/core/Coupling.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/ContourWaves.h"
 #include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/RadialIntegrals.h"
 #include "engines/reaction/dwba/SingleParticle.h"
 
 namespace {
@@ -102,6 +107,68 @@ void BM_CollectiveFormFactors(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CollectiveFormFactors)->Unit(benchmark::kMicrosecond);
+
+// Free waves of the slot's spin indices and partial waves: F_l + t H+ with H+ = G + i F,
+// sampled as sin and cos of the phase-shifted argument.
+struct BenchSlot {
+  std::vector<double> N, chi, C1, T5;
+  reaction::SlotWaves w;
+  BenchSlot(int twoS, int NLM, int NRA, double h, double k) {
+    const int E = (twoS + 1) * NLM;
+    N.assign(2 * static_cast<std::size_t>(E), 0.0);
+    chi.assign(2 * static_cast<std::size_t>(E) * NRA, 0.0);
+    C1.assign(5 * static_cast<std::size_t>(NLM), 0.0);
+    T5.assign(2 * static_cast<std::size_t>(E), 0.0);
+    for (int e = 0; e < E; ++e) {
+      const int l = e % NLM;
+      const double delta = 0.8 / (1.0 + l);
+      N[2 * static_cast<std::size_t>(e)] = 1.0;
+      T5[2 * static_cast<std::size_t>(e)] = std::sin(delta) * std::cos(delta);
+      T5[2 * static_cast<std::size_t>(e) + 1] = std::sin(delta) * std::sin(delta);
+      for (int i = 1; i <= NRA; ++i) {
+        const std::complex<double> u = std::polar(1.0, delta) * std::sin(k * i * h + delta);
+        chi[2 * (static_cast<std::size_t>(e) * NRA + i - 1)] = u.real();
+        chi[2 * (static_cast<std::size_t>(e) * NRA + i - 1) + 1] = u.imag();
+      }
+    }
+    for (int l = 0; l < NLM; ++l) {
+      C1[2 * static_cast<std::size_t>(NLM) + l] = std::sin(k * NRA * h);
+      C1[4 * static_cast<std::size_t>(NLM) + l] = std::cos(k * NRA * h);
+    }
+    w.twoS = twoS;
+    w.h = h;
+    w.k = k;
+    w.N = N.data();
+    w.chi = chi.data();
+    w.C1 = C1.data();
+    w.T5 = T5.data();
+  }
+};
+
+void BM_UnboundTransferIntegrals(benchmark::State& state) {
+  const int NLM = 20, NRA = 300, L = 3;
+  const double h = 0.1, MA = 40.0, MB = 41.0, kx = 0.3;
+  reaction::LogFactorials F;
+  reaction::FACLOG(F, 550);
+  const BenchSlot a(2, NLM, NRA, h, 1.4), b(1, NLM, NRA, h * MA / MB, 0.6);
+  reaction::TransferState x;
+  x.kind = 2;
+  x.hx = h;
+  x.k2x = kx * kx;
+  x.kx = kx;
+  x.C5 = std::polar(std::sin(0.7), 0.7);
+  x.C6 = {std::cos(kx * NRA * h), std::sin(kx * NRA * h)};
+  x.MA = MA;
+  x.MB = MB;
+  std::vector<double> Fre(NRA), Fim(NRA, 0.0), R(2 * 3 * 2 * (L + 1) * NLM);
+  for (int i = 1; i <= NRA; ++i)
+    Fre[static_cast<std::size_t>(i - 1)] = std::sin(kx * i * h + 0.7) / (i * h);
+  for (auto _ : state) {
+    reaction::UNBIND(F, 2 * L, 4, 1, NLM, NRA, a.w, b.w, Fre.data(), Fim.data(), R.data(), x);
+    benchmark::DoNotOptimize(R.data());
+  }
+}
+BENCHMARK(BM_UnboundTransferIntegrals)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

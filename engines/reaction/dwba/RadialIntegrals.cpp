@@ -27,8 +27,7 @@ int ContourSteps(double Htot, double ha) {
 }
 
 void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, const SlotWaves& a,
-            const SlotWaves& b, double* Fre, double* Fim, double* R, const TransferState& x,
-            double g) {
+            const SlotWaves& b, double* Fre, double* Fim, double* R, const TransferState& x) {
   const double eps = std::sqrt(100.0 * SAFEMIN());
   const auto cut = [eps](cd v) {
     return cd(std::fabs(v.real()) < eps ? 0.0 : v.real(),
@@ -65,7 +64,7 @@ void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, 
           if (L2 != 0) c *= CLEBG(F, 2 * lb, L2, 2 * la, 0, 0, 0);
           cd sum(0.0, 0.0);
           for (int i = 1; i <= NRA; ++i) {
-            const double w = (i % 2 == 1 ? 4.0 : 2.0) * ha / 3.0;
+            const double w = (i == NRA && x.kind == 2 ? 1.0 : i % 2 == 1 ? 4.0 : 2.0) * ha / 3.0;
             const cd p = cut(At(wb, i - 1) * Fr[static_cast<std::size_t>(i - 1)]);
             sum += w * cut(p * At(wa, i - 1));
           }
@@ -79,7 +78,9 @@ void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, 
   }
   if (x.kind != 2) return;
 
-  // Continuation along R0 + i t for an unbound state.
+  // Continuation along R0 + i t for an unbound state. The tail continues the mesh
+  // integral: the same coefficient c(l_a, l_b), the full phases of N (e^(i sigma)), the
+  // waves' value G + i F at the mesh end, and the last mesh point weighted h / 3.
   const double R0 = NRA * ha, R0b = NRA * hb;
   const double q = std::exp(-0.2);
   // Equal momenta would give an infinite step: the integrand would not decay either.
@@ -111,23 +112,22 @@ void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, 
   }
   for (int j = 0; j < kContour; ++j)
     phi[static_cast<std::size_t>(j)] *= weight[static_cast<std::size_t>(j)];
-  const double f = x.hx <= 0.0 ? g : g * std::pow(std::max(ha, hb), 2) / (std::min(ha, hb) * x.hx);
   std::vector<cd> B(kContour), P(kContour);
   std::vector<std::vector<cd>> A(static_cast<std::size_t>(NLM), std::vector<cd>(kSegments + 1));
   for (int ma = 1; ma <= Ma; ++ma) {
     // Outgoing entrance waves of this spin index, normalised to the wave at the mesh end.
     for (int la = 0; la < NLM; ++la) {
       const long long ea = static_cast<long long>(ma - 1) * NLM + la;
-      const cd Ca(a.C1[2 * NLM + la], a.C1[4 * NLM + la]);
+      const cd Ca(a.C1[4 * NLM + la], a.C1[2 * NLM + la]);
       UNBWAV(la, kSegments, M, A[static_cast<std::size_t>(la)].data(), At(a.T5, ea), Ca, a.eta,
              a.k * a.k, H, R0, 0);
     }
     for (int mb = 1; mb <= Mb; ++mb) {
       for (int lb = 0; lb < NLM; ++lb) {
         const long long eb = static_cast<long long>(mb - 1) * NLM + lb;
-        const cd Cb(b.C1[2 * NLM + lb], b.C1[4 * NLM + lb]);
+        const cd Cb(b.C1[4 * NLM + lb], b.C1[2 * NLM + lb]);
         UNBWAV(lb, kSegments, M, B.data(), At(b.T5, eb), Cb, b.eta, b.k * b.k, Hb, R0b, 1);
-        const cd rotB = std::polar(1.0, b.C1[lb] - b.C1[0]);
+        const cd rotB = std::polar(1.0, b.C1[lb]);
         for (int j = 0; j < kContour; ++j) {
           P[static_cast<std::size_t>(j)] =
               B[static_cast<std::size_t>(j)] * phi[static_cast<std::size_t>(j)] * rotB;
@@ -146,8 +146,10 @@ void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, 
             d *= q;
           }
           const cd Sa = 1.0 + 2.0 * cd(0.0, 1.0) * At(a.T5, ea);
-          cd X = (Sa * S1 + S2) / 2.0 * std::polar(1.0, a.C1[la] - a.C1[0]);
-          X *= ((la + lb + L) / 2) % 2 == 0 ? f : -f;
+          cd X = (Sa * S1 + S2) / 2.0 * std::polar(1.0, a.C1[la]);
+          double c = (lb % 2 == 0 ? 1.0 : -1.0) * std::sqrt(2.0 * lb + 1.0);
+          if (L2 != 0) c *= CLEBG(F, 2 * lb, L2, 2 * la, 0, 0, 0);
+          X *= c;
           const long long e = index(ma, mb, n, lb);
           R[2 * e] += X.real();
           R[2 * e + 1] += X.imag();

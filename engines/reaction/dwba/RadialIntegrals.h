@@ -39,7 +39,6 @@ int ContourSteps(double Htot, double ha);
 // form factor Fre, Fim is scaled in place for itype 1. An unbound state needs H_tot > 0
 // ("KINEMATICS ERROR") and L < 10 ("BUFFER ERROR IN UNBIND"); either stops the run.
 void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, const SlotWaves& a,
-            const SlotWaves& b, double* Fre, double* Fim, double* R, const TransferState& x,
-            double g);
+            const SlotWaves& b, double* Fre, double* Fim, double* R, const TransferState& x);
 
 }  // namespace reaction

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -60,7 +61,7 @@ TEST_F(RadialIntegralTest, MeshIntegralOfSineWavesAndExponentialFormFactor) {
   std::vector<double> Fre(NRA), Fim(NRA, 0.0), R(2, 0.0);
   for (int i = 1; i <= NRA; ++i) Fre[static_cast<std::size_t>(i - 1)] = std::exp(-i * h);
   UNBIND(F, 0, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), R.data(),
-         TransferState(), 1.0);
+         TransferState());
   // Integral of sin(ka r) e^-r sin(kb r) from 0 to infinity.
   const double exact =
       0.5 * (1.0 / (1.0 + (ka - kb) * (ka - kb)) - 1.0 / (1.0 + (ka + kb) * (ka + kb)));
@@ -80,12 +81,12 @@ TEST_F(RadialIntegralTest, PartialWavePairsAndCoefficients) {
   const Slot unit(NLM, NRA, h, 1.0, [](int) { return 1.0; }),
       unitb(NLM, NRA, h, 0.8, [](int) { return 1.0; });
   UNBIND(F, 0, 4, 1, NLM, NRA, unit.Waves(), unitb.Waves(), Fre.data(), Fim.data(), R0.data(),
-         TransferState(), 1.0);
+         TransferState());
   const double I = R0[0];
   // L = 0: only l_a = l_b, coefficient (-1)^l sqrt(2l + 1).
   std::vector<double> R(2 * NLM, 0.0);
   UNBIND(F, 0, 4, 1, NLM, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), R.data(),
-         TransferState(), 1.0);
+         TransferState());
   for (int l = 0; l < NLM; ++l) {
     const double c = (l % 2 == 0 ? 1.0 : -1.0) * std::sqrt(2.0 * l + 1.0);
     EXPECT_NEAR(R[2 * static_cast<std::size_t>(l)], c * (1.0 + l) * (10.0 + l) * I, 1e-12) << l;
@@ -93,7 +94,7 @@ TEST_F(RadialIntegralTest, PartialWavePairsAndCoefficients) {
   // L = 1: rows n = 0, 1 for l_a = |l_b - 1| + 2n, times <l_b 0 1 0 | l_a 0>.
   std::vector<double> R1(2 * 2 * NLM, -7.0);
   UNBIND(F, 2, 4, 1, NLM, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), R1.data(),
-         TransferState(), 1.0);
+         TransferState());
   struct Pair {
     int n, lb, la;
   };
@@ -117,7 +118,7 @@ TEST_F(RadialIntegralTest, CollectiveLevelOfAnEvenEvenTarget) {
   TransferState x;
   x.twoJA = 0;
   x.twoJB = 4;
-  UNBIND(F, 4, 1, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), R.data(), x, 1.0);
+  UNBIND(F, 4, 1, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), R.data(), x);
   EXPECT_DOUBLE_EQ(Fre[50], 2.0 / std::sqrt(5.0));
   EXPECT_DOUBLE_EQ(Fim[50], 1.0 / std::sqrt(5.0));
 }
@@ -136,20 +137,20 @@ TEST_F(RadialIntegralTest, ContourOfAnUnboundState) {
   x.C6 = cd(1.0, 0.0);
   x.MA = x.MB = 40.0;
   std::vector<double> bound(2, 0.0), unbound(2, 0.0);
-  UNBIND(F, 0, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), bound.data(), x, 1.0);
+  UNBIND(F, 0, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), bound.data(), x);
   x.kind = 2;
-  UNBIND(F, 0, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), unbound.data(), x, 1.0);
+  UNBIND(F, 0, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), unbound.data(), x);
   EXPECT_NE(unbound[0], bound[0]);  // the continuation adds to the mesh part
   EXPECT_TRUE(std::isfinite(unbound[0]) && std::isfinite(unbound[1]));
   // L = 9 fits the entrance-wave buffer, L = 10 does not; momenta that do not decay stop.
   std::vector<double> R(2 * 10, 0.0);
-  UNBIND(F, 18, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), R.data(), x, 1.0);
+  UNBIND(F, 18, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), R.data(), x);
   std::ostringstream console;
   engine::RunTime rt(console);
   EXPECT_EQ(engine::RunProgram(rt,
                                [&] {
                                  UNBIND(F, 20, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(),
-                                        Fim.data(), R.data(), x, 1.0);
+                                        Fim.data(), R.data(), x);
                                }),
             1);
   EXPECT_EQ(console.str(), "BUFFER ERROR IN UNBIND\nStop - Program terminated.\n");
@@ -160,10 +161,97 @@ TEST_F(RadialIntegralTest, ContourOfAnUnboundState) {
     EXPECT_EQ(engine::RunProgram(rt,
                                  [&] {
                                    UNBIND(F, 0, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(),
-                                          Fim.data(), R.data(), x, 1.0);
+                                          Fim.data(), R.data(), x);
                                  }),
               1);
     EXPECT_EQ(console.str(), "KINEMATICS ERROR\nStop - Program terminated.\n");
+  }
+}
+
+// Free waves of spin 0 (eta = 0) in the engine's conventions: wave u = F + t H+ with
+// H+ = G + i F, normalisation 1, Coulomb data F and G at the mesh end in elements
+// 2 NLM + l and 4 NLM + l. The irregular part is switched off smoothly inside 4 fm, as a
+// short-range potential would, so the waves are regular at the origin.
+struct FreeSlot {
+  int NLM, NRA;
+  double h, k;
+  std::vector<double> N, chi, C1, T5;
+  FreeSlot(int nlm, int nra, double hh, double kk, double delta0, double sigma0)
+      : NLM(nlm), NRA(nra), h(hh), k(kk) {
+    N.assign(2 * static_cast<std::size_t>(NLM), 0.0);
+    chi.assign(2 * static_cast<std::size_t>(NLM) * NRA, 0.0);
+    C1.assign(5 * static_cast<std::size_t>(NLM), 0.0);
+    T5.assign(2 * static_cast<std::size_t>(NLM), 0.0);
+    for (int l = 0; l < NLM; ++l) {
+      const double delta = delta0 / (1.0 + l);
+      const cd t = std::polar(std::sin(delta), delta);
+      // Phases as Coulomb phases would give them: N = e^(i sigma(l)).
+      C1[static_cast<std::size_t>(l)] = sigma0 + 0.1 * l;
+      N[2 * static_cast<std::size_t>(l)] = std::cos(C1[static_cast<std::size_t>(l)]);
+      N[2 * static_cast<std::size_t>(l) + 1] = std::sin(C1[static_cast<std::size_t>(l)]);
+      T5[2 * static_cast<std::size_t>(l)] = t.real();
+      T5[2 * static_cast<std::size_t>(l) + 1] = t.imag();
+      for (int i = 1; i <= NRA; ++i) {
+        const cd u = FreeWave(l, k, i * h, t);
+        chi[2 * (static_cast<std::size_t>(l) * NRA + i - 1)] = u.real();
+        chi[2 * (static_cast<std::size_t>(l) * NRA + i - 1) + 1] = u.imag();
+      }
+      C1[2 * static_cast<std::size_t>(NLM) + l] = RiccatiF(l, k * NRA * h);
+      C1[4 * static_cast<std::size_t>(NLM) + l] = RiccatiG(l, k * NRA * h);
+    }
+  }
+  static double RiccatiF(int l, double x) { return x * std::sph_bessel(l, x); }
+  static double RiccatiG(int l, double x) { return -x * std::sph_neumann(l, x); }
+  static cd FreeWave(int l, double k, double r, cd t) {
+    const double x = k * r, cut = 1.0 - std::exp(-std::pow(r / 2.0, 8));
+    return RiccatiF(l, x) + t * cd(RiccatiG(l, x) * cut, RiccatiF(l, x));
+  }
+  SlotWaves Waves() const {
+    SlotWaves w;
+    w.h = h;
+    w.k = k;
+    w.N = N.data();
+    w.chi = chi.data();
+    w.C1 = C1.data();
+    w.T5 = T5.data();
+    return w;
+  }
+};
+
+// Mesh part plus contour tail of an unbound transfer state must not depend on where the
+// mesh ends: the tail continues the same integral.
+TEST_F(RadialIntegralTest, UnboundStateDoesNotDependOnTheMeshEnd) {
+  const int NLM = 6;
+  // Exit radii are MA / MB of the entrance radii (no recoil).
+  const double h = 0.1, ka = 1.4, kb = 0.6, kx = 0.3, MA = 40.0, MB = 41.0;
+  for (const int L : {0, 1, 3}) {
+    const cd tx = std::polar(std::sin(0.7), 0.7);
+    std::vector<std::vector<double>> results;
+    for (const int NRA : {200, 300}) {
+      const FreeSlot a(NLM, NRA, h, ka, 0.9, 0.3), b(NLM, NRA, h * MA / MB, kb, -0.5, -0.2);
+      std::vector<double> Fre(NRA), Fim(NRA);
+      for (int i = 1; i <= NRA; ++i) {
+        // The state's radial function is real: the standing wave e^(-i delta) u / r.
+        const cd F = FreeSlot::FreeWave(L, kx, i * h, tx) * std::polar(1.0, -0.7) / (i * h);
+        Fre[static_cast<std::size_t>(i - 1)] = F.real();
+        Fim[static_cast<std::size_t>(i - 1)] = 0.0;
+      }
+      TransferState x;
+      x.kind = 2;
+      x.hx = h;
+      x.k2x = kx * kx;
+      x.kx = kx;
+      x.C5 = tx;
+      x.C6 = cd(FreeSlot::RiccatiG(L, kx * NRA * h), FreeSlot::RiccatiF(L, kx * NRA * h));
+      x.MA = MA;
+      x.MB = MB;
+      std::vector<double> R(2 * static_cast<std::size_t>(L + 1) * NLM, 0.0);
+      UNBIND(F, 2 * L, 4, 1, NLM, NRA, a.Waves(), b.Waves(), Fre.data(), Fim.data(), R.data(), x);
+      results.push_back(R);
+    }
+    // Waves of unit amplitude: the tail beyond 20 fm is of order F(20 fm) ~ 0.05.
+    for (std::size_t e = 0; e < results[0].size(); ++e)
+      EXPECT_NEAR(results[0][e], results[1][e], 1e-4) << "L " << L << " entry " << e;
   }
 }
 
