@@ -364,7 +364,7 @@ TEST_F(CalcObjects, EachFormsMemberShowsItsWindow) {
       {"ShowSetupPileup", "Live Time and Pile-up"},
       {"ShowTargetFoil", "Foil"},
       {"ShowTargetWindow", "Window"},
-      {"ShowTargetTarget", "Target"},
+      {"ShowTargetTarget", "Creation of a Target"},
       {"ShowToolsDataReader", "Data Reader"},
       {"ShowToolsIntegrateSpectrum", "Integrate Spectrum"},
       {"ShowToolsNearestElements", "Nearest Elements"},
