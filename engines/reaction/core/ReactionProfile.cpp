@@ -49,6 +49,20 @@ ReactionProfile DwbaEngine2Profile() {
   p.angular.elasticAmplitudes = 156000;
   p.angular.storeWhileSwitchNonZero = true;
   p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
+  // The optical module's writers are empty; its driver and observables are the later form.
+  p.strategies.writeIntegralTables = false;
+  p.optical.driverRecordsEnergyIndex = true;
+  p.optical.legendreLaterForm = true;
+  p.optical.laterSpinObservables = true;
+  return p;
+}
+
+ReactionProfile OpticalEngineProfile() {
+  ReactionProfile p = DwbaEngine2Profile();
+  p.program = "optical-engine";
+  p.strategies = ReactionStrategies();
+  p.optical.driverOpensFiles = false;
+  p.optical.levelTablesFromGroundState = true;
   return p;
 }
 
