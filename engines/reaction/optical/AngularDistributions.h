@@ -81,6 +81,15 @@ void POLCF1(ReactionEngine& eng, int k, int q, const double* F, const double* S,
 void POLCF2(ReactionEngine& eng, int k, int q, const double* F, const double* S, double* re,
             double* im, int nth, int twoSa, int twoJa, int twoSb, int twoJb);
 
+// The later builds' forms of POLCF1 and POLCF2, with the angle amplitudes A, the sums B
+// and the outputs C (real parts) and D (imaginary parts): LEGCF1 clears results below
+// the single-precision 1e-10, LEGCF2 keeps them. Negative doubled spins and amplitudes
+// beyond the profile's angle-amplitude limit stop the run.
+void LEGCF1(ReactionEngine& eng, int k, int q, const double* A, const double* B, double* C,
+            double* D, int nth, int twoSin, int twoIin, int twoSout, int twoIout);
+void LEGCF2(ReactionEngine& eng, int k, int q, const double* A, const double* B, double* C,
+            double* D, int nth, int twoSin, int twoIin, int twoSout, int twoIout);
+
 // Legendre coefficients B[0..2 NLM - 2] of the cross-section of Z.
 void LEGCF3(ReactionEngine& eng, int twoSa, int twoJa, int twoSb, int twoJb, int NLM,
             const double* Z, double* B, int& nB);
