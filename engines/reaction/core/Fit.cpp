@@ -111,7 +111,7 @@ void ApplySecond(ReactionEngine& eng, const FitState::SecondEntry& s, const doub
   if (!InRange(s.position, 1, n)) return;
   const double v = x[s.position - 1];
   const FitState::Entry& e = s.e;
-  if (eng.profile.resonance.laterParameterCodes) {
+  if (eng.profile.resonance.laterObjective) {
     ApplyLater(eng, s.position, e, v);
     return;
   }
@@ -136,6 +136,8 @@ void ApplySecond(ReactionEngine& eng, const FitState::SecondEntry& s, const doub
 void CALCHI2(ReactionEngine& eng, int n, int /*m*/, const double* x, double* /*fvec*/, double& f) {
   FitState& fit = eng.fit;
   RunData& run = eng.run;
+  // The later build's deviation list belongs to sums it does not contain: it is empty.
+  if (eng.profile.resonance.laterObjective) fit.deviations.clear();
   fit.changes.fitMode = run.ifit;
   if (run.ifit != 0) {
     fit.changes.Clear();
@@ -149,7 +151,7 @@ void CALCHI2(ReactionEngine& eng, int n, int /*m*/, const double* x, double* /*f
   if (run.ifit > 0 && run.objectiveCalls > 0) iprnt = 0;
 
   if (run.ifit == -2 || run.ifit > 0) {
-    const bool later = eng.profile.resonance.laterParameterCodes;
+    const bool later = eng.profile.resonance.laterObjective;
     for (int i = 1; i <= std::min(n, FitState::kParameters); ++i)
       (later ? ApplyLater : Apply)(eng, i, fit.params[static_cast<std::size_t>(i)], x[i - 1]);
     for (const auto& s : fit.second) ApplySecond(eng, s, x, n);

@@ -58,7 +58,7 @@ ReactionProfile DwbaEngine2Profile() {
   p.resonance.overLimit = WorkspaceAction::Stop;
   p.resonance.background = true;
   p.resonance.tablesNeedOutputSwitch = true;
-  p.resonance.laterParameterCodes = true;
+  p.resonance.laterObjective = true;
   p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
   p.strategies.readLevels = [](ReactionEngine& eng) {
     READLEV(eng, eng.run.nlev, eng.run.emaxAbs);

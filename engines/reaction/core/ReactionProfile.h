@@ -115,10 +115,10 @@ struct ResonanceRules {
   WorkspaceAction overLimit = WorkspaceAction::SkipGroup;
   bool background = false;              // smooth background of the direct-level records
   bool tablesNeedOutputSwitch = false;  // result tables only for an output switch >= 1
-  // Parameter codes of the objective: the later build files code 4 as a changed
-  // potential set (read by its potentials), code 85 sets a background coefficient and
-  // codes other than 4 and 85 to 89 are recorded only.
-  bool laterParameterCodes = false;
+  // The later build's objective: it starts from an empty deviation list, files code 4
+  // as a changed potential set (read by its potentials), and records every other code
+  // for the sums, which take up 85 (a background coefficient) and 86 to 89.
+  bool laterObjective = false;
 };
 
 struct ReactionProfile {

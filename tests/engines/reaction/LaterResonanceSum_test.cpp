@@ -361,6 +361,19 @@ TEST_F(LaterSumTest, LevelFileWithTheSecondPole) {
   ASSERT_GT(t.exitPairs[3][2], 0);
   EXPECT_GT(t.PairValue(3, 2, 1, 2), 0.0f);
   for (int v = 3; v <= 7; ++v) EXPECT_EQ(t.PairValue(3, 2, 1, v), 0.0f);
+
+  // More than 11 pairs of a level in one channel (d on a 9/2+ target) ends the run.
+  setup();
+  Channel(1, 1002, 6012, 20);
+  eng.channels.entry[1].twoJ = 9;
+  LevelFile(Level(20.0f, 0.5f, 0, 0, 9));
+  nlev = -1;
+  try {
+    READLEV(eng, nlev, eng.run.emaxAbs);
+    FAIL() << "no stop";
+  } catch (const engine::EngineStop& e) {
+    EXPECT_EQ(e.Lines().back(), "Stop in READLEV because npair > 11");
+  }
 }
 
 // Reactions are matched with the direct levels within 0.001 MeV (inclusive) for their
@@ -665,6 +678,7 @@ TEST_F(LaterSumTest, ObjectiveDispatchAndOutputSwitch) {
   const Case cases[] = {
       {"nothing to calculate", 0, 0, 1, 0, 0, 0, 0.0, -7.0},
       {"the DWBA driver", 0, 1, 1, 0, 0, 1, 0.0, -7.0},
+      {"direct levels without the DWBA switch", -1, 0, 1, 0, 0, 0, 0.0, -7.0},
       {"direct levels win", -1, 1, 1, 0, 2, 0, 1.0, -7.0},
       {"with the DWBA energies", 1, 1, 1, 0, 2, 0, 1.0, -7.0},
       {"output switch 0", -1, 1, 0, 0, 0, 0, 1.0, -7.0},
@@ -700,7 +714,7 @@ TEST_F(LaterSumTest, ObjectiveDispatchAndOutputSwitch) {
 
 // Parameter-change records: code 4 changes a word of a potential set (read by the
 // later potentials), code 85 a background coefficient, 89 a word of a level record;
-// other codes are recorded and set nothing.
+// other codes are recorded and set nothing. The objective sums an empty deviation list.
 TEST_F(LaterSumTest, ParameterCodesOfTheLaterObjective) {
   Reset();
   Channel(1, 6012, 6012, 1);
@@ -721,8 +735,10 @@ TEST_F(LaterSumTest, ParameterCodesOfTheLaterObjective) {
   eng.fit.params[2] = {85, 0, 1, 1};  // B1 of direct level 1
   eng.fit.params[3] = {89, 1, 0, 1};  // Er of level 1
   eng.fit.params[4] = {2, 1, 0, 5};   // recorded only
-  double x[4] = {1.17, 2.5, Er, 9.0}, f = 0;
+  double x[4] = {1.17, 2.5, Er, 9.0}, f = -7.0;
+  eng.fit.deviations = {3.0f};  // no sums of this build fill it: the objective clears it
   CALCHI2(eng, 4, 1, x, nullptr, f);
+  EXPECT_EQ(f, 0.0);
   const ParameterChanges& ch = eng.fit.changes;
   EXPECT_EQ(ch.fitMode, 1);
   EXPECT_EQ(ch.last, 7);
