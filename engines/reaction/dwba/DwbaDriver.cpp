@@ -173,6 +173,7 @@ void DWCHAN(ReactionEngine& eng, DwbaRun& run, int iprint, double E, int ilev, i
         std::fill(tab.xs[Z(i)].begin(), tab.xs[Z(i)].end(), 0.0f);
       std::fill(w.V.begin(), w.V.end(), 0.0);
       w.Nres = 0;
+      run.integrated[Z(i)] = 0.0;
       if (ione > 0) return;
       continue;
     }
@@ -192,7 +193,7 @@ void DWCHAN(ReactionEngine& eng, DwbaRun& run, int iprint, double E, int ilev, i
     const AngularOutputs outputs{o.dist[0].data(), o.dist[1].data(), o.dist[2].data(),
                                  o.dist[3].data(), o.dist[4].data(), o.dist[5].data(),
                                  o.dist[6].data(), o.dist[7].data()};
-    double signuc = 0;
+    double& signuc = run.integrated[Z(i)];
     RESUME(eng, ws.angular, nullptr, 0, w.twoSa, w.twoJA, w.twoSb, w.twoJB, NLM, r2.k, r2.eta,
            w.V.data(), w.lezmatr, signuc, nth, &a.stepAndAngles[1], outputs);
     if (nth > 0 && i < IntegralTables::kStates) {

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "engines/reaction/core/DwbaInput.h"
 #include "engines/reaction/dwba/DwbaAmplitudes.h"
 #include "engines/reaction/optical/IntegralTables.h"
 #include "engines/reaction/optical/OpticalModel.h"
@@ -30,6 +31,8 @@ struct DwbaRun {
   float E = 0;                 // current energy (MeV, laboratory)
   std::vector<float> ecm;      // c.m. energy per energy index
   std::vector<double> direct;  // one level's amplitudes in the resonance sum's order
+  // Angle-integrated cross-section (mb) per level index at the current energy.
+  std::vector<double> integrated = std::vector<double>(DwbaInput::kLevels + 1, 0.0);
 };
 
 // All energies of the grid; iflag the output switch of the objective function.
