@@ -46,6 +46,7 @@ ReactionProfile DwbaEngine2Profile() {
   p.numerics.thrj0SignFromSecondArgument = true;
   p.numerics.singlePrecisionDeepStart = true;
   p.limits.opticalWorkspace = 7200000;
+  p.limits.formFactorTable = 36000;
   p.angular.elasticAmplitudes = 156000;
   p.angular.storeWhileSwitchNonZero = true;
   p.resonance.twoPoleLevels = true;
