@@ -38,8 +38,8 @@ IntegralTables::IntegralTables() {
   angle.assign(kAngles + 1, 0.0f);
   rutherford.assign(kAngles + 1, 0.0f);
   for (auto* t : {&xs, &compound, &direct})
-    t->assign(kLevels, std::vector<float>(kAngles + 1, 0.0f));
-  state.assign(kLevels, StateData());
+    t->assign(kStates, std::vector<float>(kAngles + 1, 0.0f));
+  state.assign(kStates, StateData());
   levelSum.assign(kAngles + 1, 0.0f);
 }
 
@@ -152,7 +152,7 @@ void EXCOUT(ReactionEngine& eng, IntegralTables& tab, float E, float Exlim, int 
   // tables; a count beyond them stops the run instead of reading past them.
   const bool fromGround = eng.profile.optical.levelTablesFromGroundState;
   if (fromGround) {
-    const int levels = IntegralTables::kLevels - 1;
+    const int levels = IntegralTables::kStates - 1;
     for (const auto& [name, n, limit] :
          {std::tuple{"nlev", nlev, levels}, std::tuple{"nsum", nsum, levels},
           std::tuple{"nang", nth, IntegralTables::kAngles}})
@@ -189,7 +189,7 @@ void EXCOUT(ReactionEngine& eng, IntegralTables& tab, float E, float Exlim, int 
     values(kLevelUnit, tab.direct[1]);
   }
   // Level I = 2.. on unit 50 + I: up to nlev counted from the ground state, else up to
-  // nlev + 1 (nlev excited levels) within the 20 of the level tables.
+  // nlev + 1 (nlev excited levels) within the 50 of the level tables.
   const int lastLevel = fromGround ? nlev : std::min(nlev + 1, IntegralTables::kStates - 1);
   for (int I = 2; I <= lastLevel; ++I) {
     if (tab.state[Ix(I)].Ex > Exlim) continue;

@@ -6,16 +6,15 @@
 
 namespace reaction {
 
+std::string OutputFileName(const ReactionEngine& eng, const char* extension) {
+  const RunData& r = eng.run;
+  const auto n = std::min(r.baseName.size(), static_cast<std::size_t>(std::max(r.baseLength, 0)));
+  return r.baseName.substr(0, n) + extension;
+}
+
 namespace {
 
 std::size_t Ix(int v) { return static_cast<std::size_t>(v); }
-
-// Output file named by the base-name prefix and the extension.
-std::string FileName(const ReactionEngine& eng, const char* extension) {
-  const RunData& r = eng.run;
-  const std::size_t n = std::min(r.baseName.size(), Ix(std::max(r.baseLength, 0)));
-  return r.baseName.substr(0, n) + extension;
-}
 
 // Connects a unit unless it is connected to that file already, which keeps its position.
 void Connect(engine::RunTime& rt, int unit, const std::string& name) {
@@ -37,7 +36,7 @@ void CALCOPT(ReactionEngine& eng, OpticalRun& run, int iprint) {
   const OpticalModuleOptions& opt = eng.profile.optical;
   const int nth = eng.run.nangl;
   const int nAngles = IntegralTables::kAngles;
-  if (nth != 0 && opt.driverOpensFiles) Connect(eng.rt, 51, FileName(eng, ".lv1"));
+  if (nth != 0 && opt.driverOpensFiles) Connect(eng.rt, 51, OutputFileName(eng, ".lv1"));
   // In the store's mode the angles and tables are skipped: for a set switch, or in the
   // later builds for a positive one.
   const CompoundStore* store = ws.compound;
@@ -49,7 +48,7 @@ void CALCOPT(ReactionEngine& eng, OpticalRun& run, int iprint) {
     WorkingSet& set = eng.sets.first;
     tab.ClearEnergyTables();
     const int Z = set.projectileZ;
-    if (Z > 0 && opt.driverOpensFiles) Connect(eng.rt, 47, FileName(eng, ".rut"));
+    if (Z > 0 && opt.driverOpensFiles) Connect(eng.rt, 47, OutputFileName(eng, ".rut"));
     // The ground state of the elastic headings; a level table counted from the ground
     // state is the residual nucleus's, which the driver does not fill.
     if (!opt.levelTablesFromGroundState)
