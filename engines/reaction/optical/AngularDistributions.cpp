@@ -94,18 +94,21 @@ void CleanUp(double* re, double* im, int nth, double limit) {
 
 }  // namespace
 
-AngularWorkspace::AngularWorkspace(const ReactionProfile& profile) {
-  const AngularLimits& l = profile.angular;
-  Z.assign(static_cast<std::size_t>(l.elasticAmplitudes), 0.0);
-  F.assign(static_cast<std::size_t>(l.angleAmplitudes), 0.0);
-  legendre.assign(static_cast<std::size_t>(l.legendreValues), 0.0);
-  // nth is bounded by the angle amplitudes too: 2 nth <= LEAMAT.
-  const std::size_t angles =
-      static_cast<std::size_t>(std::max(profile.limits.angles, l.angleAmplitudes / 2));
-  S.assign(angles, 0.0);
-  re.assign(angles, 0.0);
-  im.assign(angles, 0.0);
+namespace {
+std::size_t Count(long long n) { return static_cast<std::size_t>(std::max(n, 0LL)); }
+// nth is bounded by the angle amplitudes too: 2 nth <= LEAMAT.
+std::size_t AngleCount(const ReactionProfile& p) {
+  return Count(std::max(p.limits.angles, p.angular.angleAmplitudes / 2));
 }
+}  // namespace
+
+AngularWorkspace::AngularWorkspace(const ReactionProfile& profile)
+    : Z(Count(profile.angular.elasticAmplitudes)),
+      F(Count(profile.angular.angleAmplitudes)),
+      legendre(Count(profile.angular.legendreValues)),
+      S(AngleCount(profile)),
+      re(AngleCount(profile)),
+      im(AngleCount(profile)) {}
 
 CompoundStore CompoundStore::ResonanceSum(int nener, int nlwave, int twoI1, int twoS1, int twoSb1,
                                           double* direct, int* energyIndex) {

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engines/reaction/core/FixedArray.h"
+
 namespace reaction {
 
 struct ReactionEngine;
@@ -23,11 +25,11 @@ struct ReactionProfile;
 // Work arrays of the angular step, allocated once per run from the profile's limits.
 struct AngularWorkspace {
   explicit AngularWorkspace(const ReactionProfile& profile);
-  std::vector<double> Z;         // elastic amplitude matrix of ELSCAT
-  std::vector<double> F;         // amplitudes at the angles
-  std::vector<double> legendre;  // P_L^M at one angle
-  std::vector<double> S;         // sum of |F|^2 per angle
-  std::vector<double> re, im;    // spin observables of one rank and projection
+  FixedArray<double> Z;         // elastic amplitude matrix of ELSCAT
+  FixedArray<double> F;         // amplitudes at the angles
+  FixedArray<double> legendre;  // P_L^M at one angle
+  FixedArray<double> S;         // sum of |F|^2 per angle
+  FixedArray<double> re, im;    // spin observables of one rank and projection
 };
 
 // Per-angle results (nth values each).

@@ -289,7 +289,7 @@ TEST_F(OpticalTest, NeutronOpticalTheoremAndAngleIntegral) {
     integral += 2 * kPi * wgt[static_cast<std::size_t>(i)] * R().sigma()[i + 1];
   EXPECT_NEAR(integral, R().sigse, 1e-6 * R().sigse);
   // Non-flip amplitudes of the two projections at 0 degrees, in sqrt(mb).
-  const std::vector<double>& Famp = ws.angular.F;
+  const auto& Famp = ws.angular.F;
   const std::size_t nth = angles.size();
   const cd f0 = (cd(Famp[0], Famp[1]) + cd(Famp[2 * 3 * nth], Famp[2 * 3 * nth + 1])) / 2.0;
   const double optical = 4 * kPi * std::sqrt(10.0) / R().k * f0.imag();
