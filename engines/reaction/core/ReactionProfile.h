@@ -122,6 +122,20 @@ struct ResonanceRules {
   bool laterObjective = false;
 };
 
+// Services of the optical module that differ between builds: the driver's files and
+// energy index, the level tables of the excitation writer, the Legendre-coefficient
+// distributions, the spin observables. The defaults are dwba-engine's.
+struct OpticalModuleOptions {
+  bool driverOpensFiles = true;             // CALCOPT opens ".lv1" and, per charged channel, ".rut"
+  bool driverRecordsEnergyIndex = false;    // CALCOPT makes each energy's index the store's
+  bool levelTablesFromGroundState = false;  // EXCOUT's level count includes the ground state
+                                            // (level g on unit 50 + g, 50 levels), counts checked
+  bool legendreLaterForm = false;     // ANGLEOUT writes no headings, interpolates the coefficients
+                                      // the two bracketing energies hold, skips energies outside
+                                      // the table and names the reason of a stop
+  bool laterSpinObservables = false;  // RESUME takes LEGCF1 and LEGCF2 (no clean-up in LEGCF2)
+};
+
 struct ReactionProfile {
   std::string program;
   ReactionLimits limits;
@@ -132,11 +146,15 @@ struct ReactionProfile {
   SingleParticleOptions singleParticle;
   ResonanceRules resonance;
   ReactionStrategies strategies;
+  OpticalModuleOptions optical;
 };
 
 // The profile of dwba-engine.
 ReactionProfile DwbaEngineProfile();
 // The profile of dwba-engine-2, the later build.
 ReactionProfile DwbaEngine2Profile();
+// The profile of optical-engine's optical module: the later build's module whose driver
+// opens no file and whose writers write; its main program's steps are not part of it yet.
+ReactionProfile OpticalEngineProfile();
 
 }  // namespace reaction
