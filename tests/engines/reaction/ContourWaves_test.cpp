@@ -62,14 +62,12 @@ TEST(UnboundWaveTest, RecordCountsOfBothModes) {
     const Line line{1, nseg, 1, 0.5, 1.0, 0.05, 5.0};
     const auto count = static_cast<std::size_t>(nseg);
     std::vector<cd> table(8, cd(-7.0, -7.0));
-    UNBWAV(line.L, line.NSEG, line.M, table.data(), 0.0, C6, line.eta, line.k2, line.H, line.R0,
-           0);
+    UNBWAV(line.L, line.NSEG, line.M, table.data(), 0.0, C6, line.eta, line.k2, line.H, line.R0, 0);
     for (std::size_t j = 0; j < count + 1; ++j) EXPECT_NE(table[j], cd(-7.0, -7.0));
     for (std::size_t j = count + 1; j < 8; ++j) EXPECT_EQ(table[j], cd(-7.0, -7.0));
     EXPECT_LT(std::abs(table[count] - C6), 1e-15);
     std::fill(table.begin(), table.end(), cd(-7.0, -7.0));
-    UNBWAV(line.L, line.NSEG, line.M, table.data(), 0.0, C6, line.eta, line.k2, line.H, line.R0,
-           1);
+    UNBWAV(line.L, line.NSEG, line.M, table.data(), 0.0, C6, line.eta, line.k2, line.H, line.R0, 1);
     for (std::size_t j = 0; j < 2 * count + 2; ++j) EXPECT_NE(table[j], cd(-7.0, -7.0));
     for (std::size_t j = 2 * count + 2; j < 8; ++j) EXPECT_EQ(table[j], cd(-7.0, -7.0));
   }
