@@ -53,6 +53,7 @@ ReactionProfile DwbaEngine2Profile() {
   p.numerics.thrj0SignFromSecondArgument = true;
   p.numerics.singlePrecisionDeepStart = true;
   p.limits.opticalWorkspace = 7200000;
+  p.limits.formFactorTable = 36000;
   p.angular.elasticAmplitudes = 156000;
   p.angular.storeWhileSwitchNonZero = true;
   p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };

@@ -19,6 +19,7 @@ struct ReactionLimits {
   int groundStates = 3850;
   int logFactorials = 550;
   int opticalWorkspace = 9600000;  // lnsp1: doubles of the optical-model workspace
+  int formFactorTable = 48000;     // lpdubl: doubles of the collective form-factor tables
 };
 
 struct DeckFormats {
@@ -41,7 +42,7 @@ struct DeckRules {
 
 // Sizes of the angular-distribution step.
 struct AngularLimits {
-  int elasticAmplitudes = 187200;  // lezmatr of the elastic amplitude matrix
+  int elasticAmplitudes = 187200;  // lezmatr: elastic and DWBA amplitude matrices
   int angleAmplitudes = 26000;     // LEAMAT: amplitudes at the angles
   int legendreValues = 22000;      // NSVL: associated Legendre values
   // Amplitude-store mode of the later builds: amplitudes are filed while the switch is

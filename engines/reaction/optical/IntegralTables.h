@@ -22,7 +22,7 @@ struct StateData {
 struct IntegralTables {
   static constexpr int kEnergies = 3000;
   static constexpr int kAngles = 500;
-  static constexpr int kStates = 21;  // states 0..20 of the per-angle tables
+  static constexpr int kStates = 51;  // states 0..50 of the per-angle tables
   IntegralTables();
 
   // Per energy.

@@ -6,16 +6,15 @@
 
 namespace reaction {
 
+std::string OutputFileName(const ReactionEngine& eng, const char* extension) {
+  const RunData& r = eng.run;
+  const auto n = std::min(r.baseName.size(), static_cast<std::size_t>(std::max(r.baseLength, 0)));
+  return r.baseName.substr(0, n) + extension;
+}
+
 namespace {
 
 std::size_t Ix(int v) { return static_cast<std::size_t>(v); }
-
-// Output file named by the base-name prefix and the extension.
-std::string FileName(const ReactionEngine& eng, const char* extension) {
-  const RunData& r = eng.run;
-  const std::size_t n = std::min(r.baseName.size(), Ix(std::max(r.baseLength, 0)));
-  return r.baseName.substr(0, n) + extension;
-}
 
 // Connects a unit unless it is connected to that file already, which keeps its position.
 void Connect(engine::RunTime& rt, int unit, const std::string& name) {
@@ -30,13 +29,13 @@ void CALCOPT(ReactionEngine& eng, OpticalRun& run, int iprint) {
   IntegralTables& tab = run.tables;
   const int nth = eng.run.nangl;
   const int nAngles = IntegralTables::kAngles;
-  if (nth != 0) Connect(eng.rt, 51, FileName(eng, ".lv1"));
+  if (nth != 0) Connect(eng.rt, 51, OutputFileName(eng, ".lv1"));
   for (int ich = 1; ich <= eng.run.nchan; ++ich) {
     loadcn(eng, 1, ich);
     WorkingSet& set = eng.sets.first;
     tab.ClearEnergyTables();
     const int Z = set.projectileZ;
-    if (Z > 0) Connect(eng.rt, 47, FileName(eng, ".rut"));
+    if (Z > 0) Connect(eng.rt, 47, OutputFileName(eng, ".rut"));
     // The ground state of the elastic headings.
     tab.state[1] = StateData{set.J, set.targetParity.substr(0, 1), 0.0f};
     const bool compound = ws.compound != nullptr && ws.compound->flag != 0;

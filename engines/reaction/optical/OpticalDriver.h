@@ -4,6 +4,8 @@
 // with the elastic angular distributions to ".lv1", the ratios to Rutherford of charged
 // projectiles to ".rut" and the integral tables to unit 49.
 
+#include <string>
+
 #include "engines/reaction/optical/IntegralTables.h"
 #include "engines/reaction/optical/OpticalModel.h"
 
@@ -19,5 +21,8 @@ struct OpticalRun {
 };
 
 void CALCOPT(ReactionEngine& eng, OpticalRun& run, int iprint);
+
+// Name of a driver's output file: the base-name prefix of the run and the extension.
+std::string OutputFileName(const ReactionEngine& eng, const char* extension);
 
 }  // namespace reaction
