@@ -86,4 +86,10 @@ void OPT6107(ReactionEngine& eng, const ParameterChanges& changes, float /*E*/) 
   Fill(eng.potential, kSet6107, Overrides(changes));
 }
 
+void UsePotentials(ReactionProfile& profile) {
+  profile.strategies.opticalPotential = [](ReactionEngine& eng, float E) {
+    OPTSET(eng, eng.fit.changes, E);
+  };
+}
+
 }  // namespace reaction::later

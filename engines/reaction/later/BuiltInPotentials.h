@@ -11,7 +11,8 @@
 
 namespace reaction {
 struct ReactionEngine;
-}
+struct ReactionProfile;
+}  // namespace reaction
 
 namespace reaction::later {
 
@@ -31,5 +32,8 @@ void OPTSET(ReactionEngine& eng, const ParameterChanges& changes, float E);
 void OPT6101(ReactionEngine& eng, const ParameterChanges& changes, float E);
 // The same words with their own depths, for any target and energy.
 void OPT6107(ReactionEngine& eng, const ParameterChanges& changes, float E);
+
+// Makes these the profile's built-in potentials, with the run's parameter changes.
+void UsePotentials(ReactionProfile& profile);
 
 }  // namespace reaction::later
