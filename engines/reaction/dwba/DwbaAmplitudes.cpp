@@ -282,7 +282,8 @@ void zmatrdw(ReactionEngine& eng, OpticalWorkspace& ws, DwbaWork& w, int iprint,
         for (int lb = 0; lb < NLM; ++lb) {
           const int jb2 = 2 * lb + sb2;
           if (jb2 < 0 || std::abs(2 * lb - w.twoSb) > jb2) continue;
-          for (int la = std::abs(lb - Lp); la <= std::min(lb + Lp, NLM - 1); la += 2) {
+          // The integrals carry the orbital transfer L: its l_a of the right parity.
+          for (int la = std::abs(lb - L); la <= std::min(lb + L, NLM - 1); la += 2) {
             const int ja2 = 2 * la + sa2;
             if (ja2 < 0 || std::abs(2 * la - w.twoSa) > ja2 || std::abs(jb2 - twoJ) > ja2) continue;
             const double sign = Odd((la + lb - L) / 2) ? 1.0 : -1.0;
