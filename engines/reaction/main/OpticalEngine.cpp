@@ -149,8 +149,6 @@ void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args) {
 
 void AddSteps(ReactionProfile& profile) {
   ReactionStrategies& s = profile.strategies;
-  s.readLevels = [](ReactionEngine& eng) { READLEV(eng, eng.run.nlev, eng.run.emaxAbs); };
-  s.objective = EvaluateObjective;
   s.opticalPotential = [](ReactionEngine& eng, float E) { later::OPTSET(eng, eng.fit.changes, E); };
   // One optical-model run per engine built from this profile, made at its first use.
   auto state = std::make_shared<std::unique_ptr<OpticalRun>>();

@@ -39,9 +39,8 @@ void StartUp(ReactionEngine& eng, const std::vector<std::string>& args);
 // StartUp, the level file and the one evaluation of the objective.
 void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args);
 
-// optical-engine's steps: its level records, the objective, potential 6101 and the
-// optical-model amplitudes of the sums (the driver over the grid while the amplitude-store
-// switch is set).
+// optical-engine's steps: potential 6101 and the optical-model amplitudes of the sums
+// (the driver over the grid, filing them while the amplitude-store switch is set).
 void AddSteps(ReactionProfile& profile);
 
 }  // namespace reaction::maincalc
