@@ -213,7 +213,7 @@ double SlabMeanCrossSection(const TIsotope& isotope, const TIonState& IonIn0,
       Calc->AccuracyCrSecStragg == 2
           ? isotope.CrossSec_aGauss_Integral(E0in, s0.slow * s0.slow, s0.sup * s0.sup, E1in,
                                              s1.slow * s1.slow, s1.sup * s1.sup, Theta, CrsecNr,
-                                             Calc->ScreeningModel, 0)
+                                             Calc->ScreeningModel, 0, MomentRule(*Calc))
           : isotope.CrossSec_Integral(E0in, E1in, Theta, CrsecNr, Calc->ScreeningModel);
   return integral / std::fabs(E0in - E1in);
 }
