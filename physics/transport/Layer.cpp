@@ -385,8 +385,90 @@ void TLayer::BindGridStopping() {
     if (shared && !d->XYBucket.empty()) {
       g.EFirst = d->StoppingXY_E[0];
       g.ELast = d->StoppingXY_E[n - 1];
+      BindSummedStopping(g, n);
       FGridStopping.push_back(std::move(g));
     }
+  }
+}
+
+inline const TLayer::TGridStopping* TLayer::SummedStopping(int Z1, double M1,
+                                                           const TCalc& Calc) const {
+  if (Calc.EarlierNumerics) return nullptr;
+  const int model = Calc.ElectronicStoppingModel;
+  if (!(model >= 1 && (model <= 4 || model == 7))) return nullptr;
+  const TGridStopping* g = GridStopping(Z1, M1);
+  if (g == nullptr || g->S.empty()) return nullptr;
+  for (int i = 1; i <= NumElements; ++i)
+    if (Element[i]->c != g->C[static_cast<std::size_t>(i - 1)]) return nullptr;
+  return g;
+}
+
+bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
+                             double& E2) {
+  if (!(E >= g.EFirst && E <= g.ELast) || !(Factor > 0)) return false;
+  const std::vector<double>& En = g.Table[0]->StoppingXY_E;
+  auto j = static_cast<std::size_t>(g.Table[0]->BucketIntervalXY(E));
+  // Path over [E_j, x] of interval j and its inverse.
+  const auto path = [&](std::size_t k, double x) {
+    const double d = g.Slope[k], dE = x - En[k];
+    return d == 0 ? dE / g.S[k] : std::log1p(d * dE / g.S[k]) / d;
+  };
+  double p = path(j, E) - Factor * dx;
+  if (p < 0) {
+    const double R = g.Path[j] + p;
+    if (R < 0) return false;  // below the grid
+    j = static_cast<std::size_t>(
+            std::upper_bound(g.Path.begin(), g.Path.begin() + static_cast<long>(j) + 1, R) -
+            g.Path.begin()) -
+        1;
+    p = R - g.Path[j];
+  }
+  const double d = g.Slope[j];
+  E2 = En[j] + (d == 0 ? g.S[j] * p : g.S[j] * std::expm1(d * p) / d);
+  return true;
+}
+
+double TLayer::EnergyAfterPath(int Z1, double M1, double E, double dx, const TCalc& Calc) const {
+  if (const TGridStopping* g = SummedStopping(Z1, M1, Calc)) {
+    double E2 = 0;
+    if (EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2)) return E2;
+  }
+  double unused = 0;
+  return E + EnergyLossRK_Single(Z1, M1, E, dx, Calc, unused);
+}
+
+void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n) const {
+  g.C.clear();
+  for (int i = 1; i <= NumElements; ++i) g.C.push_back(Element[i]->c);
+  g.S.assign(n, 0);
+  g.Slope.assign(n, 0);
+  g.Path.assign(n, 0);
+  const std::vector<double>& E = g.Table[0]->StoppingXY_E;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (int i = 1; i <= NumElements; ++i) {
+      const TStopData& t = *g.Table[static_cast<std::size_t>(i - 1)];
+      g.S[j] += Element[i]->c * t.StoppingXY_S[j];
+      g.Slope[j] += Element[i]->c * t.StoppingXY_dSdE[j];
+    }
+    if (!(g.S[j] > 0)) {
+      g.S.clear();
+      g.Slope.clear();
+      g.Path.clear();
+      return;
+    }
+  }
+  // The path over interval j, from the sum at its upper end as the table's
+  // slope gives it.
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    const double dE = E[j + 1] - E[j], d = g.Slope[j];
+    const double S1 = g.S[j] + d * dE;
+    if (!(S1 > 0)) {
+      g.S.clear();
+      g.Slope.clear();
+      g.Path.clear();
+      return;
+    }
+    g.Path[j + 1] = g.Path[j] + (d == 0 ? dE / g.S[j] : std::log1p(d * dE / g.S[j]) / d);
   }
 }
 
@@ -429,6 +511,11 @@ void TLayer::WriteFile(std::ostream& F) const {
 // Stopping and straggling
 
 double TLayer::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const {
+  if (const TGridStopping* g = SummedStopping(Z1, M1, Calc);
+      g != nullptr && E0 > 0 && E0 >= g->EFirst && E0 <= g->ELast) {
+    const auto j = static_cast<std::size_t>(g->Table[0]->BucketIntervalXY(E0));
+    return StopFactor.GetFactor(Z1) * (g->S[j] + g->Slope[j] * (E0 - g->Table[0]->StoppingXY_E[j]));
+  }
   double sum = 0;
   const int model = Calc.ElectronicStoppingModel;
   const bool tables = model >= 1 && (model <= 4 || model == 7);
@@ -517,6 +604,13 @@ double TLayer::Straggling3Moment(int Z1, double M1, double E1, double E2, double
 
 double TLayer::EnergyLoss(int Z1, double M1, double E0, double dx, TIonMovement IM,
                           const TCalc& Calc, double& ErrTotal2) const {
+  // With the layer's summed table the energy after the path follows
+  // exactly; no integration error.
+  if (const TGridStopping* g = SummedStopping(Z1, M1, Calc)) {
+    double E2 = 0;
+    if (EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E0, dx, E2))
+      return Z1 >= 1 && E2 < Calc.EMin ? -E0 : E2 - E0;
+  }
   // The depth length of a sub-interval follows from the energy step and the
   // stopping at the start energy.
   const double S0 = Stopping(Z1, M1, E0, Calc);

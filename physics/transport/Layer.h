@@ -203,8 +203,31 @@ class TLayer {
     double EFirst = 0, ELast = 0;        // the grid's range
     std::vector<const TElement*> Owner;  // Element[1..n] at binding
     std::vector<const TStopData*> Table;
+    // The Bragg sum (without the stopping factor) at the grid points, with
+    // the concentrations C of the binding, its slope over each interval and
+    // the path from the first point to each point; the sum runs linearly
+    // over an interval, so the path over a piece of it is a logarithm and
+    // the energy after a path follows without integration steps. S and
+    // Path are empty where a sum is not positive.
+    std::vector<double> C;
+    std::vector<double> S, Slope, Path;
   };
   std::vector<TGridStopping> FGridStopping;
   void BindGridStopping();
+  void BindSummedStopping(TGridStopping& g, std::size_t n) const;
   const TGridStopping* GridStopping(int Z1, double M1) const;
+  // The summed table of (Z1, M1) for the layer's present elements and
+  // concentrations; null where there is none or the run asks for the
+  // earlier numerics.
+  const TGridStopping* SummedStopping(int Z1, double M1, const TCalc& Calc) const;
+  // Energy after the path dx from E with the stopping factor Factor; false
+  // where E or the end energy lies outside the grid.
+  static bool EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
+                              double& E2);
+
+ public:
+  // Energy after the path dx from E: exactly for the tabulated stopping
+  // where the layer has its summed table and the run the present numerics,
+  // else by one Cash-Karp step.
+  double EnergyAfterPath(int Z1, double M1, double E, double dx, const TCalc& Calc) const;
 };

@@ -19,7 +19,7 @@ constexpr double kSmallestStep = 1;                       // keV; halving ends a
 constexpr double kOneMinus2OverPi = 0.3633802276325;      // 1 - 2/pi
 constexpr double kOneSidedVariance = 2.7519383938833184;  // 1 / (1 - 2/pi)
 constexpr double kHwhmToSigma = 0.849321800292;           // 1 / sqrt(2 ln 2)
-constexpr double kNearlyParallel = 1.569225530468;  // 0.999 pi/2
+constexpr double kNearlyParallel = 1.569225530468;        // 0.999 pi/2
 
 double TwoPieceVariance(double slow, double sup) {
   const double d = sup - slow;
@@ -156,10 +156,7 @@ double TLayer::PropagateStraggling_asymGaussian_Single(int Z1, double M1, const 
 
   // Transport of the maximum and the two width points by the energy loss:
   // where the stopping changes, this skews the distribution.
-  auto transported = [&](double P) {
-    double unused = 0;
-    return P + EnergyLossRK_Single(Z1, M1, P, dx, Calc, unused);
-  };
+  auto transported = [&](double P) { return EnergyAfterPath(Z1, M1, P, dx, Calc); };
   const double P0 = transported(G.E0);
   const double Plow = transported(G.E0 - G.slow);
   const double Pup = transported(G.E0 + G.sup);
