@@ -286,6 +286,8 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
     const double sl = std::max(kl * m + dl, 0.0), su = std::max(ku * m + du, 0.0);
     P.s[0] = sl;
     P.s[1] = su;
+    P.g[0] = sl > 0 ? 1 / sl : 0;
+    P.g[1] = su > 0 ? 1 / su : 0;
     const double sum = sl + su;
     const double alpha = sum > 0 ? 2 * (kl * su - ku * sl) / (sum * sum) : 0;
     const double c[2] = {sum > 0 ? 2 * sl / sum : 0, sum > 0 ? 2 * su / sum : 0};
@@ -378,7 +380,7 @@ double TClosedFormKernel::Sum(double x, int Side) const {
       const double s = P.s[up];
       if (s > 0) {
         double Phi = 0, phi = 0;
-        NormalTail(std::fabs(ue) / s, Phi, phi, table);
+        NormalTail(std::fabs(ue) * P.g[up], Phi, phi, table);
         v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.Psi, ue) * (s * phi));
       }
     }

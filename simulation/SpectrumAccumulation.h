@@ -107,6 +107,7 @@ class TClosedFormKernel {
   struct TPiece {
     double p, q;  // emission interval of the piece
     double s[2];  // widths below and above the maximum
+    double g[2];  // their inverses, 0 for a width 0
     // Form[end][u > 0], end 0 at p, 1 at q.
     TForm Form[2][2];
   };

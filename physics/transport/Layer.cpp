@@ -64,6 +64,19 @@ void TLayer::SetEqual(const TLayer* ALayer) {
   StopFactor.SetEqual(&ALayer->StopFactor);
   LayerRoughness.SetEqual(&ALayer->LayerRoughness);
   Porosity.SetEqual(&ALayer->Porosity);
+  // The copied elements share the stopping data: the bindings of the
+  // original serve the copy, so that it computes as the original does.
+  FGridStopping.clear();
+  for (const TGridStopping& g : ALayer->FGridStopping) {
+    bool current = g.Owner.size() == static_cast<std::size_t>(NumElements);
+    for (int i = 1; current && i <= NumElements; ++i)
+      current = g.Owner[static_cast<std::size_t>(i - 1)] == ALayer->Element[i].get();
+    if (!current) continue;
+    TGridStopping copy = g;
+    for (int i = 1; i <= NumElements; ++i)
+      copy.Owner[static_cast<std::size_t>(i - 1)] = Element[i].get();
+    FGridStopping.push_back(std::move(copy));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -341,10 +354,11 @@ void TLayer::InitCrSec(const TListOfCrSecs& ListOfCrSecs) {
 
 bool TLayer::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
                       const TCalc& Calc) {
+  std::vector<TGridStopping> previous = std::move(FGridStopping);
   FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
     if (!Element[i]->InitStop(ProjList, NumProj, ListOfStops, Calc)) return false;
-  BindGridStopping();
+  BindGridStopping(&previous);
   return true;
 }
 
@@ -354,14 +368,15 @@ void TLayer::InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs&
 
 bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
                   TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
+  std::vector<TGridStopping> previous = std::move(FGridStopping);
   FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
     if (!Element[i]->Init(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) return false;
-  BindGridStopping();
+  BindGridStopping(&previous);
   return true;
 }
 
-void TLayer::BindGridStopping() {
+void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous) {
   FGridStopping.clear();
   if (NumElements < 1) return;
   const TElement& first = *Element[1];
@@ -385,7 +400,7 @@ void TLayer::BindGridStopping() {
     if (shared && !d->XYBucket.empty()) {
       g.EFirst = d->StoppingXY_E[0];
       g.ELast = d->StoppingXY_E[n - 1];
-      BindSummedStopping(g, n);
+      BindSummedStopping(g, n, Previous);
       FGridStopping.push_back(std::move(g));
     }
   }
@@ -406,7 +421,7 @@ inline const TLayer::TGridStopping* TLayer::SummedStopping(int Z1, double M1,
 bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
                              double& E2) {
   if (!(E >= g.EFirst && E <= g.ELast) || !(Factor > 0)) return false;
-  const std::vector<double>& En = g.Table[0]->StoppingXY_E;
+  const std::vector<double>& En = g.E;
   auto j = static_cast<std::size_t>(g.Table[0]->BucketIntervalXY(E));
   // Path over [E_j, x] of interval j and its inverse.
   const auto path = [&](std::size_t k, double x) {
@@ -437,13 +452,15 @@ double TLayer::EnergyAfterPath(int Z1, double M1, double E, double dx, const TCa
   return E + EnergyLossRK_Single(Z1, M1, E, dx, Calc, unused);
 }
 
-void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n) const {
+void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
+                                std::vector<TGridStopping>* Previous) const {
   g.C.clear();
   for (int i = 1; i <= NumElements; ++i) g.C.push_back(Element[i]->c);
   g.S.assign(n, 0);
   g.Slope.assign(n, 0);
   g.Path.assign(n, 0);
   const std::vector<double>& E = g.Table[0]->StoppingXY_E;
+  g.E.assign(E.begin(), E.begin() + static_cast<long>(n));
   for (std::size_t j = 0; j < n; ++j) {
     for (int i = 1; i <= NumElements; ++i) {
       const TStopData& t = *g.Table[static_cast<std::size_t>(i - 1)];
@@ -457,6 +474,15 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n) const {
       return;
     }
   }
+  // The paths of an earlier binding of the same sums serve again.
+  if (Previous != nullptr)
+    for (TGridStopping& p : *Previous)
+      if (p.Z1 == g.Z1 && p.M1 == g.M1 && p.E == g.E && p.S == g.S && p.Slope == g.Slope &&
+          p.Path.size() == n) {
+        g.Path = std::move(p.Path);
+        p.Path.clear();
+        return;
+      }
   // The path over interval j, from the sum at its upper end as the table's
   // slope gives it.
   for (std::size_t j = 0; j + 1 < n; ++j) {

@@ -196,7 +196,7 @@ class TLayer {
  private:
   // Tables of one particle in every element on one energy grid, bound by
   // Init: one interval of the grid serves the whole Bragg sum. Dropped when
-  // the elements change; a copy of the layer has none until its own Init.
+  // the elements change; a copy of the layer takes those of the original.
   struct TGridStopping {
     int Z1 = 0;
     double M1 = 0;
@@ -210,11 +210,14 @@ class TLayer {
     // the energy after a path follows without integration steps. S and
     // Path are empty where a sum is not positive.
     std::vector<double> C;
-    std::vector<double> S, Slope, Path;
+    std::vector<double> E, S, Slope, Path;
   };
   std::vector<TGridStopping> FGridStopping;
-  void BindGridStopping();
-  void BindSummedStopping(TGridStopping& g, std::size_t n) const;
+  // Previous: the bindings before an Init, whose paths serve again where
+  // grid and sums are the same.
+  void BindGridStopping(std::vector<TGridStopping>* Previous = nullptr);
+  void BindSummedStopping(TGridStopping& g, std::size_t n,
+                          std::vector<TGridStopping>* Previous) const;
   const TGridStopping* GridStopping(int Z1, double M1) const;
   // The summed table of (Z1, M1) for the layer's present elements and
   // concentrations; null where there is none or the run asks for the

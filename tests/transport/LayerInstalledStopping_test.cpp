@@ -165,6 +165,58 @@ TEST_F(LayerInstalledStopping, EnergyLossAgainstFineIntegration) {
   EXPECT_TRUE(std::filesystem::exists(Stop.Path() / ZBStoppingFileName(ZHe, MHe, 14)));
 }
 
+// The layer's summed table of the generated Ziegler-Biersack tables: its
+// stopping is the Bragg sum, the energy after a path is the exact solution
+// for that stopping (paths add up, no integration error), the earlier
+// numerics integrate step by step, and a concentration changed after Init
+// is not served from the table.
+TEST_F(LayerInstalledStopping, TheSummedTableGivesTheBraggSumAndItsExactPath) {
+  TCalc Calc;
+  Calc.ElectronicStoppingModel = 1;
+  TLayer L;
+  AddElement(L, 14, 1.0 / 3);
+  AddElement(L, 8, 2.0 / 3);
+  ASSERT_TRUE(L.InitStop(*Projectiles, 1, Stops, Calc)) << BoxTitles();
+  const auto bragg = [&](double E) {
+    double sum = 0;
+    for (int i = 1; i <= L.NumElements; ++i)
+      sum += L.Element[i]->c * L.Element[i]->Stopping(ZHe, MHe, E, Calc);
+    return sum;
+  };
+  for (double E : {15.0, 100.0, 777.7, 2000.0, 4999.0})
+    EXPECT_NEAR(L.Stopping(ZHe, MHe, E, Calc) / bragg(E), 1, 1e-13) << E;
+
+  for (const double E0 : {2000.0, 600.0}) {
+    double err2 = 0;
+    const double dE = L.EnergyLoss(ZHe, MHe, E0, 1500, IonMove_Out, Calc, err2);
+    const double fine = FineIntegration(L, Calc, E0, 1500, 200000) - E0;
+    ASSERT_LT(fine, -50) << E0;
+    EXPECT_NEAR(dE / fine, 1, 1e-8) << E0;
+    EXPECT_EQ(err2, 0) << E0;
+    double e2 = 0;
+    const double a = L.EnergyLoss(ZHe, MHe, E0, 700, IonMove_Out, Calc, e2);
+    const double b = L.EnergyLoss(ZHe, MHe, E0 + a, 800, IonMove_Out, Calc, e2);
+    EXPECT_NEAR((a + b) / dE, 1, 1e-12) << E0;
+
+    TCalc earlier(Calc);
+    earlier.EarlierNumerics = true;
+    double rk2 = 0;
+    const double rk = L.EnergyLoss(ZHe, MHe, E0, 1500, IonMove_Out, earlier, rk2);
+    EXPECT_NE(rk, dE) << E0;
+    EXPECT_NEAR(rk / fine, 1, 1e-4) << E0;
+    EXPECT_GT(rk2, 0) << E0;
+  }
+  // Below the cut-off the particle stops.
+  double err2 = 0;
+  Calc.EMin = 100;
+  EXPECT_EQ(L.EnergyLoss(ZHe, MHe, 300, 1e4, IonMove_Out, Calc, err2), -300);
+
+  L.Element[1]->c = 0.5;
+  L.Element[2]->c = 0.5;
+  EXPECT_NEAR(L.Stopping(ZHe, MHe, 1000, Calc) / bragg(1000), 1, 1e-13);
+  EXPECT_EQ(NumberOfBoxes(), 0) << BoxTitles();
+}
+
 // Variance at E2 of a proton beam that starts as a delta at E1:
 // V(E2) = S(E2)^2 * integral from E2 to E1 of Omega^2 / S^3 dE (Simpson).
 double TschalarVariance(const TLayer& L, const TCalc& Calc, double E1, double E2) {
