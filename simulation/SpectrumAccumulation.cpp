@@ -95,21 +95,23 @@ const TTailTable& TailTable() {
   return table;
 }
 
-// Phi(-z) and phi(z) = exp(-z^2/2)/sqrt(2 pi) for z >= 0, with one exponential.
-inline void NormalTail(double z, double& Phi, double& phi, const TTailTable& T) {
-  phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
+// Phi(-z) for z >= 0 from phi(z) = exp(-z^2/2)/sqrt(2 pi).
+inline double TailFromDensity(double z, double phi, const TTailTable& T) {
   const double x = z * kInvSqrt2;
-  if (!(x < kTailTableEnd)) {
-    Phi = 0.5 * std::erfc(x);
-    return;
-  }
+  if (!(x < kTailTableEnd)) return 0.5 * std::erfc(x);
   const double f = x * (1 / kTailTableStep);
   const int i = static_cast<int>(f);
   const double t = f - i;
   const double* c = T.C[i];
   const double R = c[0] + t * (c[1] + t * (c[2] + t * c[3]));
   // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi.
-  Phi = 0.5 * R * 2.5066282746310002 * phi;
+  return 0.5 * R * 2.5066282746310002 * phi;
+}
+
+// Phi(-z) and phi(z) for z >= 0, with one exponential.
+inline void NormalTail(double z, double& Phi, double& phi, const TTailTable& T) {
+  phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
+  Phi = TailFromDensity(z, phi, T);
 }
 
 // The channel-centre rule's five nodes of the emission interval with all
@@ -389,6 +391,55 @@ double TClosedFormKernel::Sum(double x, int Side) const {
   return total;
 }
 
+TClosedFormKernel::TStepper::TStepper(const TClosedFormKernel& Kernel, double h)
+    : FK(Kernel), Fh(h) {
+  for (int k = 0; k < FK.FPieces; ++k)
+    for (int up = 0; up < 2; ++up) {
+      const double g = FK.FPiece[k].g[up];
+      FKappa[k][up] = FastExp(-(h * g) * (h * g));
+    }
+}
+
+double TClosedFormKernel::TStepper::Boundary(double x) {
+  const int Side = x < FK.FMid ? 0 : 1;
+  const double sign = Side == 0 ? 1 : -1;
+  const TTailTable& table = TailTable();
+  double total = 0;
+  for (int k = 0; k < FK.FPieces; ++k) {
+    const TPiece& P = FK.FPiece[k];
+    const double u[2] = {x - P.p, x - P.q};
+    double v[2];
+    for (int end = 0; end < 2; ++end) {
+      const double ue = u[end];
+      const int up = ue > 0 ? 1 : 0;
+      const TForm& F = P.Form[end][up];
+      v[end] = Poly3(F.Const[Side], ue);
+      const double s = P.s[up];
+      if (s > 0) {
+        // phi(u + h)/phi(u) = exp(-(2 u h + h^2) g^2/2), and that ratio
+        // changes by exp(-h^2 g^2) from one boundary to the next.
+        TEnd& e = FEnd[k][end];
+        const double g = P.g[up];
+        double phi;
+        if (e.Up == up) {
+          phi = e.phi * e.rho;
+          e.rho *= FKappa[k][up];
+        } else {
+          const double z = ue * g;
+          phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
+          e.rho = FastExp(-0.5 * (2 * ue * Fh + Fh * Fh) * g * g);
+          e.Up = up;
+        }
+        e.phi = phi;
+        const double Phi = TailFromDensity(std::fabs(ue) * g, phi, table);
+        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.Psi, ue) * (s * phi));
+      }
+    }
+    total += v[0] - v[1];
+  }
+  return total;
+}
+
 double TClosedFormKernel::Cumulative(double x) const { return Sum(x, 0); }
 
 double TClosedFormKernel::Boundary(double x) const { return Sum(x, x < FMid ? 0 : 1); }
@@ -430,10 +481,17 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
   const double aZ = SlopeOf(Z);
   const int s5 = WidthInChannels(5, w, aZ);
   const int s3 = WidthInChannels(3, w, aZ);
-  // The low accuracy fills three widths and has no band of double integrals.
-  const int spread = Calc->Accuracy == 1 ? s3 : s5;
-  int first = ToChannel(static_cast<double>(ch1) - spread);
-  int last = ToChannel(static_cast<double>(ch2) + spread);
+  const bool closedForm = Rule == TKernelRule::ClosedForm && Calc->Accuracy == 0 && w >= 0.001;
+  // The low accuracy fills three widths and has no band of double integrals;
+  // the closed form five widths of each side.
+  const int spreadLow = closedForm            ? WidthInChannels(5, std::max(g1.slow, g2.slow), aZ)
+                        : Calc->Accuracy == 1 ? s3
+                                              : s5;
+  const int spreadUp = closedForm            ? WidthInChannels(5, std::max(g1.sup, g2.sup), aZ)
+                       : Calc->Accuracy == 1 ? s3
+                                             : s5;
+  int first = ToChannel(static_cast<double>(ch1) - spreadLow);
+  int last = ToChannel(static_cast<double>(ch2) + spreadUp);
   const int innerFirst = ToChannel(static_cast<double>(ch1) - s3);
   const int innerLast = ToChannel(static_cast<double>(ch2) + s3);
 
@@ -461,14 +519,20 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
   }
 
   const TSensitivity& sensitivity = Setup->DetectorSensitivity;
-  const bool closedForm = Rule == TKernelRule::ClosedForm && Calc->Accuracy == 0 && w >= 0.001;
   const TClosedFormKernel kernel(
       E1, E2, kl, dl, ku, du, A, t,
       closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du) : 1);
   const double J = (E1 + E2) / 2, H = (E2 - E1) / 2;
   const TCentreRule centre(J, H, kl, dl, ku, du, A, t);
+  // A linear calibration (no second difference beyond rounding) steps the
+  // boundaries' Gaussians by products.
   double El = Setup->Energy(first, Z);
-  double Bl = closedForm ? kernel.Boundary(El) : 0;
+  const double step = Setup->Energy(first + 1, Z) - El;
+  const double curvature = Setup->Energy(first + 2, Z) - El - 2 * step;
+  const bool stepped =
+      closedForm && step > 0 && std::fabs(curvature) <= 1e-12 * (std::fabs(El) + step);
+  TClosedFormKernel::TStepper stepper(kernel, stepped ? step : 0);
+  double Bl = closedForm ? (stepped ? stepper.Boundary(El) : kernel.Boundary(El)) : 0;
   for (int i = first; i <= last; ++i) {
     const double Eh = Setup->Energy(i + 1, Z);
     const double Ec = (El + Eh) / 2;
@@ -483,7 +547,7 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
         h = A / 2 * (u * u - l * l) + t * (u - l);
       }
     } else if (closedForm) {
-      const double Bh = kernel.Boundary(Eh);
+      const double Bh = stepped ? stepper.Boundary(Eh) : kernel.Boundary(Eh);
       h = kernel.Between(El, Bl, Eh, Bh);
       Bl = Bh;
     } else if (Calc->Accuracy == 0 && i >= innerFirst && i <= innerLast) {

@@ -91,6 +91,30 @@ class TClosedFormKernel {
   // width changes by more than 5 % of the narrower one.
   static int PiecesFor(double E1, double E2, double kl, double dl, double ku, double du);
 
+  static constexpr int MaxPieces = 64;
+
+  // Boundary values of boundaries that follow one another at the same step
+  // h (a linear calibration): the Gaussian of each piece end is carried
+  // from one boundary to the next by two products instead of an
+  // exponential; the first boundary, and an end whose side changes, take
+  // the exponential.
+  class TStepper {
+   public:
+    TStepper(const TClosedFormKernel& Kernel, double h);
+    // The boundary value at x, the previous boundary plus h.
+    double Boundary(double x);
+
+   private:
+    struct TEnd {
+      int Up = -1;  // side of the last boundary, -1 before the first
+      double phi = 0, rho = 0;
+    };
+    const TClosedFormKernel& FK;
+    double Fh;
+    TEnd FEnd[MaxPieces][2];
+    double FKappa[MaxPieces][2];
+  };
+
  private:
   // Side 0: the count below x, 1: above x.
   double Sum(double x, int Side) const;
@@ -111,7 +135,6 @@ class TClosedFormKernel {
     // Form[end][u > 0], end 0 at p, 1 at q.
     TForm Form[2][2];
   };
-  static constexpr int MaxPieces = 64;
   TPiece FPiece[MaxPieces];
   int FPieces = 0;
   double FMid = 0, FTotal = 0;

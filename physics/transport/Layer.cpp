@@ -358,7 +358,7 @@ bool TLayer::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& Lis
   FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
     if (!Element[i]->InitStop(ProjList, NumProj, ListOfStops, Calc)) return false;
-  BindGridStopping(&previous);
+  BindGridStopping(&previous, Calc.ElectronicStragglingModel);
   return true;
 }
 
@@ -372,11 +372,11 @@ bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
   FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
     if (!Element[i]->Init(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) return false;
-  BindGridStopping(&previous);
+  BindGridStopping(&previous, Calc.ElectronicStragglingModel);
   return true;
 }
 
-void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous) {
+void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int StragglingModel) {
   FGridStopping.clear();
   if (NumElements < 1) return;
   const TElement& first = *Element[1];
@@ -400,22 +400,10 @@ void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous) {
     if (shared && !d->XYBucket.empty()) {
       g.EFirst = d->StoppingXY_E[0];
       g.ELast = d->StoppingXY_E[n - 1];
-      BindSummedStopping(g, n, Previous);
+      BindSummedStopping(g, n, Previous, StragglingModel);
       FGridStopping.push_back(std::move(g));
     }
   }
-}
-
-inline const TLayer::TGridStopping* TLayer::SummedStopping(int Z1, double M1,
-                                                           const TCalc& Calc) const {
-  if (Calc.EarlierNumerics) return nullptr;
-  const int model = Calc.ElectronicStoppingModel;
-  if (!(model >= 1 && (model <= 4 || model == 7))) return nullptr;
-  const TGridStopping* g = GridStopping(Z1, M1);
-  if (g == nullptr || g->S.empty()) return nullptr;
-  for (int i = 1; i <= NumElements; ++i)
-    if (Element[i]->c != g->C[static_cast<std::size_t>(i - 1)]) return nullptr;
-  return g;
 }
 
 bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
@@ -453,7 +441,7 @@ double TLayer::EnergyAfterPath(int Z1, double M1, double E, double dx, const TCa
 }
 
 void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
-                                std::vector<TGridStopping>* Previous) const {
+                                std::vector<TGridStopping>* Previous, int StragglingModel) const {
   g.C.clear();
   for (int i = 1; i <= NumElements; ++i) g.C.push_back(Element[i]->c);
   g.S.assign(n, 0);
@@ -474,15 +462,26 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
       return;
     }
   }
-  // The paths of an earlier binding of the same sums serve again.
+  // The paths and straggling rates of an earlier binding of the same sums
+  // serve again.
+  if (StragglingModel == 2 || StragglingModel == 3) g.StragglingModel = StragglingModel;
   if (Previous != nullptr)
     for (TGridStopping& p : *Previous)
       if (p.Z1 == g.Z1 && p.M1 == g.M1 && p.E == g.E && p.S == g.S && p.Slope == g.Slope &&
-          p.Path.size() == n) {
+          p.C == g.C && p.Path.size() == n && p.StragglingModel == g.StragglingModel) {
         g.Path = std::move(p.Path);
+        g.Omega2 = std::move(p.Omega2);
         p.Path.clear();
+        p.Omega2.clear();
         return;
       }
+  if (g.StragglingModel != 0) {
+    g.Omega2.assign(n, 0);
+    for (std::size_t j = 0; j < n; ++j)
+      for (int i = 1; i <= NumElements; ++i)
+        g.Omega2[j] +=
+            Element[i]->c * Element[i]->ElStraggling(g.Z1, g.M1, g.E[j], StragglingModel);
+  }
   // The path over interval j, from the sum at its upper end as the table's
   // slope gives it.
   for (std::size_t j = 0; j + 1 < n; ++j) {
@@ -496,17 +495,6 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
     }
     g.Path[j + 1] = g.Path[j] + (d == 0 ? dE / g.S[j] : std::log1p(d * dE / g.S[j]) / d);
   }
-}
-
-inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) const {
-  for (const TGridStopping& g : FGridStopping) {
-    if (g.Z1 != Z1 || g.M1 != M1 || g.Owner.size() != static_cast<std::size_t>(NumElements))
-      continue;
-    for (int i = 1; i <= NumElements; ++i)
-      if (Element[i].get() != g.Owner[static_cast<std::size_t>(i - 1)]) return nullptr;
-    return &g;
-  }
-  return nullptr;
 }
 
 void TLayer::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
@@ -572,11 +560,24 @@ double TLayer::ElStraggling(int Z1, double M1, double E0, int StragglingModel) c
   return sum;
 }
 
+double TLayer::LayerStraggling(int Z1, double M1, double E0, int StragglingModel,
+                               const TCalc& Calc) const {
+  if (StragglingModel == 2 || StragglingModel == 3)
+    if (const TGridStopping* g = SummedStopping(Z1, M1, Calc);
+        g != nullptr && g->StragglingModel == StragglingModel && !g->Omega2.empty() &&
+        E0 >= g->EFirst && E0 <= g->ELast) {
+      const auto j = static_cast<std::size_t>(g->Table[0]->BucketIntervalXY(E0));
+      const double t = (E0 - g->E[j]) / (g->E[j + 1] - g->E[j]);
+      return g->Omega2[j] + t * (g->Omega2[j + 1] - g->Omega2[j]);
+    }
+  return ElStraggling(Z1, M1, E0, StragglingModel);
+}
+
 double TLayer::StragglingVariance(int Z1, double M1, double E1, double E2, double S1, double S2,
                                   double dx, TStragglingType ST, const TCalc& Calc) const {
   switch (ST) {
     case ElStraggling_Type:
-      return ElStraggling(Z1, M1, (E1 + E2) / 2, Calc.ElectronicStragglingModel) * dx;
+      return LayerStraggling(Z1, M1, (E1 + E2) / 2, Calc.ElectronicStragglingModel, Calc) * dx;
     case PorosityStraggling_Type: {
       // A layer that is all pores (F = 1 up to rounding) holds no material
       // to spread the energy over.
@@ -592,14 +593,21 @@ double TLayer::StragglingVariance(int Z1, double M1, double E1, double E2, doubl
 
 double TLayer::ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel,
                                    double dx) const {
+  TCalc earlier;
+  earlier.EarlierNumerics = true;
+  return ElStraggling3Moment(Z1, M1, E, StragglingModel, dx, earlier);
+}
+
+double TLayer::ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx,
+                                   const TCalc& Calc) const {
   double V;
   switch (StragglingModel) {
     case 1:
     case 2:
-      V = ElStraggling(Z1, M1, E, StragglingModel) * dx;
+      V = LayerStraggling(Z1, M1, E, StragglingModel, Calc) * dx;
       break;
     case 3:  // the Chu value stands in for Yang's
-      V = ElStraggling(Z1, M1, E, 2) * dx;
+      V = LayerStraggling(Z1, M1, E, 2, Calc) * dx;
       break;
     default:
       V = 0;
@@ -613,7 +621,7 @@ double TLayer::Straggling3Moment(int Z1, double M1, double E1, double E2, double
                                  double dx, TStragglingType ST, const TCalc& Calc) const {
   switch (ST) {
     case ElStraggling_Type:
-      return ElStraggling3Moment(Z1, M1, (E1 + E2) / 2, Calc.ElectronicStragglingModel, dx);
+      return ElStraggling3Moment(Z1, M1, (E1 + E2) / 2, Calc.ElectronicStragglingModel, dx, Calc);
     case PorosityStraggling_Type: {
       const double solid = 1 - Porosity.F();
       if (!(solid > MinSolidFraction)) return 0;

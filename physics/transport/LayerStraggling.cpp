@@ -156,7 +156,14 @@ double TLayer::PropagateStraggling_asymGaussian_Single(int Z1, double M1, const 
 
   // Transport of the maximum and the two width points by the energy loss:
   // where the stopping changes, this skews the distribution.
-  auto transported = [&](double P) { return EnergyAfterPath(Z1, M1, P, dx, Calc); };
+  const TGridStopping* table = SummedStopping(Z1, M1, Calc);
+  const double factor = StopFactor.GetFactor(Z1);
+  auto transported = [&](double P) {
+    double E = 0;
+    if (table != nullptr && EnergyAfterPath(*table, factor, P, dx, E)) return E;
+    double unused = 0;
+    return P + EnergyLossRK_Single(Z1, M1, P, dx, Calc, unused);
+  };
   const double P0 = transported(G.E0);
   const double Plow = transported(G.E0 - G.slow);
   const double Pup = transported(G.E0 + G.sup);
