@@ -57,10 +57,6 @@ void Extend(TSpectrum* S, int HighChannel) {
   if (S != nullptr && S->HighChannel() < HighChannel) S->Set_HighChannel(HighChannel);
 }
 
-void AddToChannel(TSpectrum* S, int i, double h) {
-  if (S != nullptr && i >= 0) S->AddToData(i, h);
-}
-
 constexpr double kInvSqrt2Pi = 0.3989422804014327;
 constexpr double kInvSqrt2 = 0.7071067811865476;
 
@@ -397,6 +393,7 @@ TClosedFormKernel::TStepper::TStepper(const TClosedFormKernel& Kernel, double h)
     for (int up = 0; up < 2; ++up) {
       const double g = FK.FPiece[k].g[up];
       FKappa[k][up] = FastExp(-(h * g) * (h * g));
+      FEnd[k][up] = {-1, 0, 0};
     }
 }
 
@@ -533,6 +530,9 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
       closedForm && step > 0 && std::fabs(curvature) <= 1e-12 * (std::fabs(El) + step);
   TClosedFormKernel::TStepper stepper(kernel, stepped ? step : 0);
   double Bl = closedForm ? (stepped ? stepper.Boundary(El) : kernel.Boundary(El)) : 0;
+  constexpr int ChunkChannels = 256;
+  double chunk[ChunkChannels];
+  int n = 0;
   for (int i = first; i <= last; ++i) {
     const double Eh = Setup->Energy(i + 1, Z);
     const double Ec = (El + Eh) / 2;
@@ -558,9 +558,14 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
       h = (Eh - El) * H * centre.Sum(Ec);
     }
     if (sensitivity.NumPoints() > 0) h *= sensitivity.Sensitivity(Ec);
-    AddToChannel(Spectrum, i, h);
-    AddToChannel(element, i, h);
-    AddToChannel(isotope, i, h);
+    chunk[n++] = h;
+    if (n == ChunkChannels || i == last) {
+      // The channels of the chunk into every spectrum that takes them.
+      const int start = i + 1 - n;
+      for (TSpectrum* S : {Spectrum, element, isotope})
+        if (S != nullptr) S->AddToData(start, chunk, n);
+      n = 0;
+    }
     El = Eh;
   }
 }

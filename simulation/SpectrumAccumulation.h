@@ -106,8 +106,8 @@ class TClosedFormKernel {
 
    private:
     struct TEnd {
-      int Up = -1;  // side of the last boundary, -1 before the first
-      double phi = 0, rho = 0;
+      int Up;  // side of the last boundary, -1 before the first
+      double phi, rho;
     };
     const TClosedFormKernel& FK;
     double Fh;

@@ -481,10 +481,12 @@ double TIsotope::CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, 
   const TCrSecData& set = *CrSecData[CrSecNumber];
   if (Rule == TMomentRule::HalfGauss && IsRutherfordTyp(set.Typ) &&
       !(HasPoints(set) && UsesPoints(set.Typ))) {
-    // 3-point Gauss-Legendre: nodes 0, +-sqrt(3/5), weights 8/9, 5/9.
-    constexpr double x = 0.7745966692414834, w0 = 8.0 / 9.0, w1 = 5.0 / 9.0;
+    // 2-point Gauss-Legendre: nodes +-1/sqrt(3), weights 1; for 1/E^2 over
+    // a tenth of the energy the relative error is 3e-6, over the usual
+    // slab of a few percent below 1e-8.
+    constexpr double x = 0.5773502691896258;
     const double c = (E1 + E2) / 2.0, h = (E2 - E1) / 2.0;
-    return h * (w0 * f(c) + w1 * (f(c - x * h) + f(c + x * h)));
+    return h * (f(c - x * h) + f(c + x * h));
   }
   Nodes5(E1, E2, [&](double E, double w) { sum += w * f(E); });
   return sum;

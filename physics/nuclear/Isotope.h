@@ -208,7 +208,7 @@ class TIsotope {
   // Integral over [E1, E2] of CrossSec_aGauss(..., p), the variances (keV^2)
   // of both sides running linearly from (Vlow1, Vup1) at E1 to (Vlow2, Vup2)
   // at E2, by the 5-point Gauss-Legendre rule; with the half-normal rule a
-  // Rutherford set, smooth over such an interval, by the 3-point rule.
+  // Rutherford set, smooth over such an interval, by the 2-point rule.
   double CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, double E2, double Vlow2,
                                   double Vup2, double Theta, int CrSecNumber, int ScreeningModel,
                                   int p, TMomentRule Rule = TMomentRule::PiecewiseLegendre) const;
