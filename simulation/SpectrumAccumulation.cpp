@@ -524,7 +524,7 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
   // A linear calibration (no second difference beyond rounding) steps the
   // boundaries' Gaussians by products.
   double El = Setup->Energy(first, Z);
-  const double step = Setup->Energy(first + 1, Z) - El;
+  const double Efirst = El, step = Setup->Energy(first + 1, Z) - El;
   const double curvature = Setup->Energy(first + 2, Z) - El - 2 * step;
   const bool stepped =
       closedForm && step > 0 && std::fabs(curvature) <= 1e-12 * (std::fabs(El) + step);
@@ -534,7 +534,7 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
   double chunk[ChunkChannels];
   int n = 0;
   for (int i = first; i <= last; ++i) {
-    const double Eh = Setup->Energy(i + 1, Z);
+    const double Eh = stepped ? Efirst + (i + 1 - first) * step : Setup->Energy(i + 1, Z);
     const double Ec = (El + Eh) / 2;
     double h = 0;
     if (w < 0.001) {
