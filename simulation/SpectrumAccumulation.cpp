@@ -193,11 +193,13 @@ double IntegrateKernel(double El, double Eh, double E1, double E2, double kl, do
 
 namespace {
 
-// out[i + j] += f a[i] b[j] for i < na, j < nb, i + j < nout.
-inline void AddProduct(double* out, int nout, const double* a, int na, const double* b, int nb,
-                       double f) {
-  for (int i = 0; i < na; ++i)
-    for (int j = 0; j < nb && i + j < nout; ++j) out[i + j] += f * a[i] * b[j];
+// out[i + j] += f a[i] b[j] for i < NA, j < NB, i + j < NOut.
+template <int NOut, int NA, int NB>
+inline void AddProduct(double* out, const double* a, const double* b, double f) {
+  for (int i = 0; i < NA; ++i) {
+    const double fa = f * a[i];
+    for (int j = 0; j < NB && i + j < NOut; ++j) out[i + j] += fa * b[j];
+  }
 }
 
 // A form in Phi and psi = s phi: polynomials of u of degrees 3 and 2.
@@ -311,7 +313,7 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
       // form at u = 0 of both sides.
       double L[3] = {}, H0[3] = {};
       const double z0[2] = {K0l - K0u, 1};
-      AddProduct(L, 3, a1, 2, z0, 2, 1);
+      AddProduct<3, 2, 2>(L, a1, z0, 1);
       L[0] -= A * (K1l + K1u);
       L[2] -= 0.5 * A;
       for (int j = 0; j < 3; ++j)
@@ -328,19 +330,23 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
           // H = sum q_j (alpha P_j - beta Q_j), H' = q0 (alpha P0 + beta Q0)
           // - q1 (alpha P1 + beta Q1) + q2 (alpha P2 + beta Q2).
           const double sign = up == 0 ? 1 : -1;
-          AddProduct(F.Phi, 6, a1, 2, f.P[0].Phi, 4, cs);
-          AddProduct(F.Psi, 5, a1, 2, f.P[0].Psi, 3, cs);
+          AddProduct<6, 2, 4>(F.Phi, a1, f.P[0].Phi, cs);
+          AddProduct<5, 2, 3>(F.Psi, a1, f.P[0].Psi, cs);
           for (int i = 0; i < 4; ++i) F.Phi[i] -= sign * A * cs * f.P[1].Phi[i];
           for (int i = 0; i < 3; ++i) F.Psi[i] -= sign * A * cs * f.P[1].Psi[i];
+          TPrimitiveForm G[3];
+          const double b = up == 0 ? -beta[0] : beta[1];
           for (int j = 0; j < 3; ++j) {
-            TPrimitiveForm G;
-            const double b = up == 0 ? -beta[0] : beta[1];
-            for (int i = 0; i < 4; ++i) G.Phi[i] = alpha * f.P[j].Phi[i] + b * f.Q[j].Phi[i];
-            for (int i = 0; i < 3; ++i) G.Psi[i] = alpha * f.P[j].Psi[i] + b * f.Q[j].Psi[i];
-            const double w = up == 0 ? 1 : (j == 1 ? 1 : -1);
-            AddProduct(F.Phi, 6, q[j], qn[j], G.Phi, 4, w);
-            AddProduct(F.Psi, 5, q[j], qn[j], G.Psi, 3, w);
+            for (int i = 0; i < 4; ++i) G[j].Phi[i] = alpha * f.P[j].Phi[i] + b * f.Q[j].Phi[i];
+            for (int i = 0; i < 3; ++i) G[j].Psi[i] = alpha * f.P[j].Psi[i] + b * f.Q[j].Psi[i];
           }
+          const double w0 = up == 0 ? 1 : -1, w1 = 1, w2 = w0;
+          AddProduct<6, 3, 4>(F.Phi, q[0], G[0].Phi, w0);
+          AddProduct<5, 3, 3>(F.Psi, q[0], G[0].Psi, w0);
+          AddProduct<6, 2, 4>(F.Phi, q[1], G[1].Phi, w1);
+          AddProduct<5, 2, 3>(F.Psi, q[1], G[1].Psi, w1);
+          AddProduct<6, 1, 4>(F.Phi, q[2], G[2].Phi, w2);
+          AddProduct<5, 1, 3>(F.Psi, q[2], G[2].Psi, w2);
         }
         for (int i = 0; i < 3; ++i) {
           F.Const[0][i] = up == 0 ? 0 : L[i] + H0[i];
