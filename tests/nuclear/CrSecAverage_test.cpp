@@ -279,8 +279,9 @@ TEST_F(Averages, TheHalfNormalRuleAgreesWithAFineQuadratureOfTheMoments) {
       EXPECT_NEAR(r.mean, f.mean, 1e-9 * k.E) << where;
       EXPECT_NEAR(r.V / f.V, 1, 1e-7) << where;
       EXPECT_NEAR(r.T, f.T, 1e-6 * std::pow(std::max(k.slow, k.sup), 3)) << where;
-      // The earlier pieces cut the distribution at four widths.
-      EXPECT_NEAR(p.m0 / f.m0, 1, 1e-5) << where;
+      // The earlier pieces cut the distribution at four widths (3.2e-5 of
+      // each half beyond them).
+      EXPECT_NEAR(p.m0 / f.m0, 1, 4e-5) << where;
       EXPECT_NEAR(p.V / f.V, 1, 3e-3) << where;
     }
   }

@@ -92,8 +92,9 @@ TEST_F(LayerInstalledStopping, InitStopEndsAtTheFirstFailingElement) {
 }
 
 // The generated tables of all elements share one energy grid: the layer
-// interpolates them in one interval of it and must give exactly the Bragg
-// sum of the elements' own values, also once its elements change.
+// interpolates them in one interval of it and gives the Bragg sum of the
+// elements' own values (to rounding; exactly with the earlier numerics),
+// also once its elements change.
 TEST_F(LayerInstalledStopping, BraggSumOnTheSharedGridIsTheElementsSum) {
   TCalc Calc;
   Calc.ElectronicStoppingModel = 1;
@@ -119,7 +120,15 @@ TEST_F(LayerInstalledStopping, BraggSumOnTheSharedGridIsTheElementsSum) {
     energies.insert(energies.end(),
                     {a, std::nextafter(a, 0.0), (a + b) / 2, std::nextafter(b, 0.0)});
   }
-  for (double E : energies) EXPECT_EQ(L.Stopping(ZHe, MHe, E, Calc), sum(E)) << E;
+  // The summed table of the run rounds differently from the sum of the
+  // elements' interpolations; the earlier numerics interpolate the elements.
+  for (double E : energies) {
+    const double S = sum(E);
+    EXPECT_NEAR(L.Stopping(ZHe, MHe, E, Calc), S, 1e-14 * std::fabs(S)) << E;
+  }
+  TCalc earlier = Calc;
+  earlier.EarlierNumerics = true;
+  for (double E : energies) EXPECT_EQ(L.Stopping(ZHe, MHe, E, earlier), sum(E)) << E;
   EXPECT_GT(L.Stopping(ZHe, MHe, 2000, Calc), 0);
 
   // A third element without stopping data of its own adds nothing.
