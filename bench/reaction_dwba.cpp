@@ -3,7 +3,8 @@
 // (50 segments of 4 steps), and the form factors of a quadrupole level of d + 40Ca by
 // angular integration of the deformed potential with its Coulomb term (300 points), and the
 // radial integrals of an unbound f-wave neutron state of d + 40Ca -> p (20 partial waves,
-// 300 points, with the contour tail).
+// 300 points, with the contour tail); and one whole run of the alpha + 12C inelastic deck
+// (derivative form factors with Coulomb excitation) over 100 energies and 36 angles.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,9 +23,11 @@
 #include "engines/reaction/core/Coupling.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/ContourWaves.h"
+#include "engines/reaction/dwba/DwbaDriver.h"
 #include "engines/reaction/dwba/DwbaInput.h"
 #include "engines/reaction/dwba/RadialIntegrals.h"
 #include "engines/reaction/dwba/SingleParticle.h"
+#include "engines/reaction/main/Rxnmain.h"
 
 namespace {
 
@@ -169,6 +173,56 @@ void BM_UnboundTransferIntegrals(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnboundTransferIntegrals)->Unit(benchmark::kMicrosecond);
+
+// The alpha + 12C -> alpha' + 12C(2+, 4.439 MeV) deck: 100 energies from 20 to 29.9 MeV
+// and 36 angles from 5 to 180 degrees, potential set 6101 in both channels, 200 points
+// and 25 partial waves, derivative form factors with the Coulomb term of a uniform charge.
+std::string AlphaCarbonDeck() {
+  std::string s = "Alpha inelastic scattering on carbon 12, benchmark deck\n\n\n";
+  s += "    0    0    0    1    0    2    0  -36    0    3    0    0    0    0    0\n\n\n";
+  s += "  20.00000  29.90000   0.10000\n";
+  s += "   5.00000 180.00000   5.00000\n";
+  for (int k = 0; k < 2; ++k)
+    s += "      6012 2004 6101  200   25    0    0    0    0\n   0.10000\n";
+  s += "    1    1    0    1    0    0    0    1\n    4\n    4\n";
+  s += "   0.00000   0.00000   0.00000   0.00000   0.00000   0.10000\n";
+  s += "   4.43900   2.00000   0.60000   0.60000   0.60000\n";
+  return s;
+}
+
+void BM_AlphaCarbonDwbaDeck(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("bench_dwba_deck_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream("ac12ben.inp") << AlphaCarbonDeck();
+  char table[160];
+  std::snprintf(table, sizeof table,
+                "%7d\n%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f\n", 4, 1, 8.071318,
+                100.5, 1001, 7.288971, 100.5, 2004, 2.424916, 100.0, 6012, 0.0, 100.0);
+  std::ofstream("tape1300.txt") << table;
+  int energies = 0, angles = 0;
+  for (auto _ : state) {
+    std::ostringstream console;
+    engine::RunTime rt(console);
+    reaction::ReactionProfile profile = reaction::DwbaEngineProfile();
+    reaction::AddDwbaSteps(profile);
+    reaction::ReactionEngine eng(rt, std::move(profile));
+    reaction::StartUp(eng, {"dwba-engine", "ac12ben", "30.0", "result.out"});
+    reaction::ReadDeck(eng);
+    reaction::Evaluate(eng);
+    energies = eng.run.nener;
+    angles = eng.run.nangl;
+    rt.Discard();
+  }
+  state.counters["energies"] = energies;
+  state.counters["angles"] = angles;
+  fs::current_path(previous);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_AlphaCarbonDwbaDeck)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

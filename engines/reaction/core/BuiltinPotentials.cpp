@@ -8,7 +8,9 @@ namespace reaction {
 
 void OPTSET(ReactionEngine& eng, float E) {
   eng.potential = PotentialBlock();
-  switch (eng.sets.first.nopt) {
+  // The set of the channel being set up, whose options BINDEN has stored: the exit channel
+  // of a direct reaction takes its own set, not the entrance channel's.
+  switch (eng.channel.nopt) {
     case 2503:
       OPT2503(eng);
       break;

@@ -7,8 +7,8 @@ namespace reaction {
 
 struct ReactionEngine;
 
-// Clears the block, then applies the set of the first working set's `nopt`; any other
-// number leaves the block zero.
+// Clears the block, then applies the set of the channel's `nopt` (stored by BINDEN);
+// any other number leaves the block zero.
 void OPTSET(ReactionEngine& eng, float E);
 void OPT2503(ReactionEngine& eng);
 void OPT4189(ReactionEngine& eng);

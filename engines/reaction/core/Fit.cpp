@@ -87,10 +87,34 @@ void Apply(ReactionEngine& eng, int i, const FitState::Entry& e, double xd) {
   }
 }
 
+// One entry with the later builds' codes: code 4 changes word c of potential set a
+// (the set becomes the last changed record); every other code is recorded with its
+// value for the sums, which take up 85 (background) and 86 to 89 (level data).
+void ApplyLater(ReactionEngine& eng, int i, const FitState::Entry& e, double xd) {
+  FitState& fit = eng.fit;
+  const auto x = static_cast<float>(xd);
+  if (e.code == 4) {
+    ParameterChanges& ch = fit.changes;
+    if (!InRange(e.a, 1, ParameterChanges::kRecords) || !InRange(e.c, 1, ParameterChanges::kValues))
+      return;
+    ch.Value(e.a, e.c) = x;
+    ch.records[static_cast<std::size_t>(e.a)] = {e.code, e.a, e.b, e.c, true};
+    ch.last = e.a;
+    ch.count = std::max(ch.count, e.a);
+    return;
+  }
+  Record(fit, i, e);
+  if (InRange(i, 1, FitState::kParameters)) fit.stagedByPosition[static_cast<std::size_t>(i)] = x;
+}
+
 void ApplySecond(ReactionEngine& eng, const FitState::SecondEntry& s, const double* x, int n) {
   if (!InRange(s.position, 1, n)) return;
   const double v = x[s.position - 1];
   const FitState::Entry& e = s.e;
+  if (eng.profile.resonance.laterObjective) {
+    ApplyLater(eng, s.position, e, v);
+    return;
+  }
   switch (e.code) {
     case 1:
     case 3:
@@ -112,7 +136,11 @@ void ApplySecond(ReactionEngine& eng, const FitState::SecondEntry& s, const doub
 void CALCHI2(ReactionEngine& eng, int n, int /*m*/, const double* x, double* /*fvec*/, double& f) {
   FitState& fit = eng.fit;
   RunData& run = eng.run;
+  // The later build's deviation list belongs to sums it does not contain: it is empty.
+  if (eng.profile.resonance.laterObjective) fit.deviations.clear();
+  fit.changes.fitMode = run.ifit;
   if (run.ifit != 0) {
+    fit.changes.Clear();
     fit.nrecorded = 0;
     std::fill(fit.recorded.begin(), fit.recorded.end(), FitState::Entry{});
     fit.lastSet = 0;
@@ -123,8 +151,9 @@ void CALCHI2(ReactionEngine& eng, int n, int /*m*/, const double* x, double* /*f
   if (run.ifit > 0 && run.objectiveCalls > 0) iprnt = 0;
 
   if (run.ifit == -2 || run.ifit > 0) {
+    const bool later = eng.profile.resonance.laterObjective;
     for (int i = 1; i <= std::min(n, FitState::kParameters); ++i)
-      Apply(eng, i, fit.params[static_cast<std::size_t>(i)], x[i - 1]);
+      (later ? ApplyLater : Apply)(eng, i, fit.params[static_cast<std::size_t>(i)], x[i - 1]);
     for (const auto& s : fit.second) ApplySecond(eng, s, x, n);
   }
 
@@ -136,9 +165,12 @@ void CALCHI2(ReactionEngine& eng, int n, int /*m*/, const double* x, double* /*f
     rs.resonanceSum = true;
     CALCSUM(eng, iprnt);
   } else if (run.idwba != 0) {
-    if (!eng.profile.strategies.dwbaDriver)
+    if (!eng.profile.strategies.dwbaDriver) {
+      // A later build ends its run normally before a step it does not have yet.
+      if (eng.profile.deck.missingStepEndsRun) throw engine::EngineEnd();
       throw engine::EngineStop(
           {"", "", "Stop in CALCHI2 because the DWBA calculation is not part of this build"});
+    }
     run.iprnt = iprnt;
     eng.profile.strategies.dwbaDriver(eng);
   }

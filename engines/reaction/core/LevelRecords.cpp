@@ -13,6 +13,7 @@ namespace reaction {
 namespace {
 constexpr int kLevelUnit = 28;
 constexpr const char* kHeaderFormat = "(2F10.5,4I5)";
+constexpr const char* kTwoPoleHeaderFormat = "(4F10.5,2I5)";
 constexpr const char* kPairFormat = "(2F5.1,(5E10.5))";
 constexpr const char* kSeparatorFormat = "(2I5,4X,A1,I2,F10.5)";
 
@@ -58,9 +59,20 @@ void ReadPair(ReactionEngine& eng, int lev, int slot, int n) {
   eng.rt.Read(kLevelUnit, kPairFormat, engine::InList()(v, 7));
 }
 
-void SizeTables(LevelTables& t, int nener, int nreac, int nlwave) {
+// Channel phases at the laboratory energy E: Coulomb phases into sigma (room for
+// nlwave + 1), hard-sphere phases into phi.
+void Phases(ReactionEngine& eng, double E, int nlwave, double m1, double m2, double R, double Z1Z2,
+            double& Ecm, double& k, double& eta, double* sigma, double* phi) {
+  if (eng.profile.resonance.penfacPhases)
+    PENFAC(eng, E, nlwave, 0, m1, m2, R, Z1Z2, Ecm, k, eta, sigma, phi);
+  else
+    CHPHAS(eng, E, nlwave, 0, m1, m2, R, Z1Z2, Ecm, k, eta, sigma, phi);
+}
+
+// Phase tables of nphases values per energy (PENFAC fills one Coulomb phase more).
+void SizeTables(LevelTables& t, int nener, int nreac, int nphases) {
   const auto n = static_cast<std::size_t>(nener) + 1;
-  const auto waves = std::vector<double>(static_cast<std::size_t>(nlwave), 0.0);
+  const auto waves = std::vector<double>(static_cast<std::size_t>(nphases), 0.0);
   for (auto* v : {&t.elab, &t.ecm, &t.k, &t.eta, &t.ex}) v->assign(n, 0.0);
   t.coulomb.assign(n, waves);
   t.hardSphere.assign(n, waves);
@@ -71,7 +83,7 @@ void SizeTables(LevelTables& t, int nener, int nreac, int nlwave) {
     e.hardSphere.assign(n, waves);
   }
   const auto r = static_cast<std::size_t>(std::max(nreac, 0)) + 1;
-  t.cmAngle.assign(r, std::vector<float>(n, 0.0f));
+  t.cmAngle.assign(r, std::vector<double>(n, 0.0));
   t.labFactor.assign(r, std::vector<float>(n, 0.0f));
 }
 }  // namespace
@@ -99,9 +111,16 @@ void LPAIRS(int& npair, int ts, int nlm, int tI, int piI, int tJ, int piJ, int* 
   }
 }
 
+int DirectLevelCount(const ReactionEngine& eng) {
+  const int n = eng.run.nsel;
+  return eng.profile.deck.selectionCountBySize ? std::abs(n) : std::max(n, 0);
+}
+
 void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
   RunData& run = eng.run;
   LevelTables& t = eng.levels;
+  const ResonanceRules& rules = eng.profile.resonance;
+  const int nsel = DirectLevelCount(eng);
   const bool generated = nlev < 0;
   if (generated) nlev = -nlev;
   nlev = std::min(nlev, LevelTables::kLevels);
@@ -137,8 +156,12 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
   for (int i = 1; i <= nlev; ++i) {
     LevelTables::Level& lv = t.level[static_cast<std::size_t>(i)];
     int spin = 0, npairs = 0;
-    eng.rt.Read(kLevelUnit, kHeaderFormat,
-                engine::InList()(lv.Er)(lv.Gamma)(spin)(npairs)(lv.field5)(lv.field6));
+    if (rules.twoPoleLevels)
+      eng.rt.Read(kLevelUnit, kTwoPoleHeaderFormat,
+                  engine::InList()(lv.Er)(lv.Gamma)(lv.E2)(lv.Gamma2)(spin)(npairs));
+    else
+      eng.rt.Read(kLevelUnit, kHeaderFormat,
+                  engine::InList()(lv.Er)(lv.Gamma)(spin)(npairs)(lv.field5)(lv.field6));
     lv.twoJ = std::abs(spin);
     lv.parity = spin < 0 ? 2 : 1;
     const PairList in = ListPairs(ch1.twoS, ch1.NLM, ch1.twoJ, targetParity, lv.twoJ, lv.parity);
@@ -160,7 +183,7 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
   const auto isElastic = [&](int ejectile, int residual, float ex) {
     return EntranceParticles(ch1, ejectile, residual) && ex == 0.0f;
   };
-  for (int j = 1; j <= run.nsel; ++j) {
+  for (int j = 1; j <= nsel; ++j) {
     const LevelSelection& sel = run.selections[static_cast<std::size_t>(j)];
     if (isElastic(sel.ejectile, sel.residual, sel.ex)) continue;
     if (!generated) {
@@ -181,7 +204,7 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
       const LevelTables::Level& lv = t.level[static_cast<std::size_t>(i)];
       int& count = t.exitPairs[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
       const PairList out = ListPairs(ch2.twoS, ch2.NLM, ch2.twoJ, finalParity, lv.twoJ, lv.parity);
-      if (count == 0) count = out.n;
+      if (count <= 0) count = out.n;
       t.pairs[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)].fill(0.0f);
       for (int n = 1; n <= count; ++n) {
         if (generated && n <= out.n) {
@@ -197,14 +220,14 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
   t.nlwave = largest / 2 + 2;
 
   const int nener = run.nener;
-  SizeTables(t, nener, run.nreac, t.nlwave);
+  SizeTables(t, nener, run.nreac, t.nlwave + (rules.penfacPhases ? 1 : 0));
   const double r1 = 1.25 * static_cast<double>(ch1.targetCubeRoot);
   const double z1 = static_cast<double>(ch1.projectileZ) * ch1.targetZ;
   for (int i = 1; i <= nener; ++i) {
     const auto ii = static_cast<std::size_t>(i);
     double Ecm = 0, k = 0, eta = 0;
     t.elab[ii] = run.E[ii];
-    CHPHAS(eng, run.E[ii], t.nlwave, 0, ch1.projectileMass, ch1.targetMass, r1, z1, Ecm, k, eta,
+    Phases(eng, run.E[ii], t.nlwave, ch1.projectileMass, ch1.targetMass, r1, z1, Ecm, k, eta,
            t.coulomb[ii].data(), t.hardSphere[ii].data());
     t.ecm[ii] = Ecm;
     t.k[ii] = k;
@@ -218,34 +241,47 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
   const double z2 = static_cast<double>(ch2.projectileZ) * ch2.targetZ;
   for (int kr = 1; kr <= run.nreac; ++kr) {
     const ReactionRecord& rec = run.reactions[static_cast<std::size_t>(kr)];
-    for (int j = 1; j <= run.nsel; ++j) {
+    for (int j = 1; j <= nsel; ++j) {
       const LevelSelection& sel = run.selections[static_cast<std::size_t>(j)];
       if (sel.ejectile != rec.field[3] || sel.residual != rec.field[4] ||
           !(std::fabs(sel.ex - rec.ex) <= 0.001f))
         continue;
       LevelTables::ExitTables& out = t.exit[static_cast<std::size_t>(j)];
+      const bool elastic = isElastic(rec.field[3], rec.field[4], rec.ex);
+      const bool inelastic = EntranceParticles(ch1, rec.field[3], rec.field[4]);
+      // Particles of the exit phases: channel 1's for an exit into its own particles,
+      // unless the build takes channel 2's for every exit.
+      const bool own = inelastic && !rules.exitOfChannel2;
       for (int i = 1; i <= nener; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         const double ecmIn = t.ecm[ii];
         double ecmOut = ecmIn, r = r1ratio;
-        if (!isElastic(rec.field[3], rec.field[4], rec.ex)) {
-          const bool inelastic = EntranceParticles(ch1, rec.field[3], rec.field[4]);
+        if (elastic) {
+          // The elastic exit has the entrance channel's quantities (it has no exit
+          // pairs, so only the angle below uses them).
+          out.ecm[ii] = ecmIn;
+          out.k[ii] = t.k[ii];
+          out.coulomb[ii] = t.coulomb[ii];
+          out.hardSphere[ii] = t.hardSphere[ii];
+        } else {
           const double mf = inelastic ? ch1.massFraction : ch2.massFraction;
           const double eout = (static_cast<double>(Q) + ecmIn - rec.ex) / mf;
           out.k[ii] = 0.0;
           if (!(eout > 0.0)) continue;
           double k = 0, eta = 0;
-          CHPHAS(eng, eout, t.nlwave, 0, inelastic ? ch1.projectileMass : ch2.projectileMass,
-                 inelastic ? ch1.targetMass : ch2.targetMass, r2, inelastic ? z1 : z2, ecmOut, k,
-                 eta, out.coulomb[ii].data(), out.hardSphere[ii].data());
+          Phases(eng, eout, t.nlwave, own ? ch1.projectileMass : ch2.projectileMass,
+                 own ? ch1.targetMass : ch2.targetMass, r2, own ? z1 : z2, ecmOut, k, eta,
+                 out.coulomb[ii].data(), out.hardSphere[ii].data());
           out.ecm[ii] = ecmOut;
           out.k[ii] = k;
           r = r2ratio;
         }
+        // The reaction's angle is a laboratory angle when its frame flag is 1.
         const double gamma = std::sqrt(r1ratio * (ecmIn / ecmOut) * r);
         double angle = rec.angle, cm = 0, lab = 0, fac = 0;
-        ANGCM(1, 2, 1, gamma, &angle, &cm, &lab, &fac);
-        t.cmAngle[static_cast<std::size_t>(kr)][ii] = static_cast<float>(cm);
+        ANGCM(rec.field[5] == 1 ? 2 : 3, 2, 1, gamma, &angle, &cm, &lab, &fac);
+        t.cmAngle[static_cast<std::size_t>(kr)][ii] =
+            rules.doubleCmAngles ? cm : static_cast<double>(static_cast<float>(cm));
         t.labFactor[static_cast<std::size_t>(kr)][ii] = static_cast<float>(fac);
       }
     }

@@ -17,7 +17,13 @@ void LPAIRS(int& npair, int ts, int nlm, int tI, int piI, int tJ, int piJ, int* 
 
 // Reads (nlev > 0) or generates (nlev < 0, headers only) the level records, at most
 // 200 levels; nlev becomes positive. emaxab is the largest laboratory grid energy.
-// A channel with more than 11 pairs of one level ends the run.
+// A channel with more than 11 pairs of one level ends the run. The profile's
+// resonance rules choose the header layout, the phase routine and the precision of
+// the c.m. angles.
 void READLEV(ReactionEngine& eng, int& nlev, float emaxab);
+
+// Number of level-selection (direct-level) records the deck holds: a negative count
+// is a count of records in the builds that read |count| of them, none otherwise.
+int DirectLevelCount(const ReactionEngine& eng);
 
 }  // namespace reaction

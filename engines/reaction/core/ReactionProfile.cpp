@@ -46,9 +46,39 @@ ReactionProfile DwbaEngine2Profile() {
   p.numerics.thrj0SignFromSecondArgument = true;
   p.numerics.singlePrecisionDeepStart = true;
   p.limits.opticalWorkspace = 7200000;
+  p.limits.formFactorTable = 36000;
   p.angular.elasticAmplitudes = 156000;
   p.angular.storeWhileSwitchNonZero = true;
+  p.resonance.twoPoleLevels = true;
+  p.resonance.penfacPhases = true;
+  p.resonance.doubleCmAngles = true;
+  p.resonance.exitOfChannel2 = true;
+  p.resonance.blockSize = 400;
+  p.resonance.amplitudeCapacity = 676487;
+  p.resonance.leamat = 2253250;
+  p.resonance.overLimit = WorkspaceAction::Stop;
+  p.resonance.background = true;
+  p.resonance.tablesNeedOutputSwitch = true;
+  p.resonance.laterObjective = true;
   p.strategies.readChannels = [](ReactionEngine& eng) { readchn(eng, eng.run.nchan); };
+  p.strategies.readLevels = [](ReactionEngine& eng) {
+    READLEV(eng, eng.run.nlev, eng.run.emaxAbs);
+  };
+  p.strategies.objective = EvaluateObjective;
+  // The optical module's writers are empty; its driver and observables are the later form.
+  p.strategies.writeIntegralTables = false;
+  p.optical.driverRecordsEnergyIndex = true;
+  p.optical.legendreLaterForm = true;
+  p.optical.laterSpinObservables = true;
+  return p;
+}
+
+ReactionProfile OpticalEngineProfile() {
+  ReactionProfile p = DwbaEngine2Profile();
+  p.program = "optical-engine";
+  p.strategies = ReactionStrategies();
+  p.optical.driverOpensFiles = false;
+  p.optical.levelTablesFromGroundState = true;
   return p;
 }
 

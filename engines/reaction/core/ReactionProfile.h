@@ -19,6 +19,7 @@ struct ReactionLimits {
   int groundStates = 3850;
   int logFactorials = 550;
   int opticalWorkspace = 9600000;  // lnsp1: doubles of the optical-model workspace
+  int formFactorTable = 48000;     // lpdubl: doubles of the collective form-factor tables
 };
 
 struct DeckFormats {
@@ -41,7 +42,7 @@ struct DeckRules {
 
 // Sizes of the angular-distribution step.
 struct AngularLimits {
-  int elasticAmplitudes = 187200;  // lezmatr of the elastic amplitude matrix
+  int elasticAmplitudes = 187200;  // lezmatr: elastic and DWBA amplitude matrices
   int angleAmplitudes = 26000;     // LEAMAT: amplitudes at the angles
   int legendreValues = 22000;      // NSVL: associated Legendre values
   // Amplitude-store mode of the later builds: amplitudes are filed while the switch is
@@ -92,6 +93,49 @@ struct SingleParticleOptions {
   int maxPoints = 512;                     // mesh points of the potential table
 };
 
+// What to do when the angular work array of a group is larger than its limit.
+enum class WorkspaceAction {
+  SkipGroup,  // message, the group gets no cross-section and no table; the run goes on
+  Stop,       // message, then a fatal stop
+};
+
+// Level records and resonance sums: what the later builds changed. The defaults are
+// dwba-engine's.
+struct ResonanceRules {
+  // Levels with a second pole: header "(4F10.5,2I5)" (Er, Gamma, E2, Gamma2, 2J, pairs),
+  // pair widths W5 and phases W6 for that pole, and the exit pairs' phase W7 (0 stands
+  // for the next level's energy).
+  bool twoPoleLevels = false;
+  bool penfacPhases = false;        // channel phases of PENFAC instead of CHPHAS
+  bool doubleCmAngles = false;      // c.m. angles kept in double, not single precision
+  bool exitOfChannel2 = false;      // exit phases with channel 2's particles also for an
+                                    // exit into channel 1's particles
+  int blockSize = 0;                // energies per block to start from; 0: the whole grid
+  long long amplitudeCapacity = 0;  // values of the packed amplitude array; 0: no limit
+  long long leamat = 3603250;       // limit of the angular work array LENMATR
+  WorkspaceAction overLimit = WorkspaceAction::SkipGroup;
+  bool background = false;              // smooth background of the direct-level records
+  bool tablesNeedOutputSwitch = false;  // result tables only for an output switch >= 1
+  // The later build's objective: it starts from an empty deviation list, files code 4
+  // as a changed potential set (read by its potentials), and records every other code
+  // for the sums, which take up 85 (a background coefficient) and 86 to 89.
+  bool laterObjective = false;
+};
+
+// Services of the optical module that differ between builds: the driver's files and
+// energy index, the level tables of the excitation writer, the Legendre-coefficient
+// distributions, the spin observables. The defaults are dwba-engine's.
+struct OpticalModuleOptions {
+  bool driverOpensFiles = true;             // CALCOPT opens ".lv1" and, per charged channel, ".rut"
+  bool driverRecordsEnergyIndex = false;    // CALCOPT makes each energy's index the store's
+  bool levelTablesFromGroundState = false;  // EXCOUT's level count includes the ground state
+                                            // (level g on unit 50 + g, 50 levels), counts checked
+  bool legendreLaterForm = false;     // ANGLEOUT writes no headings, interpolates the coefficients
+                                      // the two bracketing energies hold, skips energies outside
+                                      // the table and names the reason of a stop
+  bool laterSpinObservables = false;  // RESUME takes LEGCF1 and LEGCF2 (no clean-up in LEGCF2)
+};
+
 struct ReactionProfile {
   std::string program;
   ReactionLimits limits;
@@ -100,12 +144,17 @@ struct ReactionProfile {
   NumericOptions numerics;
   AngularLimits angular;
   SingleParticleOptions singleParticle;
+  ResonanceRules resonance;
   ReactionStrategies strategies;
+  OpticalModuleOptions optical;
 };
 
 // The profile of dwba-engine.
 ReactionProfile DwbaEngineProfile();
 // The profile of dwba-engine-2, the later build.
 ReactionProfile DwbaEngine2Profile();
+// The profile of optical-engine's optical module: the later build's module whose driver
+// opens no file and whose writers write; its main program's steps are not part of it yet.
+ReactionProfile OpticalEngineProfile();
 
 }  // namespace reaction

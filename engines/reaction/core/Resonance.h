@@ -5,6 +5,7 @@
 // energy grid, the amplitude arrays of one reaction group, and the fit state.
 // 1-based tables: entry 0 is unused.
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct LevelTables {
 
   struct Level {
     float Er = 0, Gamma = 0;   // MeV
+    float E2 = 0, Gamma2 = 0;  // second pole (later builds), MeV; acts when both are > 0
     int twoJ = 0, parity = 1;  // parity index 1 "+", 2 "-"
     int field5 = 0, field6 = 0;
     int entrancePairs = 0;
@@ -37,7 +39,8 @@ struct LevelTables {
   int nlev = 0;
   int nlwave = 0;
 
-  // Entrance channel per grid energy (index 1..nener); phases [energy][l].
+  // Entrance channel per grid energy (index 1..nener); phases [energy][l], the
+  // Coulomb phases with room for nlwave + 1 values.
   std::vector<double> elab, ecm, k, eta, ex;
   std::vector<std::vector<double>> coulomb, hardSphere;
   // Exit channel j (1..7) per grid energy.
@@ -47,7 +50,8 @@ struct LevelTables {
   };
   std::array<ExitTables, kExitChannels + 1> exit;
   // Reaction kinematics [reaction][energy]: c.m. angle (degrees) and dOmega(lab)/dOmega(c.m.).
-  std::vector<std::vector<float>> cmAngle, labFactor;
+  std::vector<std::vector<double>> cmAngle;
+  std::vector<std::vector<float>> labFactor;
 
   float& PairValue(int lev, int slot, int n, int v) {
     return pairs[static_cast<std::size_t>(lev)][static_cast<std::size_t>(slot)]
@@ -57,12 +61,14 @@ struct LevelTables {
 
 // Amplitude arrays and cross-sections of the resonance sum.
 struct ResonanceState {
-  static constexpr long long kLEAMAT = 3603250;
-  // Dimensions of the current group.
+  // Dimensions of the current group and energy block: nener energies of the block,
+  // grid energies jfirst..jlast.
+  int jfirst = 1, jlast = 0;
   int nener = 0, nlwave = 0, twoS = 0, twoI = 0, sMult = 1, iMult = 1, sbMult = 1, twoSb = 0,
       twoJB = 0, jbMult = 1;
   long long S1 = 0, S2 = 0, S3 = 0, S4 = 0, S5 = 0;
   long long lenmatr = 0;
+  long long amplitudeValues = 0;  // used length of the packed amplitude arrays
   std::vector<double> direct, total;
   const double* dwbaStore = nullptr;  // direct amplitudes the DWBA energy step left
   std::array<bool, 51> done = {};
@@ -72,9 +78,38 @@ struct ResonanceState {
   int resultReaction = 0;     // reaction whose table the result file now holds
   std::vector<int> lostTables;
 
-  // 0-based index of the real part at (i, l', mI, ms, mb, mB).
+  // 0-based index of the real part at (i, l', mI, ms, mb, mB), i the block position.
   long long Index(int i, int l, int mI, int ms, int mb, int mB) const {
     return 2LL * i - 2 + l * S1 + (mI - 1) * S2 + (ms - 1) * S3 + (mb - 1) * S4 + (mB - 1) * S5;
+  }
+};
+
+// Parameter-change records of the later builds' objective: the code and indices of
+// every changed potential set, the last changed record and 1000 values per record.
+struct ParameterChanges {
+  static constexpr int kRecords = 100;
+  static constexpr int kValues = 1000;
+  struct Record {
+    int code = 0, i1 = 0, i2 = 0, i3 = 0;
+    bool applied = false;
+  };
+  int fitMode = 0;  // the copy of the deck's fit mode that the objective keeps
+  int count = 0;
+  int last = 0;  // number of the last changed record, 0 when none
+  std::vector<Record> records = std::vector<Record>(kRecords + 1);  // 1..100
+  std::vector<float> values = std::vector<float>(static_cast<std::size_t>(kRecords) * kValues);
+
+  // Value i (1..1000) of record r (1..100).
+  float& Value(int r, int i) {
+    return values[static_cast<std::size_t>(r - 1) * kValues + static_cast<std::size_t>(i - 1)];
+  }
+  float Value(int r, int i) const {
+    return values[static_cast<std::size_t>(r - 1) * kValues + static_cast<std::size_t>(i - 1)];
+  }
+  void Clear() {
+    count = last = 0;
+    std::fill(records.begin(), records.end(), Record{});
+    std::fill(values.begin(), values.end(), 0.0f);
   }
 };
 
@@ -112,6 +147,7 @@ struct FitState {
   bool bounds = false;
   bool stepping = false;
   int directionOffset = 1, stride = 0, derivativeOrder = 0;
+  ParameterChanges changes;  // the later builds' changed potential sets
 };
 
 }  // namespace reaction

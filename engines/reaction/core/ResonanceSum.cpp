@@ -6,15 +6,18 @@
 
 #include "engines/reaction/core/CoulombFunctions.h"
 #include "engines/reaction/core/Coupling.h"
+#include "engines/reaction/core/LevelRecords.h"
 #include "engines/reaction/core/RunData.h"
 
 namespace reaction {
 
 namespace {
 constexpr int kResultUnit = 77;
+constexpr const char* kResultFormat = "(F11.4,2(1P,E11.4))";
 constexpr float kGroupTolerance = 0.00001f;
 constexpr double kTinyPart = 1e-60;
 constexpr double kTinySquare = 1e-35;
+constexpr int kSmallRemainder = 10;
 
 // Ejectile multiplicity 2sb+1: alpha 1, deuteron 3, any other ejectile 2.
 int EjectileMultiplicity(int za) {
@@ -23,7 +26,7 @@ int EjectileMultiplicity(int za) {
   return 2;
 }
 
-// Staged fit values of codes 86 to 89 into the model.
+// Staged fit values of codes 87 to 89 into the level data.
 void ApplyRecorded(ReactionEngine& eng) {
   const FitState& fit = eng.fit;
   LevelTables& t = eng.levels;
@@ -32,6 +35,7 @@ void ApplyRecorded(ReactionEngine& eng) {
     const float v = fit.stagedByPosition[static_cast<std::size_t>(i)];
     const bool level = e.a >= 1 && e.a <= LevelTables::kLevels;
     const bool value = e.c >= 1 && e.c <= LevelTables::kPairValues;
+    LevelTables::Level* lv = level ? &t.level[static_cast<std::size_t>(e.a)] : nullptr;
     switch (e.code) {
       case 87:
         if (level && value && e.b >= 1 && e.b <= LevelTables::kExitChannels)
@@ -42,13 +46,29 @@ void ApplyRecorded(ReactionEngine& eng) {
         if (level && value)
           t.pairs[static_cast<std::size_t>(e.a)][0][static_cast<std::size_t>(e.c)] = v;
         break;
-      case 89:
-        if (level && e.c == 1) t.level[static_cast<std::size_t>(e.a)].Er = v;
-        if (level && e.c == 2) t.level[static_cast<std::size_t>(e.a)].Gamma = v;
+      case 89:  // the energies and widths of the level record; E2, Gamma2 only two-pole
+        if (!level) break;
+        if (e.c == 1) lv->Er = v;
+        if (e.c == 2) lv->Gamma = v;
+        if (e.c == 3) lv->E2 = v;
+        if (e.c == 4) lv->Gamma2 = v;
         break;
-      default:  // 86 sets the DWBA level table, which the DWBA input owns
+      default:  // 86 sets a table of the DWBA input, which owns it
         break;
     }
+  }
+}
+
+// Staged fit values of code 85: coefficient c of the background of direct level b.
+void ApplyBackgroundCodes(ReactionEngine& eng) {
+  const FitState& fit = eng.fit;
+  for (int i = 1; i <= fit.nrecorded; ++i) {
+    const FitState::Entry& e = fit.recorded[static_cast<std::size_t>(i)];
+    if (e.code != 85 || e.b < 1 || e.b > eng.profile.limits.selections || e.c < 1 ||
+        e.c > LevelSelection::kBackground)
+      continue;
+    eng.run.selections[static_cast<std::size_t>(e.b)].background[static_cast<std::size_t>(e.c)] =
+        fit.stagedByPosition[static_cast<std::size_t>(i)];
   }
 }
 
@@ -56,13 +76,68 @@ bool Within(float a, float b, bool strict) {
   const float d = std::fabs(a - b);
   return strict ? d < kGroupTolerance : d <= kGroupTolerance;
 }
+
+// Every reaction of the list with r's projectile, target and level energy (within
+// 0.00001 MeV, inclusive), r included, in list order; each is marked done.
+std::vector<int> Group(ReactionEngine& eng, ReactionRecord& r) {
+  std::vector<int> group;
+  for (int g : eng.run.reaction) {
+    ReactionRecord& m = eng.run.reactions[static_cast<std::size_t>(g)];
+    if (m.Projectile() == r.Projectile() && m.Target() == r.Target() && Within(m.ex, r.ex, false)) {
+      group.push_back(g);
+      eng.resonance.done[static_cast<std::size_t>(g)] = true;
+    }
+  }
+  return group;
+}
+
+// The result table of every group member, rewinding the result file before each.
+void WriteTables(ReactionEngine& eng, const std::vector<int>& group, int& ncount) {
+  ResonanceState& rs = eng.resonance;
+  const RunData& run = eng.run;
+  for (int g : group) {
+    eng.rt.Rewind(kResultUnit);
+    if (rs.resultReaction != 0) rs.lostTables.push_back(rs.resultReaction);
+    rs.resultReaction = g;
+    const auto& energies = run.energiesByReaction[static_cast<std::size_t>(g)];
+    const auto& sigma = rs.sigma[static_cast<std::size_t>(g)];
+    for (int i = 1; i <= run.nener; ++i)
+      eng.rt.Write(kResultUnit, kResultFormat,
+                   {energies[static_cast<std::size_t>(i)], sigma[static_cast<std::size_t>(i)]});
+    ++ncount;
+  }
+}
 }  // namespace
+
+int BlockSize(int nen, int start) {
+  if (start <= 0) return std::max(nen, 0);
+  int nb = start;
+  while (nb > 1 && nen % nb >= kSmallRemainder) --nb;
+  return nb;
+}
+
+std::vector<EnergyBlock> EnergyBlocks(int nen, int start) {
+  const int nb = BlockSize(nen, start);
+  const int count = nb >= nen ? 1 : nen / nb + 1;
+  std::vector<EnergyBlock> blocks(static_cast<std::size_t>(count));
+  for (int b = 0; b < count; ++b)
+    blocks[static_cast<std::size_t>(b)] = {b * nb + 1, std::min((b + 1) * nb, nen)};
+  return blocks;
+}
+
+float Background(const LevelSelection& level, float E, float theta) {
+  const auto& B = level.background;
+  const float v =
+      B[1] * (1.0f + B[2] * E + B[3] * E * E) * (1.0f + B[4] * theta + B[5] * theta * theta);
+  return v > 0.0f ? v : 0.0f;
+}
 
 void CALCSUM(ReactionEngine& eng, int& iprnt) {
   RunData& run = eng.run;
   ResonanceState& rs = eng.resonance;
-  if (run.objectiveCalls > 1) iprnt = 0;
+  const ResonanceRules& rules = eng.profile.resonance;
   if (run.ifit != 0 && eng.fit.nrecorded > 0) ApplyRecorded(eng);
+  if (run.objectiveCalls > 1) iprnt = 0;
 
   loadcn(eng, 1, 1);
   const WorkingSet& ch1 = eng.sets.first;
@@ -78,17 +153,18 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
                     std::vector<float>(static_cast<std::size_t>(eng.profile.limits.energies) + 1));
   if (run.reaction.empty() || run.idwba == 0) return;
 
+  const int nsel = DirectLevelCount(eng);
+  // A negative direct-level count leaves out the DWBA energies.
+  const bool dwba = run.nsel >= 0;
+  const std::vector<EnergyBlock> blocks = EnergyBlocks(run.nener, rules.blockSize);
   int ncount = 0;
-  const auto rec = [&](int k) -> ReactionRecord& {
-    return run.reactions[static_cast<std::size_t>(k)];
-  };
   for (int k : run.reaction) {
     if (rs.done[static_cast<std::size_t>(k)]) continue;
-    ReactionRecord& r = rec(k);
+    ReactionRecord& r = run.reactions[static_cast<std::size_t>(k)];
     if (r.Ejectile() == r.Projectile() || r.Residual() == r.Target()) continue;
     rs.done[static_cast<std::size_t>(k)] = true;
     int jsel = 0;
-    for (int j = 1; j <= run.nsel && jsel == 0; ++j) {
+    for (int j = 1; j <= nsel && jsel == 0; ++j) {
       const LevelSelection& s = run.selections[static_cast<std::size_t>(j)];
       if (s.ejectile == r.Ejectile() && s.residual == r.Residual() && Within(s.ex, r.ex, true))
         jsel = j;
@@ -99,48 +175,73 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
     rs.twoSb = rs.sbMult - 1;
     rs.twoJB = r.twoJ;
     rs.jbMult = r.twoJ + 1;
-    rs.nener = run.nener;
     rs.nlwave = eng.levels.nlwave;
 
     std::vector<int> group;
-    for (int g : run.reaction) {
-      ReactionRecord& m = rec(g);
-      if (m.Projectile() == r.Projectile() && m.Target() == r.Target() &&
-          Within(m.ex, r.ex, false)) {
-        group.push_back(g);
-        rs.done[static_cast<std::size_t>(g)] = true;
-      }
-    }
-    rs.lenmatr = 2LL * rs.sMult * rs.nener * static_cast<long long>(group.size()) * rs.jbMult *
-                 rs.sbMult * rs.iMult;
-
-    const int state = eng.profile.strategies.dwbaState
-                          ? eng.profile.strategies.dwbaState(eng, rs.twoJB, r.ex)
-                          : 0;
-    if (state == 0) throw engine::EngineStop({engine::ListWrite({"Stop in CALCSUM before 3300"})});
-
-    // A group beyond the workspace gets no result; RESFUNE reports it.
-    if (rs.lenmatr <= ResonanceState::kLEAMAT) {
+    bool computed = true;
+    for (const EnergyBlock& block : blocks) {
+      rs.jfirst = block.first;
+      rs.jlast = block.last;
+      rs.nener = std::max(block.last - block.first + 1, 0);
+      group = Group(eng, r);
       rs.S1 = 2LL * rs.nener;
       rs.S2 = rs.nlwave * rs.S1;
       rs.S3 = rs.iMult * rs.S2;
       rs.S4 = rs.sMult * rs.S3;
       rs.S5 = rs.sbMult * rs.S4;
-      const auto length = static_cast<std::size_t>(rs.jbMult * rs.S5);
-      rs.direct.assign(length, 0.0);
-      rs.total.assign(length, 0.0);
-      for (int i = 1; i <= run.nener; ++i) {
-        rs.dwbaStore =
-            eng.profile.strategies.dwbaEnergy
-                ? eng.profile.strategies.dwbaEnergy(eng, run.E[static_cast<std::size_t>(i)], state)
-                : nullptr;
-        MATIDX(eng, i);
+      rs.amplitudeValues = rs.jbMult * rs.S5;
+      rs.lenmatr = 2LL * rs.sMult * rs.nener * static_cast<long long>(group.size()) * rs.jbMult *
+                   rs.sbMult * rs.iMult;
+      if (rules.amplitudeCapacity > 0 && rs.amplitudeValues > rules.amplitudeCapacity)
+        throw engine::EngineStop({"", "",
+                                  "Stop in CALCSUM because the amplitude array needs " +
+                                      std::to_string(rs.amplitudeValues) + " > " +
+                                      std::to_string(rules.amplitudeCapacity) + " values"});
+      int state = 0;
+      if (dwba) {
+        state = eng.profile.strategies.dwbaState
+                    ? eng.profile.strategies.dwbaState(eng, rs.twoJB, r.ex)
+                    : 0;
+        if (state == 0)
+          throw engine::EngineStop({engine::ListWrite({"Stop in CALCSUM before 3300"})});
       }
-      ANGCOEF(eng, iprnt, jsel);
-      for (std::size_t n = 0; n < length; ++n) rs.total[n] += rs.direct[n];
+      // Beyond the angular work array there is nothing to sum; RESFUNE reports it.
+      if (rs.lenmatr <= rules.leamat) {
+        const auto length = static_cast<std::size_t>(rs.amplitudeValues);
+        rs.direct.assign(length, 0.0);
+        rs.total.assign(length, 0.0);
+        if (dwba) {
+          for (int j = block.first; j <= block.last; ++j) {
+            const auto& dwbaEnergy = eng.profile.strategies.dwbaEnergy;
+            rs.dwbaStore =
+                dwbaEnergy ? dwbaEnergy(eng, run.E[static_cast<std::size_t>(j)], state) : nullptr;
+            MATIDX(eng, j - block.first + 1);
+          }
+        }
+        ANGCOEF(eng, iprnt, jsel, block.first, block.last);
+        if (dwba)
+          for (std::size_t n = 0; n < length; ++n) rs.total[n] += rs.direct[n];
+      }
+      if (!RESFUNE(eng, ncount, iprnt, jsel, static_cast<int>(group.size()), group.data(),
+                   rs.total.data(), block.first, block.last)) {
+        computed = false;
+        break;
+      }
     }
-    RESFUNE(eng, ncount, iprnt, jsel, static_cast<int>(group.size()), group.data(),
-            rs.total.data());
+    if (!computed) continue;
+
+    const LevelSelection& sel = run.selections[static_cast<std::size_t>(jsel)];
+    if (rules.background && sel.backgroundFlag != 0) {
+      if (run.ifit != 0) ApplyBackgroundCodes(eng);
+      for (int g : group) {
+        const float theta = run.reactions[static_cast<std::size_t>(g)].angle;
+        auto& sigma = rs.sigma[static_cast<std::size_t>(g)];
+        for (int j = 1; j <= run.nener; ++j)
+          sigma[static_cast<std::size_t>(j)] +=
+              Background(sel, run.E[static_cast<std::size_t>(j)], theta);
+      }
+    }
+    if (!rules.tablesNeedOutputSwitch || iprnt >= 1) WriteTables(eng, group, ncount);
   }
 
   if (!rs.lostTables.empty()) {
@@ -151,50 +252,65 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
   }
 }
 
-void ANGCOEF(ReactionEngine& eng, int /*iprnt*/, int jsel) {
+void ANGCOEF(ReactionEngine& eng, int /*iprnt*/, int jsel, int jfirst, int jlast) {
   const LevelTables& t = eng.levels;
   ResonanceState& rs = eng.resonance;
   const LogFactorials& F = eng.faclog;
+  const bool twoPoles = eng.profile.resonance.twoPoleLevels;
   const double c0 = std::sqrt(10.0) / 2.0;
-  const int nener = rs.nener;
+  const int nE = jlast - jfirst + 1;
   const LevelTables::ExitTables& out = t.exit[static_cast<std::size_t>(jsel)];
   // Without level records there are no channel tables and no resonance amplitude.
-  if (out.k.size() <= static_cast<std::size_t>(nener) ||
-      t.ex.size() <= static_cast<std::size_t>(nener))
+  if (nE <= 0 || out.k.size() <= static_cast<std::size_t>(jlast) ||
+      t.ex.size() <= static_cast<std::size_t>(jlast))
     return;
-  std::vector<double> re(static_cast<std::size_t>(nener) + 1), im(re.size());
+  std::vector<double> re(static_cast<std::size_t>(nE) + 1), im(re.size());
+  // Adds beta a e^{i phi} / (d + i h) of one pole at every open energy of the block.
+  const auto pole = [&](double a, double E, double h, double phase0, int l, int lo) {
+    if (a == 0.0) return;
+    for (int e = 1; e <= nE; ++e) {
+      const auto j = static_cast<std::size_t>(jfirst + e - 1);
+      if (!(out.k[j] > 0.0)) continue;
+      const double phi = t.coulomb[j][static_cast<std::size_t>(l)] -
+                         out.coulomb[j][static_cast<std::size_t>(lo)] + phase0;
+      const double d = t.ex[j] - E;
+      const double scale = c0 * a / t.k[j] / (d * d + h * h);
+      re[static_cast<std::size_t>(e)] += scale * (d * std::cos(phi) + h * std::sin(phi));
+      im[static_cast<std::size_t>(e)] += scale * (d * std::sin(phi) - h * std::cos(phi));
+    }
+  };
 
   for (int lev = 1; lev <= t.nlev; ++lev) {
     const LevelTables::Level& L = t.level[static_cast<std::size_t>(lev)];
+    // An exit pair's phase W7 of 0 stands for the next level's energy (the last
+    // level's own plus 0.5).
+    const double next = lev < t.nlev
+                            ? static_cast<double>(t.level[static_cast<std::size_t>(lev) + 1].Er)
+                            : static_cast<double>(L.Er) + 0.5;
+    const bool second = twoPoles && L.E2 > 0.0f && L.Gamma2 > 0.0f;
     const int nExit = t.exitPairs[static_cast<std::size_t>(lev)][static_cast<std::size_t>(jsel)];
     const auto& in = t.pairs[static_cast<std::size_t>(lev)][0];
     const auto& ex = t.pairs[static_cast<std::size_t>(lev)][static_cast<std::size_t>(jsel)];
-    const double h = static_cast<double>(L.Gamma) / 2.0;
-    for (int np = 1; np <= nExit; ++np) {
-      const int b = 7 * (np - 1);
-      const int l2o = static_cast<int>(ex[static_cast<std::size_t>(b + 1)]);
-      const int j2o = static_cast<int>(ex[static_cast<std::size_t>(b + 2)]);
-      const double Go = std::max(0.0f, ex[static_cast<std::size_t>(b + 3)]);
-      const double po = ex[static_cast<std::size_t>(b + 4)];
+    const auto W = [](const LevelTables::PairValues& v, int pair, int w) {
+      return v[static_cast<std::size_t>(7 * (pair - 1) + w)];
+    };
+    for (int q = 1; q <= nExit; ++q) {
+      const int l2o = static_cast<int>(W(ex, q, 1));
+      const int j2o = static_cast<int>(W(ex, q, 2));
+      const double Go = std::max(0.0f, W(ex, q, 3)), po = W(ex, q, 4);
+      const double Go2 = std::max(0.0f, W(ex, q, 5)), po2 = W(ex, q, 6);
+      const double phix = !twoPoles ? 0.0 : W(ex, q, 7) == 0.0f ? next : W(ex, q, 7);
       const int lo = l2o / 2;
-      for (int n = 1; n <= L.entrancePairs; ++n) {
-        const int a = 7 * (n - 1);
-        const int l2 = static_cast<int>(in[static_cast<std::size_t>(a + 1)]);
-        const int j2 = static_cast<int>(in[static_cast<std::size_t>(a + 2)]);
-        const double G = std::max(0.0f, in[static_cast<std::size_t>(a + 3)]);
-        const double p = in[static_cast<std::size_t>(a + 4)];
-        const double g = std::sqrt(G * Go);
-        for (int i = 1; i <= nener; ++i) {
-          const auto ii = static_cast<std::size_t>(i);
-          re[ii] = im[ii] = 0.0;
-          if (!(out.k[ii] > 0.0)) continue;
-          const double phi = t.coulomb[ii][static_cast<std::size_t>(l2 / 2)] -
-                             out.coulomb[ii][static_cast<std::size_t>(lo)] + p - po;
-          const double x = t.ex[ii] - static_cast<double>(L.Er);
-          const double scale = c0 * g / t.k[ii] / (x * x + h * h);
-          re[ii] = scale * (x * std::cos(phi) + h * std::sin(phi));
-          im[ii] = scale * (x * std::sin(phi) - h * std::cos(phi));
-        }
+      for (int p = 1; p <= L.entrancePairs; ++p) {
+        const int l2 = static_cast<int>(W(in, p, 1));
+        const int j2 = static_cast<int>(W(in, p, 2));
+        const double G = std::max(0.0f, W(in, p, 3)), ph = W(in, p, 4);
+        const double G2 = std::max(0.0f, W(in, p, 5)), ph2 = W(in, p, 6);
+        std::fill(re.begin(), re.end(), 0.0);
+        std::fill(im.begin(), im.end(), 0.0);
+        pole(std::sqrt(G * Go), L.Er, L.Gamma / 2.0, ph - po + phix, l2 / 2, lo);
+        if (second) pole(std::sqrt(Go2 * G2), L.E2, L.Gamma2 / 2.0, ph2 - po2 + phix, l2 / 2, lo);
+
         for (int mB = 1; mB <= rs.jbMult; ++mB) {
           const int tmB = rs.twoJB - 2 * (mB - 1);
           for (int ms = 1; ms <= rs.sMult; ++ms) {
@@ -219,11 +335,11 @@ void ANGCOEF(ReactionEngine& eng, int /*iprnt*/, int jsel) {
                 const double C4 = CLEBG(F, j2, rs.twoI, L.twoJ, tms, tmI, M);
                 const double w = C4 * C3 * std::sqrt(l2 + 1.0) * C2;
                 if (w == 0.0) continue;
-                for (int i = 1; i <= nener; ++i) {
-                  const auto ii = static_cast<std::size_t>(i);
-                  const auto pos = static_cast<std::size_t>(rs.Index(i, lo, mI, ms, mb, mB));
-                  rs.total[pos] += w * re[ii];
-                  rs.total[pos + 1] += w * im[ii];
+                const auto base = static_cast<std::size_t>(rs.Index(1, lo, mI, ms, mb, mB));
+                double* a = rs.total.data() + base;
+                for (int e = 1; e <= nE; ++e) {
+                  a[2 * e - 2] += w * re[static_cast<std::size_t>(e)];
+                  a[2 * e - 1] += w * im[static_cast<std::size_t>(e)];
                 }
               }
             }
@@ -253,29 +369,45 @@ void MATIDX(ReactionEngine& eng, int ie) {
           }
 }
 
-void RESFUNE(ReactionEngine& eng, int& ncount, int /*iprnt*/, int /*jsel*/, int ngroup,
-             const int* group, const double* amp) {
+bool RESFUNE(ReactionEngine& eng, int& /*ncount*/, int /*iprnt*/, int /*jsel*/, int ngroup,
+             const int* group, const double* amp, int jfirst, int jlast) {
   ResonanceState& rs = eng.resonance;
-  RunData& run = eng.run;
-  if (rs.lenmatr > ResonanceState::kLEAMAT) {
+  const ResonanceRules& rules = eng.profile.resonance;
+  if (rs.lenmatr > rules.leamat) {
     eng.rt.Write(engine::kConsole, "(/,/,'Stop in RESFUNE because LENMATR =',I10,' > LEAMAT=',I10)",
-                 {rs.lenmatr, ResonanceState::kLEAMAT});
-    return;
+                 {rs.lenmatr, rules.leamat});
+    // The later builds stop here, so that no table of zeros stands for a result.
+    if (rules.overLimit == WorkspaceAction::Stop) throw engine::EngineStop({});
+    return false;
   }
   const int nl = rs.nlwave;
   const int mmax = std::min((rs.twoJB + rs.twoSb + rs.twoI + rs.twoS) / 2, nl - 1);
   const LogFactorials& F = eng.faclog;
-  std::vector<double> P(static_cast<std::size_t>(nl) * static_cast<std::size_t>(mmax + 1));
   const auto part = [](double v) { return std::fabs(v) < kTinyPart ? 0.0 : v; };
   const double norm = static_cast<double>(rs.sMult) * rs.iMult;
+  // Angle-independent factor of each (l, m): sqrt(2l + 1) sqrt((l - m)! / (l + m)!).
+  const std::size_t waves = static_cast<std::size_t>(std::max(nl, 0));
+  const std::size_t orders = static_cast<std::size_t>(std::max(mmax + 1, 0));
+  std::vector<double> P(waves * orders), norms(P.size());
+  for (int m = 0; m <= mmax; ++m)
+    for (int l = m; l < nl; ++l) {
+      double c = std::sqrt(2.0 * l + 1.0);
+      if (l > 0 && m > 0) c *= std::exp((F(l - m + 1) - F(l + m + 1)) / 2.0);
+      norms[static_cast<std::size_t>(l + nl * m)] = c;
+    }
 
   for (int gi = 0; gi < ngroup; ++gi) {
     const int g = group[gi];
     auto& sigma = rs.sigma[static_cast<std::size_t>(g)];
-    for (int i = 1; i <= rs.nener; ++i) {
+    for (int j = jfirst; j <= jlast; ++j) {
+      const int e = j - jfirst + 1;
+      if (nl <= 0) {  // no partial waves: nothing to sum
+        sigma[static_cast<std::size_t>(j)] = 0.0f;
+        continue;
+      }
       const auto& angles = eng.levels.cmAngle;
       const double theta = static_cast<std::size_t>(g) < angles.size()
-                               ? angles[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)]
+                               ? angles[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)]
                                : 0.0;
       LEGEND(nl - 1, mmax, theta, P.data());
       double sum = 0.0;
@@ -288,34 +420,23 @@ void RESFUNE(ReactionEngine& eng, int& ncount, int /*iprnt*/, int /*jsel*/, int 
               if (std::abs(m2) > 2 * nl) continue;
               const int m = std::abs(m2) / 2;
               if (m > mmax) continue;
+              const double sign = m2 > 0 && m % 2 == 1 ? -1.0 : 1.0;
               double fr = 0.0, fi = 0.0;
+              const auto pos = static_cast<std::size_t>(rs.Index(e, 0, mI, ms, mb, mB));
               for (int l = m; l < nl; ++l) {
-                double Y = std::sqrt(2.0 * l + 1.0) * P[static_cast<std::size_t>(l + nl * m)];
-                if (m2 > 0 && m % 2 == 1) Y = -Y;
-                if (l > 0 && m > 0) Y *= std::exp((F(l - m + 1) - F(l + m + 1)) / 2.0);
-                const auto pos = static_cast<std::size_t>(rs.Index(i, l, mI, ms, mb, mB));
-                fr += part(amp[pos]) * Y;
-                fi += part(amp[pos + 1]) * Y;
+                const auto lm = static_cast<std::size_t>(l + nl * m);
+                const double Y = sign * norms[lm] * P[lm];
+                const std::size_t at = pos + static_cast<std::size_t>(l * rs.S1);
+                fr += part(amp[at]) * Y;
+                fi += part(amp[at + 1]) * Y;
               }
               if (std::fabs(fr) > kTinySquare) sum += fr * fr;
               if (std::fabs(fi) > kTinySquare) sum += fi * fi;
             }
-      sigma[static_cast<std::size_t>(i)] = static_cast<float>(sum / norm);
+      sigma[static_cast<std::size_t>(j)] = static_cast<float>(sum / norm);
     }
   }
-
-  for (int gi = 0; gi < ngroup; ++gi) {
-    const int g = group[gi];
-    eng.rt.Rewind(kResultUnit);
-    if (rs.resultReaction != 0) rs.lostTables.push_back(rs.resultReaction);
-    rs.resultReaction = g;
-    for (int i = 1; i <= rs.nener; ++i)
-      eng.rt.Write(
-          kResultUnit, "(F11.4,2(1P,E11.4))",
-          {run.energiesByReaction[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)],
-           rs.sigma[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)]});
-    ++ncount;
-  }
+  return true;
 }
 
 }  // namespace reaction

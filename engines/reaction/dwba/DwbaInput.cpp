@@ -124,8 +124,6 @@ void READDW(ReactionEngine& eng) {
   }
 }
 
-void AddDwbaSteps(ReactionProfile& profile) { profile.strategies.readDwba = READDW; }
-
 void loadfm(ReactionEngine& eng, FormFactorTables& tables, int iprint, int L, int i, double E) {
   (void)iprint;
   const DwbaInput& d = eng.dwba;
@@ -140,9 +138,10 @@ void loadfm(ReactionEngine& eng, FormFactorTables& tables, int iprint, int L, in
   std::fill(tables.nuclear.begin(), tables.nuclear.end(), 0.0);
   const int NRA = d.NRA;
   const long long NDLI = 4LL * NRA;
-  if (NDLI > FormFactorTables::lpdubl) {
+  const int lpdubl = std::min(eng.profile.limits.formFactorTable, FormFactorTables::lpdubl);
+  if (NDLI > lpdubl) {
     StopLoadfm("NDLI=" + engine::EditInteger(NDLI, 5) +
-               " > lpdubl=" + engine::EditInteger(FormFactorTables::lpdubl, 5));
+               " > lpdubl=" + engine::EditInteger(lpdubl, 5));
   }
   if (d.icoul > 4) StopLoadfm("ICOUL=" + engine::EditInteger(d.icoul, 5));
   const int maxPoints =

@@ -6,8 +6,8 @@
 // that an active fit has changed.
 
 #include <array>
-#include <cstddef>
-#include <vector>
+
+#include "engines/reaction/core/Resonance.h"
 
 namespace reaction {
 struct ReactionEngine;
@@ -15,29 +15,8 @@ struct ReactionEngine;
 
 namespace reaction::later {
 
-// Parameter-change records of the objective: the code and indices of every applied
-// parameter, the last changed record and a table of 1000 values per record.
-struct ParameterChanges {
-  static constexpr int kRecords = 100;
-  static constexpr int kValues = 1000;
-  struct Record {
-    int code = 0, i1 = 0, i2 = 0, i3 = 0;
-    bool applied = false;
-  };
-  int fitMode = 0;  // the copy of the deck's fit mode that the objective keeps
-  int count = 0;
-  int last = 0;  // number of the last changed record, 0 when none
-  std::vector<Record> records = std::vector<Record>(kRecords + 1);  // 1..100
-  std::vector<float> values = std::vector<float>(static_cast<std::size_t>(kRecords) * kValues);
-
-  // Value i (1..1000) of record r (1..100).
-  float& Value(int r, int i) {
-    return values[static_cast<std::size_t>(r - 1) * kValues + static_cast<std::size_t>(i - 1)];
-  }
-  float Value(int r, int i) const {
-    return values[static_cast<std::size_t>(r - 1) * kValues + static_cast<std::size_t>(i - 1)];
-  }
-};
+// Parameter-change records of the objective (held in the fit state).
+using reaction::ParameterChanges;
 
 // o(1..1000): row `last` of the table when the fit mode is not 0 and that record was
 // applied, else all 0 (entry 0 unused).

@@ -18,7 +18,7 @@ class BuiltinPotentialsTest : public ::testing::Test {
  protected:
   BuiltinPotentialsTest() : rt(console), eng(rt, DwbaEngineProfile()) {}
   Words Set(int nopt, float E, float Z = 6, float A = 12) {
-    eng.sets.first.nopt = nopt;
+    eng.channel.nopt = nopt;
     eng.channel.Z2 = Z;
     eng.channel.A = A;
     eng.potential.further.fill(9.0f);  // OPTSET clears every word

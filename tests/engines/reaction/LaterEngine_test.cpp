@@ -377,17 +377,17 @@ TEST_F(LaterDeckTest, RunEndsWithThePlainStop) {
   none.nreac = 1;
   Control dwba;
   dwba.idwba = 1;
-  Control levels;
-  levels.nlev = 3;
   Control direct;
   direct.ndwlev = -1;
+  direct.nchan = 1;
+  // Direct levels without a transfer reaction: the sums run and find nothing to sum.
   const Case cases[] = {
       {"nothing to calculate", none, {"       2.5", Reaction(1001, 6012, 2004, 5009, 0, 0, 0)}},
       {"DWBA records", dwba, {"       2.5"}},
-      {"level file", levels, {"       2.5"}},
       {"direct levels",
        direct,
-       {"       2.5", DirectLevel(2004, 5009, '+', 0, 0, {1, 0, 0, 0, 0})}}};
+       {"       2.5", Channel(6012, 1001, 2503),
+        DirectLevel(2004, 5009, '+', 0, 0, {1, 0, 0, 0, 0})}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     wf.Write("run.out", "previous\n");
@@ -410,6 +410,15 @@ TEST_F(LaterDeckTest, RunEndsWithThePlainStop) {
   EXPECT_EQ(badText.rfind("Input error on unit 5 (bad    .inp), record 8: ", 0), 0u) << badText;
   wf.Write(BaseName("ang") + ".inp", Deck(Control{}, {"       2.5"}));
   EXPECT_EQ(Program({"dwba-engine-2", "ang", "x", "run.out"}).first, 1);
+  // Levels asked for without a level file: the empty file ends the run at its first read.
+  Control levels;
+  levels.nlev = 3;
+  levels.nchan = 2;
+  Write("lev", levels, {"       2.5", Channel(6012, 1001, 2503), Channel(3007, 2004, 2503)});
+  const auto [noLevels, levelText] = Program({"dwba-engine-2", "lev", "30", "run.out"});
+  EXPECT_EQ(noLevels, 1);
+  EXPECT_EQ(levelText.rfind("Input error on unit 28 (lev    .res)", 0), 0u) << levelText;
+  EXPECT_EQ(wf.Read("run.out"), "previous\n");
 }
 
 TEST(PlainStop, EndsNormallyAndKeepsWhatWasWritten) {
