@@ -39,6 +39,13 @@ ReactionProfile DwbaEngine2Profile() {
   p.singleParticle.consoleLines = false;
   p.singleParticle.optionErrorAfterBlankLine = true;
   p.singleParticle.maxPoints = 511;  // the search reads one pair beyond the mesh
+  p.singleParticle.laterForm = true;
+  p.singleParticle.coulombSeriesWarning = true;
+  p.singleParticle.unconvergedWarning = true;
+  p.dwbaInput.transitions = "NTRANS";
+  p.dwbaInput.mesh = "NMESH";
+  p.dwbaInput.stateHeader = false;
+  p.dwbaInput.tableLimits = true;
   p.numerics.singlePrecisionCoulombPhase = true;
   p.numerics.singlePrecisionCoulombConstants = true;
   p.numerics.singlePrecisionMeshConstants = true;
@@ -79,6 +86,22 @@ ReactionProfile OpticalEngineProfile() {
   p.strategies = ReactionStrategies();
   p.optical.driverOpensFiles = false;
   p.optical.levelTablesFromGroundState = true;
+  p.angular.elasticAmplitudes = 83200;
+  p.numerics.singlePrecisionEtaInPartialWaves = true;
+  // Levels of one pole, header "(2F10.5,4I5)"; the whole grid is one block.
+  p.resonance.twoPoleLevels = false;
+  p.resonance.blockSize = 0;
+  p.resonance.maxPairs = 5;
+  p.resonance.phaseTableLimit = 24000;
+  p.resonance.leamat = 1203250;
+  p.resonance.background = false;
+  p.resonance.elasticSums = true;
+  p.resonance.substateHeadings = false;
+  p.potentials.only6101 = true;
+  p.potentials.only6101Targets = true;
+  p.potentials.set6101 = Set6101::OpticalEngine;
+  // A step it lacks is a fault of the build, not an end of its input.
+  p.deck.missingStepEndsRun = false;
   return p;
 }
 

@@ -71,6 +71,9 @@ struct ReactionStrategies {
   std::function<const double*(ReactionEngine&, float E, int state)> dwbaEnergy;
   PotentialStep opticalPotential;   // the built-in optical potentials
   bool writeIntegralTables = true;  // EXCOUT and INTOUT write their tables
+  // Elastic sums: files the optical-model elastic amplitudes of channel 1 at every grid
+  // energy into the direct array of the sums (the layout of the current direct level).
+  EngineStep opticalAmplitudes;
 };
 
 // Numerics that differ between builds.
@@ -89,8 +92,26 @@ struct NumericOptions {
 struct SingleParticleOptions {
   bool singlePrecisionConstants = false;   // the search's and the kinematic constants are 32-bit
   bool consoleLines = true;                // the failure, width and phase lines of the search
-  bool optionErrorAfterBlankLine = false;  // "0FISW parameter ..." in place of "FISW ..."
+  bool optionErrorAfterBlankLine = false;  // the option error after one blank line
   int maxPoints = 512;                     // mesh points of the potential table
+  // The later build's search and wave builder: damping from the 14th pass, convergence
+  // without the node test, its inward sweep (start weights and turning point from the
+  // fixed part of the last point, signed growth test, outer nodes and sums over the
+  // sweep), radii n h, the spin-orbit radius always in the matching radius, the Perey
+  // norm by the sign of k^2 after the search and COULF2 in its later form.
+  bool laterForm = false;
+  bool coulombSeriesWarning = false;  // a console line when COULF2's series is cut unconverged
+  bool unconvergedWarning = false;    // "Warning: single-particle state <n> not converged"
+};
+
+// DWBA input records.
+struct DwbaInputRules {
+  const char* transitions = "NDWL";  // names of the counts in the stop lines
+  const char* mesh = "NRA";
+  bool stateHeader = true;  // the "PARTICLE-HOLE WAVE FUNCTIONS:" header before the listed states
+  // Counts above the tables stop at the control record, naming count and limit; a state
+  // mesh above 200 points or without a central diffuseness stops naming the state.
+  bool tableLimits = false;
 };
 
 // What to do when the angular work array of a group is larger than its limit.
@@ -120,6 +141,27 @@ struct ResonanceRules {
   // as a changed potential set (read by its potentials), and records every other code
   // for the sums, which take up 85 (a background coefficient) and 86 to 89.
   bool laterObjective = false;
+  // Elastic sums of optical-engine: the objective runs them whatever the direct-level
+  // count; the elastic reactions over the whole grid from the optical-model amplitudes of
+  // the channel, the resonance amplitudes with the entrance pairs as exit pairs, and the
+  // Coulomb amplitude; result lines "(2F12.4)".
+  bool elasticSums = false;
+  int maxPairs = 11;              // angular-momentum pairs of a level in one channel
+  long long phaseTableLimit = 0;  // NEN nL of the channel phase tables; 0: no limit
+  bool substateHeadings = true;   // YMATR writes its heading above print level 6
+};
+
+// The forms of the built-in potential 6101.
+enum class Set6101 {
+  Later,          // awd linear in E on oxygen-16
+  OpticalEngine,  // its own depths; Vv, Wd and awd linear in E on oxygen-16
+};
+
+// Built-in optical potentials of the later module's OPTSET.
+struct PotentialRules {
+  bool only6101 = false;         // 6101 is the one built in: any other number, a zero potential
+  bool only6101Targets = false;  // 6101 on a target other than carbon-12 and oxygen-16 stops
+  Set6101 set6101 = Set6101::Later;
 };
 
 // Services of the optical module that differ between builds: the driver's files and
@@ -145,6 +187,8 @@ struct ReactionProfile {
   AngularLimits angular;
   SingleParticleOptions singleParticle;
   ResonanceRules resonance;
+  PotentialRules potentials;
+  DwbaInputRules dwbaInput;
   ReactionStrategies strategies;
   OpticalModuleOptions optical;
 };
@@ -153,8 +197,11 @@ struct ReactionProfile {
 ReactionProfile DwbaEngineProfile();
 // The profile of dwba-engine-2, the later build.
 ReactionProfile DwbaEngine2Profile();
-// The profile of optical-engine's optical module: the later build's module whose driver
-// opens no file and whose writers write; its main program's steps are not part of it yet.
+// The profile of optical-engine: the later build's optical module with its own limits
+// (83200 words of elastic amplitudes, eta rounded to 32 bits in the partial-wave count),
+// a driver that opens no file and writers that write; level headers of one pole with at
+// most 5 pairs, the elastic sums and potential 6101 alone. Its main program's steps come
+// from maincalc::AddSteps.
 ReactionProfile OpticalEngineProfile();
 
 }  // namespace reaction
