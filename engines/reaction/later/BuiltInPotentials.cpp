@@ -1,6 +1,7 @@
 #include "engines/reaction/later/BuiltInPotentials.h"
 
 #include "engines/reaction/core/BuiltinPotentials.h"
+#include "engines/reaction/core/ReactionProfile.h"
 #include "engines/reaction/core/RunData.h"
 
 namespace reaction::later {
@@ -38,6 +39,14 @@ void Fill(PotentialBlock& p, const Word (&set)[N], const OverrideVector& o) {
   for (const Word& w : set) p.*w.word = WithOverride(w.value, o, w.override);
 }
 
+// A channel naming a potential the build does not have runs with the cleared block;
+// the console says so once for that channel.
+void WarnZeroPotential(ReactionEngine& eng) {
+  const ChannelQuantities& q = eng.channel;
+  if (eng.potentialWarnings.insert({q.nopt, q.projectileZA, q.targetZA}).second)
+    eng.rt.Console() << "Warning: potential " << q.nopt << " is not built in; zero potential\n";
+}
+
 }  // namespace
 
 OverrideVector Overrides(const ParameterChanges& changes) {
@@ -63,7 +72,11 @@ void OPTSET(ReactionEngine& eng, const ParameterChanges& changes, float E) {
       OPT6101(eng, changes, E);
       break;
     case 6107:
-      OPT6107(eng, changes, E);
+      if (eng.profile.potentials.set6107) {
+        OPT6107(eng, changes, E);
+      } else {
+        WarnZeroPotential(eng);
+      }
       break;
     default:
       break;
@@ -76,14 +89,23 @@ void OPT6101(ReactionEngine& eng, const ParameterChanges& changes, float E) {
   Fill(p, kSet6101, o);
   const int Z = static_cast<int>(eng.channel.Z2);
   const int A = static_cast<int>(eng.channel.A);
+  if (Z == 6 && A == 12) return;
   if (Z == 8 && A == 16) {
     p.awd = WithOverride(1.34E-5f, o, 11);
     p.awd = p.awd + WithOverride(0.41216f, o, 12) * E;
+    return;
   }
+  if (eng.profile.potentials.only6101Targets) Stop6101Target(Z, A);
 }
 
 void OPT6107(ReactionEngine& eng, const ParameterChanges& changes, float /*E*/) {
   Fill(eng.potential, kSet6107, Overrides(changes));
+}
+
+void AddLaterPotentials(ReactionProfile& profile) {
+  profile.strategies.opticalPotential = [](ReactionEngine& eng, float E) {
+    OPTSET(eng, eng.fit.changes, E);
+  };
 }
 
 }  // namespace reaction::later
