@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engines/reaction/core/Coupling.h"
+#include "engines/reaction/core/RunData.h"
 #include "engines/reaction/runtime/RunTime.h"
 
 namespace reaction {
@@ -135,5 +136,75 @@ void YMATR(engine::RunTime& rt, int iprnt, double k, int nentry, const int* entr
     rt.Write(engine::kConsole, kPairFormat, v);
   }
 }
+
+namespace {
+// The parity letter of the headings (the module's text had it in its own code page).
+constexpr const char* kParity = "\u041f";
+}  // namespace
+
+void YMATR(ReactionEngine& eng, int iprnt, double k, int twoSa, int twoSb, int nentry,
+           const int* entries, const int* pairs, const double* amplitudes, std::vector<double>& Y) {
+  engine::RunTime& rt = eng.rt;
+  const LogFactorials& F = eng.faclog;
+  const double f = std::sqrt(10.0) / k;
+  if (iprnt > 6) {
+    rt.Write(engine::kConsole, "(/,30X,'IQUY[',I4,' *10]-MATRIX:')", {nentry});
+    const std::string rule = "(1X," + std::string("'") + std::string(62, '-') + "')";
+    rt.Write(engine::kConsole, rule, {});
+    rt.Write(engine::kConsole,
+             std::string("(1X,'   2J(") + kParity +
+                 ")    IPOS     NEN   IPAIR    IAMP  NPAIRS              (unused)')",
+             {});
+    rt.Write(engine::kConsole, rule, {});
+  }
+  const int na = twoSa + 1, nb = twoSb + 1;
+  long long used = 0;
+  for (int e = 0; e < nentry; ++e) used += static_cast<long long>(entries[kEntryWords * e + 2]);
+  Y.assign(static_cast<std::size_t>(2 * std::max(used, 0LL) * na * nb), 0.0);
+  long long start = 0;  // complex index of the entry's block
+  for (int e = 0; e < nentry; ++e) {
+    const int* entry = entries + kEntryWords * e;
+    const int twoJ = entry[0], N = entry[2];
+    for (int ia = 1; ia <= na; ++ia) {
+      const int ma = twoSa - 2 * (ia - 1);
+      for (int ib = 1; ib <= nb; ++ib) {
+        const int mb = twoSb - 2 * (ib - 1), t = ma + mb;
+        if (std::abs(t) > twoJ) continue;
+        double* y = Y.data() + 2 * (start + static_cast<long long>(N) * ((ia - 1) + na * (ib - 1)));
+        for (int p = 0; p < entry[5]; ++p) {
+          const int* pair = pairs + kPairWords * (entry[3] - 1 + p);
+          const int twoL = pair[0], twoj = pair[1];
+          if (std::abs(ma) > twoj) continue;
+          const double w = f * std::sqrt(twoL + 1.0) * CLEBG(F, twoj, twoSb, twoJ, ma, mb, t) *
+                           (twoSa == 0 ? 1.0 : CLEBG(F, twoL, twoSa, twoj, 0, ma, ma));
+          if (w == 0.0) continue;
+          const double* in = amplitudes + 3LL * (entry[4] - 1 + static_cast<long long>(p) * N);
+          for (int i = 0; i < N; ++i) {
+            const double a = in[3 * i], b = in[3 * i + 1], phi = in[3 * i + 2];
+            const double c = std::cos(phi), s = std::sin(phi);
+            y[2 * i] += w * (a * c - b * s);
+            y[2 * i + 1] += w * (b * c + a * s);
+          }
+        }
+      }
+    }
+    start += static_cast<long long>(N) * na * nb;
+  }
+}
+
+void ZMATR(ReactionEngine& eng, int iprnt, int nMub, int /*nMA*/, int /*nMua*/, int twoJ,
+           const std::string& parity, int& count, int /*nE*/) {
+  count = twoJ + 1;
+  if (iprnt <= 4) return;
+  const std::string heading = std::string("(/,2X,' COMPLEX MATRIX Z[2JB(") + kParity +
+                              ")=',I3,A1,', 2MB=',I3,',2MUB=',I3,',2LB,2MA,2MUA]:',/,2X,'2MA "
+                              "2MUA  IZ   2LB     ','      REAL(Z)     IMAG(Z)')";
+  for (int MB = 1; MB <= count; ++MB)
+    for (int mub = 1; mub <= nMub; ++mub)
+      eng.rt.Write(engine::kConsole, heading,
+                   {twoJ, parity, twoJ - 2 * (MB - 1), (nMub - 1) - 2 * (mub - 1)});
+}
+
+void PRZMAT() {}
 
 }  // namespace reaction

@@ -5,6 +5,7 @@
 // of a complex Z-matrix. Complex values are stored as real part followed by imaginary
 // part; spins and projections are doubled, projection numbers count down from +j.
 
+#include <string>
 #include <vector>
 
 #include "engines/reaction/core/NumericUtils.h"
@@ -48,5 +49,30 @@ void ZMATR(engine::RunTime& rt, int iprnt, int nL, int nMB, int nMua, int nMA, i
 // the required workspace, and the complex values when iprnt > 0.
 void YMATR(engine::RunTime& rt, int iprnt, double k, int nentry, const int* entries,
            const int* pairs, const double* amplitudes, std::vector<double>& Y);
+
+// The later builds' forms.
+struct ReactionEngine;
+
+// Substate amplitudes of the entries: for every entry (ten words, as for ANGCF2), every
+// projection pair (ma, mb) of particles a and b (doubled spins twoSa, twoSb) with
+// t = ma + mb, |t| <= 2J, and every pair (2L, 2j, label) of the entry with |ma| <= 2j,
+// w = sqrt(10) / k sqrt(2L + 1) <j ma, sb mb | J t> <L 0, sa ma | j ma> (the second factor
+// 1 for 2sa = 0), and Y(energy, ma, mb) of the entry gains w a exp(i phase) from the input
+// triples (Re a, Im a, phase) per pair and energy. Y holds the entries' blocks one after
+// the other, each of its energies (fastest), then ma, then mb, complex; it is cleared
+// first. At print levels above 6 unit 6 receives the "IQUY[" heading with the entry count
+// and the column heading of the entry table.
+void YMATR(ReactionEngine& eng, int iprnt, double k, int twoSa, int twoSb, int nentry,
+           const int* entries, const int* pairs, const double* amplitudes, std::vector<double>& Y);
+
+// The number of final-state projections, 2J + 1, into count; at print levels above 4 the
+// heading of every block (2MB, 2MUB) on unit 6: 2MB of the final state from 2J down, 2MUB
+// over the nMub projections of the ejectile. nMA, nMua and nE size the blocks, which are
+// not listed.
+void ZMATR(ReactionEngine& eng, int iprnt, int nMub, int nMA, int nMua, int twoJ,
+           const std::string& parity, int& count, int nE);
+
+// The later builds walk no Z-matrix: no effect.
+void PRZMAT();
 
 }  // namespace reaction

@@ -65,6 +65,20 @@ ReactionProfile DwbaEngine2Profile() {
     READLEV(eng, eng.run.nlev, eng.run.emaxAbs);
   };
   p.strategies.objective = EvaluateObjective;
+  // The optical module's writers are empty; its driver and observables are the later form.
+  p.strategies.writeIntegralTables = false;
+  p.optical.driverRecordsEnergyIndex = true;
+  p.optical.legendreLaterForm = true;
+  p.optical.laterSpinObservables = true;
+  return p;
+}
+
+ReactionProfile OpticalEngineProfile() {
+  ReactionProfile p = DwbaEngine2Profile();
+  p.program = "optical-engine";
+  p.strategies = ReactionStrategies();
+  p.optical.driverOpensFiles = false;
+  p.optical.levelTablesFromGroundState = true;
   return p;
 }
 

@@ -139,6 +139,20 @@ struct PotentialRules {
   bool only6101Targets = false;  // 6101 on a target other than carbon-12 and oxygen-16 stops
 };
 
+// Services of the optical module that differ between builds: the driver's files and
+// energy index, the level tables of the excitation writer, the Legendre-coefficient
+// distributions, the spin observables. The defaults are dwba-engine's.
+struct OpticalModuleOptions {
+  bool driverOpensFiles = true;             // CALCOPT opens ".lv1" and, per charged channel, ".rut"
+  bool driverRecordsEnergyIndex = false;    // CALCOPT makes each energy's index the store's
+  bool levelTablesFromGroundState = false;  // EXCOUT's level count includes the ground state
+                                            // (level g on unit 50 + g, 50 levels), counts checked
+  bool legendreLaterForm = false;     // ANGLEOUT writes no headings, interpolates the coefficients
+                                      // the two bracketing energies hold, skips energies outside
+                                      // the table and names the reason of a stop
+  bool laterSpinObservables = false;  // RESUME takes LEGCF1 and LEGCF2 (no clean-up in LEGCF2)
+};
+
 struct ReactionProfile {
   std::string program;
   ReactionLimits limits;
@@ -150,6 +164,7 @@ struct ReactionProfile {
   ResonanceRules resonance;
   PotentialRules potentials;
   ReactionStrategies strategies;
+  OpticalModuleOptions optical;
 };
 
 // The profile of dwba-engine.
@@ -160,5 +175,8 @@ ReactionProfile DwbaEngine2Profile();
 // background, none for a negative count), sums without the DWBA switch, one result table
 // of the last group whatever the output switch, and the potentials 2503, 4189 and 6101.
 ReactionProfile DwbaEngine3Profile();
+// The profile of optical-engine's optical module: the later build's module whose driver
+// opens no file and whose writers write; its main program's steps are not part of it yet.
+ReactionProfile OpticalEngineProfile();
 
 }  // namespace reaction

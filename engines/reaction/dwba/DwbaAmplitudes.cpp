@@ -156,7 +156,12 @@ void zmatrdw(ReactionEngine& eng, OpticalWorkspace& ws, DwbaWork& w, int iprint,
     const long long rows = L + 1;
     const long long block = rows * NLM;
     const long long end = ws.ibg3 - 1 + 2 * block * NSI * NSF;
-    if (ws.w.size() < Z(end)) ws.w.resize(Z(end));
+    // The workspace keeps the size it was given for the run; L + 1 rows beyond it (L above
+    // the rows counted in the check) stop the same way.
+    if (end > ws.lnsp1) {
+      Interrupted("WORKSPACE FOR U-MATRIX IS ABSENT: ibf=" + engine::EditInteger(end + 1, 6) +
+                  " > lnsp1=" + engine::EditInteger(ws.lnsp1, 6));
+    }
     double* R = ws.w.data() + (ws.ibg3 - 1);
     // The slots' sub-blocks, taken after the workspace has its size.
     const SlotWaves wa{w.twoSa,        ra.h,           ra.k,           ra.eta,

@@ -85,27 +85,30 @@ void Accumulate(double w, const double* F, std::size_t a, std::size_t b, const d
   }
 }
 
-void CleanUp(double* re, double* im, int nth) {
+void CleanUp(double* re, double* im, int nth, double limit) {
   for (int t = 0; t < nth; ++t) {
-    re[t] = Cut(re[t], kSpinCleanUp);
-    im[t] = Cut(im[t], kSpinCleanUp);
+    re[t] = Cut(re[t], limit);
+    im[t] = Cut(im[t], limit);
   }
 }
 
 }  // namespace
 
-AngularWorkspace::AngularWorkspace(const ReactionProfile& profile) {
-  const AngularLimits& l = profile.angular;
-  Z.assign(static_cast<std::size_t>(l.elasticAmplitudes), 0.0);
-  F.assign(static_cast<std::size_t>(l.angleAmplitudes), 0.0);
-  legendre.assign(static_cast<std::size_t>(l.legendreValues), 0.0);
-  // nth is bounded by the angle amplitudes too: 2 nth <= LEAMAT.
-  const std::size_t angles =
-      static_cast<std::size_t>(std::max(profile.limits.angles, l.angleAmplitudes / 2));
-  S.assign(angles, 0.0);
-  re.assign(angles, 0.0);
-  im.assign(angles, 0.0);
+namespace {
+std::size_t Count(long long n) { return static_cast<std::size_t>(std::max(n, 0LL)); }
+// nth is bounded by the angle amplitudes too: 2 nth <= LEAMAT.
+std::size_t AngleCount(const ReactionProfile& p) {
+  return Count(std::max(p.limits.angles, p.angular.angleAmplitudes / 2));
 }
+}  // namespace
+
+AngularWorkspace::AngularWorkspace(const ReactionProfile& profile)
+    : Z(Count(profile.angular.elasticAmplitudes)),
+      F(Count(profile.angular.angleAmplitudes)),
+      legendre(Count(profile.angular.legendreValues)),
+      S(AngleCount(profile)),
+      re(AngleCount(profile)),
+      im(AngleCount(profile)) {}
 
 CompoundStore CompoundStore::ResonanceSum(int nener, int nlwave, int twoI1, int twoS1, int twoSb1,
                                           double* direct, int* energyIndex) {
@@ -277,62 +280,98 @@ void RESUME(ReactionEngine& eng, AngularWorkspace& ws, const CompoundStore* stor
 
   double* re = ws.re.data();
   double* im = ws.im.data();
-  POLCF1(eng, 1, 1, F, ws.S.data(), re, im, nth, twoSa, twoJa, twoSb, twoJb);
+  const bool later = eng.profile.optical.laterSpinObservables;
+  const auto outgoing = later ? LEGCF1 : POLCF1;
+  const auto incoming = later ? LEGCF2 : POLCF2;
+  outgoing(eng, 1, 1, F, ws.S.data(), re, im, nth, twoSa, twoJa, twoSb, twoJb);
   std::copy(im, im + nth, out.polarization);
-  POLCF2(eng, 1, 1, F, ws.S.data(), re, im, nth, twoSa, twoJa, twoSb, twoJb);
+  incoming(eng, 1, 1, F, ws.S.data(), re, im, nth, twoSa, twoJa, twoSb, twoJb);
   std::copy(im, im + nth, out.vector2);
   if (twoSa == 2) {
     double* tensors[] = {out.T20, out.T21, out.T22};
     for (int q = 2; q >= 0; --q) {
-      POLCF1(eng, 2, q, F, ws.S.data(), re, im, nth, twoSa, twoJa, twoSb, twoJb);
+      outgoing(eng, 2, q, F, ws.S.data(), re, im, nth, twoSa, twoJa, twoSb, twoJb);
       std::copy(re, re + nth, tensors[q]);
     }
   }
 }
 
-void POLCF1(ReactionEngine& eng, int k, int q, const double* F, const double* S, double* re,
-            double* im, int nth, int twoSa, int twoJa, int twoSb, int twoJb) {
+namespace {
+
+// The spin observable of rank k and projection q in the spin space of the outgoing
+// (`outgoing`) or the incoming particle; results below `cleanUp` in magnitude become 0.
+void SpinObservable(ReactionEngine& eng, bool outgoing, int k, int q, const double* F,
+                    const double* S, double* re, double* im, int nth, int twoSa, int twoJa,
+                    int twoSb, int twoJb, double cleanUp) {
   std::fill(re, re + nth, 0.0);
   std::fill(im, im + nth, 0.0);
-  if (k > twoSb || std::abs(q) > k) return;
+  const int twoSpin = outgoing ? twoSb : twoSa;
+  if (k > twoSpin || std::abs(q) > k) return;
   const Layout lay(twoSa, twoJa, twoSb, twoJb, 0, nth);
-  const double norm = IPHASE(k + 1) * std::sqrt((twoSa == 1 ? 2.0 : 1.0) * (2 * k + 1));
-  for (int ib = 1; ib <= lay.NSF; ++ib) {
-    const int mu = Projection(lay.NSF, ib), mup = mu + 2 * q;
-    if (std::abs(mup) > twoSb) continue;
-    const double w = norm * CLEBG(eng.faclog, twoSb, 2 * k, twoSb, mu, 2 * q, mup);
+  const double twice = twoSa == 1 ? 2.0 : 1.0;
+  const double norm = IPHASE(k + 1) * std::sqrt(twice * (outgoing ? 2 * k + 1 : twoSa + 1));
+  const int n = twoSpin + 1;
+  for (int i = 1; i <= n; ++i) {
+    const int mu = Projection(n, i), mup = outgoing ? mu + 2 * q : mu - 2 * q;
+    if (std::abs(mup) > twoSpin) continue;
+    const double w = outgoing ? norm * CLEBG(eng.faclog, twoSpin, 2 * k, twoSpin, mu, 2 * q, mup)
+                              : norm * CLEBG(eng.faclog, twoSpin, twoSpin, 2 * k, mu, -mup, 2 * q) *
+                                    IPHASE((twoSpin - mup) / 2);
     if (w == 0.0) continue;
-    const int ibp = Index(lay.NSF, mup);
+    const int ip = Index(n, mup);
+    // Every combination of the other three projections.
     for (int iTb = 1; iTb <= lay.MTF; ++iTb)
-      for (int ia = 1; ia <= lay.NSI; ++ia)
-        for (int iTa = 1; iTa <= lay.MTI; ++iTa)
-          Accumulate(w, F, lay.F(0, lay.Combination(iTa, ia, ib, iTb)),
-                     lay.F(0, lay.Combination(iTa, ia, ibp, iTb)), S, re, im, nth);
+      for (int j = 1; j <= (outgoing ? lay.NSI : lay.NSF); ++j)
+        for (int iTa = 1; iTa <= lay.MTI; ++iTa) {
+          const std::size_t c1 =
+              outgoing ? lay.Combination(iTa, j, i, iTb) : lay.Combination(iTa, i, j, iTb);
+          const std::size_t c2 =
+              outgoing ? lay.Combination(iTa, j, ip, iTb) : lay.Combination(iTa, ip, j, iTb);
+          Accumulate(w, F, lay.F(0, c1), lay.F(0, c2), S, re, im, nth);
+        }
   }
-  CleanUp(re, im, nth);
+  if (cleanUp > 0.0) CleanUp(re, im, nth, cleanUp);
+}
+
+// The later builds' observables check their spins and the size of the amplitudes first.
+void CheckObservableInput(const ReactionEngine& eng, const char* routine, int nth, int twoSa,
+                          int twoJa, int twoSb, int twoJb) {
+  const auto stop = [&](const std::string& what) {
+    throw engine::EngineStop({"", "", std::string("Stop in ") + routine + " because " + what});
+  };
+  const std::pair<const char*, int> spins[] = {
+      {"2s_in", twoSa}, {"2I_in", twoJa}, {"2s_out", twoSb}, {"2I_out", twoJb}};
+  for (const auto& [name, v] : spins)
+    if (v < 0) stop(std::string(name) + "=" + std::to_string(v) + " < 0");
+  const long long leamat =
+      2LL * std::max(nth, 0) * (twoSa + 1LL) * (twoJb + 1LL) * (twoSb + 1LL) * (twoJa + 1LL);
+  const int limit = eng.profile.angular.angleAmplitudes;
+  if (leamat > limit) stop("LEAMAT=" + std::to_string(leamat) + " > " + std::to_string(limit));
+}
+
+}  // namespace
+
+void POLCF1(ReactionEngine& eng, int k, int q, const double* F, const double* S, double* re,
+            double* im, int nth, int twoSa, int twoJa, int twoSb, int twoJb) {
+  SpinObservable(eng, true, k, q, F, S, re, im, nth, twoSa, twoJa, twoSb, twoJb, kSpinCleanUp);
 }
 
 void POLCF2(ReactionEngine& eng, int k, int q, const double* F, const double* S, double* re,
             double* im, int nth, int twoSa, int twoJa, int twoSb, int twoJb) {
-  std::fill(re, re + nth, 0.0);
-  std::fill(im, im + nth, 0.0);
-  if (k > twoSa || std::abs(q) > k) return;
-  const Layout lay(twoSa, twoJa, twoSb, twoJb, 0, nth);
-  const double norm = IPHASE(k + 1) * (twoSa == 1 ? 2.0 : std::sqrt(twoSa + 1.0));
-  for (int ia = 1; ia <= lay.NSI; ++ia) {
-    const int mu = Projection(lay.NSI, ia), mup = mu - 2 * q;
-    if (std::abs(mup) > twoSa) continue;
-    const double w =
-        norm * CLEBG(eng.faclog, twoSa, twoSa, 2 * k, mu, -mup, 2 * q) * IPHASE((twoSa - mup) / 2);
-    if (w == 0.0) continue;
-    const int iap = Index(lay.NSI, mup);
-    for (int iTb = 1; iTb <= lay.MTF; ++iTb)
-      for (int ib = 1; ib <= lay.NSF; ++ib)
-        for (int iTa = 1; iTa <= lay.MTI; ++iTa)
-          Accumulate(w, F, lay.F(0, lay.Combination(iTa, ia, ib, iTb)),
-                     lay.F(0, lay.Combination(iTa, iap, ib, iTb)), S, re, im, nth);
-  }
-  CleanUp(re, im, nth);
+  SpinObservable(eng, false, k, q, F, S, re, im, nth, twoSa, twoJa, twoSb, twoJb, kSpinCleanUp);
+}
+
+void LEGCF1(ReactionEngine& eng, int k, int q, const double* A, const double* B, double* C,
+            double* D, int nth, int twoSin, int twoIin, int twoSout, int twoIout) {
+  CheckObservableInput(eng, "LEGCF1", nth, twoSin, twoIin, twoSout, twoIout);
+  SpinObservable(eng, true, k, q, A, B, C, D, nth, twoSin, twoIin, twoSout, twoIout,
+                 static_cast<double>(static_cast<float>(kSpinCleanUp)));
+}
+
+void LEGCF2(ReactionEngine& eng, int k, int q, const double* A, const double* B, double* C,
+            double* D, int nth, int twoSin, int twoIin, int twoSout, int twoIout) {
+  CheckObservableInput(eng, "LEGCF2", nth, twoSin, twoIin, twoSout, twoIout);
+  SpinObservable(eng, false, k, q, A, B, C, D, nth, twoSin, twoIin, twoSout, twoIout, 0.0);
 }
 
 void LEGCF3(ReactionEngine& eng, int twoSa, int twoJa, int twoSb, int twoJb, int NLM,

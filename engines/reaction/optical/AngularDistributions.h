@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engines/reaction/core/FixedArray.h"
+
 namespace reaction {
 
 struct ReactionEngine;
@@ -23,11 +25,11 @@ struct ReactionProfile;
 // Work arrays of the angular step, allocated once per run from the profile's limits.
 struct AngularWorkspace {
   explicit AngularWorkspace(const ReactionProfile& profile);
-  std::vector<double> Z;         // elastic amplitude matrix of ELSCAT
-  std::vector<double> F;         // amplitudes at the angles
-  std::vector<double> legendre;  // P_L^M at one angle
-  std::vector<double> S;         // sum of |F|^2 per angle
-  std::vector<double> re, im;    // spin observables of one rank and projection
+  FixedArray<double> Z;         // elastic amplitude matrix of ELSCAT
+  FixedArray<double> F;         // amplitudes at the angles
+  FixedArray<double> legendre;  // P_L^M at one angle
+  FixedArray<double> S;         // sum of |F|^2 per angle
+  FixedArray<double> re, im;    // spin observables of one rank and projection
 };
 
 // Per-angle results (nth values each).
@@ -80,6 +82,15 @@ void POLCF1(ReactionEngine& eng, int k, int q, const double* F, const double* S,
             double* im, int nth, int twoSa, int twoJa, int twoSb, int twoJb);
 void POLCF2(ReactionEngine& eng, int k, int q, const double* F, const double* S, double* re,
             double* im, int nth, int twoSa, int twoJa, int twoSb, int twoJb);
+
+// The later builds' forms of POLCF1 and POLCF2, with the angle amplitudes A, the sums B
+// and the outputs C (real parts) and D (imaginary parts): LEGCF1 clears results below
+// the single-precision 1e-10, LEGCF2 keeps them. Negative doubled spins and amplitudes
+// beyond the profile's angle-amplitude limit stop the run.
+void LEGCF1(ReactionEngine& eng, int k, int q, const double* A, const double* B, double* C,
+            double* D, int nth, int twoSin, int twoIin, int twoSout, int twoIout);
+void LEGCF2(ReactionEngine& eng, int k, int q, const double* A, const double* B, double* C,
+            double* D, int nth, int twoSin, int twoIin, int twoSout, int twoIout);
 
 // Legendre coefficients B[0..2 NLM - 2] of the cross-section of Z.
 void LEGCF3(ReactionEngine& eng, int twoSa, int twoJa, int twoSb, int twoJb, int NLM,

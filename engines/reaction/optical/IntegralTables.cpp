@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engines/reaction/core/CoulombFunctions.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/optical/PotentialShapes.h"
+#include "engines/reaction/runtime/EngineStop.h"
 
 namespace reaction {
 
@@ -38,6 +40,7 @@ IntegralTables::IntegralTables() {
   for (auto* t : {&xs, &compound, &direct})
     t->assign(kStates, std::vector<float>(kAngles + 1, 0.0f));
   state.assign(kStates, StateData());
+  levelSum.assign(kAngles + 1, 0.0f);
 }
 
 void IntegralTables::ClearEnergyTables() {
@@ -141,10 +144,23 @@ void INTOUT(ReactionEngine& eng, const IntegralTables& tab, int unit, int istr, 
   }
 }
 
-void EXCOUT(ReactionEngine& eng, const IntegralTables& tab, float E, float Exlim, int iel, int nlev,
+void EXCOUT(ReactionEngine& eng, IntegralTables& tab, float E, float Exlim, int iel, int nlev,
             int icomp, int nsum, int nth, int Z, const std::string& psym, const std::string& tsym,
             int A) {
   if (!Writes(eng)) return;
+  // Level tables counted from the ground state: the callers keep the counts within the
+  // tables; a count beyond them stops the run instead of reading past them.
+  const bool fromGround = eng.profile.optical.levelTablesFromGroundState;
+  if (fromGround) {
+    const int levels = IntegralTables::kStates - 1;
+    for (const auto& [name, n, limit] :
+         {std::tuple{"nlev", nlev, levels}, std::tuple{"nsum", nsum, levels},
+          std::tuple{"nang", nth, IntegralTables::kAngles}})
+      if (n > limit)
+        throw engine::EngineStop({"", "",
+                                  std::string("Stop in EXCOUT because ") + name + "=" +
+                                      std::to_string(n) + " > " + std::to_string(limit)});
+  }
   engine::RunTime& rt = eng.rt;
   const auto values = [&](int unit, const std::vector<float>& v) {
     for (int t = 1; t <= nth; ++t) rt.Write(unit, kData, {tab.angle[Ix(t)], v[Ix(t)]});
@@ -153,7 +169,8 @@ void EXCOUT(ReactionEngine& eng, const IntegralTables& tab, float E, float Exlim
     const StateData& s = tab.state[Ix(I)];
     const std::string head =
         std::string("('*',/,1X,A1,' + ',I3,A2,' (',F4.1,A1,', ',F7.4,')") + what + "',F8.4,' MeV')";
-    rt.Write(unit, head, {psym, A, tsym, s.J, s.parity, s.Ex, E});
+    // A level without a parity shows a blank in its place.
+    rt.Write(unit, head, {psym, A, tsym, s.J, s.parity.empty() ? " " : s.parity, s.Ex, E});
   };
   if (iel == 1) {
     level(kLevelUnit, 1, " Ei=");
@@ -171,10 +188,12 @@ void EXCOUT(ReactionEngine& eng, const IntegralTables& tab, float E, float Exlim
     level(kLevelUnit, 1, "   direct for Ei=");
     values(kLevelUnit, tab.direct[1]);
   }
-  const int last = IntegralTables::kStates - 1;
-  for (int i = 1; i <= nlev && i + 1 <= last; ++i) {
-    if (tab.state[Ix(i + 1)].Ex > Exlim) continue;
-    const int I = i + 1, unit = kLevelUnit + i;
+  // Level I = 2.. on unit 50 + I: up to nlev counted from the ground state, else up to
+  // nlev + 1 (nlev excited levels) within the 50 of the level tables.
+  const int lastLevel = fromGround ? nlev : std::min(nlev + 1, IntegralTables::kStates - 1);
+  for (int I = 2; I <= lastLevel; ++I) {
+    if (tab.state[Ix(I)].Ex > Exlim) continue;
+    const int unit = kLevelUnit - 1 + I;
     level(unit, I, " Ei=");
     values(unit, tab.xs[Ix(I)]);
     if (icomp == 1) {
@@ -185,21 +204,23 @@ void EXCOUT(ReactionEngine& eng, const IntegralTables& tab, float E, float Exlim
     }
   }
   if (nsum <= 1 || nlev <= 1) return;
-  const auto sumAt = [&](int t) {
-    float sum = 0.0f;
-    for (int I = 1; I <= std::min(nsum, last); ++I)
-      if (tab.state[Ix(I)].Ex <= Exlim) sum += tab.xs[Ix(I)][Ix(t)];
-    return sum;
-  };
+  const int lastSum = fromGround ? nsum : std::min(nsum, IntegralTables::kStates - 1);
   rt.Write(kSumUnit, "('*',/,1X,I3,A2,' Summ ',I2,' levels at Ei=',F8.4,' MeV')",
            {A, tsym, nsum, E});
-  for (int t = 1; t <= nth; ++t) rt.Write(kSumUnit, kData, {tab.angle[Ix(t)], sumAt(t)});
+  for (int t = 1; t <= nth; ++t) {
+    float sum = 0.0f;
+    for (int I = 1; I <= lastSum; ++I)
+      if (tab.state[Ix(I)].Ex <= Exlim) sum += tab.xs[Ix(I)][Ix(t)];
+    tab.levelSum[Ix(t)] = sum;
+    rt.Write(kSumUnit, kData, {tab.angle[Ix(t)], sum});
+  }
   if (Z == 0) return;
   rt.Write(kSumRatioUnit, "('*',/,1X,I3,A2,' Sum/Ruth. ',I2,' levels at Ei=',F8.4,' MeV')",
            {A, tsym, nsum, E});
   for (int t = 1; t <= nth; ++t) {
-    const float sum = sumAt(t), ruth = tab.rutherford[Ix(t)];
-    rt.Write(kSumRatioUnit, kData, {tab.angle[Ix(t)], ruth != 0.0f ? sum / ruth : sum});
+    const float ruth = tab.rutherford[Ix(t)];
+    if (ruth != 0.0f) tab.levelSum[Ix(t)] /= ruth;
+    rt.Write(kSumRatioUnit, kData, {tab.angle[Ix(t)], tab.levelSum[Ix(t)]});
   }
 }
 

@@ -30,11 +30,12 @@ struct IntegralTables {
   // VOLRMS: volume integral (MeV fm^3) and rms radius (fm) of the real volume, imaginary
   // volume and imaginary surface terms, combined rms radii of the real and imaginary parts.
   std::vector<float> Jv, rmsV, Jwv, rmsWv, Jwd, rmsWd, rmsReal, rmsImag;
-  // Per angle: angles, Rutherford; per state I: cross-section (I = 0 the elastic ratio
+  // Per angle: angles, Rutherford; per level I: cross-section (I = 0 the elastic ratio
   // to Rutherford, I = 1 the elastic cross-section), compound and direct parts.
   std::vector<float> angle, rutherford;
   std::vector<std::vector<float>> xs, compound, direct;
   std::vector<StateData> state;  // 1..kStates - 1
+  std::vector<float> levelSum;   // per angle: the last sum over levels EXCOUT formed
   std::vector<double> coulomb;   // Coulomb functions of STRFUN
 
   // Clears the nine per-energy tables of a channel.
@@ -54,8 +55,11 @@ void VOLRMS(ReactionEngine& eng, IntegralTables& tab, int ie);
 void INTOUT(ReactionEngine& eng, const IntegralTables& tab, int unit, int istr, int Z,
             const std::string& psym, const std::string& tsym, int A, int iabs);
 
-// Angular sections of one energy E to units 51, 51 + i, 47, 49 and 18.
-void EXCOUT(ReactionEngine& eng, const IntegralTables& tab, float E, float Exlim, int iel, int nlev,
+// Angular sections of one energy E to units 51, 47, 50 + I for level I, 49 and 18.
+// nlev counts the levels beyond the ground state (those past level 50 of the tables are
+// not written), or in a profile whose level tables start at the ground state all levels
+// (at most 50, like nsum; nth at most 500, larger counts stop the run).
+void EXCOUT(ReactionEngine& eng, IntegralTables& tab, float E, float Exlim, int iel, int nlev,
             int icomp, int nsum, int nth, int Z, const std::string& psym, const std::string& tsym,
             int A);
 

@@ -24,23 +24,38 @@ void Connect(engine::RunTime& rt, int unit, const std::string& name) {
 
 }  // namespace
 
+OpticalRun::OpticalRun(const ReactionEngine& eng) : ws(eng) {
+  // A level table counted from the ground state starts without parities.
+  if (eng.profile.optical.levelTablesFromGroundState)
+    for (StateData& s : tables.state) s.parity.clear();
+}
+
 void CALCOPT(ReactionEngine& eng, OpticalRun& run, int iprint) {
   OpticalWorkspace& ws = run.ws;
   IntegralTables& tab = run.tables;
+  const OpticalModuleOptions& opt = eng.profile.optical;
   const int nth = eng.run.nangl;
   const int nAngles = IntegralTables::kAngles;
-  if (nth != 0) Connect(eng.rt, 51, OutputFileName(eng, ".lv1"));
+  if (nth != 0 && opt.driverOpensFiles) Connect(eng.rt, 51, OutputFileName(eng, ".lv1"));
+  // In the store's mode the angles and tables are skipped: for a set switch, or in the
+  // later builds for a positive one.
+  const CompoundStore* store = ws.compound;
+  const bool storing =
+      store != nullptr &&
+      (eng.profile.angular.storeWhileSwitchNonZero ? store->flag > 0 : store->flag != 0);
   for (int ich = 1; ich <= eng.run.nchan; ++ich) {
     loadcn(eng, 1, ich);
     WorkingSet& set = eng.sets.first;
     tab.ClearEnergyTables();
     const int Z = set.projectileZ;
-    if (Z > 0) Connect(eng.rt, 47, OutputFileName(eng, ".rut"));
-    // The ground state of the elastic headings.
-    tab.state[1] = StateData{set.J, set.targetParity.substr(0, 1), 0.0f};
-    const bool compound = ws.compound != nullptr && ws.compound->flag != 0;
+    if (Z > 0 && opt.driverOpensFiles) Connect(eng.rt, 47, OutputFileName(eng, ".rut"));
+    // The ground state of the elastic headings; a level table counted from the ground
+    // state is the residual nucleus's, which the driver does not fill.
+    if (!opt.levelTablesFromGroundState)
+      tab.state[1] = StateData{set.J, set.targetParity.substr(0, 1), 0.0f};
     for (int ie = 1; ie <= eng.run.nener; ++ie) {
       const float E = eng.run.E[Ix(ie)];
+      if (opt.driverRecordsEnergyIndex && store && store->energyIndex) *store->energyIndex = ie;
       if (nth != 0) {
         for (int t = 1; t <= nAngles; ++t) {
           tab.angle[Ix(t)] = eng.run.angles[Ix(t)];
@@ -50,10 +65,11 @@ void CALCOPT(ReactionEngine& eng, OpticalRun& run, int iprint) {
           std::fill(v->begin(), v->end(), 0.0f);
       }
       float sigang = 0;
+      int nlm = 0;
       SPHOPT(eng, ws, iprint, 1, 1, set.twoS, set.targetParity, set.targetA, set.projectileSymbol,
              set.targetSymbol, nth, set.projectileMass / set.targetMass, set.targetCubeRoot,
-             set.projectileCubeRoot, set.irad, set.ispo, E, &set.stepAndAngles[1], sigang);
-      if (compound) continue;
+             set.projectileCubeRoot, set.irad, set.ispo, E, &set.stepAndAngles[1], sigang, &nlm);
+      if (storing) continue;
       const SlotResults& r = ws.slot[1];
       if (nth != 0) {
         for (int t = 1; t <= std::min(nth, nAngles); ++t) {
@@ -70,7 +86,7 @@ void CALCOPT(ReactionEngine& eng, OpticalRun& run, int iprint) {
       tab.reaction[Ix(ie)] = static_cast<float>(r.sigR);
       tab.total[Ix(ie)] = static_cast<float>(r.sigtot);
     }
-    if (compound) return;
+    if (storing) return;
     INTOUT(eng, tab, 49, 1, Z, set.projectileSymbol, set.targetSymbol, set.targetA, 0);
   }
 }

@@ -15,7 +15,7 @@ struct ReactionEngine;
 
 // Workspace and tables of the optical-model calculations of a run.
 struct OpticalRun {
-  explicit OpticalRun(const ReactionEngine& eng) : ws(eng) {}
+  explicit OpticalRun(const ReactionEngine& eng);
   OpticalWorkspace ws;
   IntegralTables tables;
 };

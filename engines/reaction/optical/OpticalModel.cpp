@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "engines/reaction/core/AngleConversion.h"
 #include "engines/reaction/core/ChannelKinematics.h"
@@ -53,24 +54,38 @@ SlotResults::SlotResults() : thcm(kAngles, 0.0), thlab(kAngles, 0.0), fac(kAngle
   for (auto& d : dist) d.assign(kAngles, 0.0);
 }
 
-void SolverScratch::Size(int N, int NLM, int M) {
-  const auto grow = [](auto& v, long long n) {
-    if (v.size() < Z(n)) v.resize(Z(n));
-  };
-  grow(V, 7LL * N);
-  for (auto* col : {&a, &b, &c, &d}) grow(*col, N + 1LL);
-  grow(w, N + 1LL);
-  grow(u, N + 1LL);
-  grow(Y1, NLM);
-  grow(Y2, NLM);
-  grow(sigma, NLM);
-  grow(coul, 4LL * NLM);
-  grow(t, 2LL * NLM * M);
-  grow(dropped, M + 1LL);
+namespace {
+// The largest partial-wave count and (partial wave, spin state) count of a channel whose
+// eight blocks fit lnsp1 words: 5 NL + NL M (8 + 2 N) + 6 N + 1 <= lnsp1 with N >= 7, M >= 1.
+std::size_t MaxWaves(long long lnsp1) { return Z(std::max(1LL, (lnsp1 - 43) / 27)); }
+std::size_t MaxWaveStates(long long lnsp1) { return Z(std::max(1LL, (lnsp1 - 43) / 22)); }
+}  // namespace
+
+SolverScratch::SolverScratch(long long lnsp1)
+    : V(7 * Z(kMeshPoints)),
+      a(Z(kMeshPoints) + 1),
+      b(Z(kMeshPoints) + 1),
+      c(Z(kMeshPoints) + 1),
+      d(Z(kMeshPoints) + 1),
+      w(Z(kMeshPoints) + 1),
+      u(Z(kMeshPoints) + 1),
+      Y1(MaxWaves(lnsp1)),
+      Y2(MaxWaves(lnsp1)),
+      sigma(MaxWaves(lnsp1)),
+      coul(4 * MaxWaves(lnsp1)),
+      t(2 * MaxWaveStates(lnsp1)),
+      dropped(MaxWaveStates(lnsp1) + 1) {}
+
+bool SolverScratch::Fits(int N, int NLM, int M) const {
+  return N <= kMeshPoints && Z(std::max(NLM, 0)) <= Y1.size() &&
+         2 * Z(std::max(NLM, 0)) * Z(std::max(M, 0)) <= t.size() && Z(M) < dropped.size();
 }
 
 OpticalWorkspace::OpticalWorkspace(const ReactionEngine& eng)
-    : lnsp1(eng.profile.limits.opticalWorkspace), angular(eng.profile) {}
+    : lnsp1(eng.profile.limits.opticalWorkspace),
+      w(Z(std::max(lnsp1, 0LL))),
+      scratch(lnsp1),
+      angular(eng.profile) {}
 
 void SPHOPT(ReactionEngine& eng, OpticalWorkspace& ws, int /*iprint*/, int mode, int slotArg,
             int twoS, const std::string& /*parity*/, int /*At*/, const std::string& /*psym*/,
@@ -116,7 +131,6 @@ void SPHOPT(ReactionEngine& eng, OpticalWorkspace& ws, int /*iprint*/, int mode,
     ws.ibg3 = at;
     if (at > ws.lnsp1) Overflow(" ibg3", at, ws.lnsp1);
   }
-  if (ws.w.size() < Z(at - 1)) ws.w.resize(Z(at - 1));
 
   OPTSOL(eng, ws, s, mode, M, NLM, NRA, h, k, eta, At13, Ap13, irad, ispo, r.sigse, r.sigR,
          r.sigtot);
@@ -125,10 +139,9 @@ void SPHOPT(ReactionEngine& eng, OpticalWorkspace& ws, int /*iprint*/, int mode,
 
   if (nth < 1) return;
   const int n = std::min(nth, SlotResults::kAngles);
-  std::vector<double>& cm = ws.scratch.angles;
+  double* cm = ws.scratch.angles.data();
   for (int i = 0; i < n; ++i) cm[Z(i)] = static_cast<double>(angles[i]);
-  ANGCM(1, 2, n, static_cast<double>(mratio), cm.data(), r.thcm.data(), r.thlab.data(),
-        r.fac.data());
+  ANGCM(1, 2, n, static_cast<double>(mratio), cm, r.thcm.data(), r.thlab.data(), r.fac.data());
   const AngularOutputs out{r.dist[0].data(), r.dist[1].data(), r.dist[2].data(), r.dist[3].data(),
                            r.dist[4].data(), r.dist[5].data(), r.dist[6].data(), r.dist[7].data()};
   double signuc = 0;
@@ -162,9 +175,13 @@ void CHNSET(ReactionEngine& eng, OpticalWorkspace& ws, int /*iprint*/, int slot,
   if (p.Vsor != 0.0f || p.Wsoi != 0.0f) soflag = 1;
   RADMESH(eng, NRAin, NLMin, step, E, Elab, Ecm, h, k, eta, NRA, NLM, r.projectileMass,
           r.targetMass);
-  if (NRA < kMinMeshPoints) {
+  if (NRA < kMinMeshPoints || NRA > SolverScratch::kMeshPoints) {
     char text[64];
-    std::snprintf(text, sizeof text, "Stop in CHNSET because NRA=%d < %d", NRA, kMinMeshPoints);
+    if (NRA < kMinMeshPoints)
+      std::snprintf(text, sizeof text, "Stop in CHNSET because NRA=%d < %d", NRA, kMinMeshPoints);
+    else
+      std::snprintf(text, sizeof text, "Stop in CHNSET because NRA=%d > %d", NRA,
+                    SolverScratch::kMeshPoints);
     throw engine::EngineStop({"", "", text});
   }
   if (exit4) h *= F(first.targetMass) / F(eng.sets.second.targetMass);
@@ -213,7 +230,8 @@ void OPTSOL(ReactionEngine& eng, OpticalWorkspace& ws, int slot, int mode, int M
   const double s = twoS / 2.0;
 
   SolverScratch& sc = ws.scratch;
-  sc.Size(N, NLM, M);
+  // SPHOPT's workspace check keeps every channel within the scratch.
+  if (!sc.Fits(N, NLM, M)) throw std::logic_error("OPTSOL: channel beyond the solver scratch");
   sigse = sigR = sigtot = 0.0;
   double* b2 = ws.Block(slot, 2);
   double* b3 = ws.Block(slot, 3);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engines/reaction/core/FixedArray.h"
 #include "engines/reaction/optical/AngularDistributions.h"
 
 namespace reaction {
@@ -38,27 +39,30 @@ struct SlotResults {
   const double* ratio() const { return dist[2].data(); }
 };
 
-// Scratch of the partial-wave solver, sized for the mesh and the partial waves of the
-// call; it grows when a call needs more and is never shared with other modules.
+// Scratch of the partial-wave solver, sized once for the largest channel the workspace
+// admits and the longest mesh; never shared with other modules.
 struct SolverScratch {
-  std::vector<double> V;                   // the seven potential columns
-  std::vector<double> a, b, c, d;          // Numerov coefficients
-  std::vector<std::complex<double>> w, u;  // wave of the partial wave being integrated
-  std::vector<double> Y1, Y2;              // accumulators per partial wave
-  std::vector<double> sigma;               // Coulomb phases
-  std::vector<double> coul;                // F, F', G, G' at the matching point
-  std::vector<double> t;                   // t of all (spin index, partial wave)
-  std::vector<char> dropped;               // drop flag per spin index
-  std::vector<double> angles = std::vector<double>(500);  // c.m. angles of the call
-  void Size(int N, int NLM, int M);
+  static constexpr int kMeshPoints = 3000;  // longest radial mesh
+  explicit SolverScratch(long long lnsp1);
+  FixedArray<double> V;                                 // the seven potential columns
+  FixedArray<double> a, b, c, d;                        // Numerov coefficients
+  FixedArray<std::complex<double>> w, u;                // wave of the partial wave in hand
+  FixedArray<double> Y1, Y2;                            // accumulators per partial wave
+  FixedArray<double> sigma;                             // Coulomb phases
+  FixedArray<double> coul;                              // F, F', G, G' at the matching point
+  FixedArray<double> t;                                 // t of all (spin index, partial wave)
+  FixedArray<char> dropped;                             // drop flag per spin index
+  FixedArray<double> angles = FixedArray<double>(500);  // c.m. angles of the call
+  // Whether a channel of N points, NLM partial waves and M spin states fits.
+  bool Fits(int N, int NLM, int M) const;
 };
 
-// The optical-model workspace of a run (lnsp1 doubles at most, profile data), the two
-// slots' results and the scratch.
+// The optical-model workspace of a run: lnsp1 doubles (the profile's size) allocated once,
+// the two slots' results and the scratch; nothing is allocated per channel or energy.
 struct OpticalWorkspace {
   explicit OpticalWorkspace(const ReactionEngine& eng);
   long long lnsp1 = 0;
-  std::vector<double> w;  // element e (1-based) is w[e - 1]; grows to the need
+  FixedArray<double> w;  // element e (1-based) is w[e - 1]
   long long ibeg2 = 0, ibg3 = 0;
   SlotResults slot[3];  // slot[1], slot[2]
   SolverScratch scratch;

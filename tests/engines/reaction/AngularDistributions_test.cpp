@@ -7,6 +7,7 @@
 #include <numbers>
 #include <random>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "engines/reaction/core/ChannelKinematics.h"
@@ -151,6 +152,110 @@ TEST_F(AngularTest, SpinHalfNonFlipAndFlipAmplitudes) {
   }
   ASSERT_NE(sign, 0);
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], sign * expected[i], 1e-9) << i;
+}
+
+// The later builds' spin observables on amplitudes set by hand: one angle, the divisor
+// B, amplitude (p, r) of the incoming and outgoing projections (target spin 0).
+class LaterSpinObservablesTest : public AngularTest {
+ protected:
+  LaterSpinObservablesTest() { eng.profile = DwbaEngine2Profile(); }
+  struct Out {
+    double C, D;
+  };
+  // A holds (p, r) -> value for 2s = twoS; f is LEGCF1 or LEGCF2.
+  template <class Fn>
+  Out Run(Fn f, int k, int q, int twoS, const std::vector<std::tuple<int, int, cd>>& A,
+          double B = 1.0) {
+    const int n = twoS + 1;
+    std::vector<double> F(2 * static_cast<std::size_t>(n * n), 0.0);
+    for (const auto& [p, r, v] : A) {
+      const std::size_t at = 2 * static_cast<std::size_t>((p - 1) + n * (r - 1));
+      F[at] = v.real();
+      F[at + 1] = v.imag();
+    }
+    double C = 7, D = 7;
+    f(eng, k, q, F.data(), &B, &C, &D, 1, twoS, 0, twoS, 0);
+    return {C, D};
+  }
+};
+
+TEST_F(LaterSpinObservablesTest, WeightsPairsAndCleanUp) {
+  const cd i(0.0, 1.0);
+  // Spin 0, rank 1: the rank test fails, C and D stay 0.
+  for (auto f : {LEGCF1, LEGCF2}) {
+    const Out o = Run(f, 1, 1, 0, {{1, 1, cd(0.3, 0.4)}});
+    EXPECT_EQ(o.C, 0.0);
+    EXPECT_EQ(o.D, 0.0);
+  }
+  // Spin 1/2, k = q = 1, one pair of amplitudes 1 and i: D is the coefficient c alone.
+  // LEGCF1 pairs the outgoing -1/2 with +1/2: c = sqrt(6) <1/2 -1/2, 1 1 | 1/2 1/2> = -2.
+  Out o = Run(LEGCF1, 1, 1, 1, {{1, 2, 1.0}, {1, 1, i}});
+  EXPECT_NEAR(o.D, -std::sqrt(6.0) * std::sqrt(2.0 / 3.0), 1e-14);
+  EXPECT_EQ(o.C, 0.0);
+  // LEGCF2 pairs the incoming +1/2 with -1/2: c = -sqrt(4) <1/2 1/2, 1/2 1/2 | 1 1> = -2.
+  o = Run(LEGCF2, 1, 1, 1, {{1, 1, 1.0}, {2, 1, i}});
+  EXPECT_NEAR(o.D, -2.0, 1e-14);
+  EXPECT_EQ(o.C, 0.0);
+  // An amplitude the other routine's pair does not contain contributes nothing to it.
+  EXPECT_EQ(Run(LEGCF2, 1, 1, 1, {{1, 2, 1.0}, {1, 1, i}}).D, 0.0);
+  // Spin 1, k = 2, q = 0: each projection with itself, into C:
+  // C = sqrt(5) (|A+|^2 - 2 |A0|^2 + |A-|^2) / sqrt(10).
+  o = Run(LEGCF1, 2, 0, 2, {{1, 1, 1.0}, {1, 2, 2.0 * i}, {1, 3, 3.0}});
+  EXPECT_NEAR(o.C, std::sqrt(5.0) * (1 - 8 + 9) / std::sqrt(10.0), 1e-14);
+  EXPECT_EQ(o.D, 0.0);
+  // A zero divisor: nothing is divided, C and D stay 0.
+  o = Run(LEGCF1, 1, 1, 1, {{1, 2, 1.0}, {1, 1, i}}, 0.0);
+  EXPECT_EQ(o.C, 0.0);
+  EXPECT_EQ(o.D, 0.0);
+  // A result of 5e-11: LEGCF1 clears it, LEGCF2 keeps it.
+  EXPECT_EQ(Run(LEGCF1, 1, 1, 1, {{1, 2, 1.0}, {1, 1, -2.5e-11 * i}}).D, 0.0);
+  EXPECT_NEAR(Run(LEGCF2, 1, 1, 1, {{1, 1, 1.0}, {2, 1, -2.5e-11 * i}}).D, 5e-11, 1e-24);
+}
+
+TEST_F(LaterSpinObservablesTest, InputsOutsideTheirRangeStop) {
+  double F[4] = {}, B = 1, C = 0, D = 0;
+  EXPECT_EQ(Stopped([&] { LEGCF1(eng, 1, 1, F, &B, &C, &D, 1, -1, 0, 1, 0); }),
+            "\n\nStop in LEGCF1 because 2s_in=-1 < 0\nStop - Program terminated.\n");
+  EXPECT_EQ(Stopped([&] { LEGCF2(eng, 1, 1, F, &B, &C, &D, 1, 1, 0, 1, -2); }),
+            "\n\nStop in LEGCF2 because 2I_out=-2 < 0\nStop - Program terminated.\n");
+  // A deuteron on a spin-1 target: 161 angles exceed the angle-amplitude limit.
+  EXPECT_EQ(Stopped([&] { LEGCF1(eng, 1, 1, F, &B, &C, &D, 161, 2, 2, 2, 2); }),
+            "\n\nStop in LEGCF1 because LEAMAT=26082 > 26000\nStop - Program terminated.\n");
+}
+
+// Spin-1/2 elastic scattering: the polarisation RESUME takes from LEGCF1 is, at every
+// angle, one constant times 2 Im(f g*) / (|f|^2 + |g|^2) with f and g the non-flip and
+// flip amplitudes of the same angle-amplitude table.
+TEST_F(LaterSpinObservablesTest, PolarisationFromTheFlipAndNonFlipAmplitudes) {
+  const int NLM = 10, nth = 35;
+  const double k = 0.61;
+  auto angles = Angles(nth, 2.5f, 5.0f);
+  std::vector<cd> Sp(NLM), Sm(NLM);
+  for (int L = 0; L < NLM; ++L) {
+    Sp[static_cast<std::size_t>(L)] = RandomS();
+    Sm[static_cast<std::size_t>(L)] = L == 0 ? Sp[0] : RandomS();
+  }
+  auto amp = Amplitudes(1, NLM, k, [&](int L, int twoj) {
+    return twoj > 2 * L ? Sp[static_cast<std::size_t>(L)] : Sm[static_cast<std::size_t>(L)];
+  });
+  Results r(nth);
+  double signuc = 0;
+  ELSCAT(eng, ws, nullptr, 1, NLM, nth, k, 0.0, amp.data(), signuc, angles.data(), r.Out());
+  double ratio = 0;
+  int used = 0;
+  for (int t = 0; t < nth; ++t) {
+    const std::size_t a = 2 * static_cast<std::size_t>(t);
+    const cd f(ws.F[a], ws.F[a + 1]);  // up to up
+    const std::size_t b = a + 2 * 2 * static_cast<std::size_t>(nth);
+    const cd g(ws.F[b], ws.F[b + 1]);  // up to down
+    const double P = 2 * std::imag(f * std::conj(g)) / (std::norm(f) + std::norm(g));
+    if (std::fabs(P) < 0.05) continue;
+    const double here = r.polarization()[static_cast<std::size_t>(t)] / P;
+    if (used++ == 0) ratio = here;
+    EXPECT_NEAR(here, ratio, 1e-9) << t;
+  }
+  EXPECT_GT(used, 10);
+  EXPECT_NEAR(std::fabs(ratio), 1.0, 1e-9);
 }
 
 TEST_F(AngularTest, DeuteronTensorsNeedASpinDependence) {

@@ -131,6 +131,33 @@ TEST_F(DwbaAmplitudeTest, RadialIntegralWorkspaceLimit) {
   }
 }
 
+// A spin-flip entry of itype 1 is checked with J + 1 rows but has L + 1; with L above J
+// the rows beyond the run's workspace stop the same way, the workspace keeping its size.
+TEST_F(DwbaAmplitudeTest, RadialIntegralRowsBeyondTheCheckedOnesStop) {
+  DwbaDeck d = ProtonCarbon14({4}, {2});
+  d.dwba = Ints({1, 1, 0, 1, 0, 0, 0, 0}) + Ints({4}) + Ints({2}) + Reals({0, 0, 0, 0, 0, 0}) +
+           Reals({4.439, 2.0, 0.6, 0.6, 0.0});
+  Read(d);
+  Amplitudes();
+  EXPECT_EQ(ConsoleText().find("NOT INCLUDED"), std::string::npos);
+  OpticalWorkspace& ws = run->ws;
+  const std::size_t size = ws.w.size();
+  const long long checked = 2LL * 2 * 2 * 2 * 20;  // (J + 1) NSI NSF 2 NLM, J = 1
+  ws.ibg3 = ws.lnsp1 - checked;                    // ibf = lnsp1 passes the check
+  try {
+    zmatrdw(eng, ws, run->work, 0, 20.0, 2, 1, 20, 200, 0.1, 1.0, 0.0);
+    ADD_FAILURE() << "no stop";
+  } catch (const engine::EngineStop& stop) {
+    ASSERT_EQ(stop.Lines().size(), 6u);
+    EXPECT_EQ(stop.Lines()[4], "     CALCULATIONS INTERRUPTED IN zmatrdw BECAUSE:");
+    EXPECT_EQ(stop.Lines()[5], "     WORKSPACE FOR U-MATRIX IS ABSENT: ibf=****** > lnsp1=******");
+  }
+  EXPECT_EQ(ws.w.size(), size);
+  // Where the L + 1 rows just fit, the level goes on.
+  ws.ibg3 = ws.lnsp1 - 3LL * 2 * 2 * 2 * 20 + 1;
+  EXPECT_NO_THROW(zmatrdw(eng, ws, run->work, 0, 20.0, 2, 1, 20, 200, 0.1, 1.0, 0.0));
+}
+
 // itype 4 rebuilds the transfer list by the parity rule from the spins alone.
 TEST_F(DwbaAmplitudeTest, TransferListOfASpinlessTarget) {
   Read(DeuteronCalcium());

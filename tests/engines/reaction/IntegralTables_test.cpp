@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <vector>
 
 #include "engines/reaction/core/CoulombFunctions.h"
 #include "engines/reaction/core/RunData.h"
+#include "engines/reaction/runtime/Program.h"
 #include "tests/engines/reaction/EngineTestSupport.h"
 
 namespace {
@@ -200,6 +203,96 @@ TEST_F(TablesTest, CompoundAndDirectSectionsOfTheGroundState) {
             "    45.0000 7.0000E+00\n"
             "*\n n +   7Li ( 0.5-,  0.0000)   direct for Ei=  2.5000 MeV\n"
             "    45.0000 9.3000E+01\n");
+}
+
+// optical-engine's level tables count from the ground state: level g goes to unit 50 + g.
+class LevelTablesTest : public TablesTest {
+ protected:
+  LevelTablesTest() { eng.profile = OpticalEngineProfile(); }
+  std::string Stopped(const std::function<void()>& f) {
+    console.str("");
+    EXPECT_EQ(engine::RunProgram(rt, f), 1);
+    return console.str();
+  }
+};
+
+TEST_F(LevelTablesTest, ElasticAndRutherfordBlocks) {
+  tab.angle[1] = 30.0f, tab.angle[2] = 90.0f;
+  tab.xs[0][1] = 0.5f, tab.xs[0][2] = 0.25f;
+  tab.xs[1][1] = 100.0f, tab.xs[1][2] = 10.0f;
+  tab.state[1].parity.clear();  // the level table holds no parity
+  // Options 1, 0, 0, 0: a neutron writes one block on unit 51 and nothing on 47; a
+  // proton also the ratio block on 47; no angles, the headers only.
+  EXCOUT(eng, tab, 10.0f, 0.0f, 1, 0, 0, 0, 2, 0, "n   ", "Fe  ", 56);
+  EXCOUT(eng, tab, 5.0f, 0.0f, 1, 0, 0, 0, 2, 1, "p   ", "C   ", 12);
+  EXCOUT(eng, tab, 6.0f, 0.0f, 1, 0, 0, 0, 0, 1, "p   ", "C   ", 12);
+  EXPECT_EQ(File("fort.51"),
+            "*\n n +  56Fe ( 0.0 ,  0.0000) Ei= 10.0000 MeV\n"
+            "    30.0000 1.0000E+02\n    90.0000 1.0000E+01\n"
+            "*\n p +  12C  ( 0.0 ,  0.0000) Ei=  5.0000 MeV\n"
+            "    30.0000 1.0000E+02\n    90.0000 1.0000E+01\n"
+            "*\n p +  12C  ( 0.0 ,  0.0000) Ei=  6.0000 MeV\n");
+  EXPECT_EQ(File("fort.47"),
+            "*\n p +  12C  dif. elast/Ruther for Ei=  5.0000 MeV\n"
+            "    30.0000 5.0000E-01\n    90.0000 2.5000E-01\n"
+            "*\n p +  12C  dif. elast/Ruther for Ei=  6.0000 MeV\n");
+  for (const char* name : {"fort.49", "fort.18", "fort.52"}) EXPECT_FALSE(wf.Exists(name));
+}
+
+TEST_F(LevelTablesTest, LevelsFromTheGroundStateAndTheirSums) {
+  tab.angle[1] = 0.0f, tab.angle[2] = 90.0f;
+  tab.rutherford[1] = 0.0f, tab.rutherford[2] = 20.0f;
+  for (int g = 1; g <= 3; ++g)
+    for (int t = 1; t <= 2; ++t) tab.xs[g][t] = static_cast<float>(10 * g + t);
+  tab.state[2] = StateData{2.0f, "+", 4.439f};
+  tab.state[3] = StateData{1.0f, "-", 0.0f};
+  tab.compound[3][1] = 7.0f, tab.direct[3][1] = 26.0f;
+  // Three levels with Emax 0: level 2 at 4.439 MeV is skipped and left out of the sum;
+  // level 3 goes to unit 53 with its compound and direct parts.
+  EXCOUT(eng, tab, 5.0f, 0.0f, 0, 3, 1, 3, 2, 1, "p   ", "C   ", 12);
+  EXPECT_FALSE(wf.Exists("fort.52"));
+  EXPECT_EQ(File("fort.53"),
+            "*\n p +  12C  ( 1.0-,  0.0000) Ei=  5.0000 MeV\n"
+            "     0.0000 3.1000E+01\n    90.0000 3.2000E+01\n"
+            "*\n p +  12C  ( 1.0-,  0.0000) compound for Ei=  5.0000 MeV\n"
+            "     0.0000 7.0000E+00\n    90.0000 0.0000E+00\n"
+            "*\n p +  12C  ( 1.0-,  0.0000)   direct for Ei=  5.0000 MeV\n"
+            "     0.0000 2.6000E+01\n    90.0000 0.0000E+00\n");
+  EXPECT_EQ(File("fort.49"),
+            "*\n  12C  Summ  3 levels at Ei=  5.0000 MeV\n"
+            "     0.0000 4.2000E+01\n    90.0000 4.4000E+01\n");
+  // At 0 degrees the Rutherford cross-section is 0: the line carries the plain sum.
+  EXPECT_EQ(File("fort.18"),
+            "*\n  12C  Sum/Ruth.  3 levels at Ei=  5.0000 MeV\n"
+            "     0.0000 4.2000E+01\n    90.0000 2.2000E+00\n");
+  EXPECT_EQ(tab.levelSum[1], 42.0f);
+  EXPECT_FLOAT_EQ(tab.levelSum[2], 2.2f);
+  // The first build counts the levels beyond the ground state: two of them here.
+  eng.profile = DwbaEngineProfile();
+  tab.state[4] = StateData{3.0f, "-", 0.0f};
+  EXCOUT(eng, tab, 5.0f, 0.0f, 0, 3, 0, 0, 1, 1, "p   ", "C   ", 12);
+  EXPECT_EQ(File("fort.54"),
+            "*\n p +  12C  ( 3.0-,  0.0000) Ei=  5.0000 MeV\n"
+            "     0.0000 0.0000E+00\n");
+}
+
+TEST_F(LevelTablesTest, CountsBeyondTheTablesStop) {
+  // 50 levels (the last on unit 100), 50 in the sum and 500 angles are accepted.
+  tab.state[50] = StateData{3.5f, "-", 0.0f};
+  EXCOUT(eng, tab, 5.0f, 0.0f, 0, 50, 0, 50, 1, 0, "n   ", "Fe  ", 56);
+  EXCOUT(eng, tab, 5.0f, 0.0f, 1, 0, 0, 0, 500, 0, "n   ", "Fe  ", 56);
+  EXPECT_EQ(File("fort.100"),
+            "*\n n +  56Fe ( 3.5-,  0.0000) Ei=  5.0000 MeV\n"
+            "     0.0000 0.0000E+00\n");
+  const std::string lv1 = File("fort.51");
+  EXPECT_EQ(std::count(lv1.begin(), lv1.end(), '\n'), 502);
+  const std::string stop = "\n\nStop in EXCOUT because ";
+  EXPECT_EQ(Stopped([&] { EXCOUT(eng, tab, 5.0f, 0.0f, 0, 51, 0, 2, 1, 0, "n   ", "Fe  ", 56); }),
+            stop + "nlev=51 > 50\nStop - Program terminated.\n");
+  EXPECT_EQ(Stopped([&] { EXCOUT(eng, tab, 5.0f, 0.0f, 0, 2, 0, 51, 1, 0, "n   ", "Fe  ", 56); }),
+            stop + "nsum=51 > 50\nStop - Program terminated.\n");
+  EXPECT_EQ(Stopped([&] { EXCOUT(eng, tab, 5.0f, 0.0f, 1, 0, 0, 0, 501, 0, "n   ", "Fe  ", 56); }),
+            stop + "nang=501 > 500\nStop - Program terminated.\n");
 }
 
 TEST_F(TablesTest, WritersOffInTheProfileWriteNothing) {

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "engines/reaction/core/RunData.h"
+#include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/optical/OpticalModel.h"
 #include "engines/reaction/runtime/Program.h"
+#include "tests/engines/reaction/AllocationCount.h"
+#include "tests/engines/reaction/EngineTestSupport.h"
 
 namespace {
 
@@ -22,9 +25,13 @@ using cd = std::complex<double>;
 constexpr double kPi = std::numbers::pi;
 const cd kI(0.0, 1.0);
 
-constexpr double kNeutron = 1.008665, kProton = 1.007825, kDeuteron = 2.014102;
-constexpr double kAlpha = 4.002603, kLi7 = 7.016004;
-constexpr double kFe56 = 55.934942, kC12 = 12.0, kO16 = 15.994915, kPb208 = 207.976652;
+// Ground states of the fixtures' nuclei by rising ZA: count, then (ZA, mass excess,
+// spin-parity code).
+constexpr const char* kGroundStates =
+    "      6\n"
+    "   3007  14.907105  -98.5   6012   0.000000  100.0   8016  -4.737001  100.0"
+    "  26054 -56.252456  100.0  26056 -60.607000  100.0\n"
+    "  82208 -21.748000  100.0\n";
 
 PotentialBlock Absorbing() {
   PotentialBlock p;
@@ -42,44 +49,56 @@ PotentialBlock Real() {
   return p;
 }
 
-class LaterOpticalTest : public ::testing::Test {
- protected:
-  explicit LaterOpticalTest(ReactionProfile base = DwbaEngine2Profile())
-      : rt(console), eng(rt, Profile(std::move(base), this)), ws(eng) {
+// A working folder holding the ground-state table.
+struct GroundStateFolder {
+  GroundStateFolder() { wf.Write("tape1300.txt", kGroundStates); }
+  reaction::test::WorkingFolder wf;
+};
+
+// An engine of the profile whose potential is the test's, with the ground states of the
+// fixtures on unit 13.
+struct FixtureEngine {
+  FixtureEngine(ReactionProfile profile, const PotentialBlock& pot)
+      : rt(console), eng(rt, WithPotential(std::move(profile), pot)), ws(eng) {
     FACLOG(eng.faclog, 550);
+    rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
   }
-  static ReactionProfile Profile(ReactionProfile p, LaterOpticalTest* self) {
-    p.strategies.opticalPotential = [self](ReactionEngine& e, float) { e.potential = self->pot; };
+  static ReactionProfile WithPotential(ReactionProfile p, const PotentialBlock& pot) {
+    p.strategies.opticalPotential = [&pot](ReactionEngine& e, float) { e.potential = pot; };
     return p;
   }
-  static void Set(WorkingSet& w, int iza1, int iza2, double mp, double mt, int twoS, int NRA,
-                  int NLM, float step) {
-    w.projectileZA = iza1;
-    w.targetZA = iza2;
-    w.projectileZ = iza1 / 1000;
-    w.targetZ = iza2 / 1000;
-    w.targetA = iza2 % 1000;
-    w.twoS = twoS;
-    w.NRA = NRA;
-    w.NLM = NLM;
-    w.step() = step;
-    w.projectileMass = static_cast<float>(mp);
-    w.targetMass = static_cast<float>(mt);
-    w.targetCubeRoot = std::cbrt(static_cast<float>(w.targetA));
-    w.projectileCubeRoot = std::cbrt(static_cast<float>(iza1 % 1000));
+  // The channel of projectile iza1 on target iza2 made by ADDCHN (step 0.1 fm) with the
+  // step replaced by `step`, loaded as the entrance (kind 1) or the exit (kind 2) set.
+  void Channel(int iza1, int iza2, int NRA = 0, int NLM = 0, float step = 0.1f, int kind = 1) {
+    ADDCHN(eng, iza2, iza1, 0, NRA, NLM);
+    eng.channels.entry[1].step = step;
+    loadcn(eng, kind, 1);
   }
-  void Channel(int iza1, int iza2, double mp, double mt, int twoS, int NRA = 0, int NLM = 0,
-               float step = 0.0f) {
-    Set(eng.sets.first, iza1, iza2, mp, mt, twoS, NRA, NLM, step);
-  }
+  // SPHOPT of the slot's set; returns the NLM it hands back.
   int Solve(float E, int mode = 1, int slot = 1, const std::vector<float>& angles = {}) {
     const WorkingSet& w = slot == 1 ? eng.sets.first : eng.sets.second;
     float sigang = 0;
     int nlm = -1;
-    SPHOPT(eng, ws, 0, mode, slot, w.twoS, "+   ", w.targetA, "    ", "    ",
-           static_cast<int>(angles.size()), w.projectileMass / w.targetMass, w.targetCubeRoot,
-           w.projectileCubeRoot, 0, 0, E, angles.data(), sigang, &nlm);
+    SPHOPT(eng, ws, 0, mode, slot, w.twoS, w.targetParity, w.targetA, w.projectileSymbol,
+           w.targetSymbol, static_cast<int>(angles.size()), w.projectileMass / w.targetMass,
+           w.targetCubeRoot, w.projectileCubeRoot, w.irad, w.ispo, E, angles.data(), sigang, &nlm);
     return nlm;
+  }
+  std::ostringstream console;
+  engine::RunTime rt;
+  ReactionEngine eng;
+  OpticalWorkspace ws;
+};
+
+class LaterOpticalTest : public ::testing::Test {
+ protected:
+  explicit LaterOpticalTest(ReactionProfile base = DwbaEngine2Profile())
+      : fx(std::move(base), pot), eng(fx.eng), ws(fx.ws) {}
+  void Channel(int iza1, int iza2, int NRA = 0, int NLM = 0, float step = 0.1f, int kind = 1) {
+    fx.Channel(iza1, iza2, NRA, NLM, step, kind);
+  }
+  int Solve(float E, int mode = 1, int slot = 1, const std::vector<float>& angles = {}) {
+    return fx.Solve(E, mode, slot, angles);
   }
   const SlotResults& R(int s = 1) const { return ws.slot[s]; }
   std::size_t Entry(int m, int L, int s = 1) const {
@@ -92,35 +111,34 @@ class LaterOpticalTest : public ::testing::Test {
   cd S(int m, int L, int s = 1) const { return 1.0 + 2.0 * kI * t(m, L, s); }
   double T(int m, int L, int s = 1) const { return ws.Block(s, 3)[Entry(m, L, s)]; }
   std::string Stopped(const std::function<void()>& f) {
-    console.str("");
-    EXPECT_EQ(engine::RunProgram(rt, f), 1);
-    return console.str();
+    fx.console.str("");
+    EXPECT_EQ(engine::RunProgram(fx.rt, f), 1);
+    return fx.console.str();
   }
 
-  std::ostringstream console;
-  engine::RunTime rt;
   PotentialBlock pot;
-  ReactionEngine eng;
-  OpticalWorkspace ws;
+  GroundStateFolder files;
+  FixtureEngine fx;
+  ReactionEngine& eng;
+  OpticalWorkspace& ws;
 };
 
 TEST_F(LaterOpticalTest, UnitarityAndFluxForEverySpin) {
   struct Case {
     const char* name;
-    int iza1, iza2;
-    double mp, mt;
-    int twoS;
+    int iza1, iza2, twoS;
     float E;
   };
-  const Case cases[] = {{"a + 56Fe", 2004, 26056, kAlpha, kFe56, 0, 30.0f},
-                        {"n + 56Fe", 1, 26056, kNeutron, kFe56, 1, 10.0f},
-                        {"p + 12C", 1001, 6012, kProton, kC12, 1, 15.0f},
-                        {"d + 16O", 1002, 8016, kDeuteron, kO16, 2, 20.0f},
-                        {"7Li + 56Fe", 3007, 26056, kLi7, kFe56, 3, 40.0f}};
+  const Case cases[] = {{"a + 56Fe", 2004, 26056, 0, 30.0f},
+                        {"n + 56Fe", 1, 26056, 1, 10.0f},
+                        {"p + 12C", 1001, 6012, 1, 15.0f},
+                        {"d + 16O", 1002, 8016, 2, 20.0f},
+                        {"7Li + 56Fe", 3007, 26056, 3, 40.0f}};
   for (const Case& c : cases) {
     for (bool absorbing : {false, true}) {
       pot = absorbing ? Absorbing() : Real();
-      Channel(c.iza1, c.iza2, c.mp, c.mt, c.twoS);
+      Channel(c.iza1, c.iza2);
+      ASSERT_EQ(eng.sets.first.twoS, c.twoS) << c.name;
       const int nlm = Solve(c.E);
       ASSERT_EQ(nlm, R().NLM) << c.name;  // returned as the last argument
       const std::string id = std::string(c.name) + (absorbing ? " absorbing" : " real");
@@ -150,7 +168,7 @@ TEST_F(LaterOpticalTest, UnitarityAndFluxForEverySpin) {
 
 TEST_F(LaterOpticalTest, NeutronCrossSectionsAndOpticalTheorem) {
   pot = Absorbing();
-  Channel(1, 26056, kNeutron, kFe56, 1);
+  Channel(1, 26056);
   // Gauss-Legendre nodes in cos(theta), angle 0 first.
   const int n = 96;
   std::vector<double> x(n), wgt(n);
@@ -173,12 +191,13 @@ TEST_F(LaterOpticalTest, NeutronCrossSectionsAndOpticalTheorem) {
   std::vector<float> angles{0.0f};
   for (double z : x) angles.push_back(static_cast<float>(std::acos(z) * 180 / kPi));
   Solve(10.0f, 1, 1, angles);
+  EXPECT_GT(R().sigse, 0.0);
   EXPECT_DOUBLE_EQ(R().sigtot, R().sigse + R().sigR);
   double integral = 0;
   for (int i = 0; i < n; ++i)
     integral += 2 * kPi * wgt[static_cast<std::size_t>(i)] * R().sigma()[i + 1];
   EXPECT_NEAR(integral, R().sigse, 1e-6 * R().sigse);
-  const std::vector<double>& Famp = ws.angular.F;
+  const auto& Famp = ws.angular.F;
   const std::size_t nth = angles.size();
   const cd f0 = (cd(Famp[0], Famp[1]) + cd(Famp[2 * 3 * nth], Famp[2 * 3 * nth + 1])) / 2.0;
   const double optical = 4 * kPi * std::sqrt(10.0) / R().k * f0.imag();
@@ -187,7 +206,7 @@ TEST_F(LaterOpticalTest, NeutronCrossSectionsAndOpticalTheorem) {
 
 TEST_F(LaterOpticalTest, ProtonRutherfordLimit) {
   pot = Absorbing();
-  Channel(1001, 6012, kProton, kC12, 1);
+  Channel(1001, 6012);
   Solve(15.0f);
   EXPECT_EQ(R().sigse, 0.0);
   EXPECT_EQ(R().sigtot, 0.0);
@@ -195,7 +214,7 @@ TEST_F(LaterOpticalTest, ProtonRutherfordLimit) {
   // No nuclear potential, 3 MeV protons on lead, far below the barrier.
   pot = PotentialBlock();
   pot.rcou = 1.25f;
-  Channel(1001, 82208, kProton, kPb208, 1, 800, 25, 0.1f);
+  Channel(1001, 82208, 800, 25);
   const std::vector<float> angles{0.0f, 5.0f, 30.0f, 60.0f, 90.0f, 135.0f, 179.0f};
   Solve(3.0f, 1, 1, angles);
   EXPECT_EQ(R().rutherford()[0], 0.0);
@@ -211,8 +230,9 @@ TEST_F(LaterOpticalTest, ProtonRutherfordLimit) {
 
 TEST_F(LaterOpticalTest, ClosedWavesAndAmplitudeTable) {
   pot = Absorbing();
-  // Spin 1/2, L = 0: J = -1/2 closed, J = +1/2 open; no spin flip at L = 0.
-  Channel(1, 26056, kNeutron, kFe56, 1);
+  // Spin 1/2, L = 0: J = -1/2 closed, J = +1/2 open; no spin flip at L = 0, and the
+  // non-flip element is the open wave's amplitude alone.
+  Channel(1, 26056);
   Solve(5.0f, 1, 1, {30.0f});
   EXPECT_EQ(S(1, 0), cd(1.0, 0.0));
   EXPECT_EQ(T(1, 0), 0.0);
@@ -222,11 +242,15 @@ TEST_F(LaterOpticalTest, ClosedWavesAndAmplitudeTable) {
   const std::size_t flip = 2 * static_cast<std::size_t>(0 + NLM * (0 + 2 * 1));
   EXPECT_EQ(Z[flip], 0.0);
   EXPECT_EQ(Z[flip + 1], 0.0);
-  EXPECT_NE(Z[0], 0.0);
-  // Spin 0: the table element is sqrt(2L + 1) times the partial amplitude.
-  Channel(2004, 26056, kAlpha, kFe56, 0);
-  Solve(30.0f, 1, 1, {30.0f});
   const double* amp = ws.Block(1, 4);
+  EXPECT_EQ(amp[2 * Entry(1, 0)], 0.0);
+  EXPECT_NE(Z[0], 0.0);
+  EXPECT_DOUBLE_EQ(Z[0], amp[2 * Entry(2, 0)]);
+  EXPECT_DOUBLE_EQ(Z[1], amp[2 * Entry(2, 0) + 1]);
+  // Spin 0: the table element is sqrt(2L + 1) times the partial amplitude.
+  Channel(2004, 26056);
+  Solve(30.0f, 1, 1, {30.0f});
+  amp = ws.Block(1, 4);  // the blocks move with NLM
   for (int L = 0; L < R().NLM; ++L) {
     const double want = std::sqrt(2.0 * L + 1) * amp[2 * L],
                  wanti = std::sqrt(2.0 * L + 1) * amp[2 * L + 1];
@@ -235,11 +259,12 @@ TEST_F(LaterOpticalTest, ClosedWavesAndAmplitudeTable) {
   }
   // Spin 3/2 with NLM = 5 (L_cut 2): L = 1 is closed in the first spin state and its
   // T = 0 closes every higher L there; NLM = 6 (L_cut 3) does not.
-  Channel(3007, 26056, kLi7, kFe56, 3, 0, 5);
+  Channel(3007, 26056, 0, 5);
+  ASSERT_EQ(eng.sets.first.twoS, 3);
   Solve(40.0f);
   for (int L = 2; L < 5; ++L) EXPECT_EQ(t(1, L), cd(0.0, 0.0)) << L;
   EXPECT_NE(t(2, 2), cd(0.0, 0.0));
-  Channel(3007, 26056, kLi7, kFe56, 3, 0, 6);
+  Channel(3007, 26056, 0, 6);
   Solve(40.0f);
   EXPECT_NE(t(1, 2), cd(0.0, 0.0));
   EXPECT_GT(T(1, 2), 0.0);
@@ -247,33 +272,106 @@ TEST_F(LaterOpticalTest, ClosedWavesAndAmplitudeTable) {
 
 TEST_F(LaterOpticalTest, WorkspaceOfSevenPointTwoMillionWords) {
   EXPECT_EQ(ws.lnsp1, 7200000);
+  EXPECT_EQ(ws.w.size(), 7200000u);
   pot = PotentialBlock();
-  // Spin 3/2, 2042 points, 439 waves: ibeg2 = 1 + 37 NL + 8 N NL + 6 N = 7,200,000.
-  Channel(7, 26056, kLi7, kFe56, 3, 2042, 439, 0.05f);  // a neutral spin-3/2 fixture
+  // A neutron with 128 points and 13507 waves: ibeg2 = 1 + 5 NL + NL M (8 + 2 N) + 6 N
+  // = 7,200,000 is accepted.
+  Channel(1, 26056, 128, 13507);
   Solve(0.5f);
   EXPECT_EQ(ws.ibeg2, 7200000);
-  // Spin 0, 1165 points, 3070 waves: 7,200,001.
-  Channel(1, 26056, kNeutron, kFe56, 0, 1165, 3070, 0.05f);
+  EXPECT_EQ(R().end, 7200000);
+  // 2089 points and 858 waves: 7,200,001.
+  Channel(1, 26056, 2089, 858);
   EXPECT_EQ(Stopped([&] { Solve(0.5f); }),
             "\n\n\n\n     CALCULATIONS INTERRUPTED IN SPHOPT BECAUSE:\n"
             "     ibeg2=    7200001 > lnsp1=   7200000\nStop - Program terminated.\n");
   // The exit channel's blocks follow the entrance channel's.
   pot = Absorbing();
-  Channel(1, 26056, kNeutron, kFe56, 1, 1000, 3, 0.05f);
+  Channel(1, 26056, 1000, 3);
   Solve(2.0f);
-  Set(eng.sets.second, 1, 26056, kNeutron, kFe56, 1, 1000, 1790, 0.05f);
+  Channel(1, 26056, 1000, 1790, 0.1f, 2);
   EXPECT_EQ(Stopped([&] { Solve(2.0f, 1, 2); }),
             "\n\n\n\n     CALCULATIONS INTERRUPTED IN SPHOPT BECAUSE:\n"
             "      ibg3=    7221654 > lnsp1=   7200000\nStop - Program terminated.\n");
-  // A mode-4 exit channel takes the entrance mesh, waves and scaled step.
-  Channel(1001, 26056, kProton, kFe56, 1, 0, 0, 0.1f);
-  Set(eng.sets.second, 1, 26054, kNeutron, 53.939611, 1, 77, 5, 0.3f);
-  Solve(5.0f, 4);
-  Solve(6.0f, 4, 2);
-  EXPECT_EQ(R(2).NRA, R(1).NRA);
-  EXPECT_EQ(R(2).NLM, R(1).NLM);
-  EXPECT_DOUBLE_EQ(R(2).h, static_cast<double>(0.1f) * static_cast<double>(float(kFe56)) /
-                               static_cast<double>(float(53.939611)));
+}
+
+// A mode-4 exit channel takes the entrance channel's mesh and waves; its step is the
+// entrance step when that is above 0, else its own, scaled by the target-mass ratio.
+TEST_F(LaterOpticalTest, ModeFourExitChannelMesh) {
+  pot = Absorbing();
+  for (float entranceStep : {0.1f, 0.0f}) {
+    Channel(1001, 26056, 0, 0, entranceStep);
+    Channel(1, 26054, 77, 5, 0.3f, 2);
+    Solve(5.0f, 4);
+    Solve(6.0f, 4, 2);
+    const double ratio = static_cast<double>(eng.sets.first.targetMass) /
+                         static_cast<double>(eng.sets.second.targetMass);
+    EXPECT_EQ(R(2).NRA, R(1).NRA) << entranceStep;
+    EXPECT_EQ(R(2).NLM, R(1).NLM) << entranceStep;
+    EXPECT_NE(R(1).NRA, 77);
+    EXPECT_DOUBLE_EQ(R(2).h, static_cast<double>(entranceStep > 0 ? entranceStep : 0.3f) * ratio)
+        << entranceStep;
+  }
+}
+
+// The workspace and every table are allocated with the engine's workspace: solving
+// further channels and energies, entrance and exit, with angles, allocates nothing.
+TEST_F(LaterOpticalTest, NothingIsAllocatedPerChannelOrEnergy) {
+  pot = Absorbing();
+  const std::vector<float> angles{10.0f, 45.0f, 90.0f, 150.0f};
+  long allocations = 0;
+  Channel(1001, 26056);
+  Channel(1, 26054, 0, 0, 0.1f, 2);
+  {
+    test::AllocationCount count;
+    for (float E : {8.0f, 12.0f}) {
+      Solve(E, 4, 1, angles);
+      Solve(E + 1.0f, 4, 2, angles);
+    }
+    allocations += count.Count();
+  }
+  Channel(1002, 8016);
+  {
+    test::AllocationCount count;
+    Solve(20.0f, 1, 1, angles);
+    Solve(25.0f, 1, 1, angles);
+    allocations += count.Count();
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_GT(R().sigR, 0.0);
+}
+
+TEST_F(LaterOpticalTest, AngularLimits) {
+  const std::string header = "\n\n\n\n     CALCULATIONS INTERRUPTED IN [RESUME] BECAUSE:\n";
+  std::vector<double> Z(2 * 11001 * 81, 0.0);
+  const auto call = [&](int twoS, int twoJ, int nlm, int nth) {
+    std::vector<std::vector<double>> v(8, std::vector<double>(std::max(nth, 1)));
+    const AngularOutputs out{v[0].data(), v[1].data(), v[2].data(), v[3].data(),
+                             v[4].data(), v[5].data(), v[6].data(), v[7].data()};
+    std::vector<float> a(std::max(nth, 1), 30.0f);
+    double s = 0;
+    RESUME(eng, ws.angular, nullptr, 1, twoS, twoJ, twoS, twoJ, nlm, 1.0, 0.5, Z.data(),
+           eng.profile.angular.elasticAmplitudes, s, nth, a.data(), out);
+  };
+  // A deuteron on a spin-1 target, 81 projection combinations: 160 angles give LEAMAT
+  // 25920, 161 give 26082.
+  call(2, 2, 4, 160);
+  std::string text = Stopped([&] { call(2, 2, 4, 161); });
+  EXPECT_EQ(text, header +
+                      "     MTI=     3    MTF=     3    NSI=     3    NSF=    3     NTH=  161    \n"
+                      "     LIMA=  322      LISA=  966      LEAMAT= 26082  > 26000\n"
+                      "Stop - Program terminated.\n");
+  // The amplitude table: 2 x 963 x 81 = 156006 words exceed lezmatr 156000.
+  call(2, 2, 962, 0);
+  EXPECT_EQ(Stopped([&] { call(2, 2, 963, 0); }),
+            header + "     lzmat= 156006  > lezmatr= 156000\nStop - Program terminated.\n");
+  // The Legendre table: a neutron passes with 11000 waves, 11001 stop.
+  call(1, 0, 11000, 1);
+  text = Stopped([&] { call(1, 0, 11001, 1); });
+  EXPECT_EQ(text, header +
+                      "     ITI=     0    ITF=     0    ISI=     1    ISF=    1     NLM="
+                      "11001     MMA=    1    NLM*MMA=22002 > NSVL=22000\n"
+                      "Stop - Program terminated.\n");
 }
 
 TEST_F(LaterOpticalTest, AmplitudeLimitAndStoreMode) {
@@ -331,27 +429,17 @@ class SharedProfileOpticalTest : public LaterOpticalTest {
 };
 
 TEST_F(SharedProfileOpticalTest, SameSMatrixAsTheLaterBuild) {
-  std::ostringstream console2;
-  engine::RunTime rt2(console2);
-  ReactionProfile later = DwbaEngine2Profile();
-  later.strategies.opticalPotential = [this](ReactionEngine& e, float) { e.potential = pot; };
-  ReactionEngine eng2(rt2, later);
-  FACLOG(eng2.faclog, 550);
-  OpticalWorkspace ws2(eng2);
+  FixtureEngine later(DwbaEngine2Profile(), pot);
   pot = Absorbing();
   for (int iza1 : {1, 1001}) {
-    const double mp = iza1 == 1 ? kNeutron : kProton;
-    Channel(iza1, 26056, mp, kFe56, 1, 300, 15, 0.05f);
-    Set(eng2.sets.first, iza1, 26056, mp, kFe56, 1, 300, 15, 0.05f);
+    Channel(iza1, 26056, 300, 15, 0.05f);
+    later.Channel(iza1, 26056, 300, 15, 0.05f);
     Solve(12.0f);
-    float sigang = 0;
-    const WorkingSet& w = eng2.sets.first;
-    SPHOPT(eng2, ws2, 0, 1, 1, 1, "+   ", 56, "    ", "    ", 0, w.projectileMass / w.targetMass,
-           w.targetCubeRoot, w.projectileCubeRoot, 0, 0, 12.0f, nullptr, sigang);
+    later.Solve(12.0f);
     const double tol = iza1 == 1 ? 1e-12 : 1e-7;
     for (int e = 0; e < 2 * 2 * 15; ++e)
-      EXPECT_NEAR(ws.Block(1, 5)[e], ws2.Block(1, 5)[e], tol) << iza1 << " " << e;
-    EXPECT_NEAR(R().sigR, ws2.slot[1].sigR, (iza1 == 1 ? 1e-9 : 1e-7) * R().sigR);
+      EXPECT_NEAR(ws.Block(1, 5)[e], later.ws.Block(1, 5)[e], tol) << iza1 << " " << e;
+    EXPECT_NEAR(R().sigR, later.ws.slot[1].sigR, (iza1 == 1 ? 1e-9 : 1e-7) * R().sigR);
   }
 }
 

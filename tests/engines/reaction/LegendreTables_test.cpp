@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "engines/reaction/core/RunData.h"
 #include "engines/reaction/optical/AmplitudeTables.h"
 #include "engines/reaction/runtime/Program.h"
 #include "tests/engines/reaction/EngineTestSupport.h"
@@ -68,11 +69,12 @@ double Series(int state, double E, int theta) {
 
 class LegendreTableTest : public ::testing::Test {
  protected:
-  LegendreTableTest() : rt(console) {}
+  explicit LegendreTableTest(ReactionProfile profile = DwbaEngineProfile())
+      : rt(console), eng(rt, std::move(profile)) {}
   void Load(const std::string& text) {
     wf.Write("table.leg", text);
     rt.Open(30, "table.leg", engine::FileStatus::Old);
-    LEGTAB(rt, 30, table);
+    LEGTAB(eng, 30, table);
   }
   std::string Stopped(const std::function<void()>& f, int status = 1) {
     console.str("");
@@ -82,6 +84,7 @@ class LegendreTableTest : public ::testing::Test {
   reaction::test::WorkingFolder wf;
   std::ostringstream console;
   engine::RunTime rt;
+  ReactionEngine eng;
   LegendreTable table;
 };
 
@@ -104,7 +107,7 @@ TEST_F(LegendreTableTest, DistributionsAtTableAndIntermediateEnergies) {
   Load(Table());
   const double energies[] = {6.0, 6.5};
   for (int i = 0; i < 2; ++i) {
-    ANGLEOUT(rt, table, 0, 6, 6012, 1001, "+", 2.0f, 4.439f, 1, &energies[i]);
+    ANGLEOUT(eng, table, 0, 6, 6012, 1001, "+", 2.0f, 4.439f, 1, &energies[i]);
     for (int theta : {1, 45, 90, 180}) {
       const double expect = Series(2, energies[i], theta);
       EXPECT_NEAR(table.sigma[2][static_cast<std::size_t>(theta - 1)], expect, 1e-12) << theta;
@@ -116,7 +119,7 @@ TEST_F(LegendreTableTest, DistributionsAtTableAndIntermediateEnergies) {
 TEST_F(LegendreTableTest, HeadingsLinesAndTheCoulombCorrection) {
   Load(Table());
   const double E = 6.5;
-  ANGLEOUT(rt, table, 1, 6, 6012, 1001, "+", 2.0f, 4.439f, 1, &E);
+  ANGLEOUT(eng, table, 1, 6, 6012, 1001, "+", 2.0f, 4.439f, 1, &E);
   std::string text = console.str();
   EXPECT_EQ(text.rfind("\n p +  12C  (+ 2.0   4.43900) x.s. for El=   6.50000 MeV\n", 0), 0u)
       << text;
@@ -125,7 +128,7 @@ TEST_F(LegendreTableTest, HeadingsLinesAndTheCoulombCorrection) {
   EXPECT_NE(text.find(line), std::string::npos) << line;
 
   console.str("");
-  ANGLEOUT(rt, table, 1, 6, 6012, 1001, "+", 0.0f, 0.0f, 1, &E);
+  ANGLEOUT(eng, table, 1, 6, 6012, 1001, "+", 0.0f, 0.0f, 1, &E);
   text = console.str();
   EXPECT_EQ(text.rfind("\n p +  12C   Elastic x.s. for El=   6.50000 MeV\n", 0), 0u) << text;
   EXPECT_NE(text.find("\n   e=    6.5000  k=  0.2650E+00  eta=  0.2350E+01\n"), std::string::npos)
@@ -143,7 +146,7 @@ TEST_F(LegendreTableTest, HeadingsLinesAndTheCoulombCorrection) {
   // A neutral projectile keeps the series.
   std::string neutron = Table(1);
   Load(neutron);
-  ANGLEOUT(rt, table, 0, 6, 6012, 1, "+", 0.0f, 0.0f, 1, &E);
+  ANGLEOUT(eng, table, 0, 6, 6012, 1, "+", 0.0f, 0.0f, 1, &E);
   EXPECT_NEAR(table.sigma[1][89], Series(1, E, 90), 1e-12);
 }
 
@@ -177,18 +180,196 @@ TEST_F(LegendreTableTest, CoefficientsBeyondTheTableAreCut) {
 TEST_F(LegendreTableTest, StopsOfTheDistributions) {
   Load(Table());
   const double E = 6.0, outside = 9.5;
-  EXPECT_EQ(Stopped([&] { ANGLEOUT(rt, table, 0, 6, 6012, 1002, "+", 0.0f, 0.0f, 1, &E); }),
+  EXPECT_EQ(Stopped([&] { ANGLEOUT(eng, table, 0, 6, 6012, 1002, "+", 0.0f, 0.0f, 1, &E); }),
             "\n\n  Stop in ANGLEOUT because iza2= 6012 .ne. izatag= 6012\n"
             "  or iza1= 1002 .ne. izapart= 1001\nStop - Program terminated.\n");
-  EXPECT_EQ(Stopped([&] { ANGLEOUT(rt, table, 0, 6, 6012, 1001, "-", 2.0f, 4.439f, 1, &E); }),
+  EXPECT_EQ(Stopped([&] { ANGLEOUT(eng, table, 0, 6, 6012, 1001, "-", 2.0f, 4.439f, 1, &E); }),
             "\n\n  Stop in ANGLEOUT because data for state PJ=- 2.0  Ex=   4.43900  are absent\n"
             "Stop - Program terminated.\n");
   EXPECT_EQ(
-      Stopped([&] { ANGLEOUT(rt, table, 0, 6, 6012, 1001, "+", 2.0f, 4.439f, 0, &E); }),
+      Stopped([&] { ANGLEOUT(eng, table, 0, 6, 6012, 1001, "+", 2.0f, 4.439f, 0, &E); }),
       "\n\n  Stop in ANGLEOUT because nen=    0  maxenleg=    4\nStop - Program terminated.\n");
   EXPECT_EQ(
-      Stopped([&] { ANGLEOUT(rt, table, 0, 6, 6012, 1001, "+", 2.0f, 4.439f, 1, &outside); }),
+      Stopped([&] { ANGLEOUT(eng, table, 0, 6, 6012, 1001, "+", 2.0f, 4.439f, 1, &outside); }),
       "\n\nStop in ANGLEOUT because E=9.5 is outside the table\nStop - Program terminated.\n");
+}
+
+// The later builds' form of the tables: no headings, the stored Coulomb correction only,
+// coefficient counts per energy, energies outside the table skipped, stops that say why.
+class LaterLegendreTableTest : public LegendreTableTest {
+ protected:
+  LaterLegendreTableTest() : LegendreTableTest(DwbaEngine2Profile()) {}
+  // The written lines: theta and sigma.
+  std::vector<std::pair<double, double>> Written() const {
+    std::vector<std::pair<double, double>> v;
+    std::istringstream in(console.str());
+    for (std::string l; std::getline(in, l);) {
+      EXPECT_EQ(l.size(), 22u) << l;
+      v.emplace_back(std::stod(l.substr(0, 11)), std::stod(l.substr(11)));
+    }
+    return v;
+  }
+};
+
+TEST_F(LaterLegendreTableTest, EnergiesAndStatesOfTheTable) {
+  // The last energy's block without the end mark is not counted; the two states of an
+  // energy share its index.
+  std::string t = Table();
+  const std::string lastMark = RecordLine(1, 6, 8.0, 4.43905, K(8.0), Eta(8.0));
+  t.replace(t.rfind(lastMark), lastMark.size(), RecordLine(0, 6, 8.0, 4.43905, K(8.0), Eta(8.0)));
+  Load(t);
+  EXPECT_EQ(table.energies, 3);
+  EXPECT_EQ(table.CountAt(1, 2), 6);
+  EXPECT_EQ(table.CountAt(2, 2), 6);
+  EXPECT_NEAR(table.a[LegendreTable::Index(1, 2) + 1], Coefficient(1, 2, 6.0), 1e-13);
+  EXPECT_NEAR(table.a[LegendreTable::Index(2, 2) + 1], Coefficient(2, 2, 6.0), 1e-13);
+  // A record of a state that is not listed: return code 30.
+  t = Table();
+  t.replace(t.find("   4.43905"), 10, "   4.43950");
+  EXPECT_EQ(Stopped([&] { Load(t); }, 30), "Return code 30\n");
+}
+
+TEST_F(LaterLegendreTableTest, DistributionsWithoutHeadings) {
+  Load(Table());
+  // Linear coefficients: interpolated between the table energies they are exact; the
+  // written lines are the stored values, 180 of them, and nothing else.
+  const double E[] = {6.5, 7.25};
+  ANGLEOUT(eng, table, 1, 6, 6012, 1001, "+", 2.0f, 4.439f, 2, E);
+  const auto lines = Written();
+  ASSERT_EQ(lines.size(), 360u);
+  for (int theta : {1, 45, 90, 180}) {
+    EXPECT_EQ(lines[static_cast<std::size_t>(theta - 1)].first, theta);
+    EXPECT_NEAR(lines[static_cast<std::size_t>(theta - 1)].second, Series(2, 6.5, theta),
+                1e-4 * std::fabs(Series(2, 6.5, theta)));
+    EXPECT_NEAR(table.sigma[2][static_cast<std::size_t>(theta - 1)], Series(2, 7.25, theta), 1e-12)
+        << theta;
+    EXPECT_EQ(table.angle[static_cast<std::size_t>(theta - 1)], theta);
+  }
+  // Energies below the first or above the last are skipped without a word.
+  console.str("");
+  const double outside[] = {4.9, 8.1};
+  ANGLEOUT(eng, table, 1, 6, 6012, 1001, "+", 2.0f, 4.439f, 2, outside);
+  EXPECT_EQ(console.str(), "");
+  EXPECT_NEAR(table.sigma[2][89], Series(2, 7.25, 90), 1e-12);
+}
+
+TEST_F(LaterLegendreTableTest, TableEnergiesAreTakenAsTheyStand) {
+  // Coefficients that jump between the energies: within 0.0001 of a table energy they
+  // are that energy's, not an interpolation.
+  std::string s = "      6012    1    1\r\n     + 0.0\r\n   0.00000\r\n";
+  const double jump[] = {1.0, 3.0, 0.5, 2.0};
+  for (int i = 0; i < 4; ++i)
+    s += RecordLine(1, 2, 5.0 + i, 0.0, 0, 0) + Coefficients({jump[i], 0.1 * jump[i]});
+  Load(s);
+  const double E = 6.00008;
+  ANGLEOUT(eng, table, 0, 6, 6012, 1, "+", 0.0f, 0.0f, 1, &E);
+  for (int theta : {1, 60, 120}) {
+    const double x = std::cos(theta * kPi / 180);
+    EXPECT_NEAR(table.sigma[1][static_cast<std::size_t>(theta - 1)], 3.0 + 3 * 0.3 * x, 1e-12);
+  }
+  // A table of a_1 only: isotropic.
+  s = "      6012    1    1\r\n     + 0.0\r\n   0.00000\r\n";
+  for (int i = 0; i < 4; ++i) s += RecordLine(1, 1, 5.0 + i, 0.0, 0, 0) + Coefficients({jump[i]});
+  Load(s);
+  ANGLEOUT(eng, table, 0, 6, 6012, 1, "+", 0.0f, 0.0f, 1, &E);
+  for (int theta = 1; theta <= 180; ++theta)
+    EXPECT_EQ(table.sigma[1][static_cast<std::size_t>(theta - 1)], 3.0) << theta;
+}
+
+TEST_F(LaterLegendreTableTest, CoefficientCountsOfTheBracketingEnergies) {
+  // Energy 5 MeV holds four coefficients, the others two: between 6 and 7 MeV only the
+  // first two orders enter, though the four-point interpolation reaches 5 MeV.
+  std::string s = "      6012    1    1\r\n     + 0.0\r\n   0.00000\r\n";
+  for (int i = 0; i < 4; ++i) {
+    std::vector<double> c{1.0 + 0.1 * i, 0.2};
+    if (i == 0) c.insert(c.end(), {0.5, 0.25});
+    s += RecordLine(1, static_cast<int>(c.size()), 5.0 + i, 0.0, 0, 0) + Coefficients(c);
+  }
+  Load(s);
+  EXPECT_EQ(table.CountAt(1, 1), 4);
+  EXPECT_EQ(table.CountAt(1, 3), 2);
+  const double E = 6.5;
+  ANGLEOUT(eng, table, 0, 6, 6012, 1, "+", 0.0f, 0.0f, 1, &E);
+  for (int theta : {1, 60, 120}) {
+    const double x = std::cos(theta * kPi / 180);
+    EXPECT_NEAR(table.sigma[1][static_cast<std::size_t>(theta - 1)], 1.15 + 3 * 0.2 * x, 1e-12)
+        << theta;
+  }
+  // Between 5 and 6 MeV the four orders of 5 MeV enter.
+  const double E2 = 5.5;
+  ANGLEOUT(eng, table, 0, 6, 6012, 1, "+", 0.0f, 0.0f, 1, &E2);
+  const double p2 = std::legendre(2, std::cos(kPi / 3));
+  EXPECT_NE(table.sigma[1][59], 1.05 + 3 * 0.2 * 0.5);
+  EXPECT_NEAR(table.sigma[1][59] - (1.05 + 3 * 0.2 * 0.5),
+              5 * DTERP4(5.5, table.E.data(), &table.a[LegendreTable::Index(1, 2)], 4) * p2 +
+                  7 * DTERP4(5.5, table.E.data(), &table.a[LegendreTable::Index(1, 3)], 4) *
+                      std::legendre(3, 0.5),
+              1e-12);
+}
+
+TEST_F(LaterLegendreTableTest, CoulombCorrectionOfTheStoredTableOnly) {
+  Load(Table());
+  const double E = 6.5;
+  ANGLEOUT(eng, table, 1, 6, 6012, 1001, "+", 0.0f, 0.0f, 1, &E);
+  const auto lines = Written();
+  ASSERT_EQ(lines.size(), 180u);
+  for (int theta : {10, 90, 170}) {
+    const double x = 1 - std::cos(theta * kPi / 180), s0 = Series(1, E, theta);
+    const double k = K(E), eta = Eta(E);
+    const double expect =
+        10 * std::pow(eta / (k * x), 2) + s0 - 20 * s0 * std::cos(eta * std::log(x / 2)) / x;
+    EXPECT_NEAR(table.sigma[1][static_cast<std::size_t>(theta - 1)], expect,
+                1e-9 * std::fabs(expect));
+    EXPECT_NEAR(lines[static_cast<std::size_t>(theta - 1)].second, s0, 1e-4 * std::fabs(s0));
+  }
+  // A neutral projectile: the stored and the written values agree.
+  Load(Table(1));
+  console.str("");
+  ANGLEOUT(eng, table, 1, 6, 6012, 1, "+", 0.0f, 0.0f, 1, &E);
+  const auto neutral = Written();
+  ASSERT_EQ(neutral.size(), 180u);
+  for (int theta = 1; theta <= 180; ++theta) {
+    const double v = table.sigma[1][static_cast<std::size_t>(theta - 1)];
+    char text[16];
+    std::snprintf(text, sizeof text, "%11.4E", v);
+    EXPECT_EQ(neutral[static_cast<std::size_t>(theta - 1)].second, std::stod(text)) << theta;
+  }
+}
+
+TEST_F(LaterLegendreTableTest, StopsNameTheirReason) {
+  Load(Table());
+  const double E = 6.0;
+  EXPECT_EQ(Stopped([&] { ANGLEOUT(eng, table, 0, 6, 6012, 1002, "+", 0.0f, 0.0f, 1, &E); }),
+            "\n\nStop in ANGLEOUT because iza2=6012 .ne. izatag=6012 or iza1=1002 .ne. "
+            "izapart=1001\nStop - Program terminated.\n");
+  EXPECT_EQ(Stopped([&] { ANGLEOUT(eng, table, 0, 6, 6012, 1001, "-", 2.0f, 4.439f, 1, &E); }),
+            "\n\nStop in ANGLEOUT because data for state PJ=-2.0 Ex=4.43900 are absent\n"
+            "Stop - Program terminated.\n");
+  EXPECT_EQ(Stopped([&] { ANGLEOUT(eng, table, 0, 6, 6012, 1001, "+", 2.0f, 4.439f, 0, &E); }),
+            "\n\nStop in ANGLEOUT because nen=0 maxenleg=4\nStop - Program terminated.\n");
+}
+
+TEST(CodedTable, OrdersWithPositiveValues) {
+  CodedTables tables;
+  for (int code : {1, 1001, 1002, 1003, 2003, 2004, 0}) EXPECT_EQ(TABVAL(tables, code, 5.0f), 0);
+  // A deuteron grid of three points with values of orders 1..4 at x = 2: 0.5, -1, 3, 2.
+  // The scan stops at order 2.
+  CodedTables::Particle& d = tables.particle[2];
+  d.points = 3;
+  d.orders = 4;
+  d.grid[0] = 1.0f, d.grid[1] = 2.0f, d.grid[2] = 3.0f;
+  const float v[] = {0.5f, -1.0f, 3.0f, 2.0f};
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 3; ++i)
+      d.value[static_cast<std::size_t>(j * CodedTables::kPoints + i)] = v[j];
+  EXPECT_EQ(TABVAL(tables, 1002, 2.0f), 1);
+  d.value[CodedTables::kPoints + 1] = 0.25f;  // order 2 positive at x = 2 only
+  EXPECT_EQ(TABVAL(tables, 1002, 2.0f), 4);
+  EXPECT_EQ(TABVAL(tables, 1002, 2.6f), 1);
+  std::ostringstream console;
+  engine::RunTime rt(console);
+  EXPECT_EQ(engine::RunProgram(rt, [&] { TABVAL(tables, 3007, 1.0f); }), 1);
+  EXPECT_EQ(console.str(), "Stop - Program terminated.\n");
 }
 
 TEST(AmplitudeTable, HeaderAndBlocks) {

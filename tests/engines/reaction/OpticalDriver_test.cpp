@@ -89,20 +89,20 @@ std::string Deck(const std::vector<std::string>& channels, const std::vector<flo
 
 class DriverTest : public ::testing::Test {
  protected:
-  DriverTest() : rt(console), eng(rt, Profile()), run(eng) {
+  explicit DriverTest(ReactionProfile base = DwbaEngineProfile())
+      : rt(console), eng(rt, Profile(std::move(base))), run(eng) {
     wf.Write("tape1300.txt", GroundStates());
   }
-  static ReactionProfile Profile() {
-    ReactionProfile p = DwbaEngineProfile();
+  static ReactionProfile Profile(ReactionProfile p) {
     p.strategies.opticalPotential = Potentials;
     return p;
   }
-  void Run(const std::string& deck) {
+  void Run(const std::string& deck, bool commit = true) {
     wf.Write("optdeck.inp", deck);
     StartUp(eng, {"dwba-engine", "optdeck", "30", "result.out"});
     ReadDeck(eng);
     CALCOPT(eng, run, 0);
-    rt.Commit();
+    if (commit) rt.Commit();
   }
   // Lines of a file.
   std::vector<std::string> Lines(const std::string& name) const {
@@ -212,6 +212,129 @@ TEST_F(DriverTest, CompoundFlagEndsAfterTheFirstChannel) {
   EXPECT_FALSE(wf.Exists("fort.49"));
   EXPECT_EQ(run.ws.slot[1].Elab, 7.0);
   EXPECT_EQ(run.tables.reaction[1], 0.0f);  // no tables in the compound calculation
+}
+
+// The later build's driver: the writers are empty, a negative store switch runs the
+// whole road, each energy's index goes to the store.
+class LaterDriverTest : public DriverTest {
+ protected:
+  explicit LaterDriverTest(ReactionProfile p = DwbaEngine2Profile()) : DriverTest(std::move(p)) {}
+};
+
+TEST_F(LaterDriverTest, NeutronChannelWithoutAngles) {
+  // No angles: unit 51 is not opened; a neutron: no unit 47; nothing is written.
+  Run(Deck({Channel(26056, 1, 4189)}, {5.0f, 10.0f}, {}), false);
+  EXPECT_FALSE(rt.IsOpen(51));
+  EXPECT_FALSE(rt.IsOpen(47));
+  rt.Commit();
+  for (const char* name : {".lv1", ".rut", "fort.49"}) EXPECT_FALSE(wf.Exists(name)) << name;
+  const IntegralTables& tab = run.tables;
+  for (int ie = 1; ie <= 2; ++ie) {
+    EXPECT_GT(tab.shapeElastic[ie], 0.0f);
+    EXPECT_FLOAT_EQ(tab.total[ie], tab.shapeElastic[ie] + tab.reaction[ie]);
+    EXPECT_GT(tab.s0[ie], 0.0f);
+    EXPECT_NE(tab.Jv[ie], 0.0f);
+  }
+}
+
+TEST_F(LaterDriverTest, ProtonChannelWithAngles) {
+  // Both units are opened on their files and receive nothing; the shape-elastic and
+  // total cross-sections stored are 0.
+  Run(Deck({Channel(6012, 1001, 6101)}, {4.0f, 5.0f}, {40.0f, 120.0f}), false);
+  EXPECT_EQ(rt.FileName(51), ".lv1");
+  EXPECT_EQ(rt.FileName(47), ".rut");
+  rt.Commit();
+  for (const char* name : {".lv1", ".rut", "fort.49"}) EXPECT_FALSE(wf.Exists(name)) << name;
+  const IntegralTables& tab = run.tables;
+  for (int ie = 1; ie <= 2; ++ie) {
+    EXPECT_EQ(tab.shapeElastic[ie], 0.0f);
+    EXPECT_EQ(tab.total[ie], 0.0f);
+    EXPECT_GT(tab.reaction[ie], 0.0f);
+    EXPECT_GT(tab.s0[ie], 0.0f);
+  }
+  EXPECT_GT(run.ws.slot[1].sigma()[1], 0.0);  // the angles were computed
+}
+
+TEST_F(LaterDriverTest, StoreModeFilesEveryEnergyOfTheFirstChannel) {
+  for (int flag : {1, -1}) {
+    // Neutrons on a spin-0 target, two partial waves of the store.
+    std::vector<double> direct(2 * 3 * 2 * 2 * 2, 0.0);
+    int ie = 0;
+    CompoundStore store = CompoundStore::ResonanceSum(3, 2, 1, 2, 2, direct.data(), &ie);
+    store.flag = flag;
+    run.ws.compound = &store;
+    run.tables = IntegralTables();
+    Run(Deck({Channel(26056, 1, 4189), Channel(6012, 1001, 6101)}, {5.0f, 6.0f, 7.0f}, {60.0f}));
+    EXPECT_EQ(ie, 3) << flag;
+    for (int e = 1; e <= 3; ++e) {
+      const double z = direct[store.Position(e, 0, 1, 2, 2, 1) - 1];
+      EXPECT_NE(z, 0.0) << flag << " " << e;
+      if (e > 1) {
+        EXPECT_NE(z, direct[store.Position(e - 1, 0, 1, 2, 2, 1) - 1]);
+      }
+    }
+    if (flag > 0) {
+      // Only the amplitudes: no strength functions, tables or second channel.
+      EXPECT_EQ(eng.sets.first.projectileZA, 1);
+      EXPECT_EQ(run.tables.s0[1], 0.0f);
+      EXPECT_EQ(run.tables.reaction[3], 0.0f);
+      EXPECT_EQ(run.ws.slot[1].Elab, 7.0);
+    } else {
+      // A negative switch runs the whole road over both channels.
+      EXPECT_EQ(eng.sets.first.projectileZA, 1001);
+      EXPECT_GT(run.tables.reaction[3], 0.0f);
+      EXPECT_GT(run.tables.s0[1], 0.0f);
+    }
+  }
+}
+
+// optical-engine's driver opens no file and its writers write: the sections go to the
+// run time's files of the units. Its channel comes from ADDCHN, as its main program
+// makes it.
+class OpticalEngineDriverTest : public LaterDriverTest {
+ protected:
+  OpticalEngineDriverTest() : LaterDriverTest(OpticalEngineProfile()) {
+    FACLOG(eng.faclog, 550);
+    rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
+  }
+  void Run(int iza2, int iza1, int nopt, const std::vector<float>& E,
+           const std::vector<float>& angles) {
+    ADDCHN(eng, iza2, iza1, nopt, 0, 0);
+    eng.run.nchan = 1;
+    eng.run.nener = static_cast<int>(E.size());
+    for (std::size_t i = 0; i < E.size(); ++i) eng.run.E[i + 1] = E[i];
+    eng.run.nangl = static_cast<int>(angles.size());
+    for (std::size_t i = 0; i < angles.size(); ++i) eng.run.angles[i + 1] = angles[i];
+    CALCOPT(eng, run, 0);
+    rt.Commit();
+  }
+};
+
+TEST_F(OpticalEngineDriverTest, WritesToTheUnitsItDoesNotOpen) {
+  Run(6012, 1001, 6101, {4.0f, 5.0f}, {40.0f, 120.0f});
+  EXPECT_FALSE(wf.Exists(".lv1"));
+  EXPECT_FALSE(wf.Exists(".rut"));
+  const auto lv1 = Lines("fort.51");
+  ASSERT_EQ(lv1.size(), 2u * 4u);
+  // The level table is not filled: J and Ex 0 and a blank for the parity.
+  EXPECT_EQ(lv1[0], "*");
+  EXPECT_EQ(lv1[1], " p +  12C  ( 0.0 ,  0.0000) Ei=  4.0000 MeV");
+  const auto rut = Lines("fort.47");
+  ASSERT_EQ(rut.size(), 2u * 4u);
+  EXPECT_EQ(rut[5], " p +  12C  dif. elast/Ruther for Ei=  5.0000 MeV");
+  EXPECT_EQ(Count(Lines("fort.49"), " p +  12C  reac. xsec."), 1);
+}
+
+TEST_F(OpticalEngineDriverTest, StoreModeWritesNothing) {
+  std::vector<double> direct(2 * 2 * 2 * 2 * 2, 0.0);
+  int ie = 0;
+  CompoundStore store = CompoundStore::ResonanceSum(2, 2, 1, 2, 2, direct.data(), &ie);
+  store.flag = 1;
+  run.ws.compound = &store;
+  Run(26056, 1, 4189, {5.0f, 6.0f}, {60.0f});
+  for (const char* name : {".lv1", ".rut", "fort.51", "fort.47", "fort.49"})
+    EXPECT_FALSE(wf.Exists(name)) << name;
+  EXPECT_NE(direct[store.Position(2, 0, 1, 2, 2, 1) - 1], 0.0);
 }
 
 // The fixture decks: a folder with the deck and its ground-state file.

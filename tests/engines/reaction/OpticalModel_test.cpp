@@ -289,7 +289,7 @@ TEST_F(OpticalTest, NeutronOpticalTheoremAndAngleIntegral) {
     integral += 2 * kPi * wgt[static_cast<std::size_t>(i)] * R().sigma()[i + 1];
   EXPECT_NEAR(integral, R().sigse, 1e-6 * R().sigse);
   // Non-flip amplitudes of the two projections at 0 degrees, in sqrt(mb).
-  const std::vector<double>& Famp = ws.angular.F;
+  const auto& Famp = ws.angular.F;
   const std::size_t nth = angles.size();
   const cd f0 = (cd(Famp[0], Famp[1]) + cd(Famp[2 * 3 * nth], Famp[2 * 3 * nth + 1])) / 2.0;
   const double optical = 4 * kPi * std::sqrt(10.0) / R().k * f0.imag();
@@ -387,14 +387,19 @@ TEST_F(SmallWorkspaceTest, ExitSlotOverflowAndOrder) {
             "      ibg3=      36127 > lnsp1=     20000\nStop - Program terminated.\n");
 }
 
-TEST_F(OpticalTest, MeshesBelowSevenPointsStop) {
+// The matching stencil needs seven points; the solver's tables hold 3000.
+TEST_F(OpticalTest, MeshesOutsideSevenTo3000PointsStop) {
   pot = Fe56Set();
-  for (int NRA : {6, 1, -3}) {
+  for (int NRA : {6, 1, -3, 3001}) {
     Channel(1, 26056, kNeutron, kFe56, 1, NRA, 3, 0.1f);
     EXPECT_EQ(Stopped([&] { Solve(2.0f); }),
               "\n\nStop in CHNSET because NRA=" + std::to_string(NRA) +
-                  " < 7\nStop - Program terminated.\n");
+                  (NRA < 7 ? " < 7" : " > 3000") + "\nStop - Program terminated.\n");
   }
+  Channel(1, 26056, kNeutron, kFe56, 1, 3000, 3, 0.1f);
+  Solve(2.0f);
+  EXPECT_EQ(R().NRA, 3000);
+  EXPECT_GT(R().sigR, 0.0);
   // Seven to eleven points solve; the shifted start stays inside the mesh.
   for (int NRA : {7, 11}) {
     Channel(1, 26056, kNeutron, kFe56, 1, NRA, 12, 1.5f);

@@ -2,31 +2,10 @@
 // energy and matching point: no call allocates.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engines/reaction/core/CoulombFunctions.h"
 #include "engines/reaction/core/Coupling.h"
 #include "engines/reaction/core/NumericUtils.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t Size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* p = std::malloc(Size != 0 ? Size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/engines/reaction/AllocationCount.h"
 
 namespace {
 
@@ -37,18 +16,20 @@ TEST(SpecialFunctionsAllocation, NoCallAllocates) {
   FACLOG(f, 550);
   double table[4 * 40], sigma[40], f1[10], f2[10], g1[10], g2[10], p[11 * 4];
   double sum = 0.0;
-  gAllocations = 0;
-  gCounting = true;
-  COULPH(1.7, 39, sigma);
-  COULFG(0, 1.7, 12.0, 0.0, 40, table);
-  COULFG(1, 1.7, 12.0, 13.0, 40, table);
-  COULFG(0, 10.0, 5.0, 0.0, 40, table);  // inside the turning point
-  COULF2(5.0, 6.0, 1.0, 10, 0.05, f1, f2, g1, g2, sigma);
-  LEGEND(10, 3, 37.0, p);
-  sum += CLEBG(f, 7, 4, 5, 1, 2, 3) + CLEBG(f, 4, 6, 4, 0, 0, 0) + RACAH(f, 2, 4, 6, 4, 2, 4) +
-         NINEJ(f, 1, 1, 2, 1, 1, 2, 2, 2, 4) + THRJ0(f, 2, 4, 6) + WIGNRD(f, 4, 2, 0, 0.5);
-  gCounting = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  long allocations = 0;
+  {
+    test::AllocationCount count;
+    COULPH(1.7, 39, sigma);
+    COULFG(0, 1.7, 12.0, 0.0, 40, table);
+    COULFG(1, 1.7, 12.0, 13.0, 40, table);
+    COULFG(0, 10.0, 5.0, 0.0, 40, table);  // inside the turning point
+    COULF2(5.0, 6.0, 1.0, 10, 0.05, f1, f2, g1, g2, sigma);
+    LEGEND(10, 3, 37.0, p);
+    sum += CLEBG(f, 7, 4, 5, 1, 2, 3) + CLEBG(f, 4, 6, 4, 0, 0, 0) + RACAH(f, 2, 4, 6, 4, 2, 4) +
+           NINEJ(f, 1, 1, 2, 1, 1, 2, 2, 2, 4) + THRJ0(f, 2, 4, 6) + WIGNRD(f, 4, 2, 0, 0.5);
+    allocations = count.Count();
+  }
+  EXPECT_EQ(allocations, 0);
   EXPECT_NE(sum + table[0] + sigma[0] + f1[0] + p[0], 0.0);
 }
 
