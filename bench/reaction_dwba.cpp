@@ -1,5 +1,6 @@
 // Reaction engine, DWBA: the depth searches of the four lowest neutron states of
-// calcium-40 in the 2503 well on 200 points, one outgoing Coulomb wave on a complex line
+// calcium-40 in the 2503 well on 200 points (and, in the later build, a proton
+// resonance beside them), one outgoing Coulomb wave on a complex line
 // (50 segments of 4 steps), and the form factors of a quadrupole level of d + 40Ca by
 // angular integration of the deformed potential with its Coulomb term (300 points), and the
 // radial integrals of an unbound f-wave neutron state of d + 40Ca -> p (20 partial waves,
@@ -71,6 +72,35 @@ void BM_NeutronStatesCa40(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NeutronStatesCa40)->Unit(benchmark::kMicrosecond);
+
+// The later build's searches: the same four neutron states and a proton d5/2 resonance
+// at 1 MeV, whose passes each take four evaluations of the Coulomb functions at two radii.
+void BM_LaterBuildStatesCa40(benchmark::State& state) {
+  Engine e;
+  e.eng.profile = reaction::DwbaEngine2Profile();
+  struct Level {
+    int particle, nodes, l, twoJ;
+    double energy;
+  };
+  const Level levels[] = {{1, 0, 0, 1, -35.0},
+                          {1, 0, 1, 3, -25.0},
+                          {1, 0, 2, 5, -15.0},
+                          {1, 1, 0, 1, -12.0},
+                          {1001, 0, 2, 5, 1.0}};
+  std::vector<double> kLocal(200), wave(400);
+  for (auto _ : state) {
+    double sum = 0;
+    for (const Level& s : levels) {
+      reaction::StateRecord record;
+      int n = 200, kind = 0;
+      reaction::SPWAVE(e.eng, 0, s.energy, 0.1, 20040, s.particle, 2503, s.nodes, s.l, s.twoJ, n,
+                       kLocal.data(), wave.data(), record, kind, 0.0);
+      sum += record[1];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_LaterBuildStatesCa40)->Unit(benchmark::kMicrosecond);
 
 void BM_OutgoingWaveOnComplexLine(benchmark::State& state) {
   std::vector<std::complex<double>> table(102);

@@ -1,9 +1,12 @@
 // dwba-engine-2 <base> <angle> <result>: the later build of the reaction engine; reads
-// the deck <base>.inp with its direct levels and their background coefficients.
+// the deck <base>.inp with its direct levels and their background coefficients and its
+// DWBA records with the single-particle states.
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engines/reaction/dwba/DwbaInput.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 
@@ -11,7 +14,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   engine::RunTime rt(std::cout);
   return engine::RunProgram(rt, [&] {
-    reaction::ReactionEngine eng(rt, reaction::DwbaEngine2Profile());
+    reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
+    reaction::AddLaterDwbaSteps(profile);
+    reaction::ReactionEngine eng(rt, std::move(profile));
     reaction::RXNMAIN(eng, args);
   });
 }

@@ -280,10 +280,32 @@ void COULFG(int mode, double eta, double rho, double rho2, int n, double* table,
 
 namespace {
 
-// G_0, G_0' at rho0 from the asymptotic series.
-void AsymptoticStart(double eta, double rho0, double sigma0, double& g, double& gp) {
+// Constants and arithmetic of COULF2. The later build holds its constants as the nearest
+// 32-bit reals and writes the recursions with A = L - 1, B = L.
+struct TwoRadiusForm {
+  bool later = false;
+  double startFactor = 0.41666666;  // of eta^2 + 4 eta + 3 in the asymptotic start radius
+  double seriesTol = 1e-10;         // relative last term of the asymptotic series
+  double millerStart = 1e-20;       // start value and rescaling of Miller's recursion
+};
+
+TwoRadiusForm MakeTwoRadiusForm(bool later) {
+  TwoRadiusForm f;
+  if (!later) return f;
+  f.later = true;
+  f.startFactor = static_cast<double>(static_cast<float>(5.0 / 12.0));
+  f.seriesTol = static_cast<double>(1e-10f);
+  f.millerStart = static_cast<double>(1e-20f);
+  return f;
+}
+
+// G_0, G_0' at rho0 from the asymptotic series, at most 25 terms. Returns |f/Sf| of the
+// last term when the series was cut above its tolerance, else 0.
+double AsymptoticStart(const TwoRadiusForm& form, double eta, double rho0, double sigma0, double& g,
+                       double& gp) {
   double f = 1.0, gg = 0.0, fs = 0.0, gs = 1.0 - eta / rho0;
   double sf = f, sg = gg, sfs = fs, sgs = gs;
+  bool converged = false;
   for (int k = 0; k < 25; ++k) {
     const double a = (2.0 * k + 1.0) * eta / ((2.0 * k + 2.0) * rho0);
     const double b = (eta * eta - k * (k + 1.0)) / ((2.0 * k + 2.0) * rho0);
@@ -297,12 +319,16 @@ void AsymptoticStart(double eta, double rho0, double sigma0, double& g, double& 
     sg += gg;
     sfs += fs;
     sgs += gs;
-    if (std::fabs(f / sf) <= 1e-10) break;
+    if (std::fabs(f / sf) <= form.seriesTol) {
+      converged = true;
+      break;
+    }
   }
   const double theta = rho0 - eta * std::log(2.0 * rho0) + sigma0;
   const double c = std::cos(theta), s = std::sin(theta);
   g = c * sf - s * sg;
   gp = c * sfs - s * sgs;
+  return converged ? 0.0 : std::fabs(f / sf);
 }
 
 // G_0, G_0' at the turning point rho = 2 eta (single-precision coefficients).
@@ -337,46 +363,67 @@ void NystromLeg(double eta, double& rho, double d, double step, double& g, doubl
 }
 
 // G_L for L = 0..lm-1 from G_0, G_0' at rho by the upward recursion.
-void UpwardG(double eta, double rho, int lm, double g0, double gp0, double* g) {
+void UpwardG(const TwoRadiusForm& form, double eta, double rho, int lm, double g0, double gp0,
+             double* g) {
   g[0] = g0;
   g[1] = ((1.0 / rho + eta) * g0 - gp0) / std::sqrt(1.0 + eta * eta);
-  for (int L = 2; L < lm; ++L)
-    g[L] = ((2.0 * L - 1.0) * (eta + L * (L - 1.0) / rho) * g[L - 1] -
-            L * std::sqrt((L - 1.0) * (L - 1.0) + eta * eta) * g[L - 2]) /
-           ((L - 1.0) * std::sqrt(double(L) * L + eta * eta));
+  for (int L = 2; L < lm; ++L) {
+    if (form.later) {
+      const double A = L - 1.0, B = L;
+      g[L] =
+          ((A * B / rho + eta) * (A + B) * g[L - 1] - B * std::sqrt(A * A + eta * eta) * g[L - 2]) /
+          (A * std::sqrt(B * B + eta * eta));
+    } else {
+      g[L] = ((2.0 * L - 1.0) * (eta + L * (L - 1.0) / rho) * g[L - 1] -
+              L * std::sqrt((L - 1.0) * (L - 1.0) + eta * eta) * g[L - 2]) /
+             ((L - 1.0) * std::sqrt(double(L) * L + eta * eta));
+    }
+  }
+}
+
+// F_(M-1) from F_M, F_(M+1) at rho (Miller's downward recursion).
+double DownwardF(const TwoRadiusForm& form, double eta, double rho, int M, double fM, double fM1) {
+  if (form.later) {
+    const double A = M, B = M + 1.0;
+    return ((A * B / rho + eta) * (A + B) * fM - A * std::sqrt(B * B + eta * eta) * fM1) /
+           (B * std::sqrt(A * A + eta * eta));
+  }
+  const double c0 = (M + 1.0) * std::sqrt(double(M) * M + eta * eta);
+  const double c2 = M * std::sqrt((M + 1.0) * (M + 1.0) + eta * eta);
+  return ((2.0 * M + 1.0) * (eta + M * (M + 1.0) / rho) * fM - c2 * fM1) / c0;
 }
 
 }  // namespace
 
-void COULF2(double rho1, double rho2, double eta, int lm, double step, double* f1, double* f2,
-            double* g1, double* g2, double* sigma) {
+double COULF2(double rho1, double rho2, double eta, int lm, double step, double* f1, double* f2,
+              double* g1, double* g2, double* sigma, bool later) {
   if (lm < 2) {
     throw engine::EngineStop({"", "", "Stop in COULF2 because lm=" + std::to_string(lm) + " < 2"});
   }
+  const TwoRadiusForm form = MakeTwoRadiusForm(later);
   Phases(eta, lm, sigma, false);
-  const double T = std::max(10.0, 0.41666666 * (eta * eta + 4.0 * eta + 3.0));
-  double rho0, g, gp;
+  const double T = std::max(10.0, form.startFactor * (eta * eta + 4.0 * eta + 3.0));
+  double rho0, g, gp, cut = 0.0;
   if (eta >= 5.0 && std::fabs(rho1 - T) > std::fabs(rho1 - 2.0 * eta)) {
     rho0 = 2.0 * eta;
     TurningPointStart(eta, g, gp);
   } else {
     rho0 = (rho1 < T && eta != 0.0) ? T : rho1;
-    AsymptoticStart(eta, rho0, sigma[0], g, gp);
+    cut = AsymptoticStart(form, eta, rho0, sigma[0], g, gp);
   }
   double rho = rho0;
   if (rho0 != rho1) NystromLeg(eta, rho, rho1 - rho0, step, g, gp);
-  UpwardG(eta, rho1, lm, g, gp, g1);
+  UpwardG(form, eta, rho1, lm, g, gp, g1);
   rho = rho1;
   NystromLeg(eta, rho, rho2 - rho1, step, g, gp);
-  UpwardG(eta, rho2, lm, g, gp, g2);
+  UpwardG(form, eta, rho2, lm, g, gp, g2);
   // Miller's downward recursion at both radii.
   const int top = std::max(static_cast<int>(2.0 * rho1 + 11.0), lm + 11);
-  double a1 = 1e-20, b1 = 0.0, a2 = 1e-20, b2 = 0.0;  // F_M and F_(M+1)
+  const double tiny = form.millerStart;
+  double a1 = tiny, b1 = 0.0, a2 = tiny, b2 = 0.0;  // F_M and F_(M+1)
   for (int M = top; M >= 1; --M) {
-    const double c0 = (M + 1.0) * std::sqrt(double(M) * M + eta * eta);
-    const double c2 = M * std::sqrt((M + 1.0) * (M + 1.0) + eta * eta);
-    const double n1 = ((2.0 * M + 1.0) * (eta + M * (M + 1.0) / rho1) * a1 - c2 * b1) / c0;
-    const double n2 = ((2.0 * M + 1.0) * (eta + M * (M + 1.0) / rho2) * a2 - c2 * b2) / c0;
+    const double n1 = DownwardF(form, eta, rho1, M, a1, b1);
+    const double n2 = DownwardF(form, eta, rho2, M, a2, b2);
     b1 = a1;
     a1 = n1;
     b2 = a2;
@@ -385,10 +432,10 @@ void COULF2(double rho1, double rho2, double eta, int lm, double step, double* f
       f1[M - 1] = a1;
       f2[M - 1] = a2;
     } else if (std::fabs(a1) > 1.0) {
-      a1 *= 1e-20;
-      b1 *= 1e-20;
-      a2 *= 1e-20;
-      b2 *= 1e-20;
+      a1 *= tiny;
+      b1 *= tiny;
+      a2 *= tiny;
+      b2 *= tiny;
     }
   }
   const double s = std::sqrt(1.0 + eta * eta);
@@ -398,6 +445,7 @@ void COULF2(double rho1, double rho2, double eta, int lm, double step, double* f
     f1[L] /= w1;
     f2[L] /= w2;
   }
+  return cut;
 }
 
 void LEGEND(int lmax, int mmax, double theta, double* p) {

@@ -21,9 +21,12 @@ void COULFG(int mode, double eta, double rho, double rho2, int n, double* table,
             bool singlePrecisionConstants = false);
 
 // F and G at rho1 and rho2 and the phases for L = 0..lm-1 by integrating the L = 0
-// equation outward with largest step `step`; lm < 2 ends the run.
-void COULF2(double rho1, double rho2, double eta, int lm, double step, double* f1, double* f2,
-            double* g1, double* g2, double* sigma);
+// equation outward with largest step `step`; lm < 2 ends the run. later: the later
+// build's form, its constants held as the nearest 32-bit reals. The asymptotic series of
+// G_0 is cut at 25 terms; the result is |f/Sf| of its last term when it was cut above its
+// tolerance (1e-10), else 0.
+double COULF2(double rho1, double rho2, double eta, int lm, double step, double* f1, double* f2,
+              double* g1, double* g2, double* sigma, bool later = false);
 
 // p[l + (lmax + 1) m] = P_l^m(cos theta), theta in degrees, without the (-1)^m factor;
 // 0 for l < m.

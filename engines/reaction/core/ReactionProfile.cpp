@@ -39,6 +39,13 @@ ReactionProfile DwbaEngine2Profile() {
   p.singleParticle.consoleLines = false;
   p.singleParticle.optionErrorAfterBlankLine = true;
   p.singleParticle.maxPoints = 511;  // the search reads one pair beyond the mesh
+  p.singleParticle.laterForm = true;
+  p.singleParticle.coulombSeriesWarning = true;
+  p.singleParticle.unconvergedWarning = true;
+  p.dwbaInput.transitions = "NTRANS";
+  p.dwbaInput.mesh = "NMESH";
+  p.dwbaInput.stateHeader = false;
+  p.dwbaInput.tableLimits = true;
   p.numerics.singlePrecisionCoulombPhase = true;
   p.numerics.singlePrecisionCoulombConstants = true;
   p.numerics.singlePrecisionMeshConstants = true;

@@ -89,8 +89,26 @@ struct NumericOptions {
 struct SingleParticleOptions {
   bool singlePrecisionConstants = false;   // the search's and the kinematic constants are 32-bit
   bool consoleLines = true;                // the failure, width and phase lines of the search
-  bool optionErrorAfterBlankLine = false;  // "0FISW parameter ..." in place of "FISW ..."
+  bool optionErrorAfterBlankLine = false;  // the option error after one blank line
   int maxPoints = 512;                     // mesh points of the potential table
+  // The later build's search and wave builder: damping from the 14th pass, convergence
+  // without the node test, its inward sweep (start weights and turning point from the
+  // fixed part of the last point, signed growth test, outer nodes and sums over the
+  // sweep), radii n h, the spin-orbit radius always in the matching radius, the Perey
+  // norm by the sign of k^2 after the search and COULF2 in its later form.
+  bool laterForm = false;
+  bool coulombSeriesWarning = false;  // a console line when COULF2's series is cut unconverged
+  bool unconvergedWarning = false;    // "Warning: single-particle state <n> not converged"
+};
+
+// DWBA input records.
+struct DwbaInputRules {
+  const char* transitions = "NDWL";  // names of the counts in the stop lines
+  const char* mesh = "NRA";
+  bool stateHeader = true;  // the "PARTICLE-HOLE WAVE FUNCTIONS:" header before the listed states
+  // Counts above the tables stop at the control record, naming count and limit; a state
+  // mesh above 200 points or without a central diffuseness stops naming the state.
+  bool tableLimits = false;
 };
 
 // What to do when the angular work array of a group is larger than its limit.
@@ -163,6 +181,7 @@ struct ReactionProfile {
   SingleParticleOptions singleParticle;
   ResonanceRules resonance;
   PotentialRules potentials;
+  DwbaInputRules dwbaInput;
   ReactionStrategies strategies;
   OpticalModuleOptions optical;
 };

@@ -21,9 +21,19 @@ namespace {
 constexpr int kDeckUnit = 5;
 constexpr double kCoulombE2 = 1.439976453781128;  // MeV fm
 
+[[noreturn]] void StopReaddwText(const std::string& text) {
+  throw engine::EngineStop({"", "", "", "     STOP IN [READDW] BECAUSE " + text});
+}
+
 [[noreturn]] void StopReaddw(const std::string& what, int value) {
-  throw engine::EngineStop(
-      {"", "", "", "     STOP IN [READDW] BECAUSE " + what + "=" + engine::EditInteger(value, 3)});
+  StopReaddwText(what + "=" + engine::EditInteger(value, 3));
+}
+
+// A count above the table that holds it.
+void CheckLimit(const char* what, int value, int limit) {
+  if (value > limit) {
+    StopReaddwText(std::string(what) + "=" + std::to_string(value) + " > " + std::to_string(limit));
+  }
 }
 
 [[noreturn]] void StopLoadfm(const std::string& text) {
@@ -48,9 +58,24 @@ void ReadState(ReactionEngine& eng, int number) {
   Spin(Jx, J, s.parity, s.twoJx);
   s.nom = number;
   // The second radial table holds 2 Nra values.
-  if (s.Nra > DwbaInput::kStatePoints) StopReaddw("NRA OF STATE", s.Nra);
+  const bool limits = eng.profile.dwbaInput.tableLimits;
+  if (s.Nra > DwbaInput::kStatePoints) {
+    if (!limits) StopReaddw("NRA OF STATE", s.Nra);
+    StopReaddwText("STATE " + std::to_string(number) + " HAS K=" + std::to_string(s.Nra) + " > " +
+                   std::to_string(DwbaInput::kStatePoints));
+  }
+  if (limits) {
+    // The Woods-Saxon well of the state divides by its diffuseness.
+    const float a = StatePotential(eng, s.iza2, s.iza1, s.npot, s.Nra, s.step).avv;
+    if (!(a > 0.0f)) {
+      char text[128];
+      std::snprintf(text, sizeof text, "STATE %d HAS THE CENTRAL DIFFUSENESS %g (POTENTIAL %d)",
+                    number, static_cast<double>(a), s.npot);
+      StopReaddwText(text);
+    }
+  }
   SPWAVE(eng, 0, s.EB, s.step, s.iza2, s.iza1, s.npot, s.Nb, s.Lb, s.twoJb, s.Nra, s.kLocal.data(),
-         s.wave.data(), s.record, s.status, static_cast<double>(d.params[3]));
+         s.wave.data(), s.record, s.status, static_cast<double>(d.params[3]), number);
 }
 
 }  // namespace
@@ -66,9 +91,15 @@ void READDW(ReactionEngine& eng) {
   engine::RunTime& rt = eng.rt;
   rt.Read(kDeckUnit, "(16I5)",
           engine::InList()(d.itype)(d.ndwl)(d.LPLUS)(d.nmult)(d.NRA)(d.nph)(d.iffang)(d.icoul));
+  const DwbaInputRules& rules = eng.profile.dwbaInput;
   if (d.nmult > 49) d.nmult = DwbaInput::kTransfers;
-  // The level tables hold the ground state and 49 levels.
-  if (d.ndwl > DwbaInput::kLevels - 1) StopReaddw("NDWL", d.ndwl);
+  // The level tables hold the ground state and 49 levels, the state tables 20 states.
+  if (rules.tableLimits) {
+    CheckLimit(rules.transitions, d.ndwl,
+               d.itype == 4 ? DwbaInput::kStates : DwbaInput::kLevels - 1);
+  } else if (d.ndwl > DwbaInput::kLevels - 1) {
+    StopReaddw(rules.transitions, d.ndwl);
+  }
   ChannelEntry& c1 = eng.channels.entry[1];
   ChannelEntry& c2 = eng.channels.entry[2];
   if (d.LPLUS < 1) {
@@ -78,7 +109,12 @@ void READDW(ReactionEngine& eng) {
   c1.NLM = c2.NLM = d.LPLUS;
   if (d.NRA < 1) {
     d.NRA = std::max(c1.NRA, c2.NRA);
-    if (d.NRA < 1) StopReaddw("NRA", d.NRA);
+    if (d.NRA < 1) StopReaddw(rules.mesh, d.NRA);
+  }
+  // The form factors hold 2000 points, a transfer form factor the 400 of a state.
+  if (rules.tableLimits) {
+    CheckLimit(rules.mesh, d.NRA,
+               d.itype == 4 ? ParticleHoleState::kTable : FormFactorTables::kFormFactorPoints);
   }
   c1.NRA = c2.NRA = d.NRA;
   if (d.nmult > 0) {
@@ -116,13 +152,17 @@ void READDW(ReactionEngine& eng) {
   }
   if (d.nph > 0) {
     d.stateCount = std::min(d.nph, DwbaInput::kStates);
-    rt.Write(engine::kConsole,
-             "(/,5X,'PARTICLE-HOLE WAVE FUNCTIONS:',/,7X,'EB    step    2Jx   iza2 iza1 npot   Nb  "
-             " Lb  2Jb  Nra  nom')",
-             {});
+    if (rules.stateHeader) {
+      rt.Write(engine::kConsole,
+               "(/,5X,'PARTICLE-HOLE WAVE FUNCTIONS:',/,7X,'EB    step    2Jx   iza2 iza1 npot   "
+               "Nb   Lb  2Jb  Nra  nom')",
+               {});
+    }
     for (int j = 1; j <= d.stateCount; ++j) ReadState(eng, j);
   }
 }
+
+void AddLaterDwbaSteps(ReactionProfile& profile) { profile.strategies.readDwba = READDW; }
 
 void loadfm(ReactionEngine& eng, FormFactorTables& tables, int iprint, int L, int i, double E) {
   (void)iprint;

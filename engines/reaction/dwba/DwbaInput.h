@@ -19,6 +19,9 @@ void READDW(ReactionEngine& eng);
 
 // Puts the DWBA steps that this folder provides into a build's profile.
 void AddDwbaSteps(ReactionProfile& profile);
+// The same for the later build (dwba-engine-2): its DWBA records, read by the rules of
+// its profile.
+void AddLaterDwbaSteps(ReactionProfile& profile);
 
 // Radial form-factor tables of one multipole (step: element 0 of the DWBA parameters).
 struct FormFactorTables {

@@ -52,13 +52,24 @@ struct CoulombPair {
   double G1 = 0, G2 = 0, F1 = 0, F2 = 0;
 };
 
-CoulombPair Coulomb(double rho1, double rho2, double eta, int l, double step) {
-  std::array<double, kCoulombWaves> f1{}, f2{}, g1{}, g2{}, sigma{};
-  const int lm = std::max(l + 1, 3);
-  COULF2(rho1, rho2, eta, lm, step, f1.data(), f2.data(), g1.data(), g2.data(), sigma.data());
-  const auto L = static_cast<std::size_t>(l);
-  return {g1[L], g2[L], f1[L], f2[L]};
-}
+// COULF2 in the build's form; keeps the largest cut of its asymptotic series.
+struct CoulombCalls {
+  bool later = false;
+  double cut = 0, rho = 0, eta = 0;  // |f/Sf| left by the worst cut and where it was
+  CoulombPair operator()(double rho1, double rho2, double eta1, int l, double step) {
+    std::array<double, kCoulombWaves> f1{}, f2{}, g1{}, g2{}, sigma{};
+    const int lm = std::max(l + 1, 3);
+    const double c = COULF2(rho1, rho2, eta1, lm, step, f1.data(), f2.data(), g1.data(), g2.data(),
+                            sigma.data(), later);
+    if (c > cut) {
+      cut = c;
+      rho = rho1;
+      eta = eta1;
+    }
+    const auto L = static_cast<std::size_t>(l);
+    return {g1[L], g2[L], f1[L], f2[L]};
+  }
+};
 
 // One pass of the search: both solutions and their sums at the current V and k^2.
 struct Pass {
@@ -68,19 +79,21 @@ struct Pass {
   double sumIn = 0, sumInV = 0;          // inward sums of u^2 and u^2 x depth part
   double sumOut = 0, sumOutV = 0;        // outward sums
   int nodes = 0;                         // counted nodes
+  int outerNodes = 0;                    // of them, those of the inward solution
   double G = 0, F = 0, absG = 1, X = 0;  // resonance: Coulomb values at nh, surface term
 };
 
 class Search {
  public:
-  Search(SingleParticleWork& w, double h, int n, double l, int fisw, double startPoints)
+  Search(SingleParticleWork& w, double h, int n, double l, int fisw, double startPoints, bool later)
       : w_(w),
         h_(h),
         n_(n),
         l_(static_cast<int>(l)),
         ll_(l * (l + 1.0)),
         fisw_(fisw),
-        startPoints_(startPoints) {}
+        startPoints_(startPoints),
+        later_(later) {}
 
   double P1(int i) const { return i <= n_ ? w_.pot[Z(2 * i - 2)] : 0.0; }
   double P0(int i) const { return w_.pot[Z(2 * std::min(i, n_) - 1)]; }
@@ -134,6 +147,55 @@ class Search {
         if (u(i) * u(i + 1) < 0.0) ++p.nodes;
       if (p.inM * p.inM1 < 0.0 && p.inM / (p.inM - p.inM1) > 0.5) ++p.nodes;
     }
+    p.outerNodes = p.nodes;
+  }
+
+  // The later build's inward sweep from the first new point `top` down to the matching
+  // point: the two start points weighted with the fixed part of the last mesh point, the
+  // turning-point count starting from there, a rerun stopping where the solution no
+  // longer grows, and the sums and the outer nodes gathered along the sweep. c0 is the
+  // value expected at the last point (the half weight of the sums).
+  void InwardLater(Pass& p, double V, double Rout, int top, double c0, double rmax) {
+    const double q0 = P0(n_) - ll_ / (Rout * Rout);
+    const int firstStart = top + 1;
+    const auto w = [&](int i) {
+      if (i < firstStart) return W(i, V);
+      const double r = i * h_;
+      return 1.0 + h_ * h_ / 12.0 * (P0(n_) - ll_ / (r * r));
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      int turning = q0 < 0.0 ? 1 : 0;
+      bool negative = q0 < 0.0;
+      int stop = 0, outer = 0;
+      p.sumIn = -0.5 * c0 * c0;
+      p.sumInV = 0.0;
+      for (int j = top; j >= 1; --j) {
+        u(j) = ((12.0 - 10.0 * w(j + 1)) * u(j + 1) - w(j + 2) * u(j + 2)) / w(j);
+        if (u(j + 1) * u(j + 2) < 0.0) ++outer;
+        const bool neg = Q(j, V) < 0.0;
+        if (neg != negative) {
+          ++turning;
+          negative = neg;
+        }
+        if (turning >= 2 || (attempt == 1 && u(j) < u(j + 1))) {
+          stop = j;
+          break;
+        }
+        p.sumIn += u(j) * u(j);
+        p.sumInV += u(j) * u(j) * P1(j + 1);
+      }
+      p.outerNodes = box() ? outer : 0;
+      if (stop != 0) {
+        p.m = stop;
+        break;
+      }
+      // Neither sweep stopped: the fallback radius, the sums of the whole sweep.
+      if (attempt == 1) p.m = static_cast<int>(rmax / h_) + 1;
+    }
+    p.m = std::clamp(p.m, 1, n_ - 1);
+    p.inM = u(p.m);
+    p.inM1 = u(p.m + 1);
+    p.nodes = p.outerNodes;
   }
 
   // Outward solution from the origin to m + 1, stored into the wave table when asked.
@@ -150,7 +212,9 @@ class Search {
         next = ((12.0 - 10.0 * W(i - 1, V)) * cur - W(i - 2, V) * prev) / W(i, V);
       }
       if (i >= 2 && cur * next < 0.0) {
-        const bool beyondMid = i == p.m + 1 && cur / (cur - next) > 0.5;
+        // A zero in the outer half of the last interval is not counted.
+        const bool beyondMid =
+            i == p.m + 1 && (later_ ? next * (cur + next) / 2.0 < 0.0 : cur / (cur - next) > 0.5);
         if (!beyondMid) ++nodes;
       }
       if (i <= p.m) {
@@ -174,6 +238,7 @@ class Search {
   double ll_;
   int fisw_;
   double startPoints_;
+  bool later_;
 };
 
 void WriteWidth(engine::RunTime& rt, double width, double volume, double surface) {
@@ -190,8 +255,9 @@ void WriteWidth(engine::RunTime& rt, double width, double volume, double surface
 
 void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rmax, double nodes,
             double l, int n, double& k, double& eta, double& V, double& E, double& k2, int FISW,
-            int& iflag, double* tail, const SingleParticleOptions& options) {
+            int& iflag, double* tail, const SingleParticleOptions& options, SearchTrace* trace) {
   iflag = 0;
+  if (trace) trace->passes.clear();
   n %= 2048;
   if (n > options.maxPoints) {
     Stop("Stop in BSSRCH because n=" + std::to_string(n) + " > " +
@@ -199,8 +265,9 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
   }
   const Constants K(options.singlePrecisionConstants);
   const bool lines = options.consoleLines;
+  const bool later = options.laterForm;
   const char* illegal = options.optionErrorAfterBlankLine
-                            ? "('0FISW parameter is out of range or is illegal')"
+                            ? "(/,'FISW parameter is out of range or is illegal')"
                             : "('FISW parameter is out of range or is illegal')";
   if (n < 4) Stop("Stop in BSSRCH because n=" + std::to_string(n) + " < 4");
   const bool legal = FISW >= 0 && FISW <= 4;
@@ -217,16 +284,31 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
   double d = 1.0;
   double Dp = K.bracket, Dm = -K.bracket, Xp = 0, Xm = 0;
   bool haveP = false, haveM = false;
-  Search s(work, h, n, l, FISW, K.startPoints);
+  Search s(work, h, n, l, FISW, K.startPoints, later);
+  CoulombCalls coulomb{later};
   Pass p;
   bool final = FISW == kNoSearch;
   double RM = 0;
+  // One console line for a search whose Coulomb functions came from a cut series.
+  const auto warnCut = [&] {
+    if (!options.coulombSeriesWarning || coulomb.cut == 0.0) return;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Warning: asymptotic Coulomb series cut at 25 terms, |f/Sf| = %.1E (rho = %g, "
+                  "eta = %g)",
+                  coulomb.cut, coulomb.rho, coulomb.eta);
+    rt.Console() << text << '\n';
+  };
+  const auto record = [&](double D, bool converged) {
+    if (!trace) return;
+    trace->passes.push_back({V, E, D, p.m, p.nodes, p.outerNodes, converged});
+  };
 
   for (int pass = 1;; ++pass) {
     RM = (n + 1) * h;
     double expectedN = 0.0;
     if (FISW == kNoSearch) {
-      const CoulombPair c = Coulomb(k * (n - 1) * h, k * n * h, eta, L, h);
+      const CoulombPair c = coulomb(k * (n - 1) * h, k * n * h, eta, L, h);
       tail[2] = c.G2;
       tail[3] = c.F2;
       p.G = c.G2;
@@ -234,6 +316,7 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
       p.m = n - 1;
       p.nodes = 0;
       s.Outward(p, V, true);
+      record(0.0, false);
       // u = C F + S G at the last two points.
       const double det = c.F1 * c.G2 - c.F2 * c.G1;
       const double C = (p.outM * c.G2 - p.outM1 * c.G1) / det;
@@ -245,6 +328,7 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
       tail[1] = sind * sind;
       const double P = k * A;
       for (int i = 1; i <= n; ++i) s.u(i) /= P * i * h;
+      warnCut();
       return;
     }
     const bool resonance = k2 > 0.0 && !box;
@@ -253,15 +337,15 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
       s.u(n) = 0.0;
       s.u(n - 1) = K.start;
       RM = (n - 1) * h;
-      top = n - 1;
+      top = later ? n - 2 : n - 1;
     } else if (!resonance) {
       s.u(n + 2) = K.start;
       s.u(n + 1) = K.start * std::exp(eta * std::log(1.0 + h / RM) + k * h);
       expectedN = s.u(n + 1) * s.u(n + 1) / s.u(n + 2);
-      top = n + 1;
+      top = later ? n : n + 1;
     } else {
       const double nh = n * h;
-      const CoulombPair c = Coulomb(k * (n - 1) * h, k * nh, eta, L, h);
+      const CoulombPair c = coulomb(k * (n - 1) * h, k * nh, eta, L, h);
       p.absG = std::fabs(c.G2);
       p.G = c.G2 / p.absG;
       p.F = c.F2 / p.absG;
@@ -270,23 +354,28 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
         const double kp = k * (side == 0 ? 1.0 + K.delta / 2 : 1.0 - K.delta / 2);
         const double etap = eta * k / kp;
         const CoulombPair a =
-            Coulomb(kp * nh * (1.0 - K.delta / 2), kp * nh * (1.0 + K.delta / 2), etap, L, h);
+            coulomb(kp * nh * (1.0 - K.delta / 2), kp * nh * (1.0 + K.delta / 2), etap, L, h);
         Lk[side] = 2.0 * (a.G2 - a.G1) / ((a.G1 + a.G2) * nh * K.delta);
       }
       p.X = (Lk[0] - Lk[1]) / (2.0 * K.delta * k2);
-      const CoulombPair b = Coulomb(k * (n + 1) * h, k * (n + 2) * h, eta, L, h);
+      const CoulombPair b = coulomb(k * (n + 1) * h, k * (n + 2) * h, eta, L, h);
       s.u(n + 1) = b.G1 / p.absG;
       s.u(n + 2) = b.G2 / p.absG;
       expectedN = p.G;
-      top = n + 1;
+      top = later ? n : n + 1;
     }
-    s.Inward(p, V, RM, top, expectedN, rmax);
+    if (later) {
+      s.InwardLater(p, V, RM, top, expectedN, rmax);
+    } else {
+      s.Inward(p, V, RM, top, expectedN, rmax);
+    }
     const double inM = p.inM, inM1 = p.inM1;
     s.Outward(p, V, final);
     if (final) {
       // The outward pass overwrote the inward values at m and m + 1.
       p.inM = inM;
       p.inM1 = inM1;
+      record(0.0, false);
       break;
     }
     const int dN = static_cast<int>(nodes) - p.nodes;
@@ -301,6 +390,9 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
       iflag = 1;
       final = true;
     }
+    // The later build damps the steps from the 14th and the 20th pass on, the first
+    // build from the pass after them.
+    if (later && (pass == 14 || pass == 20)) d *= K.damping;
     rmax = (p.m + 0.5) * h;
     const double RQ = box && k2 > 0.0 ? RM : 1.5 * rmax;
     const double Q = std::fabs((3.0 * (nodes + 1.0) + l) / (RQ * RQ * k2));
@@ -328,6 +420,11 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
         t = std::clamp(-d * D / (h * k2 * T), -Q, Q);
       }
     }
+    const double tolerance = depthSearch ? K.tolerance : Q * K.tolerance;
+    // The later build's test does not ask for the right node count.
+    const bool converged =
+        (later || dN == 0) && std::fabs(D) < K.mismatch && std::fabs(t) < tolerance;
+    record(D, converged);
     X *= 1.0 + t;
     if (!depthSearch) {
       const double k2new = k2 * (1.0 + t);
@@ -337,9 +434,8 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
       k *= std::sqrt(std::fabs(1.0 + t));
       eta /= std::sqrt(std::fabs(1.0 + t));
     }
-    const double tolerance = depthSearch ? K.tolerance : Q * K.tolerance;
-    if (dN == 0 && std::fabs(D) < K.mismatch && std::fabs(t) < tolerance) final = true;
-    if (pass == 14 || pass == 20) d *= K.damping;
+    if (converged) final = true;
+    if (!later && (pass == 14 || pass == 20)) d *= K.damping;
   }
 
   const double hT = h * (p.sumIn / (p.inM1 * p.inM1) + p.sumOut / (p.outM1 * p.outM1));
@@ -370,11 +466,25 @@ void BSSRCH(engine::RunTime& rt, SingleParticleWork& work, double h, double& rma
     tail[3] = p.F;
   }
   for (int i = 1; i <= n; ++i) s.u(i) /= (i <= p.m + 1 ? Pout : Pin) * i * h;
+  warnCut();
+}
+
+const PotentialBlock& StatePotential(ReactionEngine& eng, int iza2, int iza1, int npot, int n,
+                                     double step) {
+  projtarg(eng, npot, 0, 0, 0, 0, 0, n, iza1, iza2, static_cast<float>(step));
+  eng.channel.radiusScale = eng.sets.first.targetCubeRoot;
+  BINDEN(eng, npot, 0, 0, 0, 0, iza1, iza2);
+  if (eng.profile.strategies.opticalPotential) {
+    eng.profile.strategies.opticalPotential(eng, 0.0f);
+  } else {
+    OPTSET(eng, 0.0f);
+  }
+  return eng.potential;
 }
 
 int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int iza1, int npot,
            int Nb, int Lb, int twoJb, int& n, double* kLocal, double* wave, StateRecord& record,
-           int& kind, double pnlx) {
+           int& kind, double pnlx, int state) {
   if (EB > 0.0 && n % 2 != 0) ++n;
   const SingleParticleOptions& options = eng.profile.singleParticle;
   if (n > options.maxPoints) {
@@ -390,16 +500,8 @@ int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int 
   record = StateRecord();
   kind = EB > 0.0 ? 2 : 0;
 
-  projtarg(eng, npot, 0, 0, 0, 0, 0, n, iza1, iza2, static_cast<float>(step));
+  const PotentialBlock& pb = StatePotential(eng, iza2, iza1, npot, n, step);
   const WorkingSet& set = eng.sets.first;
-  eng.channel.radiusScale = set.targetCubeRoot;
-  BINDEN(eng, npot, 0, 0, 0, 0, iza1, iza2);
-  if (eng.profile.strategies.opticalPotential) {
-    eng.profile.strategies.opticalPotential(eng, 0.0f);
-  } else {
-    OPTSET(eng, 0.0f);
-  }
-  const PotentialBlock& pb = eng.potential;
   if (!(pb.avv > 0.0f)) {
     char text[96];
     std::snprintf(text, sizeof text, "Stop in SPWAVE because avv=%g <= 0",
@@ -420,11 +522,14 @@ int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int 
 
   SingleParticleWork work;
   const double h = step;
+  const bool later = options.laterForm;
+  // Radii accumulated step by step, or n h in the later build.
+  const auto radius = [&](int i, double& r) { r = later ? i * h : r + h; };
   // Coulomb sphere.
   const double Rc = rc * A13;
   double r = 0.0;
   for (int i = 1; i <= n; ++i) {
-    r += h;
+    radius(i, r);
     const double coul = r > Rc ? C / r : C / (2.0 * Rc) * (3.0 - (r / Rc) * (r / Rc));
     work.pot[static_cast<std::size_t>(2 * i - 1)] = k2 - coul;
   }
@@ -436,7 +541,9 @@ int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int 
     ex *= step1;
     work.pot[static_cast<std::size_t>(2 * i - 2)] = c * ex / (1.0 + ex);
   }
-  double Rso = 0.0;
+  // The later build takes the spin-orbit radius into the matching radius whether or not
+  // the set has a spin-orbit term.
+  double Rso = later ? pb.rsor * A13 : 0.0;
   if (pb.asor != 0.0f) {
     Rso = pb.rsor * A13;
     const double aso = pb.asor;
@@ -447,7 +554,7 @@ int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int 
     const double steps = std::exp(-h / aso);
     r = 0.0;
     for (int i = 1; i <= n; ++i) {
-      r += h;
+      radius(i, r);
       es *= steps;
       const auto e = static_cast<std::size_t>(2 * i - 2);
       work.spinOrbit[e] = 4.0 * c * ratio * es / (aso * (1.0 + es) * (1.0 + es) * r);
@@ -482,9 +589,15 @@ int SPWAVE(ReactionEngine& eng, int fisw, double EB, double step, int iza2, int 
       norm += ru * ru;
     }
   }
-  if (pnlx != 0.0 && EB <= 0.0 && norm > 0.0) {
+  // Bound states are renormalised: by the energy given, in the later build by the sign
+  // of k^2 after the search.
+  const bool bound = later ? k2 <= 0.0 : EB <= 0.0;
+  if (pnlx != 0.0 && bound && norm > 0.0) {
     const double f = 1.0 / std::sqrt(h * norm);
     for (int i = 0; i < n; ++i) wave[i] *= f;
+  }
+  if (iflag == 1 && options.unconvergedWarning) {
+    eng.rt.Console() << "Warning: single-particle state " << state << " not converged\n";
   }
   return iflag;
 }

@@ -54,16 +54,57 @@ TEST(UnboundWaveTest, PlaneWaveIsItsValueOnTheAxisEverywhere) {
 }
 
 TEST(UnboundWaveTest, RecordCountsOfBothModes) {
-  const Line line{1, 2, 1, 0.5, 1.0, 0.05, 5.0};
-  std::vector<cd> table(8, cd(-7.0, -7.0));
-  UNBWAV(line.L, line.NSEG, line.M, table.data(), 0.0, 1.0, line.eta, line.k2, line.H, line.R0, 0);
-  for (int j = 0; j < 3; ++j) EXPECT_NE(table[static_cast<std::size_t>(j)], cd(-7.0, -7.0));
-  for (int j = 3; j < 8; ++j) EXPECT_EQ(table[static_cast<std::size_t>(j)], cd(-7.0, -7.0));
-  EXPECT_LT(std::abs(table[2] - 1.0), 1e-15);
-  std::fill(table.begin(), table.end(), cd(-7.0, -7.0));
-  UNBWAV(line.L, line.NSEG, line.M, table.data(), 0.0, 1.0, line.eta, line.k2, line.H, line.R0, 1);
-  for (int j = 0; j < 6; ++j) EXPECT_NE(table[static_cast<std::size_t>(j)], cd(-7.0, -7.0));
-  for (int j = 6; j < 8; ++j) EXPECT_EQ(table[static_cast<std::size_t>(j)], cd(-7.0, -7.0));
+  // NSEG + 1 values in mode 0, the last one C6; 2 NSEG + 2 in mode 1. NSEG 0: the one
+  // value on the axis.
+  const cd C6(0.4, -0.9);
+  for (int nseg : {2, 0}) {
+    SCOPED_TRACE(nseg);
+    const Line line{1, nseg, 1, 0.5, 1.0, 0.05, 5.0};
+    const auto count = static_cast<std::size_t>(nseg);
+    std::vector<cd> table(8, cd(-7.0, -7.0));
+    UNBWAV(line.L, line.NSEG, line.M, table.data(), 0.0, C6, line.eta, line.k2, line.H, line.R0, 0);
+    for (std::size_t j = 0; j < count + 1; ++j) EXPECT_NE(table[j], cd(-7.0, -7.0));
+    for (std::size_t j = count + 1; j < 8; ++j) EXPECT_EQ(table[j], cd(-7.0, -7.0));
+    EXPECT_LT(std::abs(table[count] - C6), 1e-15);
+    std::fill(table.begin(), table.end(), cd(-7.0, -7.0));
+    UNBWAV(line.L, line.NSEG, line.M, table.data(), 0.0, C6, line.eta, line.k2, line.H, line.R0, 1);
+    for (std::size_t j = 0; j < 2 * count + 2; ++j) EXPECT_NE(table[j], cd(-7.0, -7.0));
+    for (std::size_t j = 2 * count + 2; j < 8; ++j) EXPECT_EQ(table[j], cd(-7.0, -7.0));
+  }
+}
+
+// Near the axis the function is the outgoing Coulomb wave G + iF continued into the
+// plane: its Taylor series about R0 from F, F', G, G' of COULFG, the higher derivatives
+// from the radial equation u'' = q u, q = 2 k eta / r + L (L + 1) / r^2 - k^2.
+TEST(UnboundWaveTest, NearTheAxisItIsTheOutgoingCoulombWave) {
+  struct Case {
+    int L;
+    double eta, k2, R0;
+  };
+  for (const Case c : {Case{1, 2.0, 0.64, 6.0}, Case{0, 0.7, 1.0, 4.0}, Case{3, 1.2, 0.25, 8.0}}) {
+    SCOPED_TRACE(c.L);
+    const Line line{c.L, 600, 1, c.eta, c.k2, 0.025, c.R0};  // from 15 fm above the axis
+    const double k = std::sqrt(c.k2), r = c.R0;
+    const auto n = static_cast<std::size_t>(c.L + 1), L = n - 1;
+    std::vector<double> fg(4 * n);
+    COULFG(0, c.eta, k * r, 0.0, c.L + 1, fg.data(), true);
+    const cd u0(fg[2 * n + L], fg[L]), u1 = k * cd(fg[3 * n + L], fg[n + L]);
+    const double ll = c.L * (c.L + 1.0), a = 2.0 * k * c.eta;
+    const double q = a / r + ll / (r * r) - c.k2, q1 = -a / (r * r) - 2 * ll / (r * r * r);
+    const double q2 = 2 * a / (r * r * r) + 6 * ll / std::pow(r, 4);
+    const double q3 = -6 * a / std::pow(r, 4) - 24 * ll / std::pow(r, 5);
+    const cd u2 = q * u0, u3 = q1 * u0 + q * u1, u4 = q2 * u0 + 2.0 * q1 * u1 + q * u2;
+    const cd u5 = q3 * u0 + 3.0 * q2 * u1 + 3.0 * q1 * u2 + q * u3;
+    const std::vector<cd> out = line.Run(0, 0.0, u0);
+    EXPECT_LT(std::abs(out[600] - u0), 1e-14 * std::abs(u0));
+    for (int j = 1; j <= 4; ++j) {
+      const cd iy(0.0, j * line.H);
+      const cd taylor = u0 + iy * u1 + std::pow(iy, 2) / 2.0 * u2 + std::pow(iy, 3) / 6.0 * u3 +
+                        std::pow(iy, 4) / 24.0 * u4 + std::pow(iy, 5) / 120.0 * u5;
+      const cd stored = out[static_cast<std::size_t>(600 - j)] * std::exp(-k * j * line.H);
+      EXPECT_LT(std::abs(stored - taylor), 1e-6 * std::abs(u0)) << j;
+    }
+  }
 }
 
 // Hankel function h1+ of order 1: e^(ikz)(1 + i/(kz)), up to a constant. The start
@@ -125,6 +166,14 @@ TEST(UnboundWaveTest, ZeroWaveNumberUsesThePowerLawStart) {
   for (int j = 0; j <= line.NSEG; ++j) {
     const cd z(line.R0, line.t(j));
     EXPECT_LT(std::abs(out[static_cast<std::size_t>(j)] - std::pow(z / line.R0, -2.0)), 2e-3) << j;
+  }
+  // From 40 fm above the axis the start's error has died away near it.
+  const Line longer{2, 100, 20, 0.0, 0.0, 0.02, 4.0};
+  const std::vector<cd> far = longer.Run(0, 0.0, 1.0);
+  for (int j = 90; j <= longer.NSEG; ++j) {
+    const cd z(longer.R0, longer.t(j));
+    EXPECT_LT(std::abs(far[static_cast<std::size_t>(j)] - std::pow(z / longer.R0, -2.0)), 1e-6)
+        << j;
   }
 }
 

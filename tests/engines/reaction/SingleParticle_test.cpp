@@ -508,7 +508,8 @@ TEST_F(SingleParticleTest, LimitsStopTheRun) {
 }
 
 // The later build: the same search with its constants as 32-bit reals, no console lines
-// but the option error after a blank line, and one mesh point less.
+// but the option error after a blank line (and the warning of a failed state), and one
+// mesh point less.
 TEST_F(SingleParticleTest, LaterBuildProfile) {
   ReactionEngine later(rt, DwbaEngine2Profile());
   const auto run = [&](ReactionEngine& e, int fisw, double energy, int nodes, int l, int twoJ,
@@ -545,7 +546,9 @@ TEST_F(SingleParticleTest, LaterBuildProfile) {
   console.str("");
   const State bad = run(later, 7, -5.0, 0, 1, 3, 200);
   EXPECT_EQ(bad.iflag, 1);
-  EXPECT_EQ(console.str(), "0FISW parameter is out of range or is illegal\n");
+  EXPECT_EQ(console.str(),
+            "\nFISW parameter is out of range or is illegal\n"
+            "Warning: single-particle state 0 not converged\n");
   rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
   const std::string out = Stopped([&] { run(later, 0, -5.0, 0, 1, 3, 512); });
   EXPECT_NE(out.find("Stop in SPWAVE because n=512 > 511"), std::string::npos) << out;
