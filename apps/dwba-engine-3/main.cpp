@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engines/reaction/dwba/DwbaInput.h"
 #include "engines/reaction/later/BuiltInPotentials.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   engine::RunTime rt(std::cout);
   return engine::RunProgram(rt, [&] {
     reaction::ReactionProfile profile = reaction::DwbaEngine3Profile();
+    reaction::AddLaterDwbaSteps(profile);
     reaction::later::AddLaterPotentials(profile);
     reaction::ReactionEngine eng(rt, std::move(profile));
     reaction::RXNMAIN(eng, args);

@@ -31,10 +31,11 @@ using reaction::test::Reals;
 
 // Ground states: ZA, mass value, spin-and-parity code (100 + J for "+", J - 100 for "-").
 constexpr const char* kGroundStates =
-    "      8\n"
-    "   1001   7.288971  100.5   2004   2.424916  100.0   5009  12.416486  -98.5"
-    "   6012   0.000000  100.0   7014   2.863417  101.0\n"
-    "   8016  -4.737002  100.0  10020  -7.041932  100.0  13027 -17.196658  102.5\n";
+    "      9\n"
+    "   1001   7.288971  100.5   1002  13.135722  101.0   2004   2.424916  100.0"
+    "   5009  12.416486  -98.5   6012   0.000000  100.0\n"
+    "   7014   2.863417  101.0   8016  -4.737002  100.0   8017  -0.808764  102.5"
+    "  10020  -7.041932  100.0\n";
 
 std::string Reaction(int proj, int targ, int ej, int res, int frame, float spin, float ex) {
   char buf[96];
@@ -114,12 +115,11 @@ std::string LevelFile(int directLevels) {
   return s;
 }
 
-// A profile with the DWBA records and state search of the engine and a source of zero
-// DWBA amplitudes that counts the energies it is asked for.
+// A build's profile as its program makes it, with a source of zero DWBA amplitudes that
+// counts the energies it is asked for.
 ReactionProfile WithZeroDwba(ReactionProfile p, std::shared_ptr<int> calls) {
+  AddLaterDwbaSteps(p);
   later::AddLaterPotentials(p);
-  p.strategies.readDwba = READDW;
-  p.strategies.dwbaState = DwbaLevelOf;
   auto zeros = std::make_shared<std::vector<double>>();
   p.strategies.dwbaEnergy = [zeros, calls](ReactionEngine& e, float, int) {
     ++*calls;
@@ -405,6 +405,50 @@ TEST_F(DwbaEngine3Test, ProgramsOfBothBuilds) {
               c.status);
     EXPECT_EQ(wf.Read("console.txt"), c.console);
     EXPECT_EQ(wf.Read("result.out"), "previous\n");
+  }
+}
+
+// The potential of a DWBA state through the programs: d + 16O -> p + 17O with one bound
+// neutron state on the core of the state record, in the potential it names.
+TEST_F(DwbaEngine3Test, PotentialsOfTheDwbaStatesInBothPrograms) {
+  const auto deck = [](int npot, int core) {
+    std::string s = "States\r\n\r\n\r\n" + Ints({0, 0, 0, 1, 0, 2, 1, 0, 0, 1, 0, 0, 0, 0, 0}) +
+                    "\r\n\r\n" + Reals({8.0}) + ChannelRecord(8016, 1002, 4189, 0, 0, 0.1) +
+                    ChannelRecord(8017, 1001, 2503, 0, 0, 0.1) + Ints({4, 1, 15, 0, 200}) +
+                    Reals({0.54, 0.85, 0.85, 0.621, 1.55, 0.1}) + Reals({0.0, 2.5, 1.0});
+    char state[80];
+    std::snprintf(state, sizeof state, "-4.143 0.1 2.5 %d 1 %d 0 2 5 200\r\n", core, npot);
+    return s + state;
+  };
+  const std::string warning = "Warning: potential 6107 is not built in; zero potential\n";
+  struct Case {
+    const char* program;
+    int npot, core, status;
+    std::string console;  // empty: the normal end, whatever the search says
+  };
+  const Case cases[] = {
+      {"dwba-engine-3", 6107, 8016, 1,
+       warning +
+           "\n\n\n     STOP IN [READDW] BECAUSE STATE 1 HAS THE CENTRAL DIFFUSENESS 0 "
+           "(POTENTIAL 6107)\n" +
+           kEnd},
+      {"dwba-engine-2", 6107, 8016, 0, ""},
+      {"dwba-engine-3", 6101, 7014, 1, engine::ListWrite({"izt=", 7, "  iat=", 14}) + "\n" + kEnd},
+      {"dwba-engine-3", 6101, 8016, 0, ""},
+      {"dwba-engine-2", 6101, 7014, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.program << " " << c.npot << " on " << c.core);
+    wf.Write("state  .inp", deck(c.npot, c.core));
+    EXPECT_EQ(reaction::test::RunEngineProgram(wf.Path(), c.program, {"state", "30", "out.txt"}),
+              c.status);
+    const std::string console = wf.Read("console.txt");
+    if (c.console.empty()) {
+      EXPECT_EQ(console.find("Warning: potential"), std::string::npos) << console;
+      EXPECT_EQ(console.substr(console.size() - std::string(kEnd).size()), kEnd);
+    } else {
+      EXPECT_EQ(console, c.console);
+    }
   }
 }
 
