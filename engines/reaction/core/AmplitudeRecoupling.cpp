@@ -147,7 +147,7 @@ void YMATR(ReactionEngine& eng, int iprnt, double k, int twoSa, int twoSb, int n
   engine::RunTime& rt = eng.rt;
   const LogFactorials& F = eng.faclog;
   const double f = std::sqrt(10.0) / k;
-  if (iprnt > 6) {
+  if (iprnt > 6 && eng.profile.resonance.substateHeadings) {
     rt.Write(engine::kConsole, "(/,30X,'IQUY[',I4,' *10]-MATRIX:')", {nentry});
     const std::string rule = "(1X," + std::string("'") + std::string(62, '-') + "')";
     rt.Write(engine::kConsole, rule, {});

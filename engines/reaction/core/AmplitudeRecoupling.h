@@ -61,7 +61,8 @@ struct ReactionEngine;
 // triples (Re a, Im a, phase) per pair and energy. Y holds the entries' blocks one after
 // the other, each of its energies (fastest), then ma, then mb, complex; it is cleared
 // first. At print levels above 6 unit 6 receives the "IQUY[" heading with the entry count
-// and the column heading of the entry table.
+// and the column heading of the entry table, unless the profile's resonance rules have no
+// substate headings (optical-engine writes nothing).
 void YMATR(ReactionEngine& eng, int iprnt, double k, int twoSa, int twoSb, int nentry,
            const int* entries, const int* pairs, const double* amplitudes, std::vector<double>& Y);
 

@@ -159,7 +159,8 @@ void CALCHI2(ReactionEngine& eng, int n, int /*m*/, const double* x, double* /*f
 
   ResonanceState& rs = eng.resonance;
   rs.resonanceSum = false;
-  if (run.nsel != 0) {
+  // optical-engine's objective runs its sums whatever the direct-level count.
+  if (run.nsel != 0 || eng.profile.resonance.elasticSums) {
     rs.sigma.assign(static_cast<std::size_t>(eng.profile.limits.reactions) + 1,
                     std::vector<float>(static_cast<std::size_t>(eng.profile.limits.energies) + 1));
     rs.resonanceSum = true;

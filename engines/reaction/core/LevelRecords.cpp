@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "engines/reaction/core/AngleConversion.h"
 #include "engines/reaction/core/ChannelKinematics.h"
@@ -29,12 +30,13 @@ void SplitZA(int za, int& Z, int& N) {
   N = za - 1000 * Z - Z;
 }
 
-// Lists the pairs of one level in one channel; more than 11 do not fit the table.
+// Lists the pairs of one level in one channel; more than the build's tables hold (11,
+// the pair table of 80 places, or fewer) end the run.
 struct PairList {
   std::vector<int> l2, j2;
   int n = 0;
 };
-PairList ListPairs(int ts, int nlm, int tI, int piI, int tJ, int piJ) {
+PairList ListPairs(int ts, int nlm, int tI, int piI, int tJ, int piJ, int maxPairs) {
   // Room for every value of 2l and 2j that LPAIRS tries.
   const int llow = std::abs(std::max(ts % 2, std::abs(tI - tJ)) - ts);
   const int lhigh = std::min(ts + tJ + tI, 2 * nlm - 2);
@@ -44,8 +46,10 @@ PairList ListPairs(int ts, int nlm, int tI, int piI, int tJ, int piJ) {
   p.l2.assign(room, 0);
   p.j2.assign(room, 0);
   LPAIRS(p.n, ts, nlm, tI, piI, tJ, piJ, p.l2.data(), p.j2.data());
-  if (p.n > LevelTables::kMaxPairs)
-    throw engine::EngineStop({"", "", "Stop in READLEV because npair > 11"});
+  if (p.n > std::min(maxPairs, LevelTables::kMaxPairs))
+    throw engine::EngineStop({"", "",
+                              "Stop in READLEV because npair > " +
+                                  std::to_string(std::min(maxPairs, LevelTables::kMaxPairs))});
   return p;
 }
 
@@ -145,11 +149,33 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
     ch1.step() = static_cast<float>(h);
   }
   const int targetParity = ParityIndex(ch1.targetParity);
-  loadcn(eng, 2, 2);
+  const auto isElastic = [&](int ejectile, int residual, float ex) {
+    return EntranceParticles(ch1, ejectile, residual) && ex == 0.0f;
+  };
+  const auto matches = [](const ReactionRecord& rec, const LevelSelection& sel) {
+    return sel.ejectile == rec.field[3] && sel.residual == rec.field[4] &&
+           std::fabs(sel.ex - rec.ex) <= 0.001f;
+  };
+  // The exit reference is channel 2; a table of one channel has none, which is enough
+  // while every direct level and every reaction matched with one is elastic.
+  bool exitNeeded = eng.channels.count >= 2;
+  for (int j = 1; j <= nsel; ++j) {
+    const LevelSelection& sel = run.selections[static_cast<std::size_t>(j)];
+    exitNeeded = exitNeeded || !isElastic(sel.ejectile, sel.residual, sel.ex);
+    for (int kr = 1; kr <= run.nreac; ++kr) {
+      const ReactionRecord& rec = run.reactions[static_cast<std::size_t>(kr)];
+      exitNeeded =
+          exitNeeded || (matches(rec, sel) && !isElastic(rec.field[3], rec.field[4], rec.ex));
+    }
+  }
   WorkingSet& ch2 = eng.sets.second;
-  int Ze, Ne;
-  SplitZA(ch2.projectileZA, Ze, Ne);
-  const float Q = QVALUE(Zp, Np, Zt, Nt, Ze, Ne);
+  float Q = 0.0f;
+  if (exitNeeded) {
+    loadcn(eng, 2, 2);
+    int Ze, Ne;
+    SplitZA(ch2.projectileZA, Ze, Ne);
+    Q = QVALUE(Zp, Np, Zt, Nt, Ze, Ne);
+  }
   const float exMax = Q + ecmMax;
 
   int largest = 0;
@@ -164,7 +190,8 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
                   engine::InList()(lv.Er)(lv.Gamma)(spin)(npairs)(lv.field5)(lv.field6));
     lv.twoJ = std::abs(spin);
     lv.parity = spin < 0 ? 2 : 1;
-    const PairList in = ListPairs(ch1.twoS, ch1.NLM, ch1.twoJ, targetParity, lv.twoJ, lv.parity);
+    const PairList in =
+        ListPairs(ch1.twoS, ch1.NLM, ch1.twoJ, targetParity, lv.twoJ, lv.parity, rules.maxPairs);
     lv.entrancePairs = in.n;
     t.pairs[static_cast<std::size_t>(i)][0].fill(0.0f);
     for (int n = 1; n <= lv.entrancePairs; ++n) {
@@ -180,9 +207,6 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
     }
   }
 
-  const auto isElastic = [&](int ejectile, int residual, float ex) {
-    return EntranceParticles(ch1, ejectile, residual) && ex == 0.0f;
-  };
   for (int j = 1; j <= nsel; ++j) {
     const LevelSelection& sel = run.selections[static_cast<std::size_t>(j)];
     if (isElastic(sel.ejectile, sel.residual, sel.ex)) continue;
@@ -203,7 +227,8 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
     for (int i = 1; i <= nlev; ++i) {
       const LevelTables::Level& lv = t.level[static_cast<std::size_t>(i)];
       int& count = t.exitPairs[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-      const PairList out = ListPairs(ch2.twoS, ch2.NLM, ch2.twoJ, finalParity, lv.twoJ, lv.parity);
+      const PairList out =
+          ListPairs(ch2.twoS, ch2.NLM, ch2.twoJ, finalParity, lv.twoJ, lv.parity, rules.maxPairs);
       if (count <= 0) count = out.n;
       t.pairs[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)].fill(0.0f);
       for (int n = 1; n <= count; ++n) {
@@ -220,6 +245,12 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
   t.nlwave = largest / 2 + 2;
 
   const int nener = run.nener;
+  const long long phases = static_cast<long long>(nener) * t.nlwave;
+  if (rules.phaseTableLimit > 0 && phases > rules.phaseTableLimit)
+    throw engine::EngineStop({"", "",
+                              "Stop in READLEV because NEN*nL > " +
+                                  std::to_string(rules.phaseTableLimit) +
+                                  ": NEN*nL = " + std::to_string(phases)});
   SizeTables(t, nener, run.nreac, t.nlwave + (rules.penfacPhases ? 1 : 0));
   const double r1 = 1.25 * static_cast<double>(ch1.targetCubeRoot);
   const double z1 = static_cast<double>(ch1.projectileZ) * ch1.targetZ;
@@ -236,16 +267,15 @@ void READLEV(ReactionEngine& eng, int& nlev, float emaxab) {
   }
 
   const double r1ratio = static_cast<double>(ch1.projectileMass / ch1.targetMass);
-  const double r2ratio = static_cast<double>(ch2.projectileMass / ch2.targetMass);
+  const double r2ratio =
+      exitNeeded ? static_cast<double>(ch2.projectileMass / ch2.targetMass) : 0.0;
   const double r2 = 1.5 * static_cast<double>(ch2.targetCubeRoot);
   const double z2 = static_cast<double>(ch2.projectileZ) * ch2.targetZ;
   for (int kr = 1; kr <= run.nreac; ++kr) {
     const ReactionRecord& rec = run.reactions[static_cast<std::size_t>(kr)];
     for (int j = 1; j <= nsel; ++j) {
       const LevelSelection& sel = run.selections[static_cast<std::size_t>(j)];
-      if (sel.ejectile != rec.field[3] || sel.residual != rec.field[4] ||
-          !(std::fabs(sel.ex - rec.ex) <= 0.001f))
-        continue;
+      if (!matches(rec, sel)) continue;
       LevelTables::ExitTables& out = t.exit[static_cast<std::size_t>(j)];
       const bool elastic = isElastic(rec.field[3], rec.field[4], rec.ex);
       const bool inelastic = EntranceParticles(ch1, rec.field[3], rec.field[4]);

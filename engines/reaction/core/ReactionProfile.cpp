@@ -86,6 +86,22 @@ ReactionProfile OpticalEngineProfile() {
   p.strategies = ReactionStrategies();
   p.optical.driverOpensFiles = false;
   p.optical.levelTablesFromGroundState = true;
+  p.angular.elasticAmplitudes = 83200;
+  p.numerics.singlePrecisionEtaInPartialWaves = true;
+  // Levels of one pole, header "(2F10.5,4I5)"; the whole grid is one block.
+  p.resonance.twoPoleLevels = false;
+  p.resonance.blockSize = 0;
+  p.resonance.maxPairs = 5;
+  p.resonance.phaseTableLimit = 24000;
+  p.resonance.leamat = 1203250;
+  p.resonance.background = false;
+  p.resonance.elasticSums = true;
+  p.resonance.substateHeadings = false;
+  p.potentials.only6101 = true;
+  p.potentials.only6101Targets = true;
+  p.potentials.set6101 = Set6101::OpticalEngine;
+  // A step it lacks is a fault of the build, not an end of its input.
+  p.deck.missingStepEndsRun = false;
   return p;
 }
 

@@ -71,6 +71,9 @@ struct ReactionStrategies {
   std::function<const double*(ReactionEngine&, float E, int state)> dwbaEnergy;
   PotentialStep opticalPotential;   // the built-in optical potentials
   bool writeIntegralTables = true;  // EXCOUT and INTOUT write their tables
+  // Elastic sums: files the optical-model elastic amplitudes of channel 1 at every grid
+  // energy into the direct array of the sums (the layout of the current direct level).
+  EngineStep opticalAmplitudes;
 };
 
 // Numerics that differ between builds.
@@ -149,12 +152,28 @@ struct ResonanceRules {
   // as a changed potential set (read by its potentials), and records every other code
   // for the sums, which take up 85 (a background coefficient) and 86 to 89.
   bool laterObjective = false;
+  // Elastic sums of optical-engine: the objective runs them whatever the direct-level
+  // count; the elastic reactions over the whole grid from the optical-model amplitudes of
+  // the channel, the resonance amplitudes with the entrance pairs as exit pairs, and the
+  // Coulomb amplitude; result lines "(2F12.4)".
+  bool elasticSums = false;
+  int maxPairs = 11;              // angular-momentum pairs of a level in one channel
+  long long phaseTableLimit = 0;  // NEN nL of the channel phase tables; 0: no limit
+  bool substateHeadings = true;   // YMATR writes its heading above print level 6
 };
 
-// Built-in optical potentials of the later builds (the later module's OPTSET).
+// The forms of the built-in potential 6101.
+enum class Set6101 {
+  Later,          // awd linear in E on oxygen-16
+  OpticalEngine,  // its own depths; Vv, Wd and awd linear in E on oxygen-16
+};
+
+// Built-in optical potentials of the later module's OPTSET.
 struct PotentialRules {
+  bool only6101 = false;         // 6101 is the one built in: any other number, a zero potential
   bool set6107 = true;           // 6107 is built in; else a channel naming it gets a zero potential
   bool only6101Targets = false;  // 6101 on a target other than carbon-12 and oxygen-16 stops
+  Set6101 set6101 = Set6101::Later;
 };
 
 // Services of the optical module that differ between builds: the driver's files and
@@ -194,8 +213,11 @@ ReactionProfile DwbaEngine2Profile();
 // background, none for a negative count), sums without the DWBA switch, one result table
 // of the last group whatever the output switch, and the potentials 2503, 4189 and 6101.
 ReactionProfile DwbaEngine3Profile();
-// The profile of optical-engine's optical module: the later build's module whose driver
-// opens no file and whose writers write; its main program's steps are not part of it yet.
+// The profile of optical-engine: the later build's optical module with its own limits
+// (83200 words of elastic amplitudes, eta rounded to 32 bits in the partial-wave count),
+// a driver that opens no file and writers that write; level headers of one pole with at
+// most 5 pairs, the elastic sums and potential 6101 alone. Its main program's steps come
+// from maincalc::AddSteps.
 ReactionProfile OpticalEngineProfile();
 
 }  // namespace reaction

@@ -75,7 +75,10 @@ struct ResonanceState {
   // sigma per reaction and energy, single precision, in mb/sr (c.m.).
   std::vector<std::vector<float>> sigma;
   bool resonanceSum = false;  // the resonance-sum flag of the angular output
-  int resultReaction = 0;     // reaction whose table the result file now holds
+  // Coulomb-amplitude switch of the elastic sums: the exit pairs are the entrance pairs
+  // without exit phases, and the Coulomb amplitude joins the amplitudes at the angle.
+  bool coulomb = false;
+  int resultReaction = 0;  // reaction whose table the result file now holds
   std::vector<int> lostTables;
 
   // 0-based index of the real part at (i, l', mI, ms, mb, mB), i the block position.

@@ -17,6 +17,8 @@ constexpr const char* kResultFormat = "(F11.4,2(1P,E11.4))";
 constexpr float kGroupTolerance = 0.00001f;
 constexpr double kTinyPart = 1e-60;
 constexpr double kTinySquare = 1e-35;
+constexpr double kZeroSine = 1e-35;  // |sin(theta/2)| at or below: no Coulomb amplitude
+constexpr const char* kElasticResultFormat = "(2F12.4)";
 constexpr int kSmallRemainder = 10;
 
 // Ejectile multiplicity 2sb+1: alpha 1, deuteron 3, any other ejectile 2.
@@ -139,19 +141,115 @@ float Background(const LevelSelection& level, float E, float theta) {
   return v > 0.0f ? v : 0.0f;
 }
 
-void CALCSUM(ReactionEngine& eng, int& iprnt) {
-  RunData& run = eng.run;
+namespace {
+// Strides and sizes of the packed arrays for the current block and direct level, for a
+// group of `members` reactions; the packed array beyond its capacity ends the run.
+void SetSizes(ReactionEngine& eng, long long members) {
   ResonanceState& rs = eng.resonance;
   const ResonanceRules& rules = eng.profile.resonance;
-  if (run.ifit != 0 && eng.fit.nrecorded > 0) ApplyRecorded(eng);
-  if (run.objectiveCalls > 1) iprnt = 0;
+  rs.S1 = 2LL * rs.nener;
+  rs.S2 = rs.nlwave * rs.S1;
+  rs.S3 = rs.iMult * rs.S2;
+  rs.S4 = rs.sMult * rs.S3;
+  rs.S5 = rs.sbMult * rs.S4;
+  rs.amplitudeValues = rs.jbMult * rs.S5;
+  rs.lenmatr = 2LL * rs.sMult * rs.nener * members * rs.jbMult * rs.sbMult * rs.iMult;
+  if (rules.amplitudeCapacity > 0 && rs.amplitudeValues > rules.amplitudeCapacity)
+    throw engine::EngineStop({"", "",
+                              "Stop in CALCSUM because the amplitude array needs " +
+                                  std::to_string(rs.amplitudeValues) + " > " +
+                                  std::to_string(rules.amplitudeCapacity) + " values"});
+}
 
+// Channel 1 as the entrance channel of the sums: its spins and multiplicities.
+void LoadEntrance(ReactionEngine& eng) {
+  ResonanceState& rs = eng.resonance;
   loadcn(eng, 1, 1);
   const WorkingSet& ch1 = eng.sets.first;
   rs.twoS = ch1.twoS;
   rs.sMult = ch1.twoS + 1;
   rs.twoI = ch1.twoJ;
   rs.iMult = ch1.twoJ + 1;
+}
+
+// Sums of the elastic reactions over the whole grid, one direct level after the other:
+// the optical-model amplitudes of the channel filed by the optical step, the resonance
+// amplitudes with the Coulomb-amplitude switch set, their sum, the cross-sections with
+// the Coulomb amplitude, and for each listed reaction (rewinding the result file before
+// each) one line "(2F12.4)" per grid energy.
+void ElasticSums(ReactionEngine& eng, int& iprnt) {
+  RunData& run = eng.run;
+  ResonanceState& rs = eng.resonance;
+  if (run.objectiveCalls > 1) iprnt = 0;
+  rs.coulomb = false;
+  rs.nlwave = eng.levels.nlwave;
+  LoadEntrance(eng);
+  rs.lostTables.clear();
+  rs.resultReaction = 0;
+  if (rs.sigma.empty())
+    rs.sigma.assign(static_cast<std::size_t>(eng.profile.limits.reactions) + 1,
+                    std::vector<float>(static_cast<std::size_t>(eng.profile.limits.energies) + 1));
+  rs.jfirst = 1;
+  rs.jlast = run.nener;
+  rs.nener = std::max(run.nener, 0);
+  const int nsel = DirectLevelCount(eng);
+  int ncount = 0;  // RESFUNE's call counter, which it does not use
+  for (int k = 1; k <= nsel; ++k) {
+    const LevelSelection& sel = run.selections[static_cast<std::size_t>(k)];
+    rs.sbMult = EjectileMultiplicity(sel.ejectile);
+    rs.twoSb = rs.sbMult - 1;
+    rs.twoJB = sel.twoJ;
+    rs.jbMult = sel.twoJ + 1;
+    const std::vector<int> list = run.elastic;
+    SetSizes(eng, static_cast<long long>(list.size()));
+    const auto length = static_cast<std::size_t>(rs.amplitudeValues);
+    rs.direct.assign(length, 0.0);
+    rs.coulomb = true;
+    // Beyond the angular work array there is nothing to sum; RESFUNE reports it.
+    if (rs.lenmatr <= eng.profile.resonance.leamat) {
+      if (!eng.profile.strategies.opticalAmplitudes)
+        throw engine::EngineStop(
+            {"", "",
+             "Stop in CALCSUM because the optical-model amplitudes are not part of this build"});
+      eng.profile.strategies.opticalAmplitudes(eng);
+      rs.total.assign(length, 0.0);
+      ANGCOEF(eng, iprnt, k, rs.jfirst, rs.jlast);
+      for (std::size_t n = 0; n < length; ++n) rs.total[n] += rs.direct[n];
+    }
+    if (RESFUNE(eng, ncount, iprnt, k, static_cast<int>(list.size()), list.data(), rs.total.data(),
+                rs.jfirst, rs.jlast))
+      WriteElasticTables(eng, list);
+  }
+}
+}  // namespace
+
+void WriteElasticTables(ReactionEngine& eng, const std::vector<int>& list) {
+  const RunData& run = eng.run;
+  ResonanceState& rs = eng.resonance;
+  for (int r : list) {
+    eng.rt.Rewind(kResultUnit);
+    rs.resultReaction = r;
+    const auto& energies = run.energiesByReaction[static_cast<std::size_t>(r)];
+    const auto& sigma = rs.sigma[static_cast<std::size_t>(r)];
+    for (int j = 1; j <= run.nener; ++j)
+      eng.rt.Write(kResultUnit, kElasticResultFormat,
+                   {energies[static_cast<std::size_t>(j)], sigma[static_cast<std::size_t>(j)]});
+  }
+}
+
+void CALCSUM(ReactionEngine& eng, int& iprnt) {
+  RunData& run = eng.run;
+  ResonanceState& rs = eng.resonance;
+  const ResonanceRules& rules = eng.profile.resonance;
+  if (rules.elasticSums) {
+    ElasticSums(eng, iprnt);
+    return;
+  }
+  if (run.ifit != 0 && eng.fit.nrecorded > 0) ApplyRecorded(eng);
+  if (run.objectiveCalls > 1) iprnt = 0;
+
+  LoadEntrance(eng);
+  rs.coulomb = false;
   rs.done.fill(false);
   rs.lostTables.clear();
   rs.resultReaction = 0;
@@ -192,19 +290,7 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
       rs.jlast = block.last;
       rs.nener = std::max(block.last - block.first + 1, 0);
       group = Group(eng, r);
-      rs.S1 = 2LL * rs.nener;
-      rs.S2 = rs.nlwave * rs.S1;
-      rs.S3 = rs.iMult * rs.S2;
-      rs.S4 = rs.sMult * rs.S3;
-      rs.S5 = rs.sbMult * rs.S4;
-      rs.amplitudeValues = rs.jbMult * rs.S5;
-      rs.lenmatr = 2LL * rs.sMult * rs.nener * static_cast<long long>(group.size()) * rs.jbMult *
-                   rs.sbMult * rs.iMult;
-      if (rules.amplitudeCapacity > 0 && rs.amplitudeValues > rules.amplitudeCapacity)
-        throw engine::EngineStop({"", "",
-                                  "Stop in CALCSUM because the amplitude array needs " +
-                                      std::to_string(rs.amplitudeValues) + " > " +
-                                      std::to_string(rules.amplitudeCapacity) + " values"});
+      SetSizes(eng, static_cast<long long>(group.size()));
       int state = 0;
       if (dwba) {
         state = eng.profile.strategies.dwbaState
@@ -280,14 +366,19 @@ void ANGCOEF(ReactionEngine& eng, int /*iprnt*/, int jsel, int jfirst, int jlast
       t.ex.size() <= static_cast<std::size_t>(jlast))
     return;
   std::vector<double> re(static_cast<std::size_t>(nE) + 1), im(re.size());
+  // With the Coulomb-amplitude switch the exit channel is the entrance channel: its
+  // pairs are the entrance pairs without phases of their own, no energy is closed and
+  // the Coulomb phases cancel.
+  const bool elastic = rs.coulomb;
   // Adds beta a e^{i phi} / (d + i h) of one pole at every open energy of the block.
   const auto pole = [&](double a, double E, double h, double phase0, int l, int lo) {
     if (a == 0.0) return;
     for (int e = 1; e <= nE; ++e) {
       const auto j = static_cast<std::size_t>(jfirst + e - 1);
-      if (!(out.k[j] > 0.0)) continue;
-      const double phi = t.coulomb[j][static_cast<std::size_t>(l)] -
-                         out.coulomb[j][static_cast<std::size_t>(lo)] + phase0;
+      if (!elastic && !(out.k[j] > 0.0)) continue;
+      const double phi = elastic ? phase0
+                                 : t.coulomb[j][static_cast<std::size_t>(l)] -
+                                       out.coulomb[j][static_cast<std::size_t>(lo)] + phase0;
       const double d = t.ex[j] - E;
       const double scale = c0 * a / t.k[j] / (d * d + h * h);
       re[static_cast<std::size_t>(e)] += scale * (d * std::cos(phi) + h * std::sin(phi));
@@ -303,16 +394,19 @@ void ANGCOEF(ReactionEngine& eng, int /*iprnt*/, int jsel, int jfirst, int jlast
                             ? static_cast<double>(t.level[static_cast<std::size_t>(lev) + 1].Er)
                             : static_cast<double>(L.Er) + 0.5;
     const bool second = twoPoles && L.E2 > 0.0f && L.Gamma2 > 0.0f;
-    const int nExit = t.exitPairs[static_cast<std::size_t>(lev)][static_cast<std::size_t>(jsel)];
     const auto& in = t.pairs[static_cast<std::size_t>(lev)][0];
-    const auto& ex = t.pairs[static_cast<std::size_t>(lev)][static_cast<std::size_t>(jsel)];
+    const int nExit =
+        elastic ? L.entrancePairs
+                : t.exitPairs[static_cast<std::size_t>(lev)][static_cast<std::size_t>(jsel)];
+    const auto& ex =
+        elastic ? in : t.pairs[static_cast<std::size_t>(lev)][static_cast<std::size_t>(jsel)];
     const auto W = [](const LevelTables::PairValues& v, int pair, int w) {
       return v[static_cast<std::size_t>(7 * (pair - 1) + w)];
     };
     for (int q = 1; q <= nExit; ++q) {
       const int l2o = static_cast<int>(W(ex, q, 1));
       const int j2o = static_cast<int>(W(ex, q, 2));
-      const double Go = std::max(0.0f, W(ex, q, 3)), po = W(ex, q, 4);
+      const double Go = std::max(0.0f, W(ex, q, 3)), po = elastic ? 0.0 : W(ex, q, 4);
       const double Go2 = std::max(0.0f, W(ex, q, 5)), po2 = W(ex, q, 6);
       const double phix = !twoPoles ? 0.0 : W(ex, q, 7) == 0.0f ? next : W(ex, q, 7);
       const int lo = l2o / 2;
@@ -416,15 +510,24 @@ bool RESFUNE(ReactionEngine& eng, int& /*ncount*/, int /*iprnt*/, int /*jsel*/, 
     auto& sigma = rs.sigma[static_cast<std::size_t>(g)];
     for (int j = jfirst; j <= jlast; ++j) {
       const int e = j - jfirst + 1;
-      if (nl <= 0) {  // no partial waves: nothing to sum
-        sigma[static_cast<std::size_t>(j)] = 0.0f;
-        continue;
-      }
       const auto& angles = eng.levels.cmAngle;
       const double theta = static_cast<std::size_t>(g) < angles.size()
                                ? angles[static_cast<std::size_t>(g)][static_cast<std::size_t>(j)]
                                : 0.0;
-      LEGEND(nl - 1, mmax, theta, P.data());
+      if (nl >= 1) LEGEND(nl - 1, mmax, theta, P.data());  // no partial waves: no terms
+      // Coulomb amplitude of the elastic sums at the angle, in sqrt(mb).
+      double cr = 0.0, ci = 0.0;
+      if (rs.coulomb) {
+        const double s = std::sin(theta / RADDEG() / 2.0);
+        if (std::fabs(s) > kZeroSine) {
+          const auto jj = static_cast<std::size_t>(j);
+          const double eta = eng.levels.eta[jj], s2 = s * s;
+          const double a = std::sqrt(10.0) / 2.0 * eta / (eng.levels.k[jj] * s2);
+          const double psi = eta * std::log(s2);
+          cr = -a * std::cos(psi);
+          ci = a * std::sin(psi);
+        }
+      }
       double sum = 0.0;
       for (int mB = 1; mB <= rs.jbMult; ++mB)
         for (int mb = 1; mb <= rs.sbMult; ++mb)
@@ -432,18 +535,24 @@ bool RESFUNE(ReactionEngine& eng, int& /*ncount*/, int /*iprnt*/, int /*jsel*/, 
             for (int mI = 1; mI <= rs.iMult; ++mI) {
               const int m2 = (rs.twoI - 2 * (mI - 1)) + (rs.twoS - 2 * (ms - 1)) -
                              (rs.twoJB - 2 * (mB - 1)) - (rs.twoSb - 2 * (mb - 1));
-              if (std::abs(m2) > 2 * nl) continue;
               const int m = std::abs(m2) / 2;
-              if (m > mmax) continue;
-              const double sign = m2 > 0 && m % 2 == 1 ? -1.0 : 1.0;
               double fr = 0.0, fi = 0.0;
-              const auto pos = static_cast<std::size_t>(rs.Index(e, 0, mI, ms, mb, mB));
-              for (int l = m; l < nl; ++l) {
-                const auto lm = static_cast<std::size_t>(l + nl * m);
-                const double Y = sign * norms[lm] * P[lm];
-                const std::size_t at = pos + static_cast<std::size_t>(l * rs.S1);
-                fr += part(amp[at]) * Y;
-                fi += part(amp[at + 1]) * Y;
+              if (std::abs(m2) <= 2 * nl && m <= mmax) {
+                const double sign = m2 > 0 && m % 2 == 1 ? -1.0 : 1.0;
+                const auto pos = static_cast<std::size_t>(rs.Index(e, 0, mI, ms, mb, mB));
+                for (int l = m; l < nl; ++l) {
+                  const auto lm = static_cast<std::size_t>(l + nl * m);
+                  const double Y = sign * norms[lm] * P[lm];
+                  const std::size_t at = pos + static_cast<std::size_t>(l * rs.S1);
+                  fr += part(amp[at]) * Y;
+                  fi += part(amp[at + 1]) * Y;
+                }
+              }
+              // On the amplitudes whose final and target projections, and ejectile and
+              // projectile projections, stand at the same places of their ranges.
+              if (rs.coulomb && mB == mI && mb == ms) {
+                fr += cr;
+                fi += ci;
               }
               if (std::fabs(fr) > kTinySquare) sum += fr * fr;
               if (std::fabs(fi) > kTinySquare) sum += fi * fi;

@@ -1,5 +1,7 @@
 #include "engines/reaction/later/BuiltInPotentials.h"
 
+#include <span>
+
 #include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/ReactionProfile.h"
 #include "engines/reaction/core/RunData.h"
@@ -29,14 +31,41 @@ constexpr Word kSet6107[] = {
     {&PotentialBlock::asor, 0.9f, 6},    {&PotentialBlock::Wd, 4.5414f, 7},
     {&PotentialBlock::rwd, 2.861f, 8},   {&PotentialBlock::awd, 0.48304f, 9}};
 
+// optical-engine's 6101: its own depths Vv, Vsor and Wd.
+constexpr Word kOwnSet6101[] = {
+    {&PotentialBlock::rcou, 1.3f, 10}, {&PotentialBlock::Vv, 112.77f, 1},
+    {&PotentialBlock::rvv, 0.9f, 2},   {&PotentialBlock::avv, 0.9f, 3},
+    {&PotentialBlock::Vsor, 1.22f, 4}, {&PotentialBlock::rsor, 0.9f, 5},
+    {&PotentialBlock::asor, 0.9f, 6},  {&PotentialBlock::Wd, 4.153f, 7},
+    {&PotentialBlock::rwd, 2.861f, 8}, {&PotentialBlock::awd, 0.5f, 9}};
+
+// A word of 6101 linear in E on oxygen-16: E slope + constant in single precision, each
+// with the override element that may replace it.
+struct Linear {
+  float PotentialBlock::*word;
+  float constant;
+  int constantOverride;
+  float slope;
+  int slopeOverride;
+};
+constexpr Linear kOxygen6101[] = {{&PotentialBlock::awd, 1.34E-5f, 11, 0.41216f, 12}};
+constexpr Linear kOwnOxygen6101[] = {{&PotentialBlock::Vv, 126.32f, 1, -8.246f, 11},
+                                     {&PotentialBlock::Wd, 3.82f, 7, 0.1607f, 17},
+                                     {&PotentialBlock::awd, 0.0f, 9, 0.4f, 19}};
+
 // The default, or o(i) when that is not exactly 0.
 float WithOverride(float value, const OverrideVector& o, int i) {
   return i > 0 && o[static_cast<std::size_t>(i)] != 0.0f ? o[static_cast<std::size_t>(i)] : value;
 }
 
-template <std::size_t N>
-void Fill(PotentialBlock& p, const Word (&set)[N], const OverrideVector& o) {
+void Fill(PotentialBlock& p, std::span<const Word> set, const OverrideVector& o) {
   for (const Word& w : set) p.*w.word = WithOverride(w.value, o, w.override);
+}
+
+void FillLinear(PotentialBlock& p, std::span<const Linear> set, const OverrideVector& o, float E) {
+  for (const Linear& w : set)
+    p.*w.word = E * WithOverride(w.slope, o, w.slopeOverride) +
+                WithOverride(w.constant, o, w.constantOverride);
 }
 
 // A channel naming a potential the build does not have runs with the cleared block;
@@ -61,6 +90,7 @@ OverrideVector Overrides(const ParameterChanges& changes) {
 
 void OPTSET(ReactionEngine& eng, const ParameterChanges& changes, float E) {
   eng.potential = PotentialBlock();
+  if (eng.profile.potentials.only6101 && eng.channel.nopt != 6101) return;
   switch (eng.channel.nopt) {
     case 2503:
       reaction::OPT2503(eng);
@@ -85,17 +115,20 @@ void OPTSET(ReactionEngine& eng, const ParameterChanges& changes, float E) {
 
 void OPT6101(ReactionEngine& eng, const ParameterChanges& changes, float E) {
   const OverrideVector o = Overrides(changes);
+  const PotentialRules& rules = eng.profile.potentials;
+  const bool own = rules.set6101 == Set6101::OpticalEngine;
   PotentialBlock& p = eng.potential;
-  Fill(p, kSet6101, o);
+  Fill(p, own ? std::span<const Word>(kOwnSet6101) : std::span<const Word>(kSet6101), o);
   const int Z = static_cast<int>(eng.channel.Z2);
   const int A = static_cast<int>(eng.channel.A);
   if (Z == 6 && A == 12) return;
   if (Z == 8 && A == 16) {
-    p.awd = WithOverride(1.34E-5f, o, 11);
-    p.awd = p.awd + WithOverride(0.41216f, o, 12) * E;
+    FillLinear(p,
+               own ? std::span<const Linear>(kOwnOxygen6101) : std::span<const Linear>(kOxygen6101),
+               o, E);
     return;
   }
-  if (eng.profile.potentials.only6101Targets) Stop6101Target(Z, A);
+  if (rules.only6101Targets) Stop6101Target(Z, A);
 }
 
 void OPT6107(ReactionEngine& eng, const ParameterChanges& changes, float /*E*/) {

@@ -32,17 +32,6 @@ std::string TrimRight(std::string s) {
       {"", "", std::string("Stop in RXNMAIN because ") + what + " are not part of this build"});
 }
 
-// Count of a first/last/step grid, cut to the limit: the integer part of
-// (last - first) / step + 1.01 formed from the single-precision inputs and constant
-// with the wider intermediate precision of the original machine, so that a last
-// point at most 0.01 step beyond `last` counts (1.0, 1.999, 0.1 gives 10, not 11).
-int GridCount(float first, float last, float step, int limit) {
-  double q = (static_cast<double>(last) - static_cast<double>(first)) / static_cast<double>(step) +
-             static_cast<double>(1.01f);
-  if (!(q < static_cast<double>(limit))) return limit;  // also an infinite or undefined count
-  return q > -1e9 ? static_cast<int>(q) : -1000000000;
-}
-
 // Step of a first/last/step grid line; a step of 0 gives no count in the later builds.
 void CheckStep(const ReactionEngine& eng, float step, const char* what) {
   if (step == 0.0f && eng.profile.deck.zeroGridStepStops)
@@ -113,6 +102,24 @@ void ReadReactions(ReactionEngine& eng) {
 }
 }  // namespace
 
+int GridCount(float first, float last, float step, int limit) {
+  double q = (static_cast<double>(last) - static_cast<double>(first)) / static_cast<double>(step) +
+             static_cast<double>(1.01f);
+  if (!(q < static_cast<double>(limit))) return limit;  // also an infinite or undefined count
+  return q > -1e9 ? static_cast<int>(q) : -1000000000;
+}
+
+float CommandAngle(const std::string& field) {
+  float angle = 0;
+  try {
+    engine::ReadListFrom(field, engine::InList()(angle));
+  } catch (const engine::FormatError& e) {
+    throw engine::EngineStop(
+        {"Input error in the command-line angle \"" + field + "\": " + e.what()});
+  }
+  return angle;
+}
+
 std::string BaseName(const std::string& argument) {
   std::string s = argument.substr(0, kBaseLength);
   s.resize(kBaseLength, ' ');
@@ -132,13 +139,7 @@ void StartUp(ReactionEngine& eng, const std::vector<std::string>& args) {
           eng.profile.deck.levelFileEmptyWhenMissing);
   rt.Open(kDeckUnit, eng.run.deckName, engine::FileStatus::Old);
 
-  const std::string angle = Argument(args, 2).substr(0, kAngleLength);
-  try {
-    engine::ReadListFrom(angle, engine::InList()(eng.run.commandAngle));
-  } catch (const engine::FormatError& e) {
-    throw engine::EngineStop(
-        {"Input error in the command-line angle \"" + angle + "\": " + e.what()});
-  }
+  eng.run.commandAngle = CommandAngle(Argument(args, 2).substr(0, kAngleLength));
 
   std::string result = TrimRight(Argument(args, 3).substr(0, kResultLength));
   rt.Open(kResultUnit, result.empty() ? "fort." + std::to_string(kResultUnit) : result);

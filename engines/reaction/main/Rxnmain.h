@@ -14,6 +14,14 @@ namespace reaction {
 
 // Argument 1 cut or padded with blanks to 7 characters.
 std::string BaseName(const std::string& argument);
+// Count of a first/last/step grid, cut to the limit: the integer part of
+// (last - first) / step + 1.01 formed from the single-precision inputs and constant
+// with the wider intermediate precision of the original machine, so that a last
+// point at most 0.01 step beyond `last` counts (1.0, 1.999, 0.1 gives 10, not 11).
+int GridCount(float first, float last, float step, int limit);
+// The command-line angle: one real read list-directed from the argument's field; a
+// field that does not read as a number stops the run with the input error.
+float CommandAngle(const std::string& field);
 // Four-character particle code of a light particle ZA ("n", "p", "d", "t", "h", "a",
 // "g"); four blanks for any other nucleus.
 std::string ParticleCode(int za);

@@ -190,6 +190,20 @@ TEST_F(LaterRecouplingTest, YMatrixHeadingAboveSix) {
                                rule);
 }
 
+TEST_F(LaterRecouplingTest, OpticalEnginesYMatrixWritesNothing) {
+  const int entries[] = {3, 1, 2, 1, 1, 2, 0, 0, 0, 0};
+  const int pairs[] = {2, 3, 1, 0, 1, 1};
+  const double a[] = {1.0, 0.0, 0.0, 0.5, 0.0, M_PI / 2, 9.0, 9.0, 0.0, 9.0, 9.0, 0.0};
+  std::vector<double> later, own;
+  YMATR(eng, 0, 2.0, 1, 0, 1, entries, pairs, a, later);
+  eng.profile = OpticalEngineProfile();
+  for (int iprnt : {7, 10}) {
+    YMATR(eng, iprnt, 2.0, 1, 0, 1, entries, pairs, a, own);
+    EXPECT_EQ(own, later) << iprnt;
+  }
+  EXPECT_EQ(console.str(), "");
+}
+
 TEST_F(LaterRecouplingTest, ZMatrixCountAndBlockHeadings) {
   int count = 0;
   ZMATR(eng, 4, 2, 2, 2, 3, "+", count, 5);

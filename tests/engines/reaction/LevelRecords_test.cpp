@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engines/reaction/core/AngleConversion.h"
+#include "engines/reaction/runtime/Program.h"
 #include "tests/engines/reaction/ResonanceFixture.h"
 
 namespace {
@@ -167,6 +168,34 @@ TEST_F(ReadlevTest, GeneratedWidthsOfFurtherPairs) {
   EXPECT_EQ(t.PairValue(1, 0, 2, 1), 4.0f);
   EXPECT_EQ(t.PairValue(1, 0, 2, 3), 0.00001f);
   EXPECT_EQ(t.PairValue(1, 0, 2, 5), 0.000001f);
+}
+
+TEST_F(ReadlevTest, OneChannelServesWhileEveryDirectLevelIsElastic) {
+  // A table of one channel has no exit reference: enough for the elastic direct level
+  // and its elastic reaction, a stop for an inelastic one.
+  for (float ex : {0.0f, 4.439f}) {
+    eng.channels = ChannelTable();
+    eng.run.nsel = eng.run.nreac = 0;
+    eng.run.reaction.clear();
+    Channel(1, 1001, 6012, 5);
+    Grid({10.0f, 11.0f});
+    Select(1001, 6012, "+", 4, ex);
+    React(1001, 6012, 1001, 6012, 4, ex, 90.0f);
+    LevelFile(Header(20.0f, 0.5f, 1) + Pair(0, 1, 0.1f) + Separator(1001, 6012) + Pair(4, 5, 0.1f));
+    int nlev = 1;
+    const int status = engine::RunProgram(rt, [&] { READLEV(eng, nlev, eng.run.emaxAbs); });
+    if (ex == 0.0f) {
+      EXPECT_EQ(status, 0) << console.str();
+      EXPECT_EQ(eng.levels.exit[1].k[2], eng.levels.k[2]);  // the entrance channel's
+      EXPECT_DOUBLE_EQ(eng.levels.cmAngle[1][2], 90.0);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(console.str().find("Stop in loadcn because ich=2 > nchan=1"), std::string::npos)
+          << console.str();
+    }
+    console.str("");
+    rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
+  }
 }
 
 TEST_F(ReadlevTest, AtMost200Levels) {
