@@ -82,6 +82,7 @@ void TCalc::Reset() {
   NumberofPUIterations = 3;
   MaxDepth = std::numeric_limits<double>::max();
   CalculateToEMin = false;
+  EarlierNumerics = false;
 }
 
 void TCalc::SetEqual(const TCalc* ACalc) {

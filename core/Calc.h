@@ -42,6 +42,11 @@ class TCalc {
   int NumberofPUIterations{};
   double MaxDepth{};       // 1e15 atoms/cm^2; the largest double means no limit
   bool CalculateToEMin{};  // run every ion down to EMin or out of the target
+  // The numerics of earlier versions throughout a run (cross-section
+  // moments, stopping look-ups, slab rules), so that their spectra are
+  // reproduced; not a stored setting: the engine sets it for the run of its
+  // compatibility rule.
+  bool EarlierNumerics{};
 
   TCalc();                             // defaults
   explicit TCalc(const TCalc* ACalc);  // copy; null leaves every field zero

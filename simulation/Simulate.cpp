@@ -279,7 +279,28 @@ void TSimulate::RunSpectrum() {
   }
 }
 
+namespace {
+
+// Calc.EarlierNumerics follows the engine's kernel rule for one run: the
+// compatibility rule brings the earlier numerics throughout.
+class TNumericsGuard {
+ public:
+  TNumericsGuard(TCalc& ACalc, TKernelRule Rule) : FCalc(ACalc), FEarlier(ACalc.EarlierNumerics) {
+    FCalc.EarlierNumerics = Rule == TKernelRule::ProductRule5x5;
+  }
+  ~TNumericsGuard() { FCalc.EarlierNumerics = FEarlier; }
+  TNumericsGuard(const TNumericsGuard&) = delete;
+  TNumericsGuard& operator=(const TNumericsGuard&) = delete;
+
+ private:
+  TCalc& FCalc;
+  bool FEarlier;
+};
+
+}  // namespace
+
 void TSimulate::StartCalculateSpectrum() {
+  const TNumericsGuard numerics(*Calc, KernelRule);
   CheckFixedStepWidths(*Calc);
   if (Calc->MultipleScattering) CheckMSModel(*Calc);
   ListOfStops->SetUnused();

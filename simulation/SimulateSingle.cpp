@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/Calc.h"
@@ -13,6 +14,7 @@
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/Stopping.h"
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
@@ -134,6 +136,23 @@ class TAccuracyGuard {
   int FAccuracy;
 };
 
+// Lowers Calc.EMin for the evaluation of one product and puts it back.
+class TCutOffGuard {
+ public:
+  explicit TCutOffGuard(double EMin) : FEMin(Calc->EMin) { Calc->EMin = EMin; }
+  ~TCutOffGuard() { Calc->EMin = FEMin; }
+  TCutOffGuard(const TCutOffGuard&) = delete;
+  TCutOffGuard& operator=(const TCutOffGuard&) = delete;
+
+ private:
+  double FEMin;
+};
+
+// How far below the cut-off the back product of a slab whose front product
+// is above it is followed: a tenth of the cut-off, not below the first
+// energy of the stopping data.
+double StraddlingCutOff() { return std::max(0.1 * Calc->EMin, ListOfStops->EMin()); }
+
 // Largest atomic number of the detected products of layer lay's reactions.
 int MaxOutgoingZ(int lay) {
   return lay >= 1 && lay <= Target->NumberOfLayers() ? Target->Layer[lay]->MaxOutgoingZ() : -1;
@@ -213,7 +232,7 @@ double SlabMeanCrossSection(const TIsotope& isotope, const TIonState& IonIn0,
       Calc->AccuracyCrSecStragg == 2
           ? isotope.CrossSec_aGauss_Integral(E0in, s0.slow * s0.slow, s0.sup * s0.sup, E1in,
                                              s1.slow * s1.slow, s1.sup * s1.sup, Theta, CrsecNr,
-                                             Calc->ScreeningModel, 0)
+                                             Calc->ScreeningModel, 0, MomentRule(*Calc))
           : isotope.CrossSec_Integral(E0in, E1in, Theta, CrsecNr, Calc->ScreeningModel);
   return integral / std::fabs(E0in - E1in);
 }
@@ -471,6 +490,18 @@ void TSimulate::CalculateSpectrumSingle() {
           CalculateReactionProduct(TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P,
                                    productLog);
           TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
+          const double cutOff = Calc->EMin;
+          // A slab whose back product falls below the cut-off while its front
+          // product is above keeps its part above: the back is followed below
+          // the cut-off, and the spreading leaves out the channels below it.
+          // The earlier numerics drop such a slab whole.
+          std::optional<TCutOffGuard> straddling;
+          if (SimulationMode == 0 && !Calc->EarlierNumerics && P.IonOut.Z >= 1 &&
+              !P.EnergyBelowZero && P.IonOut.ElStraggling.Mean() < cutOff &&
+              f.Distribution.Mean() >= cutOff && StraddlingCutOff() < cutOff) {
+            straddling.emplace(StraddlingCutOff());
+            CalculateReactionProduct(TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
+          }
           const TaGauss& Gb = P.IonOut.ElStraggling;
           const int Zout = P.IonOut.Z;
           const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
@@ -515,7 +546,7 @@ void TSimulate::CalculateSpectrumSingle() {
           }
 
           // Step-control ratio: detected width over the slab's detected interval.
-          if (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb) && Eb != Ef && !P.EnergyBelowZero) {
+          if (SimulationMode == 0 && (Zout < 1 || Eb >= cutOff) && Eb != Ef && !P.EnergyBelowZero) {
             const double e = SlotStepFactor(Gb, f.Distribution);
             if (e > 0 && e < StepFactor) StepFactor = e;
           }

@@ -47,6 +47,14 @@ class TSpectrum {
     if (i > FHighChannel) Set_HighChannel(std::min(i, MaxSpectrumChannel));
     if (i >= 0 && i <= FHighChannel) FData[static_cast<std::size_t>(i)] += h;
   }
+  // AddToData(First + k, h[k]) for k < n: channels below 0 and above the
+  // last are left out.
+  void AddToData(int First, const double* h, int n) {
+    const int last = First + n - 1;
+    if (last > FHighChannel) Set_HighChannel(std::min(last, MaxSpectrumChannel));
+    const int lo = std::max(First, 0), hi = std::min(last, FHighChannel);
+    for (int i = lo; i <= hi; ++i) FData[static_cast<std::size_t>(i)] += h[i - First];
+  }
 
   // Channels MinChannel..MaxChannel (clamped to 0..8192) := Value;
   // HighChannel unchanged.

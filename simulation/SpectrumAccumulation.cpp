@@ -57,10 +57,6 @@ void Extend(TSpectrum* S, int HighChannel) {
   if (S != nullptr && S->HighChannel() < HighChannel) S->Set_HighChannel(HighChannel);
 }
 
-void AddToChannel(TSpectrum* S, int i, double h) {
-  if (S != nullptr && i >= 0) S->AddToData(i, h);
-}
-
 constexpr double kInvSqrt2Pi = 0.3989422804014327;
 constexpr double kInvSqrt2 = 0.7071067811865476;
 
@@ -72,13 +68,20 @@ constexpr int kTailTablePoints = 385;  // up to x = 6
 constexpr double kTailTableEnd = (kTailTablePoints - 1) * kTailTableStep;
 
 struct TTailTable {
-  double R[kTailTablePoints];
-  double D[kTailTablePoints];
+  // The cubic of interval i in t = x/step - i: C[i][0] + t (C[i][1] + ...).
+  double C[kTailTablePoints - 1][4];
   TTailTable() {
+    double R[kTailTablePoints], D[kTailTablePoints];
     for (int i = 0; i < kTailTablePoints; ++i) {
       const double x = i * kTailTableStep;
       R[i] = std::erfc(x) * std::exp(x * x);
-      D[i] = 2 * x * R[i] - 1.1283791670955126;
+      D[i] = (2 * x * R[i] - 1.1283791670955126) * kTailTableStep;
+    }
+    for (int i = 0; i + 1 < kTailTablePoints; ++i) {
+      C[i][0] = R[i];
+      C[i][1] = D[i];
+      C[i][2] = -3 * R[i] - 2 * D[i] + 3 * R[i + 1] - D[i + 1];
+      C[i][3] = 2 * R[i] + D[i] - 2 * R[i + 1] + D[i + 1];
     }
   }
 };
@@ -88,22 +91,23 @@ const TTailTable& TailTable() {
   return table;
 }
 
-// Phi(-z) and phi(z) = exp(-z^2/2)/sqrt(2 pi) for z >= 0, with one exponential.
+// Phi(-z) for z >= 0 from phi(z) = exp(-z^2/2)/sqrt(2 pi).
+inline double TailFromDensity(double z, double phi, const TTailTable& T) {
+  const double x = z * kInvSqrt2;
+  if (!(x < kTailTableEnd)) return 0.5 * std::erfc(x);
+  const double f = x * (1 / kTailTableStep);
+  const int i = static_cast<int>(f);
+  const double t = f - i;
+  const double* c = T.C[i];
+  const double R = c[0] + t * (c[1] + t * (c[2] + t * c[3]));
+  // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi.
+  return 0.5 * R * 2.5066282746310002 * phi;
+}
+
+// Phi(-z) and phi(z) for z >= 0, with one exponential.
 inline void NormalTail(double z, double& Phi, double& phi, const TTailTable& T) {
   phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
-  const double x = z * kInvSqrt2;
-  if (!(x < kTailTableEnd)) {
-    Phi = 0.5 * std::erfc(x);
-    return;
-  }
-  const double f = x / kTailTableStep;
-  const int i = static_cast<int>(f);
-  const double t = f - i, h = kTailTableStep;
-  const double t2 = t * t, t3 = t2 * t;
-  const double R = (2 * t3 - 3 * t2 + 1) * T.R[i] + (t3 - 2 * t2 + t) * h * T.D[i] +
-                   (-2 * t3 + 3 * t2) * T.R[i + 1] + (t3 - t2) * h * T.D[i + 1];
-  // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi.
-  Phi = 0.5 * R * 2.5066282746310002 * phi;
+  Phi = TailFromDensity(z, phi, T);
 }
 
 // The channel-centre rule's five nodes of the emission interval with all
@@ -189,55 +193,166 @@ double IntegrateKernel(double El, double Eh, double E1, double E2, double kl, do
 
 namespace {
 
+// out[i + j] += f a[i] b[j] for i < NA, j < NB, i + j < NOut.
+template <int NOut, int NA, int NB>
+inline void AddProduct(double* out, const double* a, const double* b, double f) {
+  for (int i = 0; i < NA; ++i) {
+    const double fa = f * a[i];
+    for (int j = 0; j < NB && i + j < NOut; ++j) out[i + j] += fa * b[j];
+  }
+}
+
+// A form in Phi and psi = s phi: polynomials of u of degrees 3 and 2.
+struct TPrimitiveForm {
+  double Phi[4] = {}, Psi[3] = {};
+};
+
 // Primitives at v <= 0 of Phi(v/s) v^m (P) and of (v/s) phi(v/s) v^m (Q),
-// m = 0, 1, 2, from Phi(v/s) and phi(v/s).
-struct TPrimitives {
-  double P[3], Q[3];
-  TPrimitives(double v, double s, double Phi, double phi) {
-    const double sphi = s * phi, v2 = v * v;
-    P[0] = v * Phi + sphi;
-    P[1] = 0.5 * ((v2 - s * s) * Phi + v * sphi);
-    P[2] = (v2 * v * Phi + (v2 + 2 * s * s) * sphi) / 3;
-    Q[0] = -sphi;
-    Q[1] = -v * sphi + s * s * Phi;
-    Q[2] = -(v2 + 2 * s * s) * sphi;
+// m = 0, 1, 2, as forms in Phi(v/s) and psi = s phi(v/s):
+//   P0 = v Phi + psi, P1 = ((v^2 - s^2) Phi + v psi)/2,
+//   P2 = (v^3 Phi + (v^2 + 2 s^2) psi)/3,
+//   Q0 = -psi, Q1 = s^2 Phi - v psi, Q2 = -(v^2 + 2 s^2) psi,
+// in u = v (Sign 1, below the maximum) or u = -v (Sign -1, above it).
+// All zero for s = 0.
+struct TPrimitiveForms {
+  TPrimitiveForm P[3], Q[3];
+  TPrimitiveForms(double s, double Sign) {
+    if (!(s > 0)) return;
+    const double s2 = s * s;
+    P[0].Phi[1] = Sign;
+    P[0].Psi[0] = 1;
+    P[1].Phi[0] = -0.5 * s2;
+    P[1].Phi[2] = 0.5;
+    P[1].Psi[1] = 0.5 * Sign;
+    P[2].Phi[3] = Sign / 3;
+    P[2].Psi[0] = 2 * s2 / 3;
+    P[2].Psi[2] = 1.0 / 3;
+    Q[0].Psi[0] = -1;
+    Q[1].Phi[0] = s2;
+    Q[1].Psi[1] = -Sign;
+    Q[2].Psi[0] = -2 * s2;
+    Q[2].Psi[2] = -1;
   }
 };
+
+// The primitives at v = 0 (Phi = 1/2, phi = 1/sqrt(2 pi)).
+struct TPrimitivesAtZero {
+  double P[3], Q[3];
+  explicit TPrimitivesAtZero(double s) {
+    const double sphi = s * kInvSqrt2Pi;
+    P[0] = sphi;
+    P[1] = -0.25 * s * s;
+    P[2] = 2 * s * s * sphi / 3;
+    Q[0] = -sphi;
+    Q[1] = 0.5 * s * s;
+    Q[2] = -2 * s * s * sphi;
+  }
+};
+
+inline double Poly3(const double* c, double u) { return c[0] + u * (c[1] + u * c[2]); }
+inline double Poly5(const double* c, double u) {
+  return c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * c[4])));
+}
+inline double Poly6(const double* c, double u) {
+  return c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * (c[4] + u * c[5]))));
+}
 
 }  // namespace
 
 TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl, double ku,
                                      double du, double A, double t, int Pieces)
     : FPieces(std::clamp(Pieces, 1, MaxPieces)),
-      FA(A),
-      Ft(t),
       FMid((E1 + E2) / 2),
-      FTotal(A / 2 * (E2 * E2 - E1 * E1) + t * (E2 - E1)),
-      Fkl(kl),
-      Fku(ku) {
+      FTotal(A / 2 * (E2 * E2 - E1 * E1) + t * (E2 - E1)) {
+  // With u = x - E' and F the distribution function of the asymmetric
+  // Gaussian centred at 0 (cl Phi(u/sl) below 0, 1 - cu Phi(-u/su) above),
+  // the count of a piece below x is
+  //   Int rho(E') F(u) dE' = (A x + t) Int F du - A Int u F du
+  // over u in [x - q, x - p], and the count above x the same with 1 - F.
+  // The widths run linearly over the piece: to first order F changes by
+  // (E' - m) G(u) with G = kl dF/dsl + ku dF/dsu = alpha Phi - beta (u/s) phi
+  // on either side (alpha = 2 (kl su - ku sl)/(sl + su)^2, beta = k c/s),
+  // whose integral against rho(E') (E' - m) is q0 + q1 u + q2 u^2 (q0 = a1
+  // b1, q1 = -(a1 + A b1), q2 = A, a1 = A x + t, b1 = x - m) times these
+  // primitives. The count below gains it, the count above loses it. Each
+  // end's share is written as a form in u = x - e, in which a1 and b1 are
+  // linear: a1 = A u + A e + t, b1 = u + e - m.
   const double Delta = (E2 - E1) / FPieces;
   for (int k = 0; k < FPieces; ++k) {
     TPiece& P = FPiece[k];
     P.p = E1 + k * Delta;
     P.q = k + 1 == FPieces ? E2 : P.p + Delta;
-    const double y = (P.p + P.q) / 2;
-    P.s[0] = std::max(kl * y + dl, 0.0);
-    P.s[1] = std::max(ku * y + du, 0.0);
-    const double sum = P.s[0] + P.s[1];
-    P.m = y;
-    P.alpha = sum > 0 ? 2 * (kl * P.s[1] - ku * P.s[0]) / (sum * sum) : 0;
-    for (int side = 0; side < 2; ++side) {
-      P.c[side] = sum > 0 ? 2 * P.s[side] / sum : 0;
-      P.K0[side] = P.c[side] * P.s[side] * kInvSqrt2Pi;
-      P.K1[side] = -0.25 * P.c[side] * P.s[side] * P.s[side];
-      P.beta[side] = P.s[side] > 0 ? (side == 0 ? kl : ku) * P.c[side] / P.s[side] : 0;
-      const TPrimitives zero(0, P.s[side], 0.5, kInvSqrt2Pi);
-      std::copy(zero.P, zero.P + 3, P.Zero[side].P);
-      std::copy(zero.Q, zero.Q + 3, P.Zero[side].Q);
-    }
+    const double m = (P.p + P.q) / 2;
+    const double sl = std::max(kl * m + dl, 0.0), su = std::max(ku * m + du, 0.0);
+    P.s[0] = sl;
+    P.s[1] = su;
+    P.g[0] = sl > 0 ? 1 / sl : 0;
+    P.g[1] = su > 0 ? 1 / su : 0;
+    const double sum = sl + su;
+    const double alpha = sum > 0 ? 2 * (kl * su - ku * sl) / (sum * sum) : 0;
+    const double c[2] = {sum > 0 ? 2 * sl / sum : 0, sum > 0 ? 2 * su / sum : 0};
+    const double K0l = c[0] * sl * kInvSqrt2Pi, K0u = c[1] * su * kInvSqrt2Pi;
+    const double K1l = -0.25 * c[0] * sl * sl, K1u = -0.25 * c[1] * su * su;
+    const double beta[2] = {sl > 0 ? kl * c[0] / sl : 0, su > 0 ? ku * c[1] / su : 0};
+    const TPrimitivesAtZero zl(sl), zu(su);
+    double Hz[2][3];
     for (int j = 0; j < 3; ++j) {
-      P.Hz[0][j] = P.alpha * P.Zero[0].P[j] - P.beta[0] * P.Zero[0].Q[j];
-      P.Hz[1][j] = P.alpha * P.Zero[1].P[j] + P.beta[1] * P.Zero[1].Q[j];
+      Hz[0][j] = sl > 0 ? alpha * zl.P[j] - beta[0] * zl.Q[j] : 0;
+      Hz[1][j] = su > 0 ? alpha * zu.P[j] + beta[1] * zu.Q[j] : 0;
+    }
+    const TPrimitiveForms forms[2] = {TPrimitiveForms(sl, 1), TPrimitiveForms(su, -1)};
+    for (int end = 0; end < 2; ++end) {
+      const double e = end == 0 ? P.p : P.q;
+      const double a1[2] = {A * e + t, A};
+      const double b1[2] = {e - m, 1};
+      const double q[3][3] = {{a1[0] * b1[0], a1[0] + a1[1] * b1[0], a1[1]},
+                              {-(a1[0] + A * b1[0]), -(a1[1] + A), 0},
+                              {A, 0, 0}};
+      const int qn[3] = {3, 2, 1};
+      // L = a1 (u + K0l - K0u) - A (u^2/2 + K1l + K1u); H0 the first-order
+      // form at u = 0 of both sides.
+      double L[3] = {}, H0[3] = {};
+      const double z0[2] = {K0l - K0u, 1};
+      AddProduct<3, 2, 2>(L, a1, z0, 1);
+      L[0] -= A * (K1l + K1u);
+      L[2] -= 0.5 * A;
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < qn[j]; ++i)
+          H0[i] += q[j][i] * (Hz[0][j] + (j == 1 ? -1 : 1) * Hz[1][j]);
+      for (int up = 0; up < 2; ++up) {
+        TForm& F = P.Form[end][up];
+        std::fill(F.Phi, F.Phi + 6, 0.0);
+        std::fill(F.Psi, F.Psi + 5, 0.0);
+        const TPrimitiveForms& f = forms[up];
+        const double cs = c[up];
+        if (P.s[up] > 0) {
+          // Below: a1 cl P0 - A cl P1 + H; above: a1 cu P0 + A cu P1 - H',
+          // H = sum q_j (alpha P_j - beta Q_j), H' = q0 (alpha P0 + beta Q0)
+          // - q1 (alpha P1 + beta Q1) + q2 (alpha P2 + beta Q2).
+          const double sign = up == 0 ? 1 : -1;
+          AddProduct<6, 2, 4>(F.Phi, a1, f.P[0].Phi, cs);
+          AddProduct<5, 2, 3>(F.Psi, a1, f.P[0].Psi, cs);
+          for (int i = 0; i < 4; ++i) F.Phi[i] -= sign * A * cs * f.P[1].Phi[i];
+          for (int i = 0; i < 3; ++i) F.Psi[i] -= sign * A * cs * f.P[1].Psi[i];
+          TPrimitiveForm G[3];
+          const double b = up == 0 ? -beta[0] : beta[1];
+          for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < 4; ++i) G[j].Phi[i] = alpha * f.P[j].Phi[i] + b * f.Q[j].Phi[i];
+            for (int i = 0; i < 3; ++i) G[j].Psi[i] = alpha * f.P[j].Psi[i] + b * f.Q[j].Psi[i];
+          }
+          const double w0 = up == 0 ? 1 : -1, w1 = 1, w2 = w0;
+          AddProduct<6, 3, 4>(F.Phi, q[0], G[0].Phi, w0);
+          AddProduct<5, 3, 3>(F.Psi, q[0], G[0].Psi, w0);
+          AddProduct<6, 2, 4>(F.Phi, q[1], G[1].Phi, w1);
+          AddProduct<5, 2, 3>(F.Psi, q[1], G[1].Psi, w1);
+          AddProduct<6, 1, 4>(F.Phi, q[2], G[2].Phi, w2);
+          AddProduct<5, 1, 3>(F.Psi, q[2], G[2].Psi, w2);
+        }
+        for (int i = 0; i < 3; ++i) {
+          F.Const[0][i] = up == 0 ? 0 : L[i] + H0[i];
+          F.Const[1][i] = up == 0 ? L[i] : -H0[i];
+        }
+      }
     }
   }
 }
@@ -254,77 +369,76 @@ int TClosedFormKernel::PiecesFor(double E1, double E2, double kl, double dl, dou
 }
 
 double TClosedFormKernel::Sum(double x, int Side) const {
-  // With u = x - E' and F the distribution function of the asymmetric
-  // Gaussian centred at 0 (cl Phi(u/sl) below 0, 1 - cu Phi(-u/su) above),
-  // the count of a piece below x is
-  //   Int rho(E') F(u) dE' = (A x + t) Int F du - A Int u F du
-  // over u in [x - q, x - p], and the count above x the same with 1 - F.
-  // The widths run linearly over the piece: to first order F changes by
-  // (E' - m) G(u) with G = kl dF/dsl + ku dF/dsu = alpha Phi - beta (u/s) phi
-  // on either side (alpha = 2 (kl su - ku sl)/(sl + su)^2, beta = k c/s),
-  // whose integral against rho(E') (E' - m) is a polynomial of degree 2 in u
-  // times these forms. The count below gains it, the count above loses it.
   double total = 0;
-  const double a1 = FA * x + Ft;
   const TTailTable& table = TailTable();
+  const double sign = Side == 0 ? 1 : -1;
   for (int k = 0; k < FPieces; ++k) {
     const TPiece& P = FPiece[k];
-    const double sl = P.s[0], su = P.s[1], cl = P.c[0], cu = P.c[1];
-    const double b1 = x - P.m;
-    const double q[3] = {a1 * b1, -(a1 + FA * b1), FA};
-    // The first-order primitives from below and from above, the latter in
-    // w = -u with the polynomial in -w.
-    const auto lower = [&](const double* Pm, const double* Qm) {
-      return q[0] * (P.alpha * Pm[0] - P.beta[0] * Qm[0]) +
-             q[1] * (P.alpha * Pm[1] - P.beta[0] * Qm[1]) +
-             q[2] * (P.alpha * Pm[2] - P.beta[0] * Qm[2]);
-    };
-    const auto upper = [&](const double* Pm, const double* Qm) {
-      return q[0] * (P.alpha * Pm[0] + P.beta[1] * Qm[0]) -
-             q[1] * (P.alpha * Pm[1] + P.beta[1] * Qm[1]) +
-             q[2] * (P.alpha * Pm[2] + P.beta[1] * Qm[2]);
-    };
-    // Both forms at 0, for an end above x.
-    const auto atZero = [&] {
-      const double H0l = sl > 0 ? q[0] * P.Hz[0][0] + q[1] * P.Hz[0][1] + q[2] * P.Hz[0][2] : 0;
-      const double H0u = su > 0 ? q[0] * P.Hz[1][0] - q[1] * P.Hz[1][1] + q[2] * P.Hz[1][2] : 0;
-      return H0l + H0u;
-    };
-    double Z0[2], Z1[2], H[2];
-    const double u[2] = {x - P.q, x - P.p};
-    const double H0 = u[1] > 0 ? atZero() : 0;  // u[1] >= u[0]
-    for (int e = 0; e < 2; ++e) {
-      const double ue = u[e];
-      if (ue <= 0) {
+    const double u[2] = {x - P.p, x - P.q};
+    double v[2];
+    for (int end = 0; end < 2; ++end) {
+      const double ue = u[end];
+      const int up = ue > 0 ? 1 : 0;
+      const TForm& F = P.Form[end][up];
+      v[end] = Poly3(F.Const[Side], ue);
+      const double s = P.s[up];
+      if (s > 0) {
         double Phi = 0, phi = 0;
-        if (sl > 0) NormalTail(-ue / sl, Phi, phi, table);
-        const TPrimitives T = sl > 0 ? TPrimitives(ue, sl, Phi, phi) : TPrimitives(0, 0, 0, 0);
-        H[e] = sl > 0 ? lower(T.P, T.Q) : 0;
-        if (Side == 0) {
-          Z0[e] = cl * T.P[0];
-          Z1[e] = cl * T.P[1];
-        } else {
-          // 1 - F below 0, continuous with the form above at 0.
-          Z0[e] = ue - cl * T.P[0] + P.K0[0] - P.K0[1];
-          Z1[e] = 0.5 * ue * ue - cl * T.P[1] + P.K1[0] + P.K1[1];
-        }
-      } else {
-        double Phi = 0, phi = 0;
-        if (su > 0) NormalTail(ue / su, Phi, phi, table);
-        const TPrimitives T = su > 0 ? TPrimitives(-ue, su, Phi, phi) : TPrimitives(0, 0, 0, 0);
-        H[e] = H0 - (su > 0 ? upper(T.P, T.Q) : 0);
-        if (Side == 0) {
-          Z0[e] = P.K0[0] + ue + cu * T.P[0] - P.K0[1];
-          Z1[e] = P.K1[0] + 0.5 * ue * ue - cu * T.P[1] + P.K1[1];
-        } else {
-          Z0[e] = -cu * T.P[0];
-          Z1[e] = cu * T.P[1];
-        }
+        NormalTail(std::fabs(ue) * P.g[up], Phi, phi, table);
+        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.Psi, ue) * (s * phi));
       }
     }
-    const double zeroth = a1 * (Z0[1] - Z0[0]) - FA * (Z1[1] - Z1[0]);
-    const double first = H[1] - H[0];
-    total += Side == 0 ? zeroth + first : zeroth - first;
+    total += v[0] - v[1];
+  }
+  return total;
+}
+
+TClosedFormKernel::TStepper::TStepper(const TClosedFormKernel& Kernel, double h)
+    : FK(Kernel), Fh(h) {
+  for (int k = 0; k < FK.FPieces; ++k)
+    for (int up = 0; up < 2; ++up) {
+      const double g = FK.FPiece[k].g[up];
+      FKappa[k][up] = FastExp(-(h * g) * (h * g));
+      FEnd[k][up] = {-1, 0, 0};
+    }
+}
+
+double TClosedFormKernel::TStepper::Boundary(double x) {
+  const int Side = x < FK.FMid ? 0 : 1;
+  const double sign = Side == 0 ? 1 : -1;
+  const TTailTable& table = TailTable();
+  double total = 0;
+  for (int k = 0; k < FK.FPieces; ++k) {
+    const TPiece& P = FK.FPiece[k];
+    const double u[2] = {x - P.p, x - P.q};
+    double v[2];
+    for (int end = 0; end < 2; ++end) {
+      const double ue = u[end];
+      const int up = ue > 0 ? 1 : 0;
+      const TForm& F = P.Form[end][up];
+      v[end] = Poly3(F.Const[Side], ue);
+      const double s = P.s[up];
+      if (s > 0) {
+        // phi(u + h)/phi(u) = exp(-(2 u h + h^2) g^2/2), and that ratio
+        // changes by exp(-h^2 g^2) from one boundary to the next.
+        TEnd& e = FEnd[k][end];
+        const double g = P.g[up];
+        double phi;
+        if (e.Up == up) {
+          phi = e.phi * e.rho;
+          e.rho *= FKappa[k][up];
+        } else {
+          const double z = ue * g;
+          phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
+          e.rho = FastExp(-0.5 * (2 * ue * Fh + Fh * Fh) * g * g);
+          e.Up = up;
+        }
+        e.phi = phi;
+        const double Phi = TailFromDensity(std::fabs(ue) * g, phi, table);
+        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.Psi, ue) * (s * phi));
+      }
+    }
+    total += v[0] - v[1];
   }
   return total;
 }
@@ -370,10 +484,17 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
   const double aZ = SlopeOf(Z);
   const int s5 = WidthInChannels(5, w, aZ);
   const int s3 = WidthInChannels(3, w, aZ);
-  // The low accuracy fills three widths and has no band of double integrals.
-  const int spread = Calc->Accuracy == 1 ? s3 : s5;
-  int first = ToChannel(static_cast<double>(ch1) - spread);
-  int last = ToChannel(static_cast<double>(ch2) + spread);
+  const bool closedForm = Rule == TKernelRule::ClosedForm && Calc->Accuracy == 0 && w >= 0.001;
+  // The low accuracy fills three widths and has no band of double integrals;
+  // the closed form five widths of each side.
+  const int spreadLow = closedForm            ? WidthInChannels(5, std::max(g1.slow, g2.slow), aZ)
+                        : Calc->Accuracy == 1 ? s3
+                                              : s5;
+  const int spreadUp = closedForm            ? WidthInChannels(5, std::max(g1.sup, g2.sup), aZ)
+                       : Calc->Accuracy == 1 ? s3
+                                             : s5;
+  int first = ToChannel(static_cast<double>(ch1) - spreadLow);
+  int last = ToChannel(static_cast<double>(ch2) + spreadUp);
   const int innerFirst = ToChannel(static_cast<double>(ch1) - s3);
   const int innerLast = ToChannel(static_cast<double>(ch2) + s3);
 
@@ -401,16 +522,25 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
   }
 
   const TSensitivity& sensitivity = Setup->DetectorSensitivity;
-  const bool closedForm = Rule == TKernelRule::ClosedForm && Calc->Accuracy == 0 && w >= 0.001;
   const TClosedFormKernel kernel(
       E1, E2, kl, dl, ku, du, A, t,
       closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du) : 1);
   const double J = (E1 + E2) / 2, H = (E2 - E1) / 2;
   const TCentreRule centre(J, H, kl, dl, ku, du, A, t);
+  // A linear calibration (no second difference beyond rounding) steps the
+  // boundaries' Gaussians by products.
   double El = Setup->Energy(first, Z);
-  double Bl = closedForm ? kernel.Boundary(El) : 0;
+  const double Efirst = El, step = Setup->Energy(first + 1, Z) - El;
+  const double curvature = Setup->Energy(first + 2, Z) - El - 2 * step;
+  const bool stepped =
+      closedForm && step > 0 && std::fabs(curvature) <= 1e-12 * (std::fabs(El) + step);
+  TClosedFormKernel::TStepper stepper(kernel, stepped ? step : 0);
+  double Bl = closedForm ? (stepped ? stepper.Boundary(El) : kernel.Boundary(El)) : 0;
+  constexpr int ChunkChannels = 256;
+  double chunk[ChunkChannels];
+  int n = 0;
   for (int i = first; i <= last; ++i) {
-    const double Eh = Setup->Energy(i + 1, Z);
+    const double Eh = stepped ? Efirst + (i + 1 - first) * step : Setup->Energy(i + 1, Z);
     const double Ec = (El + Eh) / 2;
     double h = 0;
     if (w < 0.001) {
@@ -423,7 +553,7 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
         h = A / 2 * (u * u - l * l) + t * (u - l);
       }
     } else if (closedForm) {
-      const double Bh = kernel.Boundary(Eh);
+      const double Bh = stepped ? stepper.Boundary(Eh) : kernel.Boundary(Eh);
       h = kernel.Between(El, Bl, Eh, Bh);
       Bl = Bh;
     } else if (Calc->Accuracy == 0 && i >= innerFirst && i <= innerLast) {
@@ -434,9 +564,14 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
       h = (Eh - El) * H * centre.Sum(Ec);
     }
     if (sensitivity.NumPoints() > 0) h *= sensitivity.Sensitivity(Ec);
-    AddToChannel(Spectrum, i, h);
-    AddToChannel(element, i, h);
-    AddToChannel(isotope, i, h);
+    chunk[n++] = h;
+    if (n == ChunkChannels || i == last) {
+      // The channels of the chunk into every spectrum that takes them.
+      const int start = i + 1 - n;
+      for (TSpectrum* S : {Spectrum, element, isotope})
+        if (S != nullptr) S->AddToData(start, chunk, n);
+      n = 0;
+    }
     El = Eh;
   }
 }

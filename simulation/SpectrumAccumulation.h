@@ -91,30 +91,51 @@ class TClosedFormKernel {
   // width changes by more than 5 % of the narrower one.
   static int PiecesFor(double E1, double E2, double kl, double dl, double ku, double du);
 
+  static constexpr int MaxPieces = 64;
+
+  // Boundary values of boundaries that follow one another at the same step
+  // h (a linear calibration): the Gaussian of each piece end is carried
+  // from one boundary to the next by two products instead of an
+  // exponential; the first boundary, and an end whose side changes, take
+  // the exponential.
+  class TStepper {
+   public:
+    TStepper(const TClosedFormKernel& Kernel, double h);
+    // The boundary value at x, the previous boundary plus h.
+    double Boundary(double x);
+
+   private:
+    struct TEnd {
+      int Up;  // side of the last boundary, -1 before the first
+      double phi, rho;
+    };
+    const TClosedFormKernel& FK;
+    double Fh;
+    TEnd FEnd[MaxPieces][2];
+    double FKappa[MaxPieces][2];
+  };
+
  private:
   // Side 0: the count below x, 1: above x.
   double Sum(double x, int Side) const;
 
-  struct TPiece {
-    double p, q;          // emission interval of the piece
-    double s[2];          // widths below and above the maximum
-    double c[2];          // 2 s/(slow + sup)
-    double K0[2], K1[2];  // the primitives of each side at 0
-    double m;             // middle of the piece
-    // First order in the widths' change: alpha and beta of each side, and
-    // the primitives of each side at 0.
-    double alpha, beta[2];
-    struct {
-      double P[3], Q[3];
-    } Zero[2];
-    // The first-order forms of the primitives at 0 of each side, alpha P -
-    // beta Q below and alpha P + beta Q above, per power of u.
-    double Hz[2][3];
+  // The count of a piece below (side 0) or above (side 1) x is a difference
+  // of the values of one form at its two ends e: with u = x - e and the
+  // width s of u's side, Phi = Phi(-|u|/s) and psi = s phi(u/s), the form is
+  //   +-(Phi Pphi(u) + psi Ppsi(u)) + Pconst(u),
+  // with polynomials fixed per piece, end and sign of u, + for side 0 and -
+  // for side 1, and Pconst per side.
+  struct TForm {
+    double Phi[6], Psi[5], Const[2][3];
   };
-  static constexpr int MaxPieces = 64;
+  struct TPiece {
+    double p, q;  // emission interval of the piece
+    double s[2];  // widths below and above the maximum
+    double g[2];  // their inverses, 0 for a width 0
+    // Form[end][u > 0], end 0 at p, 1 at q.
+    TForm Form[2][2];
+  };
   TPiece FPiece[MaxPieces];
   int FPieces = 0;
-  double FA = 0, Ft = 0;
   double FMid = 0, FTotal = 0;
-  double Fkl = 0, Fku = 0;  // slopes of the widths over E'
 };

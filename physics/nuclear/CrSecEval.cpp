@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 
+#include "core/Calc.h"
 #include "core/FastExp.h"
 #include "core/GaussLegendre.h"
+#include "core/HalfGaussRule.h"
 #include "core/SimMath.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Isotope.h"
@@ -26,6 +28,13 @@ constexpr double WidthFloor = 1e-6;
 // A tabulated segment is integrated only this many widths around the mode;
 // the weight beyond is below 1e-15.
 constexpr double SegmentReach = 8.0;
+// The half-normal rule serves a distribution whose sides stay this many
+// widths within the data set's window and whose lower side stays within
+// this fraction of the energy (the cross-section grows as 1/E^2 towards low
+// energies; beyond, the rule's polynomial model fails).
+constexpr double HalfGaussReach = 8.0;
+constexpr double HalfGaussMaxRelativeWidth = 0.1;
+constexpr double InvSqrt2Pi = 0.3989422804014327;
 
 double Sqr(double x) { return x * x; }
 
@@ -166,6 +175,10 @@ TArray4 SegmentMoments(const TIsotope& iso, double a, double Sa, double b, doubl
 }
 
 }  // namespace
+
+TMomentRule MomentRule(const TCalc& Calc) {
+  return Calc.EarlierNumerics ? TMomentRule::PiecewiseLegendre : TMomentRule::HalfGauss;
+}
 
 // --- Point values --------------------------------------------------------------
 
@@ -326,10 +339,29 @@ double TIsotope::CrossSec_Integral(double Elow, double Eup, double Theta, int Cr
 // --- Moments over an asymmetric Gaussian ---------------------------------------
 
 TArray4 TIsotope::Rutherford_aGauss4(int Z1, double M1, double E, double Theta, TFunc4 F,
-                                     double slow, double sup, double EMin, double EMax) const {
+                                     double slow, double sup, double EMin, double EMax,
+                                     TMomentRule Rule) const {
   TArray4 r{};
   if (E <= 0.0) return r;
   if (slow == 0.0 && sup == 0.0) return DeltaMoments(E, (this->*F)(Z1, M1, E, Theta));
+  if (Rule == TMomentRule::HalfGauss && slow >= 0.0 && sup >= 0.0 &&
+      slow <= HalfGaussMaxRelativeWidth * E && E - HalfGaussReach * slow >= EMin &&
+      E + HalfGaussReach * sup <= EMax) {
+    // Side s of the density is 2 s/(slow + sup) times a half-normal
+    // distribution of width s: its nodes E -+ s t[k] carry the weights
+    // w[k] 2 s/(slow + sup)/sqrt(2 pi).
+    const THalfGaussRule& rule = HalfGaussRule();
+    const double norm = 2.0 * InvSqrt2Pi / (slow + sup);
+    for (const double s : {-slow, sup}) {
+      if (s == 0.0) continue;
+      const double f = norm * std::fabs(s);
+      for (int k = 0; k < THalfGaussRule::N; ++k) {
+        const double x = E + s * rule.t[static_cast<std::size_t>(k)];
+        AddWeighted(r, x, f * rule.w[static_cast<std::size_t>(k)] * (this->*F)(Z1, M1, x, Theta));
+      }
+    }
+    return r;
+  }
   const auto f = [&](double x) { return (this->*F)(Z1, M1, x, Theta) * aGauss(x, E, slow, sup); };
   const auto clip = [&](double x) { return std::min(std::max(x, EMin), EMax); };
   const auto piece = [&](double a, double b, bool tenPoint, double factor) {
@@ -385,7 +417,7 @@ TArray4 TIsotope::CrSecPoints_aGauss4(double Angle, int CrSecNumber, double E, d
 }
 
 TArray4 TIsotope::CrossSec_aGauss4(double Theta, int CrSecNumber, int ScreeningModel, double E,
-                                   double slow, double sup) const {
+                                   double slow, double sup, TMomentRule Rule) const {
   TArray4 r{};
   const TCrSecData& set = *CrSecData[CrSecNumber];
   if (E < set.EMin - 4.0 * sup || E > set.EMax + 4.0 * slow) return r;
@@ -396,7 +428,7 @@ TArray4 TIsotope::CrossSec_aGauss4(double Theta, int CrSecNumber, int ScreeningM
   if (!IsRutherfordTyp(set.Typ)) return r;
   const TFunc4 F = RutherfordFunction(set.Typ, ScreeningModel);
   if (F == nullptr) return r;
-  return Rutherford_aGauss4(set.ZA, set.MA, E, Theta, F, slow, sup, set.EMin, set.EMax);
+  return Rutherford_aGauss4(set.ZA, set.MA, E, Theta, F, slow, sup, set.EMin, set.EMax, Rule);
 }
 
 double TIsotope::Rutherford_aGauss(int Z1, double M1, double E, double Theta, TFunc4 F, double slow,
@@ -425,7 +457,7 @@ double TIsotope::CrossSec_aGauss(double Theta, int CrSecNumber, int ScreeningMod
 
 double TIsotope::CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, double E2,
                                           double Vlow2, double Vup2, double Theta, int CrSecNumber,
-                                          int ScreeningModel, int p) const {
+                                          int ScreeningModel, int p, TMomentRule Rule) const {
   if (E1 > E2) {
     std::swap(E1, E2);
     std::swap(Vlow1, Vlow2);
@@ -439,10 +471,23 @@ double TIsotope::CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, 
   const auto f = [&](double E) {
     const double Vlow = Vlow1 + dlow * (E - E1);
     const double Vup = Vup1 + dup * (E - E1);
-    return CrossSec_aGauss(Theta, CrSecNumber, ScreeningModel, E, std::sqrt(std::max(Vlow, 0.0)),
-                           std::sqrt(std::max(Vup, 0.0)), p);
+    if (p < 0 || p > 3) return 0.0;
+    return Element(
+        CrossSec_aGauss4(Theta, CrSecNumber, ScreeningModel, E, std::sqrt(std::max(Vlow, 0.0)),
+                         std::sqrt(std::max(Vup, 0.0)), Rule),
+        p);
   };
   double sum = 0.0;
+  const TCrSecData& set = *CrSecData[CrSecNumber];
+  if (Rule == TMomentRule::HalfGauss && IsRutherfordTyp(set.Typ) &&
+      !(HasPoints(set) && UsesPoints(set.Typ))) {
+    // 2-point Gauss-Legendre: nodes +-1/sqrt(3), weights 1; for 1/E^2 over
+    // a tenth of the energy the relative error is 3e-6, over the usual
+    // slab of a few percent below 1e-8.
+    constexpr double x = 0.5773502691896258;
+    const double c = (E1 + E2) / 2.0, h = (E2 - E1) / 2.0;
+    return h * (f(c - x * h) + f(c + x * h));
+  }
   Nodes5(E1, E2, [&](double E, double w) { sum += w * f(E); });
   return sum;
 }

@@ -26,6 +26,20 @@ using TFunc4 = double (TIsotope::*)(int Z1, double M1, double E, double Theta) c
 // element k is the integral of sigma(E') g(E') E'^k dE' (mb/sr keV^k).
 using TArray4 = std::array<double, 4>;
 
+// How the moments of a Rutherford cross-section over an asymmetric Gaussian
+// are evaluated.
+enum class TMomentRule {
+  // Gauss-Legendre pieces within four widths of either side, the weight
+  // beyond four widths added to the pieces between two and four: the
+  // earlier numerics, 30 evaluations of the cross-section and the density.
+  PiecewiseLegendre,
+  // The half-normal Gauss rule on either side (HalfGaussRule): 12
+  // evaluations of the cross-section and none of the density, wherever
+  // eight widths of either side stay within the data set's window and above
+  // a tenth of the energy; the pieces elsewhere.
+  HalfGauss,
+};
+
 // Angle terms of the last evaluation for the key (Z1, M1, Theta).
 // sinTheta_CM2 holds 1/sin(theta_cm/2), G the solid-angle ratio
 // dOmega_cm/dOmega_lab, V1LJ the Andersen screening energy (keV).
@@ -171,7 +185,8 @@ class TIsotope {
                            int ScreeningModel) const;
   // Moments of F weighted by the distribution within [EMin, EMax].
   TArray4 Rutherford_aGauss4(int Z1, double M1, double E, double Theta, TFunc4 F, double slow,
-                             double sup, double EMin, double EMax) const;
+                             double sup, double EMin, double EMax,
+                             TMomentRule Rule = TMomentRule::PiecewiseLegendre) const;
   // Moments of the straight line between points i and i + 1.
   TArray4 CrSec2Points_aGauss4(int i, double Angle, int CrSecNumber, double E, double slow,
                                double sup) const;
@@ -180,7 +195,7 @@ class TIsotope {
                               double sup) const;
   // Moments of the data set's cross-section; element 0 is its average.
   TArray4 CrossSec_aGauss4(double Theta, int CrSecNumber, int ScreeningModel, double E, double slow,
-                           double sup) const;
+                           double sup, TMomentRule Rule = TMomentRule::PiecewiseLegendre) const;
   // Element p (0..3) of the forms above; 0 for any other p.
   double Rutherford_aGauss(int Z1, double M1, double E, double Theta, TFunc4 F, double slow,
                            double sup, double EMin, double EMax, int p) const;
@@ -192,10 +207,11 @@ class TIsotope {
                          double sup, int p) const;
   // Integral over [E1, E2] of CrossSec_aGauss(..., p), the variances (keV^2)
   // of both sides running linearly from (Vlow1, Vup1) at E1 to (Vlow2, Vup2)
-  // at E2.
+  // at E2, by the 5-point Gauss-Legendre rule; with the half-normal rule a
+  // Rutherford set, smooth over such an interval, by the 2-point rule.
   double CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, double E2, double Vlow2,
                                   double Vup2, double Theta, int CrSecNumber, int ScreeningModel,
-                                  int p) const;
+                                  int p, TMomentRule Rule = TMomentRule::PiecewiseLegendre) const;
 
   // --- Scattering event (IsotopeScatter.cpp) --------------------------------
   // The cross-section seen by the particle's energy distribution at Theta;
@@ -231,6 +247,10 @@ class TIsotope {
   int F_Z = 0;
   double F_M = 0.0;
 };
+
+// The moment rule of a run: the earlier one where the run asks for the
+// earlier numerics.
+TMomentRule MomentRule(const TCalc& Calc);
 
 // Whether the data set's detected particle can leave at the lab angle Theta.
 bool ReactionPossible(const TCrSecData& CrSecData, double Theta);

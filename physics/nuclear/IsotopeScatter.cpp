@@ -65,7 +65,8 @@ void TIsotope::StragglingByCrossSec(TIonState& Ion, double Theta, double& CrSec,
   double slow;
   double sup;
   Ion.EParameters(E0, slow, sup);
-  const TArray4 m = CrossSec_aGauss4(Theta, CrSecNumber, Calc.ScreeningModel, E0, slow, sup);
+  const TArray4 m =
+      CrossSec_aGauss4(Theta, CrSecNumber, Calc.ScreeningModel, E0, slow, sup, MomentRule(Calc));
   CrSec = m[0];
   // Moments of the distribution weighted by the cross-section.
   double mu;

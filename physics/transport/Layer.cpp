@@ -64,6 +64,19 @@ void TLayer::SetEqual(const TLayer* ALayer) {
   StopFactor.SetEqual(&ALayer->StopFactor);
   LayerRoughness.SetEqual(&ALayer->LayerRoughness);
   Porosity.SetEqual(&ALayer->Porosity);
+  // The copied elements share the stopping data: the bindings of the
+  // original serve the copy, so that it computes as the original does.
+  FGridStopping.clear();
+  for (const TGridStopping& g : ALayer->FGridStopping) {
+    bool current = g.Owner.size() == static_cast<std::size_t>(NumElements);
+    for (int i = 1; current && i <= NumElements; ++i)
+      current = g.Owner[static_cast<std::size_t>(i - 1)] == ALayer->Element[i].get();
+    if (!current) continue;
+    TGridStopping copy = g;
+    for (int i = 1; i <= NumElements; ++i)
+      copy.Owner[static_cast<std::size_t>(i - 1)] = Element[i].get();
+    FGridStopping.push_back(std::move(copy));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -341,10 +354,11 @@ void TLayer::InitCrSec(const TListOfCrSecs& ListOfCrSecs) {
 
 bool TLayer::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
                       const TCalc& Calc) {
+  std::vector<TGridStopping> previous = std::move(FGridStopping);
   FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
     if (!Element[i]->InitStop(ProjList, NumProj, ListOfStops, Calc)) return false;
-  BindGridStopping();
+  BindGridStopping(&previous, Calc.ElectronicStragglingModel);
   return true;
 }
 
@@ -354,14 +368,15 @@ void TLayer::InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs&
 
 bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
                   TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
+  std::vector<TGridStopping> previous = std::move(FGridStopping);
   FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
     if (!Element[i]->Init(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) return false;
-  BindGridStopping();
+  BindGridStopping(&previous, Calc.ElectronicStragglingModel);
   return true;
 }
 
-void TLayer::BindGridStopping() {
+void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int StragglingModel) {
   FGridStopping.clear();
   if (NumElements < 1) return;
   const TElement& first = *Element[1];
@@ -385,20 +400,101 @@ void TLayer::BindGridStopping() {
     if (shared && !d->XYBucket.empty()) {
       g.EFirst = d->StoppingXY_E[0];
       g.ELast = d->StoppingXY_E[n - 1];
+      BindSummedStopping(g, n, Previous, StragglingModel);
       FGridStopping.push_back(std::move(g));
     }
   }
 }
 
-inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) const {
-  for (const TGridStopping& g : FGridStopping) {
-    if (g.Z1 != Z1 || g.M1 != M1 || g.Owner.size() != static_cast<std::size_t>(NumElements))
-      continue;
-    for (int i = 1; i <= NumElements; ++i)
-      if (Element[i].get() != g.Owner[static_cast<std::size_t>(i - 1)]) return nullptr;
-    return &g;
+bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
+                             double& E2) {
+  if (!(E >= g.EFirst && E <= g.ELast) || !(Factor > 0)) return false;
+  const std::vector<double>& En = g.E;
+  auto j = static_cast<std::size_t>(g.Table[0]->BucketIntervalXY(E));
+  // Path over [E_j, x] of interval j and its inverse.
+  const auto path = [&](std::size_t k, double x) {
+    const double d = g.Slope[k], dE = x - En[k];
+    return d == 0 ? dE / g.S[k] : std::log1p(d * dE / g.S[k]) / d;
+  };
+  double p = path(j, E) - Factor * dx;
+  if (p < 0) {
+    const double R = g.Path[j] + p;
+    if (R < 0) return false;  // below the grid
+    j = static_cast<std::size_t>(
+            std::upper_bound(g.Path.begin(), g.Path.begin() + static_cast<long>(j) + 1, R) -
+            g.Path.begin()) -
+        1;
+    p = R - g.Path[j];
   }
-  return nullptr;
+  const double d = g.Slope[j];
+  E2 = En[j] + (d == 0 ? g.S[j] * p : g.S[j] * std::expm1(d * p) / d);
+  return true;
+}
+
+double TLayer::EnergyAfterPath(int Z1, double M1, double E, double dx, const TCalc& Calc) const {
+  if (const TGridStopping* g = SummedStopping(Z1, M1, Calc)) {
+    double E2 = 0;
+    if (EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2)) return E2;
+  }
+  double unused = 0;
+  return E + EnergyLossRK_Single(Z1, M1, E, dx, Calc, unused);
+}
+
+void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
+                                std::vector<TGridStopping>* Previous, int StragglingModel) const {
+  g.C.clear();
+  for (int i = 1; i <= NumElements; ++i) g.C.push_back(Element[i]->c);
+  g.S.assign(n, 0);
+  g.Slope.assign(n, 0);
+  g.Path.assign(n, 0);
+  const std::vector<double>& E = g.Table[0]->StoppingXY_E;
+  g.E.assign(E.begin(), E.begin() + static_cast<long>(n));
+  for (std::size_t j = 0; j < n; ++j) {
+    for (int i = 1; i <= NumElements; ++i) {
+      const TStopData& t = *g.Table[static_cast<std::size_t>(i - 1)];
+      g.S[j] += Element[i]->c * t.StoppingXY_S[j];
+      g.Slope[j] += Element[i]->c * t.StoppingXY_dSdE[j];
+    }
+    if (!(g.S[j] > 0)) {
+      g.S.clear();
+      g.Slope.clear();
+      g.Path.clear();
+      return;
+    }
+  }
+  // The paths and straggling rates of an earlier binding of the same sums
+  // serve again.
+  if (StragglingModel == 2 || StragglingModel == 3) g.StragglingModel = StragglingModel;
+  if (Previous != nullptr)
+    for (TGridStopping& p : *Previous)
+      if (p.Z1 == g.Z1 && p.M1 == g.M1 && p.E == g.E && p.S == g.S && p.Slope == g.Slope &&
+          p.C == g.C && p.Path.size() == n && p.StragglingModel == g.StragglingModel) {
+        g.Path = std::move(p.Path);
+        g.Omega2 = std::move(p.Omega2);
+        p.Path.clear();
+        p.Omega2.clear();
+        return;
+      }
+  if (g.StragglingModel != 0) {
+    g.Omega2.assign(n, 0);
+    for (std::size_t j = 0; j < n; ++j)
+      for (int i = 1; i <= NumElements; ++i)
+        g.Omega2[j] +=
+            Element[i]->c * Element[i]->ElStraggling(g.Z1, g.M1, g.E[j], StragglingModel);
+  }
+  // The path over interval j, from the sum at its upper end as the table's
+  // slope gives it.
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    const double dE = E[j + 1] - E[j], d = g.Slope[j];
+    const double S1 = g.S[j] + d * dE;
+    if (!(S1 > 0)) {
+      g.S.clear();
+      g.Slope.clear();
+      g.Path.clear();
+      return;
+    }
+    g.Path[j + 1] = g.Path[j] + (d == 0 ? dE / g.S[j] : std::log1p(d * dE / g.S[j]) / d);
+  }
 }
 
 void TLayer::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
@@ -429,6 +525,11 @@ void TLayer::WriteFile(std::ostream& F) const {
 // Stopping and straggling
 
 double TLayer::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const {
+  if (const TGridStopping* g = SummedStopping(Z1, M1, Calc);
+      g != nullptr && E0 > 0 && E0 >= g->EFirst && E0 <= g->ELast) {
+    const auto j = static_cast<std::size_t>(g->Table[0]->BucketIntervalXY(E0));
+    return StopFactor.GetFactor(Z1) * (g->S[j] + g->Slope[j] * (E0 - g->Table[0]->StoppingXY_E[j]));
+  }
   double sum = 0;
   const int model = Calc.ElectronicStoppingModel;
   const bool tables = model >= 1 && (model <= 4 || model == 7);
@@ -459,11 +560,24 @@ double TLayer::ElStraggling(int Z1, double M1, double E0, int StragglingModel) c
   return sum;
 }
 
+double TLayer::LayerStraggling(int Z1, double M1, double E0, int StragglingModel,
+                               const TCalc& Calc) const {
+  if (StragglingModel == 2 || StragglingModel == 3)
+    if (const TGridStopping* g = SummedStopping(Z1, M1, Calc);
+        g != nullptr && g->StragglingModel == StragglingModel && !g->Omega2.empty() &&
+        E0 >= g->EFirst && E0 <= g->ELast) {
+      const auto j = static_cast<std::size_t>(g->Table[0]->BucketIntervalXY(E0));
+      const double t = (E0 - g->E[j]) / (g->E[j + 1] - g->E[j]);
+      return g->Omega2[j] + t * (g->Omega2[j + 1] - g->Omega2[j]);
+    }
+  return ElStraggling(Z1, M1, E0, StragglingModel);
+}
+
 double TLayer::StragglingVariance(int Z1, double M1, double E1, double E2, double S1, double S2,
                                   double dx, TStragglingType ST, const TCalc& Calc) const {
   switch (ST) {
     case ElStraggling_Type:
-      return ElStraggling(Z1, M1, (E1 + E2) / 2, Calc.ElectronicStragglingModel) * dx;
+      return LayerStraggling(Z1, M1, (E1 + E2) / 2, Calc.ElectronicStragglingModel, Calc) * dx;
     case PorosityStraggling_Type: {
       // A layer that is all pores (F = 1 up to rounding) holds no material
       // to spread the energy over.
@@ -479,14 +593,21 @@ double TLayer::StragglingVariance(int Z1, double M1, double E1, double E2, doubl
 
 double TLayer::ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel,
                                    double dx) const {
+  TCalc earlier;
+  earlier.EarlierNumerics = true;
+  return ElStraggling3Moment(Z1, M1, E, StragglingModel, dx, earlier);
+}
+
+double TLayer::ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx,
+                                   const TCalc& Calc) const {
   double V;
   switch (StragglingModel) {
     case 1:
     case 2:
-      V = ElStraggling(Z1, M1, E, StragglingModel) * dx;
+      V = LayerStraggling(Z1, M1, E, StragglingModel, Calc) * dx;
       break;
     case 3:  // the Chu value stands in for Yang's
-      V = ElStraggling(Z1, M1, E, 2) * dx;
+      V = LayerStraggling(Z1, M1, E, 2, Calc) * dx;
       break;
     default:
       V = 0;
@@ -500,7 +621,7 @@ double TLayer::Straggling3Moment(int Z1, double M1, double E1, double E2, double
                                  double dx, TStragglingType ST, const TCalc& Calc) const {
   switch (ST) {
     case ElStraggling_Type:
-      return ElStraggling3Moment(Z1, M1, (E1 + E2) / 2, Calc.ElectronicStragglingModel, dx);
+      return ElStraggling3Moment(Z1, M1, (E1 + E2) / 2, Calc.ElectronicStragglingModel, dx, Calc);
     case PorosityStraggling_Type: {
       const double solid = 1 - Porosity.F();
       if (!(solid > MinSolidFraction)) return 0;
@@ -517,6 +638,13 @@ double TLayer::Straggling3Moment(int Z1, double M1, double E1, double E2, double
 
 double TLayer::EnergyLoss(int Z1, double M1, double E0, double dx, TIonMovement IM,
                           const TCalc& Calc, double& ErrTotal2) const {
+  // With the layer's summed table the energy after the path follows
+  // exactly; no integration error.
+  if (const TGridStopping* g = SummedStopping(Z1, M1, Calc)) {
+    double E2 = 0;
+    if (EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E0, dx, E2))
+      return Z1 >= 1 && E2 < Calc.EMin ? -E0 : E2 - E0;
+  }
   // The depth length of a sub-interval follows from the energy step and the
   // stopping at the start energy.
   const double S0 = Stopping(Z1, M1, E0, Calc);

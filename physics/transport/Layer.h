@@ -14,6 +14,7 @@
 #include <ostream>
 #include <vector>
 
+#include "core/Calc.h"
 #include "core/IonState.h"
 #include "core/ProgConstants.h"
 #include "physics/nuclear/Constants.h"
@@ -118,8 +119,11 @@ class TLayer {
   // stoppings S1 and S2 at its ends.
   double StragglingVariance(int Z1, double M1, double E1, double E2, double S1, double S2,
                             double dx, TStragglingType ST, const TCalc& Calc) const;
-  // Third central moment of the electronic straggling over dx (negative).
+  // Third central moment of the electronic straggling over dx (negative);
+  // with Calc, the layer's straggling table serves where it may.
   double ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx) const;
+  double ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx,
+                             const TCalc& Calc) const;
   double Straggling3Moment(int Z1, double M1, double E1, double E2, double S1, double S2, double dx,
                            TStragglingType ST, const TCalc& Calc) const;
   // Change of energy (<= 0) over the path length dx; -E0 when a charged
@@ -196,15 +200,79 @@ class TLayer {
  private:
   // Tables of one particle in every element on one energy grid, bound by
   // Init: one interval of the grid serves the whole Bragg sum. Dropped when
-  // the elements change; a copy of the layer has none until its own Init.
+  // the elements change; a copy of the layer takes those of the original.
   struct TGridStopping {
     int Z1 = 0;
     double M1 = 0;
     double EFirst = 0, ELast = 0;        // the grid's range
     std::vector<const TElement*> Owner;  // Element[1..n] at binding
     std::vector<const TStopData*> Table;
+    // The Bragg sum (without the stopping factor) at the grid points, with
+    // the concentrations C of the binding, its slope over each interval and
+    // the path from the first point to each point; the sum runs linearly
+    // over an interval, so the path over a piece of it is a logarithm and
+    // the energy after a path follows without integration steps. S and
+    // Path are empty where a sum is not positive.
+    std::vector<double> C;
+    std::vector<double> E, S, Slope, Path;
+    // The straggling rate of the layer (concentration-weighted sum) at the
+    // grid points for StragglingModel (2 Chu, 3 Yang; empty for others),
+    // interpolated linearly in between.
+    int StragglingModel = 0;
+    std::vector<double> Omega2;
   };
   std::vector<TGridStopping> FGridStopping;
-  void BindGridStopping();
+  // Previous: the bindings before an Init, whose paths serve again where
+  // grid and sums are the same.
+  void BindGridStopping(std::vector<TGridStopping>* Previous = nullptr, int StragglingModel = 0);
+  void BindSummedStopping(TGridStopping& g, std::size_t n, std::vector<TGridStopping>* Previous,
+                          int StragglingModel) const;
   const TGridStopping* GridStopping(int Z1, double M1) const;
+  // The summed table of (Z1, M1) for the layer's present elements and
+  // concentrations; null where there is none or the run asks for the
+  // earlier numerics.
+  const TGridStopping* SummedStopping(int Z1, double M1, const TCalc& Calc) const;
+  // ElStraggling from the summed table where it serves the model and the
+  // run asks for the present numerics.
+  double LayerStraggling(int Z1, double M1, double E0, int StragglingModel,
+                         const TCalc& Calc) const;
+  // Energy after the path dx from E with the stopping factor Factor; false
+  // where E or the end energy lies outside the grid.
+  static bool EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
+                              double& E2);
+
+ public:
+  // Energy after the path dx from E: exactly for the tabulated stopping
+  // where the layer has its summed table and the run the present numerics,
+  // else by one Cash-Karp step.
+  double EnergyAfterPath(int Z1, double M1, double E, double dx, const TCalc& Calc) const;
 };
+
+inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) const {
+  for (const TGridStopping& g : FGridStopping) {
+    if (g.Z1 != Z1 || g.M1 != M1 || g.Owner.size() != static_cast<std::size_t>(NumElements))
+      continue;
+    for (int i = 1; i <= NumElements; ++i)
+      if (Element[i].get() != g.Owner[static_cast<std::size_t>(i - 1)]) return nullptr;
+    return &g;
+  }
+  return nullptr;
+}
+
+inline const TLayer::TGridStopping* TLayer::SummedStopping(int Z1, double M1,
+                                                           const TCalc& Calc) const {
+  if (Calc.EarlierNumerics) return nullptr;
+  const int model = Calc.ElectronicStoppingModel;
+  if (!(model >= 1 && (model <= 4 || model == 7))) return nullptr;
+  for (const TGridStopping& g : FGridStopping) {
+    if (g.Z1 != Z1 || g.M1 != M1) continue;
+    if (g.S.empty() || g.Owner.size() != static_cast<std::size_t>(NumElements)) return nullptr;
+    for (int i = 1; i <= NumElements; ++i) {
+      const TElement* e = Element[i].get();
+      const auto k = static_cast<std::size_t>(i - 1);
+      if (e != g.Owner[k] || e->c != g.C[k]) return nullptr;
+    }
+    return &g;
+  }
+  return nullptr;
+}

@@ -19,7 +19,7 @@ constexpr double kSmallestStep = 1;                       // keV; halving ends a
 constexpr double kOneMinus2OverPi = 0.3633802276325;      // 1 - 2/pi
 constexpr double kOneSidedVariance = 2.7519383938833184;  // 1 / (1 - 2/pi)
 constexpr double kHwhmToSigma = 0.849321800292;           // 1 / sqrt(2 ln 2)
-constexpr double kNearlyParallel = 1.569225530468;  // 0.999 pi/2
+constexpr double kNearlyParallel = 1.569225530468;        // 0.999 pi/2
 
 double TwoPieceVariance(double slow, double sup) {
   const double d = sup - slow;
@@ -44,6 +44,12 @@ struct TStepStopping {
     if (HasPath) dx = (S1 + 2 * Sm + S2) / ((S1 + Sm) * (Sm + S2)) * std::fabs(E1 - E2);
   }
 };
+
+// One step of the symmetric scheme over the step of the stoppings: the
+// variance at E2 for the variance V1 at E1, Err comparing two half steps
+// with one full step.
+double GaussianStep(const TLayer& L, const TStepStopping& step, int Z1, double M1, double E1,
+                    double V1, double E2, TStragglingType ST, const TCalc& Calc, double& Err);
 
 // The two widths as one distribution: sides exchanged when both are
 // negative, one-sided with the combined width when the signs differ.
@@ -86,15 +92,22 @@ bool TLayer::DoCalculateStraggling(TStragglingType ST, const TCalc& Calc) const 
 double TLayer::PropagateStraggling_Gaussian_Single(int Z1, double M1, double E1, double V1,
                                                    double E2, TStragglingType ST, const TCalc& Calc,
                                                    double& Err) const {
-  const TStepStopping step(*this, Z1, M1, E1, E2, Calc);
+  return GaussianStep(*this, TStepStopping(*this, Z1, M1, E1, E2, Calc), Z1, M1, E1, V1, E2, ST,
+                      Calc, Err);
+}
+
+namespace {
+
+double GaussianStep(const TLayer& L, const TStepStopping& step, int Z1, double M1, double E1,
+                    double V1, double E2, TStragglingType ST, const TCalc& Calc, double& Err) {
   // At the end of the range the spread ends.
   if (!step.HasPath) {
     Err = 0;
     return 0;
   }
   const double Em = step.Em, S1 = step.S1, Sm = step.Sm, S2 = step.S2, dx = step.dx;
-  const double Va = StragglingVariance(Z1, M1, E1, Em, S1, Sm, dx / 2, ST, Calc);
-  const double Vb = StragglingVariance(Z1, M1, Em, E2, Sm, S2, dx / 2, ST, Calc);
+  const double Va = L.StragglingVariance(Z1, M1, E1, Em, S1, Sm, dx / 2, ST, Calc);
+  const double Vb = L.StragglingVariance(Z1, M1, Em, E2, Sm, S2, dx / 2, ST, Calc);
 
   // Two half steps: the incoming variance scales with the squared stopping
   // ratio, the new straggling with the mean of 1 and that ratio.
@@ -109,6 +122,8 @@ double TLayer::PropagateStraggling_Gaussian_Single(int Z1, double M1, double E1,
   if (S2 > S1) Err = -Err;
   return V2;
 }
+
+}  // namespace
 
 void TLayer::PropagateStraggling_Gaussian(TIonState& Ion, double E1, double E2, TIonMovement IM,
                                           TStragglingType ST, const TCalc& Calc) const {
@@ -156,7 +171,11 @@ double TLayer::PropagateStraggling_asymGaussian_Single(int Z1, double M1, const 
 
   // Transport of the maximum and the two width points by the energy loss:
   // where the stopping changes, this skews the distribution.
+  const TGridStopping* table = SummedStopping(Z1, M1, Calc);
+  const double factor = StopFactor.GetFactor(Z1);
   auto transported = [&](double P) {
+    double E = 0;
+    if (table != nullptr && EnergyAfterPath(*table, factor, P, dx, E)) return E;
     double unused = 0;
     return P + EnergyLossRK_Single(Z1, M1, P, dx, Calc, unused);
   };
@@ -180,8 +199,9 @@ double TLayer::PropagateStraggling_asymGaussian_Single(int Z1, double M1, const 
     slow = std::sqrt(std::max(0.0, V * kOneSidedVariance));
     sup = 0;
   }
-  // The step control uses the error of the symmetric scheme.
-  return PropagateStraggling_Gaussian_Single(Z1, M1, mu1, G.Variance(), E2, ST, Calc, Err);
+  // The step control uses the error of the symmetric scheme, over the same
+  // step.
+  return GaussianStep(*this, step, Z1, M1, mu1, G.Variance(), E2, ST, Calc, Err);
 }
 
 void TLayer::PropagateStraggling_asymGaussian(TIonState& Ion, double E1, double E2, TIonMovement IM,

@@ -25,6 +25,7 @@ bool Covers(const TDepthEnergy& e, double D, double E, double cosAngle) {
 void TReachSurface::SetEqual(const TReachSurface& AReachSurface) {
   if (&AReachSurface == this) return;
   DepthEnergy = AReachSurface.DepthEnergy;
+  CutOff = AReachSurface.CutOff;
 }
 
 void TReachSurface::Preset(double cosAngle, double& E, double& D) {
@@ -66,6 +67,12 @@ void TReachSurface::SetDepthEnergy(int Z, int M, double D, double E, double cosA
 
 void TReachSurface::SetDepthEnergy(int Z, double M, double D, double E, double cosAngle) {
   SetDepthEnergy(Z, MassNumber(M), D, E, cosAngle);
+}
+
+void TReachSurface::SetDepthEnergy(int Z, double M, double D, double E, double cosAngle,
+                                   double EMin) {
+  if (DepthEnergy.empty()) CutOff = EMin;
+  SetDepthEnergy(Z, M, D, E, cosAngle);
 }
 
 bool TReachSurface::ReachSurface(int Z, int M, double D, double E, double cosAngle) const {

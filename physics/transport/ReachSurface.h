@@ -6,6 +6,11 @@
 // surface, at most as much energy, at most as steep a direction) cannot
 // reach the surface either.
 //
+// The entries hold for the cut-off energy they were recorded under: a
+// particle that falls below a higher cut-off may still reach the surface
+// above a lower one. The cache serves the cut-off of its first entry and
+// none other until it is reset.
+//
 // Depths in 1e15 atoms/cm^2, energies in keV. Direction cosines >= 0 mean
 // travelling towards the front surface, < 0 towards the back surface.
 
@@ -49,6 +54,13 @@ class TReachSurface {
   bool ReachSurface(int Z, int M, double D, double E, double cosAngle) const;
   bool ReachSurface(int Z, double M, double D, double E, double cosAngle) const;
 
+  // True when the entries hold for the cut-off energy EMin (keV): the cache
+  // is empty or its entries were recorded under EMin.
+  bool Serves(double EMin) const { return DepthEnergy.empty() || EMin == CutOff; }
+  // Records a starting point recorded under the cut-off EMin, which the
+  // cache must serve (see Serves).
+  void SetDepthEnergy(int Z, double M, double D, double E, double cosAngle, double EMin);
+
   // Number of entries (species held).
   int Count() const { return static_cast<int>(DepthEnergy.size()); }
   const TDepthEnergy& Entry(int Index) const { return DepthEnergy.at(Index); }
@@ -58,4 +70,5 @@ class TReachSurface {
   int Find(int Z, int M) const;
 
   std::vector<TDepthEnergy> DepthEnergy;
+  double CutOff = 0;  // keV, the cut-off the entries hold for
 };

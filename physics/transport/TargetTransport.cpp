@@ -42,7 +42,9 @@ void TTarget::EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc
   const double d = Ion.x;
   const double E = Ion.ElStraggling.Mean();
 
-  if (!ReachSurface.ReachSurface(Ion.Z, Ion.M, d, E, cosAngle)) {
+  // The cache holds for one cut-off; a walk under another one goes without it.
+  const bool cached = ReachSurface.Serves(Calc.EMin);
+  if (cached && !ReachSurface.ReachSurface(Ion.Z, Ion.M, d, E, cosAngle)) {
     // A start at least as unfavourable as one that was seen to stop.
     Ion.ElStraggling.SetDelta(0);
     Ion.ElStraggling.StraggErr2 = 0;
@@ -66,8 +68,8 @@ void TTarget::EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc
     } while (l != 0 && l != NumLayers + 1 && !Calc.EnergyBelowEMin(Ion.Z, Ion.ElStraggling.Mean()));
   }
 
-  if (Calc.EnergyBelowEMin(Ion.Z, Ion.ElStraggling.Mean()))
-    ReachSurface.SetDepthEnergy(Ion.Z, Ion.M, d, E, cosAngle);
+  if (cached && Calc.EnergyBelowEMin(Ion.Z, Ion.ElStraggling.Mean()))
+    ReachSurface.SetDepthEnergy(Ion.Z, Ion.M, d, E, cosAngle, Calc.EMin);
 }
 
 void TTarget::StragglingByCrossSec(int lay, int el, int iso, int CrsecNr, TIonState& Ion,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "tests/nuclear/CrSecTestSupport.h"
 
@@ -228,6 +229,71 @@ TEST_F(Averages, DeltaDistributionOnThePoints) {
   EXPECT_EQ(iso.CrSec2Points_aGauss4(2, 2.0, 1, 2000.0, 1e-7, 1e-7)[0], 0.0);
   EXPECT_EQ(iso.CrSec2Points_aGauss4(2, 2.0, 1, 2000.0, 5.0, 5.0)[0], 0.0);
   EXPECT_EQ(iso.CrSec2Points_aGauss4(1, 2.0, 1, 2500.0, 1e-7, 1e-7)[0], 0.0);
+}
+
+// Central moments of a moment set: mean, variance, third central moment.
+struct TCentral {
+  double m0, mean, V, T;
+  explicit TCentral(const TArray4& m)
+      : m0(m[0]),
+        mean(m[1] / m[0]),
+        V(m[2] / m[0] - mean * mean),
+        T(m[3] / m[0] - mean * mean * mean - 3 * mean * V) {}
+};
+
+// The half-normal rule against Simpson's rule over twelve widths of either
+// side (exact exponentials), and against the earlier pieces within four
+// widths; where eight widths leave the data set's window, or the lower side
+// is wider than a tenth of the energy, it is the earlier rule.
+TEST_F(Averages, TheHalfNormalRuleAgreesWithAFineQuadratureOfTheMoments) {
+  const TIsotope& s = si.Iso;
+  const double theta = 165 * Deg;
+  struct TCase {
+    double E, slow, sup;
+  } const cases[] = {{2000, 20, 30}, {1000, 50, 10}, {800, 5, 5}, {1500, 0, 25}, {2500, 40, 0}};
+  for (const TCase& k : cases) {
+    for (int model : {0, 1}) {
+      const TArray4 rule =
+          s.CrossSec_aGauss4(theta, rbs, model, k.E, k.slow, k.sup, TMomentRule::HalfGauss);
+      const TArray4 pieces =
+          s.CrossSec_aGauss4(theta, rbs, model, k.E, k.slow, k.sup, TMomentRule::PiecewiseLegendre);
+      TArray4 fine{};
+      for (const double side : {-1.0, 1.0}) {
+        const double w = side < 0 ? k.slow : k.sup;
+        if (w == 0) continue;
+        constexpr int n = 4000;
+        const double h = 12 * w / n;
+        for (int i = 0; i <= n; ++i) {
+          const double x = k.E + side * i * h;
+          const double g =
+              2 / (k.slow + k.sup) / std::sqrt(2 * Pi) * std::exp(-0.5 * (i * h / w) * (i * h / w));
+          const double f = (i == 0 || i == n ? 1 : (i % 2 == 1 ? 4 : 2)) * h / 3 * g *
+                           s.CrossSec(x, theta, rbs, model);
+          for (int p = 0; p < 4; ++p) fine[p] += f * std::pow(x, p);
+        }
+      }
+      const TCentral r(rule), f(fine), p(pieces);
+      const std::string where = std::to_string(k.E) + " " + std::to_string(k.slow) + " " +
+                                std::to_string(k.sup) + " model " + std::to_string(model);
+      EXPECT_NEAR(r.m0 / f.m0, 1, 1e-10) << where;
+      EXPECT_NEAR(r.mean, f.mean, 1e-9 * k.E) << where;
+      EXPECT_NEAR(r.V / f.V, 1, 1e-7) << where;
+      EXPECT_NEAR(r.T, f.T, 1e-6 * std::pow(std::max(k.slow, k.sup), 3)) << where;
+      // The earlier pieces cut the distribution at four widths (3.2e-5 of
+      // each half beyond them).
+      EXPECT_NEAR(p.m0 / f.m0, 1, 4e-5) << where;
+      EXPECT_NEAR(p.V / f.V, 1, 3e-3) << where;
+    }
+  }
+  // Eight widths beyond the window (500 .. 3000 keV) or a wide lower side:
+  // the earlier rule.
+  for (const TCase& k : {TCase{2800, 20, 30}, TCase{600, 15, 15}, TCase{1000, 120, 20}}) {
+    const TArray4 rule =
+        s.CrossSec_aGauss4(theta, rbs, 1, k.E, k.slow, k.sup, TMomentRule::HalfGauss);
+    const TArray4 pieces =
+        s.CrossSec_aGauss4(theta, rbs, 1, k.E, k.slow, k.sup, TMomentRule::PiecewiseLegendre);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(rule[p], pieces[p]) << k.E << " " << p;
+  }
 }
 
 // Ratio values are converted where the distribution's range cuts the

@@ -152,4 +152,40 @@ TEST_F(SpectrumAgreement, TheProductRuleReproducesTheEarlierSpectra) {
   }
 }
 
+// A raised cut-off: the slab whose back product falls below it keeps its
+// part above, so that the channels from three detector widths above the
+// cut-off on agree with a run whose cut-off is far below them; the earlier
+// numerics drop that slab whole and leave those channels low.
+TEST_F(SpectrumAgreement, TheSlabThatCrossesTheCutOffKeepsItsPartAboveIt) {
+  MakeAuOnSi();
+  Calc->SetAutoStepWidth(IonMove_In, false);
+  Calc->SetStepWidth(IonMove_In, 40);
+  const auto run = [&](double EMin, TKernelRule Rule) {
+    Calc->EMin = EMin;
+    Simulate->KernelRule = Rule;
+    Run();
+    std::vector<double> v = Channels(Spectrum, 2100);
+    Simulate->DoneSpectrum();
+    return v;
+  };
+  const std::vector<double> reference = run(100, TKernelRule::ClosedForm);
+  const std::vector<double> raised = run(500, TKernelRule::ClosedForm);
+  const std::vector<double> earlier = run(500, TKernelRule::ProductRule5x5);
+  Calc->EMin = 10;
+  // 1 keV per channel, 15 keV resolution (sigma 6.4 keV).
+  double worst = 0, worstEarlier = 0;
+  for (int ch = 520; ch <= 560; ++ch) {
+    ASSERT_GT(reference[ch], 1000) << ch;
+    worst = std::max(worst, std::fabs(raised[ch] / reference[ch] - 1));
+    worstEarlier = std::max(worstEarlier, std::fabs(earlier[ch] / reference[ch] - 1));
+  }
+  EXPECT_LT(worst, 3e-3);  // measured 1.4e-3
+  EXPECT_GT(worstEarlier, 0.5);
+  // Far above the cut-off the two cut-offs agree: the silicon and the gold.
+  for (int ch : {600, 700, 800, 900, 1000, 1050, 1700, 1750, 1800, 1850}) {
+    ASSERT_GT(reference[ch], 100) << ch;
+    EXPECT_NEAR(raised[ch] / reference[ch], 1, 1e-9) << ch;
+  }
+}
+
 }  // namespace

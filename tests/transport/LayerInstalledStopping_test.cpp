@@ -92,8 +92,9 @@ TEST_F(LayerInstalledStopping, InitStopEndsAtTheFirstFailingElement) {
 }
 
 // The generated tables of all elements share one energy grid: the layer
-// interpolates them in one interval of it and must give exactly the Bragg
-// sum of the elements' own values, also once its elements change.
+// interpolates them in one interval of it and gives the Bragg sum of the
+// elements' own values (to rounding; exactly with the earlier numerics),
+// also once its elements change.
 TEST_F(LayerInstalledStopping, BraggSumOnTheSharedGridIsTheElementsSum) {
   TCalc Calc;
   Calc.ElectronicStoppingModel = 1;
@@ -119,7 +120,15 @@ TEST_F(LayerInstalledStopping, BraggSumOnTheSharedGridIsTheElementsSum) {
     energies.insert(energies.end(),
                     {a, std::nextafter(a, 0.0), (a + b) / 2, std::nextafter(b, 0.0)});
   }
-  for (double E : energies) EXPECT_EQ(L.Stopping(ZHe, MHe, E, Calc), sum(E)) << E;
+  // The summed table of the run rounds differently from the sum of the
+  // elements' interpolations; the earlier numerics interpolate the elements.
+  for (double E : energies) {
+    const double S = sum(E);
+    EXPECT_NEAR(L.Stopping(ZHe, MHe, E, Calc), S, 1e-14 * std::fabs(S)) << E;
+  }
+  TCalc earlier = Calc;
+  earlier.EarlierNumerics = true;
+  for (double E : energies) EXPECT_EQ(L.Stopping(ZHe, MHe, E, earlier), sum(E)) << E;
   EXPECT_GT(L.Stopping(ZHe, MHe, 2000, Calc), 0);
 
   // A third element without stopping data of its own adds nothing.
@@ -163,6 +172,58 @@ TEST_F(LayerInstalledStopping, EnergyLossAgainstFineIntegration) {
     Stops.Reset();
   }
   EXPECT_TRUE(std::filesystem::exists(Stop.Path() / ZBStoppingFileName(ZHe, MHe, 14)));
+}
+
+// The layer's summed table of the generated Ziegler-Biersack tables: its
+// stopping is the Bragg sum, the energy after a path is the exact solution
+// for that stopping (paths add up, no integration error), the earlier
+// numerics integrate step by step, and a concentration changed after Init
+// is not served from the table.
+TEST_F(LayerInstalledStopping, TheSummedTableGivesTheBraggSumAndItsExactPath) {
+  TCalc Calc;
+  Calc.ElectronicStoppingModel = 1;
+  TLayer L;
+  AddElement(L, 14, 1.0 / 3);
+  AddElement(L, 8, 2.0 / 3);
+  ASSERT_TRUE(L.InitStop(*Projectiles, 1, Stops, Calc)) << BoxTitles();
+  const auto bragg = [&](double E) {
+    double sum = 0;
+    for (int i = 1; i <= L.NumElements; ++i)
+      sum += L.Element[i]->c * L.Element[i]->Stopping(ZHe, MHe, E, Calc);
+    return sum;
+  };
+  for (double E : {15.0, 100.0, 777.7, 2000.0, 4999.0})
+    EXPECT_NEAR(L.Stopping(ZHe, MHe, E, Calc) / bragg(E), 1, 1e-13) << E;
+
+  for (const double E0 : {2000.0, 600.0}) {
+    double err2 = 0;
+    const double dE = L.EnergyLoss(ZHe, MHe, E0, 1500, IonMove_Out, Calc, err2);
+    const double fine = FineIntegration(L, Calc, E0, 1500, 200000) - E0;
+    ASSERT_LT(fine, -50) << E0;
+    EXPECT_NEAR(dE / fine, 1, 1e-8) << E0;
+    EXPECT_EQ(err2, 0) << E0;
+    double e2 = 0;
+    const double a = L.EnergyLoss(ZHe, MHe, E0, 700, IonMove_Out, Calc, e2);
+    const double b = L.EnergyLoss(ZHe, MHe, E0 + a, 800, IonMove_Out, Calc, e2);
+    EXPECT_NEAR((a + b) / dE, 1, 1e-12) << E0;
+
+    TCalc earlier(Calc);
+    earlier.EarlierNumerics = true;
+    double rk2 = 0;
+    const double rk = L.EnergyLoss(ZHe, MHe, E0, 1500, IonMove_Out, earlier, rk2);
+    EXPECT_NE(rk, dE) << E0;
+    EXPECT_NEAR(rk / fine, 1, 1e-4) << E0;
+    EXPECT_GT(rk2, 0) << E0;
+  }
+  // Below the cut-off the particle stops.
+  double err2 = 0;
+  Calc.EMin = 100;
+  EXPECT_EQ(L.EnergyLoss(ZHe, MHe, 300, 1e4, IonMove_Out, Calc, err2), -300);
+
+  L.Element[1]->c = 0.5;
+  L.Element[2]->c = 0.5;
+  EXPECT_NEAR(L.Stopping(ZHe, MHe, 1000, Calc) / bragg(1000), 1, 1e-13);
+  EXPECT_EQ(NumberOfBoxes(), 0) << BoxTitles();
 }
 
 // Variance at E2 of a proton beam that starts as a delta at E1:

@@ -1,6 +1,7 @@
 // Surface-reach cache: coverage of a starting point by the remembered one in
 // both directions, one point per species, replacement only when not
-// covered, mass numbers from masses, reset and copy.
+// covered, mass numbers from masses, reset and copy, the one cut-off the
+// entries hold for.
 
 #include "physics/transport/ReachSurface.h"
 
@@ -144,6 +145,29 @@ TEST(ReachSurface, ResetAndCopy) {
 
   Copy.SetEqual(Cache);
   EXPECT_EQ(Copy.Count(), 0);
+}
+
+TEST(ReachSurface, ServesTheCutOffOfItsFirstEntryUntilReset) {
+  TReachSurface Cache;
+  EXPECT_TRUE(Cache.Serves(500));
+  EXPECT_TRUE(Cache.Serves(50));
+  Cache.SetDepthEnergy(2, 4.0026, 100, 500, 0.8, 500);
+  EXPECT_TRUE(Cache.Serves(500));
+  EXPECT_FALSE(Cache.Serves(50));
+  EXPECT_FALSE(Cache.Serves(1000));
+  Cache.SetDepthEnergy(1, 1.008, 50, 300, -0.6, 500);
+  EXPECT_EQ(Cache.Count(), 2);
+
+  TReachSurface Copy;
+  Copy.SetEqual(Cache);
+  EXPECT_TRUE(Copy.Serves(500));
+  EXPECT_FALSE(Copy.Serves(50));
+
+  Cache.Reset();
+  EXPECT_TRUE(Cache.Serves(50));
+  Cache.SetDepthEnergy(2, 4.0026, 100, 500, 0.8, 50);
+  EXPECT_TRUE(Cache.Serves(50));
+  EXPECT_FALSE(Cache.Serves(500));
 }
 
 }  // namespace

@@ -165,6 +165,31 @@ TEST_F(TargetTransport, ParallelPathsLoseTheParticle) {
   }
 }
 
+// A particle seen to stop above one cut-off says nothing about a walk
+// under a lower one: that walk is made, and leaves the cache alone.
+TEST_F(TargetTransport, AStopRecordedUnderOneCutOffDoesNotStopAWalkUnderALowerOne) {
+  TCalc high = Calc;
+  high.EMin = 80;
+  TIonState first = Helium(500, 100);
+  T.EnergyAtSurface(first, 0.5, high, false);
+  ASSERT_EQ(T.ReachSurfaceCache().Count(), 1);
+
+  MakeTransparent();
+  TCalc low = high;
+  low.EMin = 10;
+  low.Straggling = false;
+  TIonState ion = Helium(550, 90);
+  T.EnergyAtSurface(ion, 0.4, low, false);
+  EXPECT_EQ(ion.x, 0);
+  EXPECT_GT(ion.ElStraggling.Mean(), 85);
+  // Under the cut-off of the entry the walk is still cut short.
+  TIonState same = Helium(550, 90);
+  high.Straggling = false;
+  T.EnergyAtSurface(same, 0.4, high, false);
+  EXPECT_EQ(same.x, 550);
+  EXPECT_EQ(same.ElStraggling.Mean(), 0);
+}
+
 TEST_F(TargetTransport, StoppedParticleSkipsLaterWalksOfItsKind) {
   // 100 keV from depth 500 along cos 0.5 loses far more than it has.
   TIonState first = Helium(500, 100);
