@@ -289,7 +289,7 @@ void BM_DeuteronOxygenLaterDwbaDeck(benchmark::State& state) {
     std::ostringstream console;
     engine::RunTime rt(console);
     reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
-    reaction::later::UsePotentials(profile);
+    reaction::later::AddLaterPotentials(profile);
     reaction::AddLaterDwbaSteps(profile);
     reaction::ReactionEngine eng(rt, std::move(profile));
     reaction::StartUp(eng, {"dwba-engine-2", "dpo16be", "30.0", "result.out"});

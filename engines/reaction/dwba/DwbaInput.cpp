@@ -9,6 +9,7 @@
 #include "engines/reaction/core/ChannelKinematics.h"
 #include "engines/reaction/core/Channels.h"
 #include "engines/reaction/core/RunData.h"
+#include "engines/reaction/dwba/DwbaDriver.h"
 #include "engines/reaction/dwba/SingleParticle.h"
 #include "engines/reaction/optical/PotentialShapes.h"
 #include "engines/reaction/runtime/EngineStop.h"

@@ -148,7 +148,7 @@ void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args) {
 }
 
 void AddSteps(ReactionProfile& profile) {
-  later::UsePotentials(profile);
+  later::AddLaterPotentials(profile);
   ReactionStrategies& s = profile.strategies;
   // One optical-model run per engine built from this profile, made at its first use.
   auto state = std::make_shared<std::unique_ptr<OpticalRun>>();

@@ -1,11 +1,7 @@
 #pragma once
 // Running a reaction-engine program on a deck in a fresh folder and comparing its tables
 // with frozen ones.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +11,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/engines/reaction/EngineTestSupport.h"
 
 namespace reaction::test {
 
@@ -73,23 +69,7 @@ inline void ExpectSameTable(const std::string& actual, const std::string& golden
 // "console.txt"); returns its exit status.
 inline int RunEngine(const fs::path& folder, const std::string& base,
                      const std::string& name = "dwba-engine") {
-  const std::string program = std::string(ZORVIK_PROGRAM_DIR) + "/" + name;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> args = {program, base, "30", "result.out"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return RunEngineProgram(folder, name, {base, "30", "result.out"});
 }
 
 }  // namespace reaction::test

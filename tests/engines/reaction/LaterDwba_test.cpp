@@ -32,7 +32,7 @@ using cd = std::complex<double>;
 // dwba-engine-2's profile as its main program builds it.
 ReactionProfile LaterProfile() {
   ReactionProfile p = DwbaEngine2Profile();
-  later::UsePotentials(p);
+  later::AddLaterPotentials(p);
   AddLaterDwbaSteps(p);
   return p;
 }
