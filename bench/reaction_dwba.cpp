@@ -28,6 +28,7 @@
 #include "engines/reaction/dwba/DwbaInput.h"
 #include "engines/reaction/dwba/RadialIntegrals.h"
 #include "engines/reaction/dwba/SingleParticle.h"
+#include "engines/reaction/later/BuiltInPotentials.h"
 #include "engines/reaction/main/Rxnmain.h"
 
 namespace {
@@ -253,6 +254,59 @@ void BM_AlphaCarbonDwbaDeck(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_AlphaCarbonDwbaDeck)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// dwba-engine-2 on the (d,p) deck of oxygen 16: 100 energies from 7 to 16.9 MeV and 36
+// angles from 5 to 180 degrees through the DWBA energy loop, two transfer transitions
+// (the 5/2+ ground state and the 1/2+ level of 17O) with bound neutron states in 2503.
+std::string DeuteronOxygenDeck() {
+  std::string s = "Deuterons on oxygen 16, (d,p), benchmark deck\n\n\n";
+  s += "    0    0    0    1    0    2    0  -36    0    1    0    0    1    0    0\n\n\n";
+  s += "   7.00000  16.90000   0.10000\n";
+  s += "   5.00000 180.00000   5.00000\n";
+  s += " 1002 8016 1001 8017    0    0    0     5.000   0.00000  30.00000\n";
+  s += "      8016 1002 4189    0    0    0    0    0    0\n   0.10000\n";
+  s += "      8017 1001 2503    0    0    0    0    0    0\n   0.10000\n";
+  s += "    4    2   15    0  200    0    0    0\n";
+  s += "   0.54000   0.85000   0.85000   0.62100   1.55000   0.10000\n";
+  s += "   0.00000   2.50000   1.00000\n-4.143 0.1 2.5 8016 1 2503 0 2 5 200\n";
+  s += "   0.87100   0.50000   1.00000\n-3.272, 0.1, 0.5, 8016, 1, 2503, 1, 0, 1, 200\n";
+  return s;
+}
+
+void BM_DeuteronOxygenLaterDwbaDeck(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("bench_dwba2_deck_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream("dpo16be.inp") << DeuteronOxygenDeck();
+  std::ofstream("tape1300.txt")
+      << "      4\n   1001   7.288971  100.5   1002  13.135722  101.0   8016  -4.737002  100.0"
+         "   8017  -0.808763  102.5\n";
+  int energies = 0, angles = 0, transitions = 0;
+  for (auto _ : state) {
+    std::ostringstream console;
+    engine::RunTime rt(console);
+    reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
+    reaction::later::AddLaterPotentials(profile);
+    reaction::AddLaterDwbaSteps(profile);
+    reaction::ReactionEngine eng(rt, std::move(profile));
+    reaction::StartUp(eng, {"dwba-engine-2", "dpo16be", "30.0", "result.out"});
+    reaction::ReadDeck(eng);
+    reaction::Evaluate(eng);
+    energies = eng.run.nener;
+    angles = eng.run.nangl;
+    transitions = eng.dwba.ndwl;
+    rt.Discard();
+  }
+  state.counters["energies"] = energies;
+  state.counters["angles"] = angles;
+  state.counters["transitions"] = transitions;
+  fs::current_path(previous);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_DeuteronOxygenLaterDwbaDeck)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // dwba-engine-2 <base> <angle> <result>: the later build of the reaction engine; reads
 // the deck <base>.inp with its direct levels and their background coefficients and its
-// DWBA records with the single-particle states.
+// DWBA records with the single-particle states, and computes the resonance and
+// direct-reaction sums or the DWBA energy loop.
 #include <iostream>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   engine::RunTime rt(std::cout);
   return engine::RunProgram(rt, [&] {
     reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
+    reaction::later::AddLaterPotentials(profile);
     reaction::AddLaterDwbaSteps(profile);
     reaction::later::AddLaterPotentials(profile);
     reaction::ReactionEngine eng(rt, std::move(profile));

@@ -1,6 +1,7 @@
 // dwba-engine-3 <base> <angle> <result>: the third build of the reaction engine; reads
-// the deck <base>.inp of dwba-engine-2 with direct levels without background and writes
-// the table of the last reaction group it sums.
+// the deck <base>.inp of dwba-engine-2 with direct levels without background, computes the
+// resonance and direct-reaction sums or the DWBA energy loop with the DWBA module of
+// dwba-engine-2, and writes the table of the last reaction group it sums.
 #include <iostream>
 #include <string>
 #include <utility>

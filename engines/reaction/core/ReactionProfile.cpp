@@ -46,6 +46,15 @@ ReactionProfile DwbaEngine2Profile() {
   p.dwbaInput.mesh = "NMESH";
   p.dwbaInput.stateHeader = false;
   p.dwbaInput.tableLimits = true;
+  p.deck.outputNamesFromBase = true;
+  p.dwbaModule.coulombSwitch = "ICOUFF";
+  p.dwbaModule.isovectorFromDepths = true;
+  p.dwbaModule.multipoleForType1Only = true;
+  p.dwbaModule.coulombKernelPowerL = true;
+  p.dwbaModule.laterFiniteRange = true;
+  p.dwbaModule.exitOwnMassRatio = true;
+  p.dwbaModule.normalisationInDouble = true;
+  p.dwbaModule.stopTextsAlone = true;
   p.numerics.singlePrecisionCoulombPhase = true;
   p.numerics.singlePrecisionCoulombConstants = true;
   p.numerics.singlePrecisionMeshConstants = true;

@@ -38,6 +38,7 @@ struct DeckRules {
   bool selectionCountBySize = false;       // |count| level selections for either sign
   int selectionBackground = 0;             // background coefficients ending a selection record
   bool missingStepEndsRun = false;         // a step the build lacks ends the run normally
+  bool outputNamesFromBase = false;        // per-level and Rutherford files: base name + extension
 };
 
 // Sizes of the angular-distribution step.
@@ -112,6 +113,23 @@ struct DwbaInputRules {
   // Counts above the tables stop at the control record, naming count and limit; a state
   // mesh above 200 points or without a central diffuseness stops naming the state.
   bool tableLimits = false;
+};
+
+// The DWBA module's form factors, amplitudes and energy step: what the later builds
+// changed. The defaults are dwba-engine's.
+struct DwbaModuleRules {
+  const char* coulombSwitch = "ICOUL";  // name of the Coulomb switch in the loadfm stop line
+  // loadfm prepares the tables for every type but transfer; the isovector type takes
+  // the isovector depths (words 25 and 26) and no Coulomb table.
+  bool isovectorFromDepths = false;
+  // Only type 1 takes the multipole result (IFFMUL 1); the other collective types get
+  // no nuclear form factor then, with a warning on the console.
+  bool multipoleForType1Only = false;
+  bool coulombKernelPowerL = false;    // diffuse charges: (r< / r>)^L on both sides of r
+  bool laterFiniteRange = false;       // heavy transfers: the later inward pass and expansion
+  bool exitOwnMassRatio = false;       // the exit channel's optical model with its own m1 / mt
+  bool normalisationInDouble = false;  // type 2 and others: P1 fL in double precision
+  bool stopTextsAlone = false;         // UNBIND's stop texts stand for the stop line
 };
 
 // What to do when the angular work array of a group is larger than its limit.
@@ -201,6 +219,7 @@ struct ReactionProfile {
   ResonanceRules resonance;
   PotentialRules potentials;
   DwbaInputRules dwbaInput;
+  DwbaModuleRules dwbaModule;
   ReactionStrategies strategies;
   OpticalModuleOptions optical;
 };

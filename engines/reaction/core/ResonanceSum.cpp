@@ -93,13 +93,6 @@ std::vector<int> Group(ReactionEngine& eng, ReactionRecord& r) {
   return group;
 }
 
-// A build without the DWBA amplitudes of the sums.
-[[noreturn]] void MissingDwbaAmplitudes(const ReactionEngine& eng) {
-  if (eng.profile.deck.missingStepEndsRun) throw engine::EngineEnd();
-  throw engine::EngineStop(
-      {"", "", "Stop in CALCSUM because the DWBA amplitudes are not part of this build"});
-}
-
 // The result table of every group member, rewinding the result file before each.
 void WriteTables(ReactionEngine& eng, const std::vector<int>& group, int& ncount) {
   ResonanceState& rs = eng.resonance;
@@ -298,7 +291,6 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
                     : 0;
         if (state == 0)
           throw engine::EngineStop({engine::ListWrite({"Stop in CALCSUM before 3300"})});
-        if (!eng.profile.strategies.dwbaEnergy) MissingDwbaAmplitudes(eng);
       }
       // Beyond the angular work array there is nothing to sum; RESFUNE reports it.
       if (rs.lenmatr <= rules.leamat) {
@@ -306,9 +298,10 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
         rs.direct.assign(length, 0.0);
         rs.total.assign(length, 0.0);
         if (dwba) {
+          const auto& dwbaEnergy = eng.profile.strategies.dwbaEnergy;
           for (int j = block.first; j <= block.last; ++j) {
             rs.dwbaStore =
-                eng.profile.strategies.dwbaEnergy(eng, run.E[static_cast<std::size_t>(j)], state);
+                dwbaEnergy ? dwbaEnergy(eng, run.E[static_cast<std::size_t>(j)], state) : nullptr;
             MATIDX(eng, j - block.first + 1);
           }
         }

@@ -75,7 +75,7 @@ struct RunData {
   std::vector<int> elastic, inelastic, reaction;       // reaction numbers in order
   std::vector<LevelSelection> selections;              // 1..limit
   std::string deckName;                                // base name + ".inp"
-  std::string baseName;                                // stays empty in this engine
+  std::string baseName;                                // empty in dwba-engine
   int baseLength = 0;
   int objectiveCalls = 0;
 };

@@ -34,8 +34,14 @@ bool Odd(int n) { return n % 2 != 0; }
       {"", "", "", "", "     CALCULATIONS INTERRUPTED IN zmatrdw BECAUSE:", "     " + line});
 }
 
-// Transition types whose form factor comes from the collective tables.
-bool CollectiveTables(int itype) { return itype != 3 && itype != 4; }
+// Transition types for which loadfm prepares the tables: the later builds prepare them
+// for every type but transfer.
+bool LoadsTables(const DwbaModuleRules& rules, int itype) {
+  return itype != 4 && (rules.isovectorFromDepths || itype != 3);
+}
+
+// Types whose form factor is that of a collective excitation (type 1 and all but 2 to 4).
+bool Collective(int itype) { return itype != 2 && itype != 3 && itype != 4; }
 
 // Free radial solution u(r) of angular momentum L and wave number kappa (u ~ r^(L+1) at the
 // origin) at the first points, from its power series.
@@ -49,20 +55,88 @@ double FreeStart(int L, double kappa, double r) {
   return std::pow(r, L + 1) * sum;
 }
 
-// u(r_j), j = 0..p, of the free solution on the step h by Numerov's method.
-void FreeSolution(int L, double kappa, double h, int p, std::vector<double>& u) {
+// u(r_j), j = 0..p, of the free solution on the step h by Numerov's method, from its
+// series at the first two points, or from u(0) = 0, u(h) = h (fromUnitStep).
+void FreeSolution(int L, double kappa, double h, int p, std::vector<double>& u,
+                  bool fromUnitStep = false) {
   u.assign(Z(p) + 1, 0.0);
   const double c = h * h / 12.0;
   const auto f = [&](int j) {
     const double r = j * h;
     return L * (L + 1.0) / (r * r) - kappa * kappa;
   };
-  u[1] = FreeStart(L, kappa, h);
-  if (p >= 2) u[2] = FreeStart(L, kappa, 2.0 * h);
+  if (fromUnitStep) {
+    u[1] = h;
+    // u(0) = 0: the origin's term drops out of the first step.
+    if (p >= 2) u[2] = 2.0 * u[1] * (1.0 + 5.0 * c * f(1)) / (1.0 - c * f(2));
+  } else {
+    u[1] = FreeStart(L, kappa, h);
+    if (p >= 2) u[2] = FreeStart(L, kappa, 2.0 * h);
+  }
   for (int j = 2; j < p; ++j) {
     u[Z(j) + 1] = (2.0 * u[Z(j)] * (1.0 + 5.0 * c * f(j)) - u[Z(j) - 1] * (1.0 - c * f(j - 1))) /
                   (1.0 - c * f(j + 1));
   }
+}
+
+// Interior of a heavy transfer's form factor (points 1..p of step hx) expanded in the
+// eight free solutions of L' = min(L, 6) whose derivatives vanish at p hx, each damped by
+// exp(-c2 kappa^2).
+void ExpandInFreeSolutions(double* Fre, int L, int p, double hx, double c2, bool fromUnitStep) {
+  const int Lx = std::min(L, kExpansionMaxL);
+  const auto& zeros = BesselDerivativeZeros()[Z(Lx)];
+  std::vector<double> g(Z(p) + 1, 0.0), un;
+  for (int j = 1; j <= p; ++j) {
+    g[Z(j)] = Fre[j - 1];
+    Fre[j - 1] = 0.0;
+  }
+  for (int m = 0; m < kExpansionTerms; ++m) {
+    const double kappa = F(zeros[Z(m)]) / (p * hx);
+    FreeSolution(Lx, kappa, hx, p, un, fromUnitStep);
+    double overlap = 0.0, norm = 0.0;
+    for (int j = 1; j <= p; ++j) {
+      const double wt = j == p ? 0.5 : 1.0;
+      overlap += wt * j * hx * g[Z(j)] * un[Z(j)];
+      norm += wt * un[Z(j)] * un[Z(j)];
+    }
+    if (norm == 0.0) continue;
+    const double coefficient = std::exp(-c2 * kappa * kappa) * overlap / norm;
+    for (int j = 1; j <= p; ++j) Fre[j - 1] += coefficient * un[Z(j)] / (j * hx);
+  }
+}
+
+// The later build's inward pass over the tail of a heavy transfer's form factor (points
+// 1..N of step hx, F(i) at Fre[i - 1]): from the last point inward, u = r F and the
+// local kappa^2 from second differences, each point beyond the first two multiplied by
+// exp(c2 q) and given the second-order term, until |F| stops falling inward. Returns the
+// number of interior points left to the expansion.
+int LaterInwardPass(double* Fre, int L, int N, double hx, double c2) {
+  const auto Fv = [&](int i) -> double& { return Fre[i - 1]; };
+  const double LL = L * (L + 1.0);
+  double rHi = (N + 1) * hx, rMid = N * hx, uHi = 0.0, qHi = 0.0;
+  double uMid = rMid * Fv(N), qMid = -LL / rHi;
+  int n = N;
+  for (int i = 1;; ++i) {
+    n = N - i;
+    if (n <= 1) break;
+    const double rLo = rMid - hx, uLo = rLo * Fv(n - 1);
+    double qNew = -LL / (rMid * rMid);
+    if (uHi != 0.0 && uMid != 0.0) {
+      qNew += (uHi - 2.0 * uMid + uLo) / (uMid * hx * hx);
+      Fv(n + 1) = Fv(n + 1) * std::exp(c2 * qMid) +
+                  0.5 * c2 * c2 *
+                      ((qHi * uHi - 2.0 * qMid * uMid + qNew * uLo) / (rMid * hx * hx) -
+                       qMid * qMid * uMid / rMid);
+    }
+    if (std::fabs(Fv(n - 1)) < std::fabs(Fv(n))) break;
+    rHi = rMid;
+    qHi = qMid;
+    uHi = uMid;
+    rMid = rLo;
+    qMid = qNew;
+    uMid = uLo;
+  }
+  return n + 1;
 }
 
 }  // namespace
@@ -134,30 +208,41 @@ void zmatrdw(ReactionEngine& eng, OpticalWorkspace& ws, DwbaWork& w, int iprint,
     }
     std::fill(w.Fre.begin(), w.Fre.begin() + static_cast<std::ptrdiff_t>(points), 0.0);
     std::fill(w.Fim.begin(), w.Fim.begin() + static_cast<std::ptrdiff_t>(points), 0.0);
-    if (CollectiveTables(d.itype)) {
+    const DwbaModuleRules& rules = eng.profile.dwbaModule;
+    if (LoadsTables(rules, d.itype)) {
       loadfm(eng, w.tables, iprint, Lp, i, E);
-      if (d.iffang == 1) {
-        const int n = std::min(NRA, FormFactorTables::kAngularPoints);
-        for (int j = 0; j < n; ++j) {
-          w.Fre[Z(j)] = w.tables.angular[2 * Z(j)];
-          w.Fim[Z(j)] = w.tables.angular[2 * Z(j) + 1];
+      if (d.iffang == 1 && Collective(d.itype)) {
+        if (!rules.multipoleForType1Only || d.itype == 1) {
+          const int n = std::min(NRA, FormFactorTables::kAngularPoints);
+          for (int j = 0; j < n; ++j) {
+            w.Fre[Z(j)] = w.tables.angular[2 * Z(j)];
+            w.Fim[Z(j)] = w.tables.angular[2 * Z(j) + 1];
+          }
+        } else if (!w.warnedNoMultipole) {
+          // Only type 1 takes the multipole result: say so once.
+          w.warnedNoMultipole = true;
+          eng.rt.Write(kConsole,
+                       "(5X,'WARNING IN zmatrdw: IDWTYP=',I3,' WITH IFFMUL=1 GETS NO NUCLEAR "
+                       "FORM FACTOR')",
+                       {d.itype});
         }
       }
     }
     int kind = 0;
     DWRINT(eng, ws, w, iprint, kind, i, k, twoL, NLM, NRA, h);
 
+    // The block is counted with Lp + 1 rows; the integrals fill L + 1 rows, so it is
+    // laid out with the larger count and both ends are checked.
     const long long ibf = ws.ibg3 + static_cast<long long>(Lp + 1) * NSI * NSF * 2LL * NLM;
     if (ibf > ws.lnsp1) {
       Interrupted("WORKSPACE FOR U-MATRIX IS ABSENT: ibf=" + engine::EditInteger(ibf, 6) +
                   " > lnsp1=" + engine::EditInteger(ws.lnsp1, 6));
     }
-    // The radial integrals of the L + 1 rows follow the exit slot's block.
-    const long long rows = L + 1;
+    const long long rows = std::max(L, Lp) + 1;
     const long long block = rows * NLM;
     const long long end = ws.ibg3 - 1 + 2 * block * NSI * NSF;
-    // The workspace keeps the size it was given for the run; L + 1 rows beyond it (L above
-    // the rows counted in the check) stop the same way.
+    // The workspace keeps the size it was given for the run; rows beyond it stop the
+    // same way.
     if (end > ws.lnsp1) {
       Interrupted("WORKSPACE FOR U-MATRIX IS ABSENT: ibf=" + engine::EditInteger(end + 1, 6) +
                   " > lnsp1=" + engine::EditInteger(ws.lnsp1, 6));
@@ -174,7 +259,10 @@ void zmatrdw(ReactionEngine& eng, OpticalWorkspace& ws, DwbaWork& w, int iprint,
     x.MB = F(b.targetMass);
     x.twoJA = w.twoJA;
     x.twoJB = w.twoJB;
-    UNBIND(Fl, twoL, d.itype, k, NLM, NRA, wa, wb, w.Fre.data(), w.Fim.data(), R, x);
+    UnbindOptions options;
+    options.rows = static_cast<int>(rows);
+    options.stopTextsAlone = rules.stopTextsAlone;
+    UNBIND(Fl, twoL, d.itype, k, NLM, NRA, wa, wb, w.Fre.data(), w.Fim.data(), R, x, options);
 
     const cd A = cd(Are, Aim) / (d.itype == 4 ? std::sqrt(twoS + 1.0) : 1.0);
     // The integral of (l_a, l_b) of a spin pair; 0 where the multipole L does not connect
@@ -194,7 +282,8 @@ void zmatrdw(ReactionEngine& eng, OpticalWorkspace& ws, DwbaWork& w, int iprint,
         for (int lb = 0; lb < NLM; ++lb) {
           const int jb2 = 2 * lb + sb2;
           if (jb2 < 0 || std::abs(2 * lb - w.twoSb) > jb2) continue;
-          for (int la = std::abs(lb - Lp); la <= std::min(lb + Lp, NLM - 1); la += 2) {
+          // The integrals carry the orbital transfer L: its l_a of the right parity.
+          for (int la = std::abs(lb - L); la <= std::min(lb + L, NLM - 1); la += 2) {
             const int ja2 = 2 * la + sa2;
             if (ja2 < 0 || std::abs(2 * la - w.twoSa) > ja2 || std::abs(jb2 - twoJ) > ja2) continue;
             const double sign = Odd((la + lb - L) / 2) ? 1.0 : -1.0;
@@ -396,6 +485,10 @@ void DWRSUB(const ReactionEngine& eng, DwbaWork& w, int L, double fnrng, int NRA
       Fre[j] *= f;
       Fim[j] *= f;
     }
+  } else if (NRA >= 2 && eng.profile.dwbaModule.laterFiniteRange) {
+    const double hx = w.state.hx > 0.0 ? w.state.hx : F(eng.dwba.step());
+    const int p = LaterInwardPass(Fre, L, NRA, hx, c2);
+    ExpandInFreeSolutions(Fre, L, p, hx, c2, true);
   } else if (NRA >= 2) {
     const double hx = w.state.hx > 0.0 ? w.state.hx : F(eng.dwba.step());
     const int n = NRA;
@@ -425,26 +518,7 @@ void DWRSUB(const ReactionEngine& eng, DwbaWork& w, int L, double fnrng, int NRA
                    0.5 * c2 * c2 * (D2 / (r * hx * hx) - k2[Z(j)] * k2[Z(j)] * u[Z(j)] / r);
     }
     // Interior: the expansion in free solutions with the range factor exp(-c2 kappa^2).
-    const int Lx = std::min(L, kExpansionMaxL);
-    const auto& zeros = BesselDerivativeZeros()[Z(Lx)];
-    std::vector<double> g(Z(p) + 1, 0.0), un;
-    for (int j = 1; j <= p; ++j) {
-      g[Z(j)] = Fre[j - 1];
-      Fre[j - 1] = 0.0;
-    }
-    for (int m = 0; m < kExpansionTerms; ++m) {
-      const double kappa = F(zeros[Z(m)]) / (p * hx);
-      FreeSolution(Lx, kappa, hx, p, un);
-      double overlap = 0.0, norm = 0.0;
-      for (int j = 1; j <= p; ++j) {
-        const double wt = j == p ? 0.5 : 1.0;
-        overlap += wt * j * hx * g[Z(j)] * un[Z(j)];
-        norm += wt * un[Z(j)] * un[Z(j)];
-      }
-      if (norm == 0.0) continue;
-      const double coefficient = std::exp(-c2 * kappa * kappa) * overlap / norm;
-      for (int j = 1; j <= p; ++j) Fre[j - 1] += coefficient * un[Z(j)] / (j * hx);
-    }
+    ExpandInFreeSolutions(Fre, L, p, hx, c2, false);
   }
   for (int j = 0; j < NRA; ++j) {
     const cd f = cd(Fre[j], Fim[j]) * std::exp(cd(-Dre(j), -Dim(j)));

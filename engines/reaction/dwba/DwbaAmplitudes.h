@@ -39,6 +39,7 @@ struct DwbaWork {
   int lezmatr = 0;                  // doubles of the amplitude area
   std::vector<double> V;            // amplitudes V(l_b; M_A, mu_a, mu_b, M_B)
   long long Nres = 0;               // doubles of V the level uses
+  bool warnedNoMultipole = false;   // the console has been told that a type gets none
   // Grows the radial arrays to NRA points.
   void Size(int NRA);
 };

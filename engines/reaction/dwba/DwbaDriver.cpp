@@ -47,8 +47,8 @@ DwbaRun::DwbaRun(const ReactionEngine& eng)
       work(eng.profile.angular.elasticAmplitudes),
       ecm(Z(eng.profile.limits.energies) + 1, 0.0f) {}
 
-double DwbaNormalisation(int itype, double c0, float T1, double D, double ha, double hb,
-                         double fiv) {
+double DwbaNormalisation(int itype, double c0, float T1, double D, double ha, double hb, double fiv,
+                         bool inDouble) {
   switch (itype) {
     case 1:
     case 3:
@@ -56,7 +56,8 @@ double DwbaNormalisation(int itype, double c0, float T1, double D, double ha, do
       return c0;
     case 4:
       return (ha / hb) * (ha / hb) * F(T1) * D * c0;
-    default:  // 2 and every other type, in single precision
+    default:  // 2 and every other type
+      if (inDouble) return c0 * F(T1) * fiv;
       return F(T1 * static_cast<float>(c0) * static_cast<float>(fiv));
   }
 }
@@ -178,13 +179,16 @@ void DWCHAN(ReactionEngine& eng, DwbaRun& run, int iprint, double E, int ilev, i
       continue;
     }
     float sigang = 0;
+    const DwbaModuleRules& rules = eng.profile.dwbaModule;
+    const float mratio =
+        rules.exitOwnMassRatio ? b.projectileMass / b.targetMass : a.projectileMass / a.targetMass;
     SPHOPT(eng, ws, iprint, 4, 2, b.twoS, b.targetParity, b.targetA, b.projectileSymbol,
-           b.targetSymbol, nth, a.projectileMass / a.targetMass, b.targetCubeRoot,
-           b.projectileCubeRoot, b.irad, b.ispo, static_cast<float>(Eb), &a.stepAndAngles[1],
-           sigang);
+           b.targetSymbol, nth, mratio, b.targetCubeRoot, b.projectileCubeRoot, b.irad, b.ispo,
+           static_cast<float>(Eb), &a.stepAndAngles[1], sigang);
     const SlotResults& r2 = ws.slot[2];
     const double c0 = (2.5 / DPI()) * (r2.k / r1.k) / (r2.Ecm * r1.Ecm);
-    const double c = DwbaNormalisation(d.itype, c0, level.T[1], D, ha, r2.h, fiv);
+    const double c =
+        DwbaNormalisation(d.itype, c0, level.T[1], D, ha, r2.h, fiv, rules.normalisationInDouble);
     const double Are = std::sqrt(c) * ga, Aim = 0.0;
     zmatrdw(eng, ws, w, iprint, E, i, k, NLM, NRA, ha, Are, Aim);
     if (ione > 0) return;
@@ -252,5 +256,7 @@ void AddDwbaSteps(ReactionProfile& profile) {
     return DwbaDirectAmplitudes(eng, get(eng), E, k);
   };
 }
+
+void AddLaterDwbaSteps(ReactionProfile& profile) { AddDwbaSteps(profile); }
 
 }  // namespace reaction

@@ -45,9 +45,9 @@ void DWCHAN(ReactionEngine& eng, DwbaRun& run, int iprint, double E, int ilev, i
 
 // Cross-section factor c of the amplitude by the transition type: c0 the kinematic factor,
 // T1 the level's first parameter, D = 10000 dnorm, ha / hb the channel steps, fiv the
-// isovector factor.
-double DwbaNormalisation(int itype, double c0, float T1, double D, double ha, double hb,
-                         double fiv);
+// isovector factor; the isovector product in single precision unless inDouble.
+double DwbaNormalisation(int itype, double c0, float T1, double D, double ha, double hb, double fiv,
+                         bool inDouble = false);
 
 // DWBA level number whose 2J is twoJ and whose excitation energy is within 0.00001 MeV of
 // ex; 0 when there is none.

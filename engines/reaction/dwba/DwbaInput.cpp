@@ -163,14 +163,11 @@ void READDW(ReactionEngine& eng) {
   }
 }
 
-void AddLaterDwbaSteps(ReactionProfile& profile) {
-  profile.strategies.readDwba = READDW;
-  profile.strategies.dwbaState = DwbaLevelOf;
-}
-
 void loadfm(ReactionEngine& eng, FormFactorTables& tables, int iprint, int L, int i, double E) {
   (void)iprint;
   const DwbaInput& d = eng.dwba;
+  const DwbaModuleRules& rules = eng.profile.dwbaModule;
+  if (d.itype == 4) return;  // a transfer takes its state's function
   const WorkingSet& set = eng.sets.first;
   eng.channel.radiusScale = set.targetCubeRoot;
   BINDEN(eng, set.nopt, set.irad, set.irel, set.ires9, set.ispo, set.projectileZA, set.targetZA);
@@ -187,10 +184,13 @@ void loadfm(ReactionEngine& eng, FormFactorTables& tables, int iprint, int L, in
     StopLoadfm("NDLI=" + engine::EditInteger(NDLI, 5) +
                " > lpdubl=" + engine::EditInteger(lpdubl, 5));
   }
-  if (d.icoul > 4) StopLoadfm("ICOUL=" + engine::EditInteger(d.icoul, 5));
+  if (d.icoul > 4)
+    StopLoadfm(std::string(rules.coulombSwitch) + "=" + engine::EditInteger(d.icoul, 5));
   const int maxPoints =
       d.iffang == 1 ? FormFactorTables::kAngularPoints : FormFactorTables::kFormFactorPoints;
-  if (NRA > maxPoints) StopLoadfm("NRA=" + engine::EditInteger(NRA, 5));
+  if (NRA > maxPoints) {
+    StopLoadfm(std::string(eng.profile.dwbaInput.mesh) + "=" + engine::EditInteger(NRA, 5));
+  }
 
   const PotentialBlock& p = eng.potential;
   const double A13 = set.targetCubeRoot;
@@ -207,6 +207,20 @@ void loadfm(ReactionEngine& eng, FormFactorTables& tables, int iprint, int L, in
       StopLoadfm(text);
     }
   };
+  const GaussianStart start = BuildGaussianStart(eng);
+  double* t = tables.nuclear.data();
+
+  if (rules.isovectorFromDepths && d.itype == 2) {
+    // The isovector form factor: the volume well of depth -V1 and the surface derivative
+    // of strength 4 W1 aWD; no multipoles and no Coulomb table.
+    const float V1 = p.further[3], W1 = p.further[4];
+    check(V1, p.rvv, p.avv, "rvv", "avv");
+    check(W1, p.rwd, p.awd, "rwd", "awd");
+    if (V1 != 0.0f) FORMWS(1, NRA, h, -F(V1), F(p.rvv) * A13, F(p.avv), 1, t, start);
+    if (W1 != 0.0f)
+      FORMWS(2, NRA, h, 4.0 * F(W1) * F(p.awd), F(p.rwd) * A13, F(p.awd), 2, t, start);
+    return;
+  }
   check(p.Vv, p.rvv, p.avv, "rvv", "avv");
   check(p.Vd, p.rvd, p.avd, "rvd", "avd");
   check(p.Wv, p.rwv, p.awv, "rwv", "awv");
@@ -226,8 +240,6 @@ void loadfm(ReactionEngine& eng, FormFactorTables& tables, int iprint, int L, in
              4.0 * F(p.Wd), F(p.rwd) * A13, F(p.awd), beta3, tables.angular.data());
     }
   } else {
-    const GaussianStart start = BuildGaussianStart(eng);
-    double* t = tables.nuclear.data();
     const double Rv = F(p.rvv) * A13;
     FORMWS(2, NRA, h, Rv * F(p.Vv), Rv, F(p.avv), 1, t, start);
     if (p.Vd != 0.0f) {
@@ -252,7 +264,7 @@ void loadfm(ReactionEngine& eng, FormFactorTables& tables, int iprint, int L, in
     if (kind >= 2 && p.acou == 0.0f) StopLoadfm("acou=0 FOR LEVEL " + std::to_string(i));
     std::fill(tables.coulomb.begin(), tables.coulomb.end(), 0.0);
     FFMULT(tables.ffmultRule, L, NRA, ZZe2, h, F(level.T[1]), F(p.wcou), Rc, F(p.acou), kind,
-           tables.coulomb.data());
+           tables.coulomb.data(), rules.coulombKernelPowerL);
   }
 }
 

@@ -19,8 +19,8 @@ void READDW(ReactionEngine& eng);
 
 // Puts the DWBA steps that this folder provides into a build's profile.
 void AddDwbaSteps(ReactionProfile& profile);
-// The same for the later builds (dwba-engine-2, dwba-engine-3): their DWBA records, read by
-// the rules of the profile, and the sums' search of a final state in their level table.
+// The same for the later builds (dwba-engine-2, dwba-engine-3): the steps are shared, and
+// their profiles' rules give the later records, form factors and energy step.
 void AddLaterDwbaSteps(ReactionProfile& profile);
 
 // Radial form-factor tables of one multipole (step: element 0 of the DWBA parameters).

@@ -94,7 +94,7 @@ void FFTYPE(GaussRule& rule, int ktype, int N, int L, const int lamlist[3], doub
 }
 
 void FFMULT(GaussRule& rule, int L, int N, double ZZe2, double h, double beta, double w, double Rc,
-            double ac, int kind, double* F) {
+            double ac, int kind, double* F, bool powerL) {
   const double C = 3.0 * ZZe2 * beta / (2.0 * L + 1.0);
   const double fourPi = 4.0 * DPI();
   if (kind == 0) {
@@ -173,7 +173,8 @@ void FFMULT(GaussRule& rule, int L, int N, double ZZe2, double h, double beta, d
     const int i2 = 2 * i;
     double sum = i2 <= M ? t[static_cast<std::size_t>(i2)] * h / 6.0 : 0.0;
     for (int j = 1; j <= M; ++j) {
-      const double K = j > i2 ? std::pow(double(i2) / j, L) : std::pow(double(j) / i2, L + 1);
+      const double K =
+          j > i2 ? std::pow(double(i2) / j, L) : std::pow(double(j) / i2, powerL ? L : L + 1);
       sum += (j % 2 == 1 ? 4.0 : 2.0) * hf / 3.0 * t[static_cast<std::size_t>(j)] * K;
     }
     F[i - 1] = C * sum;

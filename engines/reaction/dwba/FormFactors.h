@@ -37,8 +37,10 @@ void FFTYPE(GaussRule& rule, int ktype, int N, int L, const int lamlist[3], doub
 
 // Coulomb multipole form factor of multipole L on N points: kind 0 uniform sphere of
 // radius Rc, 1 (and below 0) deformed uniform sphere, 2 three-parameter Fermi and 3
-// three-parameter Gaussian charge density (w, Rc, ac). ZZe2 = Zp Zt e^2 in MeV fm.
+// three-parameter Gaussian charge density (w, Rc, ac). ZZe2 = Zp Zt e^2 in MeV fm. For
+// the diffuse densities the kernel is (r'/r)^(L+1) inside r and (r/r')^L outside, or
+// (r< / r>)^L on both sides when powerL is set.
 void FFMULT(GaussRule& rule, int L, int N, double ZZe2, double h, double beta, double w, double Rc,
-            double ac, int kind, double* F);
+            double ac, int kind, double* F, bool powerL = false);
 
 }  // namespace reaction

@@ -1,6 +1,7 @@
 #include "engines/reaction/dwba/RadialIntegrals.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -16,7 +17,8 @@ using cd = std::complex<double>;
 constexpr int kSegments = 50;
 constexpr int kContour = 2 * kSegments + 2;  // complex values of a mode-1 line
 constexpr int kBuffer = 2048;                // doubles of the entrance-wave buffer
-constexpr int kBufferStart = 51;
+constexpr int kBufferStart = 51;             // first usable double (1-based)
+constexpr int kWaveDoubles = 2 * (kSegments + 1);
 
 cd At(const double* p, long long e) { return {p[2 * e], p[2 * e + 1]}; }
 
@@ -27,7 +29,8 @@ int ContourSteps(double Htot, double ha) {
 }
 
 void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, const SlotWaves& a,
-            const SlotWaves& b, double* Fre, double* Fim, double* R, const TransferState& x) {
+            const SlotWaves& b, double* Fre, double* Fim, double* R, const TransferState& x,
+            const UnbindOptions& options) {
   const double eps = std::sqrt(100.0 * SAFEMIN());
   const auto cut = [eps](cd v) {
     return cd(std::fabs(v.real()) < eps ? 0.0 : v.real(),
@@ -43,7 +46,7 @@ void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, 
     }
   }
   const int Ma = a.twoS + 1, Mb = b.twoS + 1;
-  const long long block = static_cast<long long>(L + 1) * NLM;
+  const long long block = static_cast<long long>(options.rows > 0 ? options.rows : L + 1) * NLM;
   const auto index = [&](int ma, int mb, int n, int lb) {
     return (static_cast<long long>(ma - 1) * Mb + (mb - 1)) * block +
            static_cast<long long>(n) * NLM + lb;
@@ -85,12 +88,12 @@ void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, 
   const double q = std::exp(-0.2);
   // Equal momenta would give an infinite step: the integrand would not decay either.
   const double decay = a.k - b.k * x.MA / x.MB - x.kx;
-  if (!(decay > 0.0)) throw engine::EngineStop({"KINEMATICS ERROR"});
+  if (!(decay > 0.0)) throw engine::EngineStop({"KINEMATICS ERROR"}, 0, !options.stopTextsAlone);
   const double Htot = 0.2 / decay;
   const int M = ContourSteps(Htot, ha);
   const double H = Htot / M, Hb = H * x.MA / x.MB;
   if (static_cast<long long>(kContour) * (2 * L + 1) > kBuffer - kBufferStart) {
-    throw engine::EngineStop({"BUFFER ERROR IN UNBIND"});
+    throw engine::EngineStop({"BUFFER ERROR IN UNBIND"}, 0, !options.stopTextsAlone);
   }
   std::vector<cd> phi(kContour);
   UNBWAV(L, kSegments, M, phi.data(), x.C5, x.C6, x.etax, x.k2x, H, R0, 1);
@@ -113,17 +116,25 @@ void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, 
   for (int j = 0; j < kContour; ++j)
     phi[static_cast<std::size_t>(j)] *= weight[static_cast<std::size_t>(j)];
   std::vector<cd> B(kContour), P(kContour);
-  std::vector<std::vector<cd>> A(static_cast<std::size_t>(NLM), std::vector<cd>(kSegments + 1));
+  // Rolling buffer of the outgoing entrance waves: each takes kWaveDoubles doubles from
+  // double kBufferStart on and the next start returns there when a wave would pass the
+  // end; it holds the 2L + 1 waves that one exit wave needs.
+  std::array<cd, kBuffer / 2> buffer;
+  std::vector<int> at(static_cast<std::size_t>(NLM), 0);  // complex index of wave l_a
   for (int ma = 1; ma <= Ma; ++ma) {
-    // Outgoing entrance waves of this spin index, normalised to the wave at the mesh end.
-    for (int la = 0; la < NLM; ++la) {
-      const long long ea = static_cast<long long>(ma - 1) * NLM + la;
-      const cd Ca(a.C1[4 * NLM + la], a.C1[2 * NLM + la]);
-      UNBWAV(la, kSegments, M, A[static_cast<std::size_t>(la)].data(), At(a.T5, ea), Ca, a.eta,
-             a.k * a.k, H, R0, 0);
-    }
     for (int mb = 1; mb <= Mb; ++mb) {
+      int next = kBufferStart, made = 0;
+      const auto entranceWave = [&](int la) {
+        if (next + kWaveDoubles - 1 > kBuffer) next = kBufferStart;
+        const long long ea = static_cast<long long>(ma - 1) * NLM + la;
+        const cd Ca(a.C1[4 * NLM + la], a.C1[2 * NLM + la]);
+        at[static_cast<std::size_t>(la)] = (next - 1) / 2;
+        UNBWAV(la, kSegments, M, &buffer[static_cast<std::size_t>((next - 1) / 2)], At(a.T5, ea),
+               Ca, a.eta, a.k * a.k, H, R0, 0);
+        next += kWaveDoubles;
+      };
       for (int lb = 0; lb < NLM; ++lb) {
+        for (; made < std::min(lb + L + 1, NLM); ++made) entranceWave(made);
         const long long eb = static_cast<long long>(mb - 1) * NLM + lb;
         const cd Cb(b.C1[4 * NLM + lb], b.C1[2 * NLM + lb]);
         UNBWAV(lb, kSegments, M, B.data(), At(b.T5, eb), Cb, b.eta, b.k * b.k, Hb, R0b, 1);
@@ -136,11 +147,11 @@ void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, 
         for (int la = std::abs(lb - L), n = 0; la <= std::min(lb + L, NLM - 1); la += 2, ++n) {
           if (!jb || 2 * la + 2 * (ma - 1) - a.twoS < 0) continue;
           const long long ea = static_cast<long long>(ma - 1) * NLM + la;
-          const std::vector<cd>& Aw = A[static_cast<std::size_t>(la)];
+          const cd* Aw = &buffer[static_cast<std::size_t>(at[static_cast<std::size_t>(la)])];
           cd S1(0.0, 0.0), S2(0.0, 0.0);
           double d = 1.0;
           for (int m = 0; m <= kSegments; ++m) {  // from the real axis outward
-            const cd An = Aw[static_cast<std::size_t>(kSegments - m)];
+            const cd An = Aw[kSegments - m];
             S1 += d * An * P[static_cast<std::size_t>(kSegments - m)];
             S2 += d * std::conj(An) * P[static_cast<std::size_t>(kSegments + 1 + m)];
             d *= q;

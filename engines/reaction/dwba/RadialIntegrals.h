@@ -34,11 +34,18 @@ struct TransferState {
 // step ha: max(1, INT(H_tot / (2.5 ha) + 0.5)).
 int ContourSteps(double Htot, double ha);
 
-// Fills the radial-integral block R (for each spin pair, m_a outer, (L + 1) x NLM complex
+// Layout and stops of the radial-integral block.
+struct UnbindOptions {
+  int rows = 0;                 // rows per spin pair; 0: L + 1
+  bool stopTextsAlone = false;  // the stop texts stand in place of the stop line
+};
+
+// Fills the radial-integral block R (for each spin pair, m_a outer, rows x NLM complex
 // values, row n for l_a = |l_b - L| + 2n) of the multipole L2 / 2 for DWBA level k. The
 // form factor Fre, Fim is scaled in place for itype 1. An unbound state needs H_tot > 0
 // ("KINEMATICS ERROR") and L < 10 ("BUFFER ERROR IN UNBIND"); either stops the run.
 void UNBIND(const LogFactorials& F, int L2, int itype, int k, int NLM, int NRA, const SlotWaves& a,
-            const SlotWaves& b, double* Fre, double* Fim, double* R, const TransferState& x);
+            const SlotWaves& b, double* Fre, double* Fim, double* R, const TransferState& x,
+            const UnbindOptions& options = {});
 
 }  // namespace reaction

@@ -135,6 +135,10 @@ void StartUp(ReactionEngine& eng, const std::vector<std::string>& args) {
   engine::RunTime& rt = eng.rt;
   const std::string base = BaseName(Argument(args, 1));
   eng.run.deckName = base + ".inp";
+  if (eng.profile.deck.outputNamesFromBase) {
+    eng.run.baseName = base;
+    eng.run.baseLength = static_cast<int>(base.size());
+  }
   rt.Open(kLevelUnit, base + ".res", engine::FileStatus::None,
           eng.profile.deck.levelFileEmptyWhenMissing);
   rt.Open(kDeckUnit, eng.run.deckName, engine::FileStatus::Old);

@@ -12,7 +12,7 @@ int Stopped(RunTime& rt, const EngineStop& stop) {
   std::ostream& out = rt.Console();
   for (const auto& line : stop.Lines()) out << line << '\n';
   if (stop.Code() == 0) {
-    out << kStopLine << '\n';
+    if (stop.StopLine()) out << kStopLine << '\n';
     out.flush();
     return 1;
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engines/reaction/core/RunData.h"
@@ -109,7 +110,8 @@ inline DwbaDeck DeuteronCalcium(double dnorm = 1.55, double fnrng = 0.621, doubl
 // An engine whose DWBA steps work on `run`, run in a fresh working folder.
 class DwbaEngineTest : public ::testing::Test {
  protected:
-  DwbaEngineTest() : rt(console), eng(rt, DwbaEngineProfile()) {
+  explicit DwbaEngineTest(ReactionProfile profile = DwbaEngineProfile())
+      : rt(console), eng(rt, std::move(profile)) {
     wf.Write("tape1300.txt", DwbaGroundStates());
     ReactionStrategies& s = eng.profile.strategies;
     s.readDwba = READDW;

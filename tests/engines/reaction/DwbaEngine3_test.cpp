@@ -1,7 +1,9 @@
 // dwba-engine-3 beside dwba-engine-2, both profiles in one run of the tests: the direct-level
 // records without background, the sums without the DWBA switch and with the one result table
-// of the last group, the resonance workspace limit and the built-in potentials. The DWBA
-// amplitudes of the sums come from a source of zero amplitudes that counts its calls.
+// of the last group, the resonance workspace limit and the built-in potentials. The sums
+// take the DWBA amplitudes of the module, counted per energy; the collective records of the
+// test deck have no multipole, so their amplitudes are zero and the sums are the resonance
+// part (the (d,p) decks with their transfer amplitudes run in LaterDwbaDecks_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,18 +117,15 @@ std::string LevelFile(int directLevels) {
   return s;
 }
 
-// A build's profile as its program makes it, with a source of zero DWBA amplitudes that
-// counts the energies it is asked for.
-ReactionProfile WithZeroDwba(ReactionProfile p, std::shared_ptr<int> calls) {
+// A build's profile as its program makes it; its DWBA amplitudes count the energies they
+// are asked for.
+ReactionProfile Counted(ReactionProfile p, std::shared_ptr<int> calls) {
   AddLaterDwbaSteps(p);
   later::AddLaterPotentials(p);
-  auto zeros = std::make_shared<std::vector<double>>();
-  p.strategies.dwbaEnergy = [zeros, calls](ReactionEngine& e, float, int) {
+  p.strategies.dwbaEnergy = [real = p.strategies.dwbaEnergy, calls](ReactionEngine& e, float E,
+                                                                    int k) {
     ++*calls;
-    const ResonanceState& rs = e.resonance;
-    const long long n = 2LL * rs.nlwave * rs.iMult * rs.sMult * rs.sbMult * rs.jbMult;
-    zeros->assign(static_cast<std::size_t>(std::max(n, 1LL)), 0.0);
-    return static_cast<const double*>(zeros->data());
+    return real(e, E, k);
   };
   return p;
 }
@@ -154,7 +153,7 @@ class DwbaEngine3Test : public ::testing::Test {
     auto calls = std::make_shared<int>(0);
     std::unique_ptr<ReactionEngine> eng;
     r.status = engine::RunProgram(rt, [&] {
-      eng = std::make_unique<ReactionEngine>(rt, WithZeroDwba(profile, calls));
+      eng = std::make_unique<ReactionEngine>(rt, Counted(profile, calls));
       RXNMAIN(*eng, {"dwba-engine", "deck3", "30", "result.out"});
     });
     r.console = out.str();
@@ -329,7 +328,8 @@ TEST_F(DwbaEngine3Test, ColumnsAfterTheExcitationEnergyAreIgnored) {
 }
 
 // One transfer reaction, no background coefficients, the output switch 1, potentials 2503
-// and 4189, zero DWBA amplitudes: both builds write the same resonance cross-sections.
+// and 4189, DWBA records without a multipole: both builds write the same resonance
+// cross-sections.
 TEST_F(DwbaEngine3Test, BothBuildsGiveTheSameResonanceSums) {
   const Deck deck;
   const std::string levels = LevelFile(1);

@@ -241,10 +241,12 @@ TEST_F(LaterDriverTest, ProtonChannelWithAngles) {
   // Both units are opened on their files and receive nothing; the shape-elastic and
   // total cross-sections stored are 0.
   Run(Deck({Channel(6012, 1001, 6101)}, {4.0f, 5.0f}, {40.0f, 120.0f}), false);
-  EXPECT_EQ(rt.FileName(51), ".lv1");
-  EXPECT_EQ(rt.FileName(47), ".rut");
+  // Named by the run's base name.
+  EXPECT_EQ(rt.FileName(51), "optdeck.lv1");
+  EXPECT_EQ(rt.FileName(47), "optdeck.rut");
   rt.Commit();
-  for (const char* name : {".lv1", ".rut", "fort.49"}) EXPECT_FALSE(wf.Exists(name)) << name;
+  for (const char* name : {"optdeck.lv1", "optdeck.rut", "fort.49"})
+    EXPECT_FALSE(wf.Exists(name)) << name;
   const IntegralTables& tab = run.tables;
   for (int ie = 1; ie <= 2; ++ie) {
     EXPECT_EQ(tab.shapeElastic[ie], 0.0f);

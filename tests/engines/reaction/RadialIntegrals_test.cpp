@@ -166,6 +166,26 @@ TEST_F(RadialIntegralTest, ContourOfAnUnboundState) {
               1);
     EXPECT_EQ(console.str(), "KINEMATICS ERROR\nStop - Program terminated.\n");
   }
+  // The later builds print the stop texts in place of the stop line; still fatal stops.
+  UnbindOptions later;
+  later.stopTextsAlone = true;
+  struct Case {
+    int L2;
+    double kx;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{20, 0.2, "BUFFER ERROR IN UNBIND\n"}, Case{0, 0.9, "KINEMATICS ERROR\n"}}) {
+    console.str("");
+    x.kx = c.kx;
+    EXPECT_EQ(engine::RunProgram(rt,
+                                 [&] {
+                                   UNBIND(F, c.L2, 4, 1, 1, NRA, a.Waves(), b.Waves(), Fre.data(),
+                                          Fim.data(), R.data(), x, later);
+                                 }),
+              1);
+    EXPECT_EQ(console.str(), c.text);
+  }
 }
 
 // Free waves of spin 0 (eta = 0) in the engine's conventions: wave u = F + t H+ with
@@ -220,15 +240,21 @@ struct FreeSlot {
 
 // Mesh part plus contour tail of an unbound transfer state must not depend on where the
 // mesh ends: the tail continues the same integral.
+// With 24 partial waves the entrance waves pass through the rolling buffer more than once;
+// their waves are the regular ones (no phase shift), which stay small inside.
 TEST_F(RadialIntegralTest, UnboundStateDoesNotDependOnTheMeshEnd) {
-  const int NLM = 6;
   // Exit radii are MA / MB of the entrance radii (no recoil).
   const double h = 0.1, ka = 1.4, kb = 0.6, kx = 0.3, MA = 40.0, MB = 41.0;
-  for (const int L : {0, 1, 3}) {
+  struct Case {
+    int NLM, L;
+    double da, db;
+  };
+  for (const auto [NLM, L, da, db] : {Case{6, 0, 0.9, -0.5}, Case{6, 1, 0.9, -0.5},
+                                      Case{6, 3, 0.9, -0.5}, Case{24, 3, 0.0, 0.0}}) {
     const cd tx = std::polar(std::sin(0.7), 0.7);
     std::vector<std::vector<double>> results;
     for (const int NRA : {200, 300}) {
-      const FreeSlot a(NLM, NRA, h, ka, 0.9, 0.3), b(NLM, NRA, h * MA / MB, kb, -0.5, -0.2);
+      const FreeSlot a(NLM, NRA, h, ka, da, 0.3), b(NLM, NRA, h * MA / MB, kb, db, -0.2);
       std::vector<double> Fre(NRA), Fim(NRA);
       for (int i = 1; i <= NRA; ++i) {
         // The state's radial function is real: the standing wave e^(-i delta) u / r.
@@ -251,7 +277,8 @@ TEST_F(RadialIntegralTest, UnboundStateDoesNotDependOnTheMeshEnd) {
     }
     // Waves of unit amplitude: the tail beyond 20 fm is of order F(20 fm) ~ 0.05.
     for (std::size_t e = 0; e < results[0].size(); ++e)
-      EXPECT_NEAR(results[0][e], results[1][e], 1e-4) << "L " << L << " entry " << e;
+      EXPECT_NEAR(results[0][e], results[1][e], 1e-4)
+          << "NLM " << NLM << " L " << L << " entry " << e;
   }
 }
 
