@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/later/BuiltInPotentials.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   return engine::RunProgram(rt, [&] {
     reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
     reaction::AddLaterDwbaSteps(profile);
+    reaction::later::AddLaterPotentials(profile);
     reaction::ReactionEngine eng(rt, std::move(profile));
     reaction::RXNMAIN(eng, args);
   });

@@ -80,6 +80,10 @@ void OPT6101(ReactionEngine& eng, float E) {
     p.awd = E * s + p.awd;
     return;
   }
+  Stop6101Target(Z, A);
+}
+
+void Stop6101Target(int Z, int A) {
   throw engine::EngineStop({engine::ListWrite({"izt=", Z, "  iat=", A})});
 }
 

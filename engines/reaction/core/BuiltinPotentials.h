@@ -15,5 +15,8 @@ void OPT4189(ReactionEngine& eng);
 // Carbon-12 and oxygen-16 only (Z and A of the channel quantities); overrides come from
 // the last data set of an active fit. Any other target ends the run.
 void OPT6101(ReactionEngine& eng, float E);
+// Ends the run for 6101 on a target other than carbon-12 and oxygen-16: the line
+// " izt= <Z>   iat= <A>", then a fatal stop.
+[[noreturn]] void Stop6101Target(int Z, int A);
 
 }  // namespace reaction

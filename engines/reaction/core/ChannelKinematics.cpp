@@ -84,6 +84,8 @@ void BINDEN(ReactionEngine& eng, int nopt, int irad, int irel, int ires9, int is
   q.irel = irel;
   q.ires9 = ires9;
   q.ispo = ispo;
+  q.projectileZA = iza1;
+  q.targetZA = iza2;
   const int Z1 = iza1 / 1000;
   const int Z2 = iza2 / 1000;
   const int A = iza2 - 1000 * Z2;

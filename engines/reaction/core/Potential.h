@@ -35,6 +35,8 @@ struct ChannelQuantities {
   float radiusScale = 0;     // R13: target mass^(1/3) of the channel set-up
   float twoMuOverHbar2 = 0;  // MeV^-1 fm^-2
   float etaSqrtEcm = 0;      // eta sqrt(Ecm), MeV^1/2
+  int projectileZA = 0;      // of the channel set-up
+  int targetZA = 0;
 };
 
 // Energy-dependent parameter set of the real volume depth, the imaginary depths and the

@@ -105,6 +105,23 @@ ReactionProfile OpticalEngineProfile() {
   return p;
 }
 
+ReactionProfile DwbaEngine3Profile() {
+  ReactionProfile p = DwbaEngine2Profile();
+  p.program = "dwba-engine-3";
+  // Direct-level records without background coefficients, read only for a positive count.
+  p.formats.selection = DeckFormats().selection;
+  p.deck.selectionCountBySize = false;
+  p.deck.selectionBackground = 0;
+  p.resonance.background = false;
+  p.resonance.tablesNeedOutputSwitch = false;
+  p.resonance.resultTables = ResultTables::LastGroupAlways;
+  p.resonance.sumsNeedDwbaSwitch = false;
+  p.resonance.negativeCountSkipsDwba = false;
+  p.potentials.set6107 = false;
+  p.potentials.only6101Targets = true;
+  return p;
+}
+
 ReactionEngine::ReactionEngine(engine::RunTime& runTime, ReactionProfile prof)
     : rt(runTime), profile(std::move(prof)), sets(profile.limits.angles) {
   const ReactionLimits& l = profile.limits;

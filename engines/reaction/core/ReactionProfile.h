@@ -120,6 +120,13 @@ enum class WorkspaceAction {
   Stop,       // message, then a fatal stop
 };
 
+// Which result tables the sums write.
+enum class ResultTables {
+  EachGroup,        // after each group, every member's table (rewound before each)
+  LastGroupAlways,  // once after all groups, the members of the last group only, whatever
+                    // the output switch
+};
+
 // Level records and resonance sums: what the later builds changed. The defaults are
 // dwba-engine's.
 struct ResonanceRules {
@@ -137,6 +144,10 @@ struct ResonanceRules {
   WorkspaceAction overLimit = WorkspaceAction::SkipGroup;
   bool background = false;              // smooth background of the direct-level records
   bool tablesNeedOutputSwitch = false;  // result tables only for an output switch >= 1
+  ResultTables resultTables = ResultTables::EachGroup;
+  bool sumsNeedDwbaSwitch = true;      // no sums while the DWBA switch is 0
+  bool negativeCountSkipsDwba = true;  // a negative direct-level count leaves out the DWBA
+                                       // final-state search and amplitudes
   // The later build's objective: it starts from an empty deviation list, files code 4
   // as a changed potential set (read by its potentials), and records every other code
   // for the sums, which take up 85 (a background coefficient) and 86 to 89.
@@ -160,6 +171,7 @@ enum class Set6101 {
 // Built-in optical potentials of the later module's OPTSET.
 struct PotentialRules {
   bool only6101 = false;         // 6101 is the one built in: any other number, a zero potential
+  bool set6107 = true;           // 6107 is built in; else a channel naming it gets a zero potential
   bool only6101Targets = false;  // 6101 on a target other than carbon-12 and oxygen-16 stops
   Set6101 set6101 = Set6101::Later;
 };
@@ -197,6 +209,10 @@ struct ReactionProfile {
 ReactionProfile DwbaEngineProfile();
 // The profile of dwba-engine-2, the later build.
 ReactionProfile DwbaEngine2Profile();
+// The profile of dwba-engine-3: dwba-engine-2's with its own direct-level records (no
+// background, none for a negative count), sums without the DWBA switch, one result table
+// of the last group whatever the output switch, and the potentials 2503, 4189 and 6101.
+ReactionProfile DwbaEngine3Profile();
 // The profile of optical-engine: the later build's optical module with its own limits
 // (83200 words of elastic amplitudes, eta rounded to 32 bits in the partial-wave count),
 // a driver that opens no file and writers that write; level headers of one pole with at

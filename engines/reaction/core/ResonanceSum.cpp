@@ -93,6 +93,13 @@ std::vector<int> Group(ReactionEngine& eng, ReactionRecord& r) {
   return group;
 }
 
+// A build without the DWBA amplitudes of the sums.
+[[noreturn]] void MissingDwbaAmplitudes(const ReactionEngine& eng) {
+  if (eng.profile.deck.missingStepEndsRun) throw engine::EngineEnd();
+  throw engine::EngineStop(
+      {"", "", "Stop in CALCSUM because the DWBA amplitudes are not part of this build"});
+}
+
 // The result table of every group member, rewinding the result file before each.
 void WriteTables(ReactionEngine& eng, const std::vector<int>& group, int& ncount) {
   ResonanceState& rs = eng.resonance;
@@ -249,13 +256,14 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
   if (rs.sigma.empty())
     rs.sigma.assign(static_cast<std::size_t>(eng.profile.limits.reactions) + 1,
                     std::vector<float>(static_cast<std::size_t>(eng.profile.limits.energies) + 1));
-  if (run.reaction.empty() || run.idwba == 0) return;
+  if (run.reaction.empty() || (rules.sumsNeedDwbaSwitch && run.idwba == 0)) return;
 
   const int nsel = DirectLevelCount(eng);
-  // A negative direct-level count leaves out the DWBA energies.
-  const bool dwba = run.nsel >= 0;
+  // A negative direct-level count leaves out the DWBA energies where the build says so.
+  const bool dwba = run.nsel >= 0 || !rules.negativeCountSkipsDwba;
   const std::vector<EnergyBlock> blocks = EnergyBlocks(run.nener, rules.blockSize);
   int ncount = 0;
+  std::vector<int> lastGroup;  // the group computed last, whose tables a build may write
   for (int k : run.reaction) {
     if (rs.done[static_cast<std::size_t>(k)]) continue;
     ReactionRecord& r = run.reactions[static_cast<std::size_t>(k)];
@@ -290,6 +298,7 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
                     : 0;
         if (state == 0)
           throw engine::EngineStop({engine::ListWrite({"Stop in CALCSUM before 3300"})});
+        if (!eng.profile.strategies.dwbaEnergy) MissingDwbaAmplitudes(eng);
       }
       // Beyond the angular work array there is nothing to sum; RESFUNE reports it.
       if (rs.lenmatr <= rules.leamat) {
@@ -298,9 +307,8 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
         rs.total.assign(length, 0.0);
         if (dwba) {
           for (int j = block.first; j <= block.last; ++j) {
-            const auto& dwbaEnergy = eng.profile.strategies.dwbaEnergy;
             rs.dwbaStore =
-                dwbaEnergy ? dwbaEnergy(eng, run.E[static_cast<std::size_t>(j)], state) : nullptr;
+                eng.profile.strategies.dwbaEnergy(eng, run.E[static_cast<std::size_t>(j)], state);
             MATIDX(eng, j - block.first + 1);
           }
         }
@@ -327,8 +335,15 @@ void CALCSUM(ReactionEngine& eng, int& iprnt) {
               Background(sel, run.E[static_cast<std::size_t>(j)], theta);
       }
     }
-    if (!rules.tablesNeedOutputSwitch || iprnt >= 1) WriteTables(eng, group, ncount);
+    if (rules.resultTables == ResultTables::LastGroupAlways) {
+      // The tables of an earlier group are never written.
+      rs.lostTables.insert(rs.lostTables.end(), lastGroup.begin(), lastGroup.end());
+      lastGroup = group;
+    } else if (!rules.tablesNeedOutputSwitch || iprnt >= 1) {
+      WriteTables(eng, group, ncount);
+    }
   }
+  if (!lastGroup.empty()) WriteTables(eng, lastGroup, ncount);
 
   if (!rs.lostTables.empty()) {
     std::string line = " Result file holds reaction " + std::to_string(rs.resultReaction) +

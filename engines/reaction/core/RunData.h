@@ -5,6 +5,7 @@
 // ground-state table. 1-based tables: entry 0 is unused.
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,9 @@ struct ReactionEngine {
   LevelTables levels;
   ResonanceState resonance;
   DwbaInput dwba;
+  // Channels (potential number, projectile and target ZA) already told that their
+  // potential is not built in.
+  std::set<std::array<int, 3>> potentialWarnings;
 };
 
 }  // namespace reaction

@@ -9,6 +9,7 @@
 #include "engines/reaction/core/ChannelKinematics.h"
 #include "engines/reaction/core/Channels.h"
 #include "engines/reaction/core/RunData.h"
+#include "engines/reaction/dwba/DwbaDriver.h"
 #include "engines/reaction/dwba/SingleParticle.h"
 #include "engines/reaction/optical/PotentialShapes.h"
 #include "engines/reaction/runtime/EngineStop.h"
@@ -162,7 +163,10 @@ void READDW(ReactionEngine& eng) {
   }
 }
 
-void AddLaterDwbaSteps(ReactionProfile& profile) { profile.strategies.readDwba = READDW; }
+void AddLaterDwbaSteps(ReactionProfile& profile) {
+  profile.strategies.readDwba = READDW;
+  profile.strategies.dwbaState = DwbaLevelOf;
+}
 
 void loadfm(ReactionEngine& eng, FormFactorTables& tables, int iprint, int L, int i, double E) {
   (void)iprint;

@@ -19,8 +19,8 @@ void READDW(ReactionEngine& eng);
 
 // Puts the DWBA steps that this folder provides into a build's profile.
 void AddDwbaSteps(ReactionProfile& profile);
-// The same for the later build (dwba-engine-2): its DWBA records, read by the rules of
-// its profile.
+// The same for the later builds (dwba-engine-2, dwba-engine-3): their DWBA records, read by
+// the rules of the profile, and the sums' search of a final state in their level table.
 void AddLaterDwbaSteps(ReactionProfile& profile);
 
 // Radial form-factor tables of one multipole (step: element 0 of the DWBA parameters).

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "engines/reaction/core/BuiltinPotentials.h"
+#include "engines/reaction/core/ReactionProfile.h"
 #include "engines/reaction/core/RunData.h"
 
 namespace reaction::later {
@@ -67,6 +68,14 @@ void FillLinear(PotentialBlock& p, std::span<const Linear> set, const OverrideVe
                 WithOverride(w.constant, o, w.constantOverride);
 }
 
+// A channel naming a potential the build does not have runs with the cleared block;
+// the console says so once for that channel.
+void WarnZeroPotential(ReactionEngine& eng) {
+  const ChannelQuantities& q = eng.channel;
+  if (eng.potentialWarnings.insert({q.nopt, q.projectileZA, q.targetZA}).second)
+    eng.rt.Console() << "Warning: potential " << q.nopt << " is not built in; zero potential\n";
+}
+
 }  // namespace
 
 OverrideVector Overrides(const ParameterChanges& changes) {
@@ -93,7 +102,11 @@ void OPTSET(ReactionEngine& eng, const ParameterChanges& changes, float E) {
       OPT6101(eng, changes, E);
       break;
     case 6107:
-      OPT6107(eng, changes, E);
+      if (eng.profile.potentials.set6107) {
+        OPT6107(eng, changes, E);
+      } else {
+        WarnZeroPotential(eng);
+      }
       break;
     default:
       break;
@@ -115,12 +128,17 @@ void OPT6101(ReactionEngine& eng, const ParameterChanges& changes, float E) {
                o, E);
     return;
   }
-  if (rules.only6101Targets)
-    throw engine::EngineStop({engine::ListWrite({"izt=", Z, "  iat=", A})});
+  if (rules.only6101Targets) Stop6101Target(Z, A);
 }
 
 void OPT6107(ReactionEngine& eng, const ParameterChanges& changes, float /*E*/) {
   Fill(eng.potential, kSet6107, Overrides(changes));
+}
+
+void AddLaterPotentials(ReactionProfile& profile) {
+  profile.strategies.opticalPotential = [](ReactionEngine& eng, float E) {
+    OPTSET(eng, eng.fit.changes, E);
+  };
 }
 
 }  // namespace reaction::later

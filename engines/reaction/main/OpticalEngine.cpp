@@ -148,8 +148,8 @@ void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args) {
 }
 
 void AddSteps(ReactionProfile& profile) {
+  later::AddLaterPotentials(profile);
   ReactionStrategies& s = profile.strategies;
-  s.opticalPotential = [](ReactionEngine& eng, float E) { later::OPTSET(eng, eng.fit.changes, E); };
   // One optical-model run per engine built from this profile, made at its first use.
   auto state = std::make_shared<std::unique_ptr<OpticalRun>>();
   s.opticalAmplitudes = [state](ReactionEngine& eng) {

@@ -1,11 +1,7 @@
 // The DWBA test decks run by the engine program in a fresh folder: their level files,
 // ratios to Rutherford, integral tables and resonance-sum results against the files frozen
 // when the invariants passed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,8 +12,7 @@
 #include <vector>
 
 #include "tests/common/TestEnvironment.h"
-
-extern char** environ;
+#include "tests/engines/reaction/EngineTestSupport.h"
 
 namespace {
 
@@ -73,23 +68,7 @@ void ExpectSameTable(const std::string& actual, const std::string& golden,
 
 // Runs the engine program on the deck `base` in `folder`; returns its exit status.
 int RunEngine(const fs::path& folder, const std::string& base) {
-  const std::string program = std::string(ZORVIK_PROGRAM_DIR) + "/dwba-engine";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> args = {program, base, "30", "result.out"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return reaction::test::RunEngineProgram(folder, "dwba-engine", {base, "30", "result.out"});
 }
 
 struct DeckCase {

@@ -1,0 +1,24 @@
+// dwba-engine-3 <base> <angle> <result>: the third build of the reaction engine; reads
+// the deck <base>.inp of dwba-engine-2 with direct levels without background and writes
+// the table of the last reaction group it sums.
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/later/BuiltInPotentials.h"
+#include "engines/reaction/main/Rxnmain.h"
+#include "engines/reaction/runtime/Program.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  engine::RunTime rt(std::cout);
+  return engine::RunProgram(rt, [&] {
+    reaction::ReactionProfile profile = reaction::DwbaEngine3Profile();
+    reaction::AddLaterDwbaSteps(profile);
+    reaction::later::AddLaterPotentials(profile);
+    reaction::ReactionEngine eng(rt, std::move(profile));
+    reaction::RXNMAIN(eng, args);
+  });
+}
