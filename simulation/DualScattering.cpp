@@ -117,8 +117,11 @@ namespace {
 // particles*sr never come back negative.
 class TDualScatteringRestore {
  public:
-  explicit TDualScatteringRestore(TTarget*& EmptyWindow)
-      : FEmptyWindow(EmptyWindow),
+  TDualScatteringRestore(TCalc& C, TSetup& S, TTarget*& Window, TTarget*& EmptyWindow)
+      : Calc(&C),
+        Setup(&S),
+        FWindow(Window),
+        FEmptyWindow(EmptyWindow),
         FGeometricalStraggling(Calc->GeometricalStraggling),
         FMultipleScattering(Calc->MultipleScattering),
         FDualScattering(Calc->DualScattering),
@@ -133,10 +136,10 @@ class TDualScatteringRestore {
         FPhi(Setup->Phi()),
         FE0(Setup->E0),
         FNdO(Setup->NdO) {
-    std::swap(Window, FEmptyWindow);
+    std::swap(FWindow, FEmptyWindow);
   }
   ~TDualScatteringRestore() {
-    std::swap(Window, FEmptyWindow);
+    std::swap(FWindow, FEmptyWindow);
     Calc->GeometricalStraggling = FGeometricalStraggling;
     Calc->MultipleScattering = FMultipleScattering;
     Calc->DualScattering = FDualScattering;
@@ -158,6 +161,9 @@ class TDualScatteringRestore {
   double& SavedNdO() { return FNdO; }
 
  private:
+  TCalc* Calc;
+  TSetup* Setup;
+  TTarget*& FWindow;
   TTarget*& FEmptyWindow;
   bool FGeometricalStraggling, FMultipleScattering, FDualScattering, FElementSpectrum,
       FIsotopeSpectrum;
@@ -170,16 +176,23 @@ class TDualScatteringRestore {
 // global ones for the duration of one second-generation run.
 class TSecondGenerationSample {
  public:
-  explicit TSecondGenerationSample(TDualScattering& DS) : FDS(DS) { Swap(); }
-  ~TSecondGenerationSample() { Swap(); }
+  TSecondGenerationSample(TDualScattering& DS, TTarget*& Target, const TListOfCrSecs*& ListOfCrSecs)
+      : FTarget(Target), FList(ListOfCrSecs), FOldTarget(Target), FOldList(ListOfCrSecs) {
+    FTarget = DS.DSTarget;
+    FList = DS.DSListOfCrSecs;
+  }
+  ~TSecondGenerationSample() {
+    FTarget = FOldTarget;
+    FList = FOldList;
+  }
   TSecondGenerationSample(const TSecondGenerationSample&) = delete;
   TSecondGenerationSample& operator=(const TSecondGenerationSample&) = delete;
 
  private:
-  void Swap() {
-    TDualScattering::SwapTarget(Target, FDS.DSTarget, ListOfCrSecs, FDS.DSListOfCrSecs);
-  }
-  TDualScattering& FDS;
+  TTarget*& FTarget;
+  const TListOfCrSecs*& FList;
+  TTarget* FOldTarget;
+  const TListOfCrSecs* FOldList;
 };
 
 // One more generation while it lives.
@@ -211,17 +224,29 @@ class TDualScatteringFlag {
 // sample, put back however it ends.
 class TRoughBackgroundRestore {
  public:
-  TRoughBackgroundRestore() : FTarget(Target), FFoil(Foil), FWindow(Window), FCalc(Calc) {}
+  TRoughBackgroundRestore(TTarget& Target, TTarget& Foil, TTarget& Window, TCalc& Calc)
+      : FTargetRef(Target),
+        FFoilRef(Foil),
+        FWindowRef(Window),
+        FCalcRef(Calc),
+        FTarget(&Target),
+        FFoil(&Foil),
+        FWindow(&Window),
+        FCalc(&Calc) {}
   ~TRoughBackgroundRestore() {
-    Target->SetEqual(&FTarget);
-    Foil->SetEqual(&FFoil);
-    Window->SetEqual(&FWindow);
-    Calc->SetEqual(&FCalc);
+    FTargetRef.SetEqual(&FTarget);
+    FFoilRef.SetEqual(&FFoil);
+    FWindowRef.SetEqual(&FWindow);
+    FCalcRef.SetEqual(&FCalc);
   }
   TRoughBackgroundRestore(const TRoughBackgroundRestore&) = delete;
   TRoughBackgroundRestore& operator=(const TRoughBackgroundRestore&) = delete;
 
  private:
+  TTarget& FTargetRef;
+  TTarget& FFoilRef;
+  TTarget& FWindowRef;
+  TCalc& FCalcRef;
   TTarget FTarget, FFoil, FWindow;
   TCalc FCalc;
 };
@@ -251,14 +276,12 @@ class TSpectraOfRun {
   TSimulate& FSim;
 };
 
-double TotalCounts() { return Spectrum != nullptr ? Spectrum->Sum() : 0; }
-
-// The abort command, seen through the status object's progress calls.
-bool AbortRequested() { return Status != nullptr && Status->AbortCalculation; }
+double TotalCounts(const TSpectrum* Spectrum) { return Spectrum != nullptr ? Spectrum->Sum() : 0; }
 
 }  // namespace
 
 void TSimulate::CreateDualScattering() {
+  const TRunScope scope(*this);
   FreeDualScattering();
   DualScattering = new TDualScattering();
   DualScattering->Init(*Projectile, Target);
@@ -271,8 +294,9 @@ void TSimulate::FreeDualScattering() {
 
 void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin1, double Ein0,
                                         double Ein1, double Straggin0, double Straggin1) {
+  const TRunScope scope(*this);
   if (DualScattering == nullptr) CreateDualScattering();
-  TDualScatteringRestore restore(DualScattering->DSWindow);
+  TDualScatteringRestore restore(*Calc, *Setup, Window, DualScattering->DSWindow);
   double& savedNdO = restore.SavedNdO();
   const double c0 = Setup->DS_ThetaCutOff();
   const double Phi0 = Setup->Phi();
@@ -292,7 +316,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
   const double E = (Ein0 + Ein1) / 2;
   const double Eg = std::sqrt(Ein0 * Ein1);
   const double V = (Straggin0 + Straggin1) / 2;
-  if (Status != nullptr) Status->ShowInfo1(E, x);
+  if (Interactive() && Status != nullptr) Status->ShowInfo1(E, x);
   if (AbortRequested()) {
     SimulationAborted = true;
     return;
@@ -322,7 +346,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
     for (int j = phiRange.First; j <= phiRange.Last; ++j) {
       double PhiLow = 0, PhiHigh = 0, Phi = 0;
       DSPhiCell(j, numPhi, PhiLow, PhiHigh, Phi);
-      if (Status != nullptr) Status->ShowInfo2(Psi * kRadToDeg, Phi * kRadToDeg);
+      if (Interactive() && Status != nullptr) Status->ShowInfo2(Psi * kRadToDeg, Phi * kRadToDeg);
       if (AbortRequested()) {
         SimulationAborted = true;
         return;
@@ -356,7 +380,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
             (Projectile->Z < 1 || Setup->E0 >= Calc->EMin)))
         continue;
       {
-        TSecondGenerationSample sample(*DualScattering);
+        TSecondGenerationSample sample(*DualScattering, Target, ListOfCrSecs);
         if (Calc->LogFile) {
           AppendLogFile();
           TLogFileCloser closer(LogFile);
@@ -366,13 +390,13 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
               "Dual scattering: First scatter: Scattering angle, cross-section, solid angle " +
               LogFixed(theta1 * kRadToDeg, 10) + LogExp(sigma, 23) + LogFixed(omega, 10));
         }
-        const double before = TotalCounts();
+        const double before = TotalCounts(Spectrum);
         CalculateSpectrumSingle();
         if (Calc->LogFile) {
           AppendLogFile();
           TLogFileCloser closer(LogFile);
           LogFile.WriteLn("Dual scattering: Number of counts " +
-                          LogFixed(TotalCounts() - before, 10));
+                          LogFixed(TotalCounts(Spectrum) - before, 10));
           LogFile.WriteLn();
         }
       }
@@ -382,6 +406,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
 }
 
 bool TSimulate::CalculateDSBackground(TSpectrum& DSBackgroundSpectrum) {
+  const TRunScope scope(*this);
   DSBackgroundSpectrum.Reset();
   Calc->ElementSpectrum = false;
   Calc->IsotopeSpectrum = false;
@@ -416,12 +441,13 @@ bool TSimulate::CalculateDSBackground(TSpectrum& DSBackgroundSpectrum) {
 }
 
 bool TSimulate::CalculateDSBackgroundRough() {
+  const TRunScope scope(*this);
   if (!Calc->DualScattering) return false;
   if (!Target->HasDDistribution() && !Foil->HasDDistribution() && !Window->HasDDistribution() &&
       Target->SubstrateRoughness == 0)
     return false;
 
-  TRoughBackgroundRestore restore;
+  TRoughBackgroundRestore restore(*Target, *Foil, *Window, *Calc);
   delete DSBackground;
   DSBackground = new TSpectrum("Dual scattering");
   // The background of the smooth sample stands for that of the rough one.

@@ -1,19 +1,28 @@
 #include "simulation/Fit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Calc.h"
 #include "core/Gamma.h"
 #include "core/Status.h"
 #include "core/StringUtils.h"
+#include "physics/nuclear/CrossSec.h"
+#include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
+#include "platform/StatusSink.h"
 #include "simulation/FitResults.h"
 #include "simulation/Globals.h"
 #include "simulation/Regions.h"
@@ -82,12 +91,164 @@ int RespreadEvaluations = 0;
 // of the search.
 struct TFitAbort {};
 
+// The number of simulations a fit runs at once; 0 or less: the machine's
+// cores.
+int FitThreadSetting = 0;
+
+// One evaluation engine of a fit: a copy of the program's model and an
+// engine of its own on it. The log stays off in the copies.
+struct TFitWorker {
+  // The program's engine on the program's model itself (a fit on one
+  // thread), or an engine of the worker's own on the copies below.
+  bool Program = false;
+  TElement Projectile;
+  TSetup Setup;
+  TCalc Calc;
+  TTarget Target{ttTarget}, TargetOut{ttTargetOut}, Foil{ttFoil}, Window{ttWindow};
+  std::unique_ptr<TSimulate> Engine;
+
+  TSetup& RunSetup() { return Program ? *::Setup : Setup; }
+  TTarget& RunTarget() { return Program ? *::Target : Target; }
+  TSimulate& RunEngine() { return Program ? *::Simulate : *Engine; }
+
+  // The copies made anew from the program's globals.
+  void Sync() {
+    if (Program) return;
+    Projectile.SetEqual(::Projectile, false);
+    Setup.SetEqual(::Setup);
+    Calc.SetEqual(::Calc);
+    Calc.LogFile = false;
+    Target.SetEqual(::Target);
+    const bool separate = ::TargetOut != ::Target;
+    if (separate) TargetOut.SetEqual(::TargetOut);
+    Foil.SetEqual(::Foil);
+    Window.SetEqual(::Window);
+    Engine = std::make_unique<TSimulate>(TRunModel{&Projectile, &Setup, &Calc, &Target,
+                                                   separate ? &TargetOut : &Target, &Foil, &Window,
+                                                   ::ListOfCrSecs, ::SimulationMode});
+    Engine->KernelRule = ::Simulate->KernelRule;
+    Engine->HeldAccuracyRK = ::Simulate->HeldAccuracyRK;
+  }
+};
+
+// The workers of a fit and the threads that run them: task i of a batch
+// runs on whichever worker is free, the calling thread taking its share and
+// serving the message loop between its tasks (the abort command reaches
+// every worker's run).
+class TFitPool {
+ public:
+  explicit TFitPool(int Threads) : FWorkers(static_cast<std::size_t>(std::max(Threads, 1))) {
+    FWorkers[0].Program = FWorkers.size() == 1;
+    for (std::size_t w = 1; w < FWorkers.size(); ++w)
+      FThreads.emplace_back([this, w] { Serve(FWorkers[w]); });
+  }
+  ~TFitPool() {
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FStop = true;
+    }
+    FWake.notify_all();
+    for (std::thread& t : FThreads) t.join();
+  }
+  TFitPool(const TFitPool&) = delete;
+  TFitPool& operator=(const TFitPool&) = delete;
+
+  int Size() const { return static_cast<int>(FWorkers.size()); }
+  void Sync() {
+    for (TFitWorker& w : FWorkers) w.Sync();
+  }
+  bool Aborted() const { return FAborted.load(); }
+
+  // Task(i, worker) for i = 0..Count - 1; Serial: all on the calling thread.
+  // The first failure (lowest i) is thrown once every task has ended.
+  void Run(int Count, bool Serial, const std::function<void(int, TFitWorker&)>& Task) {
+    FErrors.assign(static_cast<std::size_t>(Count), nullptr);
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FTask = &Task;
+      FCount = Count;
+      FNext = 0;
+      FBusy = Serial ? 0 : static_cast<int>(FThreads.size());
+      ++FBatch;
+    }
+    if (!Serial) FWake.notify_all();
+    std::exception_ptr served;
+    for (int i = Take(); i >= 0; i = Take()) {
+      Execute(i, FWorkers[0]);
+      if (FWorkers[0].Program) continue;  // the program's engine serves them itself
+      try {
+        ServeMessages();
+      } catch (...) {
+        served = std::current_exception();
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FNext = FCount;
+      }
+    }
+    std::unique_lock<std::mutex> lock(FMutex);
+    FDone.wait(lock, [this] { return FBusy == 0; });
+    FTask = nullptr;
+    lock.unlock();
+    if (served) std::rethrow_exception(served);
+    for (const std::exception_ptr& e : FErrors)
+      if (e) std::rethrow_exception(e);
+  }
+
+ private:
+  int Take() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    return FNext < FCount ? FNext++ : -1;
+  }
+  void Execute(int i, TFitWorker& W) {
+    try {
+      (*FTask)(i, W);
+    } catch (...) {
+      FErrors[static_cast<std::size_t>(i)] = std::current_exception();
+    }
+  }
+  void Serve(TFitWorker& W) {
+    long seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FWake.wait(lock, [&] { return FStop || (FBatch != seen && FBusy > 0); });
+        if (FStop) return;
+        seen = FBatch;
+      }
+      for (int i = Take(); i >= 0; i = Take()) Execute(i, W);
+      const std::lock_guard<std::mutex> lock(FMutex);
+      if (--FBusy == 0) FDone.notify_all();
+    }
+  }
+  // The message loop between two tasks of the calling thread; the abort
+  // command ends the runs of every worker.
+  void ServeMessages() {
+    zorvik::platform::ProcessPendingMessages();
+    if (Status == nullptr || !Status->AbortCalculation) return;
+    FAborted = true;
+    for (TFitWorker& w : FWorkers)
+      if (w.Engine) w.Engine->Abort = true;
+  }
+
+  std::vector<TFitWorker> FWorkers;
+  std::vector<std::thread> FThreads;
+  std::mutex FMutex;
+  std::condition_variable FWake, FDone;
+  const std::function<void(int, TFitWorker&)>* FTask = nullptr;
+  int FCount = 0, FNext = 0, FBusy = 0;
+  long FBatch = 0;
+  bool FStop = false;
+  std::atomic<bool> FAborted{false};
+  std::vector<std::exception_ptr> FErrors;
+};
+
 class TFitRun {
  public:
   TFitRun(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
           int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
-          int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter)
-      : FEnergyCalibration(EnergyCalibration),
+          int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter,
+          TFitPool* Pool = nullptr)
+      : FPool(Pool),
+        FEnergyCalibration(EnergyCalibration),
         FParticlesSr(ParticlesSr),
         FLayerRoughness(LayerRoughness),
         FLayerComposition(LayerComposition),
@@ -132,29 +293,51 @@ class TFitRun {
 
   // The model's value of each fitted slot.
   void ReadModel(TVertex& V) const;
-  void WriteModel(const TVertex& V) const;
-  // One simulation of the current model; the abort flag follows it.
-  void SimulateModel();
-  double CalculateChi2(const TVertex& V);
-  // CalculateChi2, then the end of the fit when that simulation was aborted.
-  double Evaluate(const TVertex& V) {
-    const double chi = CalculateChi2(V);
-    if (Aborted) throw TFitAbort{};
-    return chi;
-  }
-  // The chi-square minimised by the search (see FLikelihood); sets
-  // FReportedChi2 and FChannelsInRange.
-  double Chi2OfSpectrum(std::span<const double> sim);
-  // How V can be evaluated from the last transport.
+  // V into the program's model, or into a worker's copy of it.
+  void WriteModel(const TVertex& V) const { WriteModel(V, *::Setup, *::Target); }
+  void WriteModel(const TVertex& V, TSetup& S, TTarget& T) const;
+
+  // The chi-square minimised by the search (see FLikelihood), the Part's
+  // chi-square and the channels (regions) it counted.
+  struct TChi2 {
+    double Objective = 0, Reported = 0;
+    int Channels = 0;
+  };
+  TChi2 Chi2Of(std::span<const double> sim) const;
+  // How V can be evaluated from a kept transport.
   enum class TShortcut { None, Rescale, Respread };
   struct TTransport;
   // The kept transport V can be evaluated from, and how; null for none.
   const TTransport* ShortcutTo(const TVertex& V, TShortcut& How) const;
-  void CheckVertex(TVertex& V);
+  // One evaluation on a worker; it reads the kept transports and changes
+  // nothing of the run, so that evaluations can run side by side.
+  struct TEvaluation {
+    std::vector<double> Counts;
+    std::vector<TSlabRecord> Records;
+    bool Transported = false, RecordsValid = false, Usable = false, Aborted = false;
+    TShortcut How = TShortcut::None;
+    TChi2 Chi;
+  };
+  TEvaluation EvaluateOn(TFitWorker& W, const TVertex& V) const;
+  // The vertices evaluated side by side, their Chi2 set; the end of the fit
+  // when a simulation was aborted. What they transported is kept only by
+  // Remember, so that every vertex of an iteration is evaluated from the
+  // transports kept before it, however many run at once.
+  std::vector<TEvaluation> EvaluateBatch(const std::vector<TVertex*>& Vs);
+  void Remember(const TVertex& V, TEvaluation& E);
+  // One vertex: the program's model follows it, its transport is kept, and
+  // FReportedChi2 and FChannelsInRange are its values.
+  double Evaluate(const TVertex& V);
+  bool Serial() const { return FPool->Size() == 1 || ::Setup->CalculatePileup; }
+  // Clamps negative values other than the offset to 0; true when one was.
+  bool Clamp(TVertex& V) const;
+  void CheckVertex(TVertex& V) { FOutOfBounds = Clamp(V); }
   void SumOfCounts(double& SumExp, double& SumSim);
   void Order();
   void ParameterError(TVertex& B, std::string& Msg);
 
+  TFitPool* FPool;
+  std::unique_ptr<TFitPool> FOwnPool;
   const bool FEnergyCalibration, FParticlesSr, FLayerRoughness, FLayerComposition;
   const int FLayerNr;
   const TChi2Evaluation FChi2Evaluation;
@@ -220,28 +403,23 @@ void TFitRun::ReadModel(TVertex& V) const {
   }
 }
 
-void TFitRun::WriteModel(const TVertex& V) const {
-  TLayer* layer = FitLayer();
+void TFitRun::WriteModel(const TVertex& V, TSetup& S, TTarget& T) const {
+  TLayer* layer =
+      FLayerNr >= 1 && FLayerNr <= T.NumberOfLayers() ? T.Layer[FLayerNr].get() : nullptr;
   for (int j = 1; j <= n; ++j) {
     const int slot = FParameters.SlotOfPosition(j);
     const double p = V.Param[Ix(j)];
     if (slot == FitSlotA)
-      Setup->Calibration.Seta(p);
+      S.Calibration.Seta(p);
     else if (slot == FitSlotB)
-      Setup->Calibration.Setb(p);
+      S.Calibration.Setb(p);
     else if (slot == FitSlotNdO)
-      Setup->NdO = p;
+      S.NdO = p;
     else if (slot == FitSlotRoughness)
       layer->s2 = p;
     else
       layer->SetElementAmount(slot - FitSlotFirstAmount + 1, p);
   }
-}
-
-void TFitRun::SimulateModel() {
-  ++Simulations;
-  Simulate->RunSpectrum();
-  if (Simulate->SimulationAborted) Aborted = true;
 }
 
 std::span<const double> Values(const TSpectrum& S) {
@@ -256,30 +434,30 @@ double PoissonDeviance(double e, double s) {
   return 2 * (s - e + e * std::log(e / s));
 }
 
-double TFitRun::Chi2OfSpectrum(std::span<const double> sim) {
+TFitRun::TChi2 TFitRun::Chi2Of(std::span<const double> sim) const {
   const std::span<const double> exp = Values(FExp);
   double objective = 0;
-  FReportedChi2 = 0;
-  FChannelsInRange = 0;
+  TChi2 r;
   switch (FChi2Evaluation) {
     case Chi2Evaluation_Channels: {
-      Regions->GetChi2(exp, sim, Values(FWeights), FReportedChi2, FChannelsInRange);
+      Regions->GetChi2(exp, sim, Values(FWeights), r.Reported, r.Channels);
       const int high =
           static_cast<int>(std::min({exp.size(), sim.size(), Ix(FWeights.HighChannel() + 1)})) - 1;
-      for (int r = 1; r <= Regions->NumRegions(); ++r) {
+      for (int reg = 1; reg <= Regions->NumRegions(); ++reg) {
         int lo = 0, hi = 0;
-        if (high < 0 || !Regions->Region[r].OverlapRange(0, high, lo, hi)) continue;
+        if (high < 0 || !Regions->Region[reg].OverlapRange(0, high, lo, hi)) continue;
         for (int c = lo; c <= hi; ++c) objective += PoissonDeviance(exp[Ix(c)], sim[Ix(c)]);
       }
-      return FLikelihood ? objective : FReportedChi2;
+      break;
     }
     case Chi2Evaluation_Integrals:
-      Regions->GetChi2Integral(exp, sim, FReportedChi2, FChannelsInRange);
-      for (int r = 1; r <= Regions->NumRegions(); ++r)
-        objective += PoissonDeviance(Regions->Region[r].Sum(exp), Regions->Region[r].Sum(sim));
-      return FLikelihood ? objective : FReportedChi2;
+      Regions->GetChi2Integral(exp, sim, r.Reported, r.Channels);
+      for (int reg = 1; reg <= Regions->NumRegions(); ++reg)
+        objective += PoissonDeviance(Regions->Region[reg].Sum(exp), Regions->Region[reg].Sum(sim));
+      break;
   }
-  return 0;
+  r.Objective = FLikelihood ? objective : r.Reported;
+  return r;
 }
 
 const TFitRun::TTransport* TFitRun::ShortcutTo(const TVertex& V, TShortcut& How) const {
@@ -304,65 +482,106 @@ const TFitRun::TTransport* TFitRun::ShortcutTo(const TVertex& V, TShortcut& How)
   return nullptr;
 }
 
-double TFitRun::CalculateChi2(const TVertex& V) {
-  WriteModel(V);
-  TShortcut how = TShortcut::None;
-  if (const TTransport* t = ShortcutTo(V, how)) {
+TFitRun::TEvaluation TFitRun::EvaluateOn(TFitWorker& W, const TVertex& V) const {
+  WriteModel(V, W.RunSetup(), W.RunTarget());
+  TEvaluation e;
+  TSimulate& engine = W.RunEngine();
+  if (const TTransport* t = ShortcutTo(V, e.How)) {
     const int posNdO = Pos(FitSlotNdO);
     const double ratio = posNdO >= 1 ? V.Param[Ix(posNdO)] / t->Param[Ix(posNdO)] : 1;
     std::span<const double> counts = t->Counts;
-    if (how == TShortcut::Respread) {
-      ++RespreadEvaluations;
-      Simulate->SpreadSlabRecords(t->Records);
-      counts = Values(*Spectrum);
-    } else {
-      ++RescaledEvaluations;
+    if (e.How == TShortcut::Respread) {
+      engine.SpreadSlabRecords(t->Records);
+      counts = Values(*engine.SimulatedSpectrum());
     }
-    FScaledCounts.resize(counts.size());
-    for (std::size_t c = 0; c < counts.size(); ++c) FScaledCounts[c] = counts[c] * ratio;
-    if (how == TShortcut::Respread) Simulate->DoneSpectrum();
-    return Chi2OfSpectrum(FScaledCounts);
+    e.Counts.resize(counts.size());
+    for (std::size_t c = 0; c < counts.size(); ++c) e.Counts[c] = counts[c] * ratio;
+    if (e.How == TShortcut::Respread) engine.DoneSpectrum();
+  } else {
+    engine.RunSpectrum();
+    e.Transported = true;
+    e.Aborted = engine.SimulationAborted;
+    const std::span<const double> sim = Values(*engine.SimulatedSpectrum());
+    e.Counts.assign(sim.begin(), sim.end());
+    e.Usable = !e.Aborted && !engine.DataOverflow;
+    e.RecordsValid = e.Usable && engine.LastRunRespreadable();
+    if (e.RecordsValid) e.Records = engine.SlabRecords;
+    engine.DoneSpectrum();
   }
-  SimulateModel();
-  const std::span<const double> sim = Values(*Spectrum);
-  const double chi = Chi2OfSpectrum(sim);
-  if (!Aborted && !Simulate->DataOverflow) {
-    if (FTransports.size() >= KeptTransports) FTransports.pop_back();
-    TTransport& t = FTransports.emplace_front();
-    t.Param.assign(V.Param.begin(), V.Param.end());
-    t.Counts.assign(sim.begin(), sim.end());
-    t.RecordsValid = Simulate->LastRunRespreadable();
-    if (t.RecordsValid) t.Records = Simulate->SlabRecords;
-  }
-  Simulate->DoneSpectrum();
-  return chi;
+  e.Chi = Chi2Of(e.Counts);
+  return e;
 }
 
-void TFitRun::CheckVertex(TVertex& V) {
-  FOutOfBounds = false;
+std::vector<TFitRun::TEvaluation> TFitRun::EvaluateBatch(const std::vector<TVertex*>& Vs) {
+  std::vector<TEvaluation> results(Vs.size());
+  FPool->Run(static_cast<int>(Vs.size()), Serial(),
+             [&](int i, TFitWorker& W) { results[Ix(i)] = EvaluateOn(W, *Vs[Ix(i)]); });
+  for (std::size_t i = 0; i < Vs.size(); ++i) {
+    const TEvaluation& e = results[i];
+    Vs[i]->Chi2 = e.Chi.Objective;
+    if (e.Transported) ++Simulations;
+    if (e.How == TShortcut::Rescale) ++RescaledEvaluations;
+    if (e.How == TShortcut::Respread) ++RespreadEvaluations;
+    if (e.Aborted) Aborted = true;
+  }
+  if (FPool->Aborted()) Aborted = true;
+  if (Aborted) throw TFitAbort{};
+  return results;
+}
+
+void TFitRun::Remember(const TVertex& V, TEvaluation& E) {
+  if (!E.Transported || !E.Usable) return;
+  if (FTransports.size() >= KeptTransports) FTransports.pop_back();
+  TTransport& t = FTransports.emplace_front();
+  t.Param.assign(V.Param.begin(), V.Param.end());
+  t.Counts = std::move(E.Counts);
+  t.RecordsValid = E.RecordsValid;
+  if (t.RecordsValid) t.Records = std::move(E.Records);
+}
+
+double TFitRun::Evaluate(const TVertex& V) {
+  WriteModel(V);
+  TVertex copy = V;
+  std::vector<TEvaluation> e = EvaluateBatch({&copy});
+  FReportedChi2 = e[0].Chi.Reported;
+  FChannelsInRange = e[0].Chi.Channels;
+  Remember(V, e[0]);
+  return copy.Chi2;
+}
+
+bool TFitRun::Clamp(TVertex& V) const {
+  bool out = false;
   const int posB = Pos(FitSlotB);
   for (int j = 1; j <= n; ++j) {
     if (j == posB || V.Param[Ix(j)] >= 0) continue;
     V.Param[Ix(j)] = 0;
-    FOutOfBounds = true;
+    out = true;
   }
+  return out;
 }
 
 void TFitRun::SumOfCounts(double& SumExp, double& SumSim) {
   SumExp = SumSim = 0;
-  SimulateModel();
-  const int high = Spectrum->HighChannel();
-  for (int r = 1; r <= Regions->NumRegions(); ++r) {
-    const TRegion& region = Regions->Region[r];
-    const int lo = std::clamp(region.MinChannel(), 1, std::max(high, 1));
-    const int hi =
-        std::min(std::clamp(region.MaxChannel(), 1, std::max(high, 1)), FExp.HighChannel());
-    for (int c = lo; c <= hi; ++c) {
-      SumExp += FExp.Get_Data(c);
-      SumSim += Spectrum->Get_Data(c);
+  FPool->Run(1, true, [&](int, TFitWorker& W) {
+    TSimulate& engine = W.RunEngine();
+    engine.RunSpectrum();
+    if (engine.SimulationAborted) Aborted = true;
+    const TSpectrum& sim = *engine.SimulatedSpectrum();
+    const int high = sim.HighChannel();
+    for (int r = 1; r <= Regions->NumRegions(); ++r) {
+      const TRegion& region = Regions->Region[r];
+      const int lo = std::clamp(region.MinChannel(), 1, std::max(high, 1));
+      const int hi =
+          std::min(std::clamp(region.MaxChannel(), 1, std::max(high, 1)), FExp.HighChannel());
+      for (int c = lo; c <= hi; ++c) {
+        SumExp += FExp.Get_Data(c);
+        SumSim += sim.Get_Data(c);
+      }
     }
-  }
-  Simulate->DoneSpectrum();
+    engine.DoneSpectrum();
+  });
+  ++Simulations;
+  if (FPool->Aborted()) Aborted = true;
 }
 
 void TFitRun::Order() {
@@ -397,6 +616,13 @@ class THeldAccuracy {
 void TFitRun::Run(double& Chi2, bool& Failed, std::string& Msg) {
   Msg.clear();
   const THeldAccuracy accuracy;
+  if (FPool == nullptr) {
+    if (Status != nullptr) Status->AbortCalculation = false;
+    FOwnPool = std::make_unique<TFitPool>(FitThreads());
+    FPool = FOwnPool.get();
+  }
+  // The workers start from the model as the fit finds it.
+  FPool->Sync();
   FSetupCopy = std::make_unique<TSetup>(Setup);
   FTargetCopy = std::make_unique<TTarget>(Target);
   FCalcCopy = std::make_unique<TCalc>(Calc);
@@ -433,6 +659,8 @@ void TFitRun::FillWeights() {
 }
 
 TStepSizes TFitRun::StartSteps(const TVertex& V) const {
+  // The floors read the model at V.
+  WriteModel(V);
   const TLayer* layer = FitLayer();
   double total = 0;  // areal density of the fitted layer
   if (layer != nullptr)
@@ -465,13 +693,16 @@ void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S) {
   const double sq2 = 1.41421356;
   const double rp = (std::sqrt(n + 1.0) + n - 1) / (n * sq2);
   const double rq = (std::sqrt(n + 1.0) - 1) / (n * sq2);
+  std::vector<TVertex*> batch;
   for (int v = 2; v <= n + 1; ++v) {
     TVertex& V = FVertex[Ix(v)];
     for (int j = 1; j <= n; ++j)
       V.Param[Ix(j)] = FVertex[1].Param[Ix(j)] + S[Ix(j)] * (j == v - 1 ? rp : rq);
     CheckVertex(V);
-    V.Chi2 = Evaluate(V);
+    batch.push_back(&V);
   }
+  std::vector<TEvaluation> e = EvaluateBatch(batch);
+  for (std::size_t i = 0; i < batch.size(); ++i) Remember(*batch[i], e[i]);
   L = H = 1;
   Order();
   FBestHistory.clear();
@@ -487,39 +718,60 @@ void TFitRun::Step() {
   }
   const double chiL = FVertex[Ix(L)].Chi2;
 
-  TVertex R;
+  // Reflection, expansion and contraction; with enough workers all three
+  // are evaluated at once and the step keeps what the rule takes.
+  TVertex R, E, C;
   for (int j = 1; j <= n; ++j) R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - FVertex[Ix(H)].Param[Ix(j)];
-  CheckVertex(R);
-  R.Chi2 = Evaluate(R);
-
+  const bool outR = Clamp(R);
+  for (int j = 1; j <= n; ++j) E.Param[Ix(j)] = 1.5 * R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
+  const bool outE = Clamp(E);
+  for (int j = 1; j <= n; ++j)
+    C.Param[Ix(j)] = 0.5 * FVertex[Ix(H)].Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
+  const bool outC = Clamp(C);
+  const bool together = !Serial() && FPool->Size() >= 3;
+  std::vector<TEvaluation> eR, eE, eC;
+  if (together) {
+    std::vector<TEvaluation> all = EvaluateBatch({&R, &E, &C});
+    eR.push_back(std::move(all[0]));
+    eE.push_back(std::move(all[1]));
+    eC.push_back(std::move(all[2]));
+  } else {
+    eR = EvaluateBatch({&R});
+  }
+  // The iteration's transports are kept once it has ended.
+  std::vector<std::pair<TVertex, TEvaluation*>> keep{{R, &eR[0]}};
+  FOutOfBounds = outR;
   if (R.Chi2 <= chiL) {
     FVertex[Ix(H)] = R;
-    TVertex E;
-    for (int j = 1; j <= n; ++j) E.Param[Ix(j)] = 1.5 * R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
-    CheckVertex(E);
-    E.Chi2 = Evaluate(E);
+    if (!together) eE = EvaluateBatch({&E});
+    keep.emplace_back(E, &eE[0]);
+    FOutOfBounds = outE;
     if (E.Chi2 <= chiL) FVertex[Ix(H)] = E;
   } else if (R.Chi2 <= FVertex[Ix(H)].Chi2) {
     FVertex[Ix(H)] = R;
   } else {
-    TVertex C;
-    for (int j = 1; j <= n; ++j)
-      C.Param[Ix(j)] = 0.5 * FVertex[Ix(H)].Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
-    CheckVertex(C);
-    C.Chi2 = Evaluate(C);
+    if (!together) eC = EvaluateBatch({&C});
+    keep.emplace_back(C, &eC[0]);
+    FOutOfBounds = outC;
     if (C.Chi2 <= FVertex[Ix(H)].Chi2) {
       FVertex[Ix(H)] = C;
     } else {
       const TVertex best = FVertex[Ix(L)];
+      std::vector<TVertex*> shrunk;
       for (int v = 1; v <= n + 1; ++v) {
         if (v == L) continue;  // (v + L)/2 is L itself
         TVertex& V = FVertex[Ix(v)];
         for (int j = 1; j <= n; ++j) V.Param[Ix(j)] = (V.Param[Ix(j)] + best.Param[Ix(j)]) / 2;
         CheckVertex(V);
-        V.Chi2 = Evaluate(V);
+        shrunk.push_back(&V);
       }
+      std::vector<TEvaluation> eS = EvaluateBatch(shrunk);
+      for (auto& [V, e] : keep) Remember(V, *e);
+      for (std::size_t i = 0; i < shrunk.size(); ++i) Remember(*shrunk[i], eS[i]);
+      keep.clear();
     }
   }
+  for (auto& [V, e] : keep) Remember(V, *e);
   Order();
   FBestHistory.push_back(FVertex[Ix(L)].Chi2);
 }
@@ -644,32 +896,58 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
 
 void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
   B.Error.fill(-1);
-  TVertex T;
-  for (int j = 1; j <= n; ++j) {
-    ShowStatus("Calculating fit errors...");
-    T = B;
+  ShowStatus("Calculating fit errors...");
+  // The steps of the parameters are independent of each other: one task
+  // each, all evaluated from the transports kept before them.
+  struct TStepCount {
+    int Transports = 0, Rescaled = 0, Respread = 0;
+    bool Aborted = false;
+  };
+  std::vector<TStepCount> counts(Ix(n + 1));
+  FPool->Run(n, Serial(), [&](int i, TFitWorker& W) {
+    const int j = i + 1;
+    TStepCount& count = counts[Ix(j)];
+    const auto evaluate = [&](const TVertex& V) {
+      const TEvaluation e = EvaluateOn(W, V);
+      if (e.Transported) ++count.Transports;
+      if (e.How == TShortcut::Rescale) ++count.Rescaled;
+      if (e.How == TShortcut::Respread) ++count.Respread;
+      if (e.Aborted) count.Aborted = true;
+      return e.Chi.Objective;
+    };
+    TVertex T = B;
     const double b = B.Param[Ix(j)];
     double h = 0.15 * b;
     double chi = 0;
     bool found = false;
-    for (int pass = 1; pass <= MaxErrorStepReductions; ++pass) {
+    for (int pass = 1; pass <= MaxErrorStepReductions && !count.Aborted; ++pass) {
       h /= 3;
       T.Param[Ix(j)] = b + h;
-      chi = Evaluate(T);
+      chi = evaluate(T);
       if (std::fabs(B.Chi2 - chi) < 1) {
         found = true;
         break;
       }
     }
-    if (!found) continue;
+    if (!found || count.Aborted) return;
     int steps = 0;
     do {
       T.Param[Ix(j)] += h;
-      chi = Evaluate(T);
+      chi = evaluate(T);
       ++steps;
-    } while (chi - B.Chi2 < 1 && steps <= 10);
-    if (steps <= 10) B.Error[Ix(j)] = std::fabs(T.Param[Ix(j)] - b) / std::sqrt(chi - B.Chi2);
+    } while (chi - B.Chi2 < 1 && steps <= 10 && !count.Aborted);
+    if (steps <= 10 && !count.Aborted)
+      B.Error[Ix(j)] = std::fabs(T.Param[Ix(j)] - b) / std::sqrt(chi - B.Chi2);
+  });
+  for (const TStepCount& c : counts) {
+    Simulations += c.Transports;
+    RescaledEvaluations += c.Rescaled;
+    RespreadEvaluations += c.Respread;
+    if (c.Aborted) Aborted = true;
   }
+  if (FPool->Aborted()) Aborted = true;
+  if (Aborted) throw TFitAbort{};
+  TVertex T = B;
 
   bool allKnown = true;
   for (int j = 1; j <= n; ++j) allKnown = allKnown && B.Error[Ix(j)] >= 0;
@@ -684,7 +962,7 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
       T.Param[1] += h;
       Evaluate(T);
       TFitRun inner(FEnergyCalibration, FParticlesSr, FLayerRoughness, FLayerComposition, FLayerNr,
-                    FChi2Evaluation, FExp, FMaxIterations, FAccuracy, false, 1);
+                    FChi2Evaluation, FExp, FMaxIterations, FAccuracy, false, 1, FPool);
       double chi = 0;
       inner.Run(chi, innerFailed, Msg);
       if (inner.Aborted) {
@@ -709,6 +987,13 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
 }  // namespace
 
 int FitSimulations() { return Simulations; }
+
+void SetFitThreads(int Threads) { FitThreadSetting = Threads; }
+
+int FitThreads() {
+  if (FitThreadSetting > 0) return FitThreadSetting;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 int FitRescaledEvaluations() { return RescaledEvaluations; }
 int FitRespreadEvaluations() { return RespreadEvaluations; }
 

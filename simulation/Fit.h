@@ -70,6 +70,12 @@ inline constexpr const char* FitNotMoved = "Fit did not vary:";
 // than 1; without that after this many passes the error stays unknown.
 constexpr int MaxErrorStepReductions = 10;
 
+// Simulations a fit runs at once, each on its own copy of the model: Threads
+// > 0 that many, 0 (the default) the machine's cores. The result does not
+// depend on it.
+void SetFitThreads(int Threads);
+int FitThreads();
+
 // Simulations run by the latest call of Fit, its error estimate included.
 int FitSimulations();
 // Evaluations of the latest call of Fit that changed only particles * sr and

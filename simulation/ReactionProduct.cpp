@@ -1,17 +1,19 @@
 #include "simulation/ReactionProduct.h"
 
+#include <optional>
+
 #include "core/Calc.h"
 #include "physics/transport/Target.h"
-#include "simulation/GeoMSStraggling.h"
 #include "simulation/Globals.h"
 #include "simulation/Setup.h"
+#include "simulation/StragglingGeom.h"
 
 namespace {
 
 // A charged product in the particle mode whose mean energy fell below the
 // cut-off; nothing of the gamma-emission mode is below it.
-bool BelowCutOff(const TIonState& Ion) {
-  return SimulationMode == 0 && Ion.Z >= 1 && Calc->EMin > Ion.ElStraggling.Mean();
+bool BelowCutOff(const TProductModel& M, const TIonState& Ion) {
+  return M.SimulationMode == 0 && Ion.Z >= 1 && M.EMin > Ion.ElStraggling.Mean();
 }
 
 bool WiderThanEnergy(const TaGauss& G, double E) { return G.slow > E || G.sup > E; }
@@ -30,8 +32,31 @@ void Notify(TReactionProductLog* Log, TReactionStage Stage, const TReactionProdu
 
 }  // namespace
 
+const TCalc& ProductCalc(const TProductModel& Model, std::optional<TCalc>& Storage) {
+  if (Model.EMin == Model.Calc.EMin) return Model.Calc;
+  Storage.emplace(Model.Calc);
+  Storage->EMin = Model.EMin;
+  return *Storage;
+}
+
 void CalculateReactionProduct(TReactionPass Pass, const TIonState& IonIn, int lay, int el, int iso,
                               int CrsecNr, TReactionProduct& P, TReactionProductLog* Log) {
+  CalculateReactionProduct({*Setup, *Calc, *Target, *TargetOut, *Foil, SimulationMode, Calc->EMin},
+                           Pass, IonIn, lay, el, iso, CrsecNr, P, Log);
+}
+
+void CalculateReactionProduct(const TProductModel& M, TReactionPass Pass, const TIonState& IonIn,
+                              int lay, int el, int iso, int CrsecNr, TReactionProduct& P,
+                              TReactionProductLog* Log) {
+  // The cut-off of the product's way, which may lie below that of the run.
+  std::optional<TCalc> lowered;
+  const TCalc* Calc = &ProductCalc(M, lowered);
+  const TSetup* Setup = &M.Setup;
+  TTarget* Target = &M.Target;
+  TTarget* TargetOut = &M.TargetOut;
+  TTarget* Foil = &M.Foil;
+  const int SimulationMode = M.SimulationMode;
+  const TStragglingModel straggling{M.Setup, *Calc, M.Target, M.TargetOut};
   const bool front = Pass == TReactionPass::Front;
   TIonState& Out = P.IonOut;
   P.EnergyBelowZero = false;
@@ -44,22 +69,22 @@ void CalculateReactionProduct(TReactionPass Pass, const TIonState& IonIn, int la
 
   // Out of the sample along the exit direction.
   P.GeoStraggling.SetDelta(0);
-  if (BelowCutOff(Out)) {
+  if (BelowCutOff(M, Out)) {
     Out.ElStraggling.Reset();
   } else {
     TargetOut->EnergyAtSurface(Out, Setup->cosBeta, *Calc, false);
-    if (Calc->GeometricalStraggling && (front || !BelowCutOff(Out)))
-      StragglingGeometrical(lay, el, iso, CrsecNr, P.IonScatter, P.GeoStraggling);
+    if (Calc->GeometricalStraggling && (front || !BelowCutOff(M, Out)))
+      StragglingGeometrical(straggling, lay, el, iso, CrsecNr, P.IonScatter, P.GeoStraggling);
   }
 
   P.MSInStraggling.SetDelta(0);
   P.MSOutStraggling.SetDelta(0);
-  if (Calc->MultipleScattering && (!front || SimulationMode == 0) && !BelowCutOff(Out)) {
-    StragglingMSIn(lay, el, iso, CrsecNr, P.IonScatter, Setup->cosBeta, P.MSInStraggling,
-                   P.EnergyBelowZero);
+  if (Calc->MultipleScattering && (!front || SimulationMode == 0) && !BelowCutOff(M, Out)) {
+    StragglingMSIn(straggling, lay, el, iso, CrsecNr, P.IonScatter, Setup->cosBeta,
+                   P.MSInStraggling, P.EnergyBelowZero);
     if (WiderThanEnergy(P.MSInStraggling, Out.ElStraggling.E0)) P.EnergyBelowZero = true;
-    StragglingMSOut(lay, el, iso, CrsecNr, P.IonScatter, Out, Setup->cosBeta, P.MSOutStraggling,
-                    P.EnergyBelowZero);
+    StragglingMSOut(straggling, lay, el, iso, CrsecNr, P.IonScatter, Out, Setup->cosBeta,
+                    P.MSOutStraggling, P.EnergyBelowZero);
     if (WiderThanEnergy(P.MSOutStraggling, Out.ElStraggling.E0)) P.EnergyBelowZero = true;
     if (P.EnergyBelowZero) {
       P.MSInStraggling.SetDelta(0);
@@ -86,7 +111,7 @@ void CalculateReactionProduct(TReactionPass Pass, const TIonState& IonIn, int la
   Notify(Log, TReactionStage::SurfaceTotal, P);
 
   // Through the absorber foil at normal incidence.
-  if (BelowCutOff(Out) || P.EnergyBelowZero) {
+  if (BelowCutOff(M, Out) || P.EnergyBelowZero) {
     Out.ElStraggling.E0 = 0;
   } else {
     StartNewPath(Out, Foil->D);

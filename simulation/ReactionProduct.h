@@ -9,7 +9,13 @@
 // middle. Reads Setup, Calc, Target, TargetOut, Foil and SimulationMode.
 // Energies keV, cross-sections mb/sr.
 
+#include <optional>
+
+#include "core/Calc.h"
 #include "core/IonState.h"
+
+class TSetup;
+class TTarget;
 
 // The first slab of a layer evaluates its front separately; every slab
 // evaluates its back.
@@ -52,8 +58,29 @@ class TReactionProductLog {
   virtual void Stage(TReactionStage Stage, const TReactionProduct& P) = 0;
 };
 
+// What the way of a product to the detector reads of a run's model: the
+// stacks keep their surface-reach caches.
+struct TProductModel {
+  const TSetup& Setup;
+  const TCalc& Calc;
+  TTarget& Target;
+  TTarget& TargetOut;
+  TTarget& Foil;
+  int SimulationMode = 0;
+  double EMin = 0;  // keV, the cut-off of the run (or lowered for a product)
+};
+
+// The calculation settings of a product's way: Model.Calc with the cut-off
+// Model.EMin, copied into Storage where the two cut-offs differ.
+const TCalc& ProductCalc(const TProductModel& Model, std::optional<TCalc>& Storage);
+
 // Evaluates the product of data set CrsecNr of isotope iso of element el of
-// layer lay (1-based indices into Target) for a reaction of IonIn. Log
-// (null when the log is off) receives every stage.
+// layer lay (1-based indices into Model.Target) for a reaction of IonIn. Log
+// (null when the log is off) receives every stage. Model.EMin replaces
+// Model.Calc.EMin.
+void CalculateReactionProduct(const TProductModel& Model, TReactionPass Pass,
+                              const TIonState& IonIn, int lay, int el, int iso, int CrsecNr,
+                              TReactionProduct& P, TReactionProductLog* Log = nullptr);
+// The same on the program's globals.
 void CalculateReactionProduct(TReactionPass Pass, const TIonState& IonIn, int lay, int el, int iso,
                               int CrsecNr, TReactionProduct& P, TReactionProductLog* Log = nullptr);

@@ -1,13 +1,16 @@
 #include "simulation/Simulate.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
+#include "core/Status.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
@@ -45,14 +48,14 @@ void FreeSpectrum(TSpectrum*& S) {
 }
 
 template <class F>
-void ForEachElementSpectrum(F f) {
+void ForEachElementSpectrum(TSpectrumElements& SpectrumElements, F f) {
   for (int Z = 1; Z <= MaxSpectrumZ; ++Z)
     for (int iso = 0; iso <= MaxSpectrumIsotopes; ++iso) f(SpectrumElements[Z][iso]);
 }
 
 // The element spectrum of Z and, when asked for, the spectra of its natural
 // isotopes; nothing when the element spectrum exists already.
-void AddElementSpectra(int Z, bool Isotopes) {
+void AddElementSpectra(TSpectrumElements& SpectrumElements, int Z, bool Isotopes) {
   if (Z < 1 || Z > MaxSpectrumZ || SpectrumElements[Z][0] != nullptr) return;
   SpectrumElements[Z][0] = new TSpectrum(ListOfElements->ElementName(Z), Z);
   if (!Isotopes) return;
@@ -65,7 +68,7 @@ void AddElementSpectra(int Z, bool Isotopes) {
 
 // A fixed energy step of zero never ends the transport loops, whichever
 // file or client set it.
-void CheckFixedStepWidths(const TCalc& C) {
+void CheckFixedStepWidths(const TCalc& C, bool Show) {
   static constexpr struct {
     TIonMovement Movement;
     const char* Label;
@@ -79,20 +82,24 @@ void CheckFixedStepWidths(const TCalc& C) {
     text = ConcatWords(text, "It must be larger or equal than 0.001 keV.");
     text += kCRLF;
     text += ConcatWords("Change it in", DQuotedStr("", "Setup > Calculation : Stepwidths", "."));
-    MessageDlgX->ShowError("Invalid stepwidth", text);
+    if (Show) MessageDlgX->ShowError("Invalid stepwidth", text);
     throw EMathError(text);
   }
 }
 
-// Target, outgoing-side target, foil, window and detector layer get their
-// stopping, straggling and cross-section data.
-bool InitStacks() {
-  bool ok = Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
-  if (ok && TargetOut != Target)
-    ok = TargetOut->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
-  if (ok) ok = Foil->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
-  if (ok) ok = Window->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
-  if (ok) ok = Setup->DetectorLayer.Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc);
+// The stacks of a run: sample, outgoing-side sample (null when it is the
+// sample), foil and window, and the detector's dead layer.
+struct TRunStacks {
+  std::array<TTarget*, 4> Stacks;
+  TLayer& Detector;
+};
+
+// The stacks get their stopping, straggling and cross-section data.
+bool InitStacks(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C) {
+  bool ok = true;
+  for (TTarget* t : R.Stacks)
+    if (ok && t != nullptr) ok = t->Init(CrSecs, *ListOfStops, *ListOfStraggs, C);
+  if (ok) ok = R.Detector.Init(CrSecs, *ListOfStops, *ListOfStraggs, C);
   return ok;
 }
 
@@ -102,16 +109,16 @@ bool StoppingListFull() { return ListOfStops->NumberOfStops() >= TListOfStops::M
 // product isotope) needs stopping data in every element it passes: with
 // many elements in an elastic-recoil setup the pairs exceed the list, with
 // many particles those of one element. The limit reached is named.
-void ShowStoppingLimitReached() {
+void ShowStoppingLimitReached(const TRunStacks& R, const TListOfCrSecs& CrSecs) {
   int particles = 0;
   TZandMList projectiles;
-  ListOfCrSecs->MakeListOfProjectiles(particles, projectiles);
+  CrSecs.MakeListOfProjectiles(particles, projectiles);
   std::vector<bool> present(MaxElementZ + 1, false);
   const auto collect = [&](int n, const TElementZList& list) {
     for (int i = 1; i <= n; ++i)
       if (list[i] >= 0 && list[i] <= MaxElementZ) present[static_cast<std::size_t>(list[i])] = true;
   };
-  for (const TTarget* t : {Target, TargetOut, Foil, Window}) {
+  for (const TTarget* t : R.Stacks) {
     if (t == nullptr) continue;
     int n = 0;
     TElementZList list;
@@ -120,7 +127,7 @@ void ShowStoppingLimitReached() {
   }
   int n = 0;
   TElementZList list;
-  Setup->DetectorLayer.MakeListOfElements(n, list, 0);
+  R.Detector.MakeListOfElements(n, list, 0);
   collect(n, list);
   const auto elements = std::count(present.begin(), present.end(), true);
   const bool perElement = particles > MaxElementStops;
@@ -139,6 +146,58 @@ void ShowStoppingLimitReached() {
                                    std::to_string(TListOfStops::MaxStops), ".");
   MessageDlgX->ShowError("Problem initialising target, foil or window", text);
 }
+
+// The stopping and straggling lists are shared by every engine: a run binds
+// its stacks to them under this lock, and data that no run asked for is
+// deleted only when no other run is under way (another run's bindings point
+// into the lists).
+std::mutex SharedDataLock;
+int ActiveRuns = 0;  // under SharedDataLock
+
+// One run using the shared lists from its binding to its end.
+class TSharedDataUse {
+ public:
+  TSharedDataUse() = default;
+  ~TSharedDataUse() {
+    if (!FActive) return;
+    const std::lock_guard<std::mutex> lock(SharedDataLock);
+    if (--ActiveRuns > 0) return;
+    ListOfStops->DeleteUnusedData();
+    ListOfStraggs->DeleteUnusedData();
+  }
+  TSharedDataUse(const TSharedDataUse&) = delete;
+  TSharedDataUse& operator=(const TSharedDataUse&) = delete;
+
+  // Binds the stacks and counts the run as under way; the first energy of
+  // the stopping data in use. False when the stacks cannot be bound
+  // (ShowLimit: the message of a full list is shown).
+  bool Bind(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C, bool ShowLimit,
+            double& StoppingEMin) {
+    const std::lock_guard<std::mutex> lock(SharedDataLock);
+    const bool alone = ActiveRuns == 0;
+    if (alone) {
+      ListOfStops->SetUnused();
+      ListOfStraggs->SetUnused();
+    }
+    bool ok = InitStacks(R, CrSecs, C);
+    if (!ok && alone && StoppingListFull()) {
+      // Stopping data of earlier runs that this one has not asked for make room.
+      ListOfStops->DeleteUnusedData();
+      ok = InitStacks(R, CrSecs, C);
+    }
+    if (!ok) {
+      if (ShowLimit) ShowStoppingLimitReached(R, CrSecs);
+      return false;
+    }
+    StoppingEMin = ListOfStops->EMin();
+    ++ActiveRuns;
+    FActive = true;
+    return true;
+  }
+
+ private:
+  bool FActive = false;
+};
 
 void SetBuiltInProjectile(TElement& P) {
   P.Name = "He";
@@ -176,16 +235,87 @@ std::string TwoLines(std::string_view First, std::string_view Second) {
 
 }  // namespace
 
+namespace {
+
+// Calc.EarlierNumerics follows the engine's kernel rule for one run.
+class TNumericsGuard {
+ public:
+  TNumericsGuard(TCalc& ACalc, TKernelRule Rule) : FCalc(ACalc), FEarlier(ACalc.EarlierNumerics) {
+    FCalc.EarlierNumerics = Rule == TKernelRule::ProductRule5x5;
+  }
+  ~TNumericsGuard() { FCalc.EarlierNumerics = FEarlier; }
+  TNumericsGuard(const TNumericsGuard&) = delete;
+  TNumericsGuard& operator=(const TNumericsGuard&) = delete;
+
+ private:
+  TCalc& FCalc;
+  bool FEarlier;
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TSimulate
 
-TSimulate::TSimulate() {
+TSimulate::TSimulate()
+    : Spectrum(::Spectrum),
+      SpectrumElements(::SpectrumElements),
+      PileupSpectrum(::PileupSpectrum),
+      DSBackground(::DSBackground) {
   StartingStraggling.SetDelta(0);
   IncidentIonEnergyIsZero = false;
-  SimulationMode = 0;
+  ::SimulationMode = 0;
 }
 
-TSimulate::~TSimulate() { FreeDualScattering(); }
+TSimulate::TSimulate(const TRunModel& Model)
+    : Spectrum(FOwnSpectrum),
+      SpectrumElements(FOwnElements),
+      PileupSpectrum(FOwnPileup),
+      DSBackground(FOwnDSBackground),
+      FOwnModel(true),
+      FModel(Model),
+      FOwnPIGEList(std::make_unique<TPIGEList>()) {
+  StartingStraggling.SetDelta(0);
+  NumberOfScatters = 1;
+}
+
+TRunModel ProgramModel() {
+  return {::Projectile, ::Setup,  ::Calc,         ::Target,        ::TargetOut,
+          ::Foil,       ::Window, ::ListOfCrSecs, ::SimulationMode};
+}
+
+void TSimulate::BindModel() {
+  const TRunModel m = FOwnModel ? FModel : ProgramModel();
+  Projectile = m.Projectile;
+  if (FOwnModel) {
+    FRunSetup.SetEqual(m.Setup);
+    Setup = &FRunSetup;
+    FRunCalc.SetEqual(m.Calc);
+    Calc = &FRunCalc;
+  } else {
+    // The program's engine works in the program's setup and settings, as
+    // its commands document.
+    Setup = ::Setup;
+    Calc = ::Calc;
+  }
+  Target = m.Target;
+  TargetOut = m.TargetOut;
+  Foil = m.Foil;
+  Window = m.Window;
+  ListOfCrSecs = m.ListOfCrSecs;
+  SimulationMode = m.SimulationMode;
+  PIGEList = FOwnModel ? FOwnPIGEList.get() : ::PIGEList;
+}
+
+bool TSimulate::AbortRequested() const {
+  if (!Interactive()) return Abort.load(std::memory_order_relaxed);
+  return Status != nullptr && Status->AbortCalculation;
+}
+
+TSimulate::~TSimulate() {
+  FreeDualScattering();
+  if (FOwnModel) DoneSpectrum();
+}
 
 void TSimulate::Preset() {
   NumberOfScatters = 1;
@@ -209,8 +339,8 @@ void TSimulate::Preset() {
       }
     }
   }
-  Projectile->SetEqual(ProjectilePreset, false);
-  Setup->SetEqual(SetupPreset);
+  ::Projectile->SetEqual(ProjectilePreset, false);
+  ::Setup->SetEqual(SetupPreset);
 
   const std::string calcFile = Path->DefaultPath + "calc.xcalc";
   if (CalcPreset == nullptr) {
@@ -227,13 +357,14 @@ void TSimulate::Preset() {
       }
     }
   }
-  Calc->SetEqual(CalcPreset);
+  ::Calc->SetEqual(CalcPreset);
 
-  Target->DeleteAllLayers();
-  Target->AddLayer(nullptr);
+  ::Target->DeleteAllLayers();
+  ::Target->AddLayer(nullptr);
 }
 
 void TSimulate::CreateSpectrum(int NumExternalZ, const TElementZList& ExternalZList) {
+  const TRunScope scope(*this);
   // Spectra left over from a run that was not finished are freed, not lost.
   DoneSpectrum();
   Spectrum = new TSpectrum("Simulated");
@@ -241,9 +372,11 @@ void TSimulate::CreateSpectrum(int NumExternalZ, const TElementZList& ExternalZL
     int n = 0;
     TElementZList list;
     Target->MakeListOfElements(n, list, 0);
-    for (int i = 1; i <= n; ++i) AddElementSpectra(list[i], Calc->IsotopeSpectrum);
+    for (int i = 1; i <= n; ++i)
+      AddElementSpectra(SpectrumElements, list[i], Calc->IsotopeSpectrum);
     const int external = std::clamp(NumExternalZ, 0, TElementZList::Capacity);
-    for (int i = 1; i <= external; ++i) AddElementSpectra(ExternalZList[i], Calc->IsotopeSpectrum);
+    for (int i = 1; i <= external; ++i)
+      AddElementSpectra(SpectrumElements, ExternalZList[i], Calc->IsotopeSpectrum);
   }
   PIGEList->Reset();
   PileupSpectrum = Setup->CalculatePileup ? new TSpectrum() : nullptr;
@@ -252,22 +385,23 @@ void TSimulate::CreateSpectrum(int NumExternalZ, const TElementZList& ExternalZL
 
 void TSimulate::ResetSpectrumData(bool ResetPileUpSpectrum, bool ResetDSBackground) {
   if (Spectrum != nullptr) Spectrum->ResetData();
-  ForEachElementSpectrum([](TSpectrum* S) {
+  ForEachElementSpectrum(SpectrumElements, [](TSpectrum* S) {
     if (S != nullptr) S->ResetData();
   });
-  PIGEList->Reset();
+  if (PIGEList != nullptr) PIGEList->Reset();
   if (ResetPileUpSpectrum && PileupSpectrum != nullptr) PileupSpectrum->ResetData();
   if (ResetDSBackground && DSBackground != nullptr) DSBackground->ResetData();
 }
 
 void TSimulate::DoneSpectrum() {
   FreeSpectrum(Spectrum);
-  ForEachElementSpectrum(FreeSpectrum);
+  ForEachElementSpectrum(SpectrumElements, FreeSpectrum);
   FreeSpectrum(PileupSpectrum);
   FreeSpectrum(DSBackground);
 }
 
 void TSimulate::RunSpectrum() {
+  const TRunScope scope(*this);
   CreateSpectrum(0, TElementZList{});
   DataOverflow = false;
   SimulationAborted = false;
@@ -279,40 +413,17 @@ void TSimulate::RunSpectrum() {
   }
 }
 
-namespace {
-
-// Calc.EarlierNumerics follows the engine's kernel rule for one run: the
-// compatibility rule brings the earlier numerics throughout.
-class TNumericsGuard {
- public:
-  TNumericsGuard(TCalc& ACalc, TKernelRule Rule) : FCalc(ACalc), FEarlier(ACalc.EarlierNumerics) {
-    FCalc.EarlierNumerics = Rule == TKernelRule::ProductRule5x5;
-  }
-  ~TNumericsGuard() { FCalc.EarlierNumerics = FEarlier; }
-  TNumericsGuard(const TNumericsGuard&) = delete;
-  TNumericsGuard& operator=(const TNumericsGuard&) = delete;
-
- private:
-  TCalc& FCalc;
-  bool FEarlier;
-};
-
-}  // namespace
-
 void TSimulate::StartCalculateSpectrum() {
+  const TRunScope scope(*this);
+  // The compatibility rule brings the earlier numerics throughout.
   const TNumericsGuard numerics(*Calc, KernelRule);
-  CheckFixedStepWidths(*Calc);
+  CheckFixedStepWidths(*Calc, Interactive());
   if (Calc->MultipleScattering) CheckMSModel(*Calc);
-  ListOfStops->SetUnused();
-  ListOfStraggs->SetUnused();
-  bool ok = InitStacks();
-  if (!ok && StoppingListFull()) {
-    // Stopping data of earlier runs that this one has not asked for make room.
-    ListOfStops->DeleteUnusedData();
-    ok = InitStacks();
-  }
-  if (!ok) ShowStoppingLimitReached();
-  if (!ok) throw EMathError("Problem initialising target, foil or window");
+  TSharedDataUse shared;
+  const TRunStacks stacks{{Target, TargetOut != Target ? TargetOut : nullptr, Foil, Window},
+                          Setup->DetectorLayer};
+  if (!shared.Bind(stacks, *ListOfCrSecs, *Calc, Interactive(), FStoppingEMin))
+    throw EMathError("Problem initialising target, foil or window");
 
   Target->ReadLayerRoughnessFromFile();
   Foil->ReadLayerRoughnessFromFile();
@@ -323,14 +434,11 @@ void TSimulate::StartCalculateSpectrum() {
   const bool single = !Target->HasDDistribution() && !Foil->HasDDistribution() &&
                       !Window->HasDDistribution() && Target->SubstrateRoughness == 0;
   {
-    TRunSettingsGuard guard(*Calc, rough, ListOfStops->EMin());
+    TRunSettingsGuard guard(*Calc, rough, FStoppingEMin);
     CalculateSpectrum();
   }
   if (Calc->DualScatteringRoughness == 1 && DSBackground != nullptr) Spectrum->Add(*DSBackground);
-  if (DataOverflow) MessageDlgX->ShowTooManyPointsWarning("", MaxSpectrumChannel);
-
-  ListOfStops->DeleteUnusedData();
-  ListOfStraggs->DeleteUnusedData();
+  if (DataOverflow && Interactive()) MessageDlgX->ShowTooManyPointsWarning("", MaxSpectrumChannel);
   if (SimulationAborted) return;
 
   FLastRunRespreadable = single && !rough && !Calc->DualScattering && !Setup->CalculatePileup &&
@@ -344,6 +452,7 @@ void TSimulate::StartCalculateSpectrum() {
 }
 
 void TSimulate::CalculateSpectrum() {
+  const TRunScope scope(*this);
   if (SimulationAborted) return;
   if (Target->HasDDistribution() || Foil->HasDDistribution() || Window->HasDDistribution())
     CalculateSpectrumDDistribution();
@@ -354,18 +463,21 @@ void TSimulate::CalculateSpectrum() {
 }
 
 void TSimulate::SpreadSlabRecords(const std::vector<TSlabRecord>& Records) {
+  const TRunScope scope(*this);
   CreateSpectrum(0, TElementZList{});
   SimulationAborted = false;
   DataOverflow = false;
-  AccumulateSlabRecords(Records, 0, KernelRule, DataOverflow);
+  AccumulateSlabRecords({*Setup, *Calc, Spectrum, &SpectrumElements}, Records, 0, KernelRule,
+                        DataOverflow);
   CalculateLifeTimeCorrection();
 }
 
 void TSimulate::CalculateLifeTimeCorrection() {
+  const TRunScope scope(*this);
   if (!Setup->CalculateLiveTimeCorrection) return;
   const double live = Setup->TLive, real = Setup->TReal;
   CorrectLiveTime(Spectrum, live, real);
-  ForEachElementSpectrum([&](TSpectrum* S) { CorrectLiveTime(S, live, real); });
+  ForEachElementSpectrum(SpectrumElements, [&](TSpectrum* S) { CorrectLiveTime(S, live, real); });
   CorrectLiveTime(PileupSpectrum, live, real);
   CorrectLiveTime(DSBackground, live, real);
 }

@@ -1,28 +1,60 @@
 #pragma once
-// The simulation engine: one complete run turns the global model (incident
-// ion, setup, calculation settings, sample, outgoing-side sample, foil,
-// window) and the loaded cross-sections into the simulated total, element,
+// The simulation engine: one complete run turns a model (incident ion,
+// setup, calculation settings, sample, outgoing-side sample, foil, window
+// and the loaded cross-sections) into the simulated total, element,
 // isotope, pile-up and dual-scattering spectra. A run is bracketed by
 // CreateSpectrum and DoneSpectrum; in between the spectra belong to the
 // engine and the caller may copy them.
+//
+// An engine is a value: it reads its model and keeps everything a run
+// changes in its own workspace (the run's copies of the setup and the
+// calculation settings, the spectra, the gamma lines, the slab records and
+// front values, the dual-scattering object). The program's engine
+// (Simulate) runs the program's globals and shows its spectra through the
+// globals Spectrum, SpectrumElements, PileupSpectrum and DSBackground; an
+// engine made for another model runs that one and keeps its spectra to
+// itself. Engines of different models run on different threads side by
+// side; one model is run by one engine at a time (its stacks hold the
+// bindings to the stopping data and the surface-reach cache of the run).
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/Calc.h"
 #include "core/IonState.h"
 #include "physics/nuclear/Constants.h"
 #include "simulation/CalcLog.h"
+#include "simulation/Setup.h"
 #include "simulation/SpectrumAccumulation.h"
 
-class TCalc;
 class TDualScattering;
 class TElement;
 class TListOfCrSecs;
 class TPIGEList;
-class TSetup;
 class TSpectrum;
+class TTarget;
+
+// The model of a run. The engine changes nothing of the projectile, setup,
+// calculation settings and cross-sections; the stacks it prepares for the
+// run (stopping bindings, layer boundaries, surface-reach cache) and puts
+// back whatever a run changes in them.
+struct TRunModel {
+  const TElement* Projectile = nullptr;
+  const TSetup* Setup = nullptr;
+  const TCalc* Calc = nullptr;
+  TTarget* Target = nullptr;
+  TTarget* TargetOut = nullptr;  // Target itself or a stack of its own
+  TTarget* Foil = nullptr;
+  TTarget* Window = nullptr;
+  const TListOfCrSecs* ListOfCrSecs = nullptr;
+  int SimulationMode = 0;  // 0 particle spectra, 1 gamma yields
+};
+// The program's globals as a model.
+TRunModel ProgramModel();
 
 // Failure of a computation; the caller reports it like any other failure of
 // the run.
@@ -30,10 +62,6 @@ class EMathError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// Rows of the element spectra (atomic numbers) and isotope slots per row.
-constexpr int MaxSpectrumZ = 100;
-constexpr int MaxSpectrumIsotopes = 10;
 
 // Smallest fixed energy step (keV) with which a run starts.
 constexpr double MinFixedStepWidth = 0.001;
@@ -48,8 +76,13 @@ struct TFrontValues {
 
 class TSimulate {
  public:
-  // StartingStraggling a delta at 0; sets the global SimulationMode to 0.
+  // The program's engine: StartingStraggling a delta at 0; sets the global
+  // SimulationMode to 0. It runs the globals as they are at each run.
   TSimulate();
+  // An engine of the model Model (its objects must outlive the engine); it
+  // runs without the message loop, the status bar and message boxes: a
+  // failure is an EMathError, the abort command is Abort.
+  explicit TSimulate(const TRunModel& Model);
   ~TSimulate();
   TSimulate(const TSimulate&) = delete;
   TSimulate& operator=(const TSimulate&) = delete;
@@ -67,6 +100,9 @@ class TSimulate {
   void ResetSpectrumData(bool ResetPileUpSpectrum, bool ResetDSBackground);
   // Frees every spectrum of the run.
   void DoneSpectrum();
+  // The spectra of the run (null outside CreateSpectrum .. DoneSpectrum).
+  const TSpectrum* SimulatedSpectrum() const { return Spectrum; }
+  const TSpectrumElements& ElementSpectra() const { return SpectrumElements; }
 
   // One complete run. Throws EMathError when the targets cannot be
   // initialised or the settings cannot be run; the spectra then stay as
@@ -153,9 +189,68 @@ class TSimulate {
   bool DSKeepsPrimaryBeam = false;
   // The incident ion ended below the cut-off energy inside the target.
   bool IncidentIonEnergyIsZero = false;
+  // An engine of its own model ends its run at the next slab once this is
+  // set (from any thread); the program's engine sees the abort command.
+  std::atomic<bool> Abort{false};
 
  private:
+  friend class TRunScope;
+  // The model of the current run as the engine's routines read it; inside
+  // the engine these names stand for the run's objects, not the program's
+  // globals. Setup and Calc are the run's own copies.
+  const TElement* Projectile = nullptr;
+  TSetup* Setup = nullptr;
+  TCalc* Calc = nullptr;
+  TTarget* Target = nullptr;
+  TTarget* TargetOut = nullptr;
+  TTarget* Foil = nullptr;
+  TTarget* Window = nullptr;
+  const TListOfCrSecs* ListOfCrSecs = nullptr;
+  int SimulationMode = 0;
+  // The spectra and gamma lines of the run: the program's globals for the
+  // program's engine, the engine's own otherwise.
+  TSpectrum* FOwnSpectrum = nullptr;
+  TSpectrumElements FOwnElements{};
+  TSpectrum* FOwnPileup = nullptr;
+  TSpectrum* FOwnDSBackground = nullptr;
+  TSpectrum*& Spectrum;
+  TSpectrumElements& SpectrumElements;
+  TSpectrum*& PileupSpectrum;
+  TSpectrum*& DSBackground;
+  TPIGEList* PIGEList = nullptr;
+
+  // Binds the model of a run at the outermost call of the engine: the
+  // program's globals or the own model, with fresh copies of the setup and
+  // the calculation settings.
+  void BindModel();
+  // Cut-off of the stopping data in use, taken when the run starts.
+  double FStoppingEMin = 0;
+  // Hand-over to the message loop, the status bar and message boxes.
+  bool Interactive() const { return !FOwnModel; }
+  bool AbortRequested() const;
+  // What the engine runs: the program's globals, or FModel.
+  bool FOwnModel = false;
+  TRunModel FModel;
+  TSetup FRunSetup;
+  TCalc FRunCalc;
+  std::unique_ptr<TPIGEList> FOwnPIGEList;
+  int FDepth = 0;  // nested calls of the engine
   bool FLastRunRespreadable = false;
+};
+
+// The outermost call of the engine binds the model of the run; the calls
+// within it run on the same binding.
+class TRunScope {
+ public:
+  explicit TRunScope(TSimulate& Sim) : FSim(Sim) {
+    if (FSim.FDepth++ == 0) FSim.BindModel();
+  }
+  ~TRunScope() { --FSim.FDepth; }
+  TRunScope(const TRunScope&) = delete;
+  TRunScope& operator=(const TRunScope&) = delete;
+
+ private:
+  TSimulate& FSim;
 };
 
 // Saves Calc.DualScattering and Calc.EMin for the duration of a calculation
@@ -192,12 +287,9 @@ extern TSimulate* Simulate;
 extern TListOfCrSecs* ListOfCrSecs;  // loaded cross-section data sets of every run
 extern TPIGEList* PIGEList;          // gamma lines of the gamma-emission mode
 
-// Spectra of a run, null outside CreateSpectrum .. DoneSpectrum.
+// Spectra of a run of the program's engine, null outside CreateSpectrum ..
+// DoneSpectrum.
 extern TSpectrum* Spectrum;  // "Simulated"
-// Row Z (1..100): slot 0 the element spectrum of Z, slots 1..10 those of its
-// natural isotopes. Row 0 is unused.
-using TSpectrumElements =
-    std::array<std::array<TSpectrum*, MaxSpectrumIsotopes + 1>, MaxSpectrumZ + 1>;
 extern TSpectrumElements SpectrumElements;
 extern TSpectrum* PileupSpectrum;  // only when Setup.CalculatePileup
 extern TSpectrum* DSBackground;    // dual-scattering background of rough samples

@@ -49,7 +49,7 @@ double Asymmetry(const TaGauss& G) {
 }
 
 // A charged particle below the cut-off is not followed.
-bool AtOrAboveCutOff(int Z, double E) { return Z < 1 || E >= Calc->EMin; }
+bool AtOrAboveCutOff(int Z, double E, double EMin) { return Z < 1 || E >= EMin; }
 
 // The reaction columns of the log at the stages of the product's way.
 class TStageLog final : public TReactionProductLog {
@@ -82,25 +82,27 @@ class TStageLog final : public TReactionProductLog {
   TLogFile& FLog;
 };
 
-// Puts back what a call changes in the global model for its duration,
+// Puts back what a call changes in the run's setup for its duration,
 // however it is left: the particles*sr of a first-generation call, the
 // dual-scattering object, and the log, which every call closes.
 class TSingleRunGuard {
  public:
-  TSingleRunGuard(TSimulate& Sim, bool FirstGeneration)
-      : FSim(Sim), FFirst(FirstGeneration), FNdO(Setup->NdO) {}
+  TSingleRunGuard(TSimulate& Sim, TSetup& S, bool Log, bool FirstGeneration)
+      : FSim(Sim), FSetup(S), FLog(Log), FFirst(FirstGeneration), FNdO(S.NdO) {}
   ~TSingleRunGuard() {
     if (FFirst) {
-      Setup->NdO = FNdO;
+      FSetup.NdO = FNdO;
       FSim.FreeDualScattering();
     }
-    if (Calc->LogFile) FSim.CloseLogFile();
+    if (FLog) FSim.CloseLogFile();
   }
   TSingleRunGuard(const TSingleRunGuard&) = delete;
   TSingleRunGuard& operator=(const TSingleRunGuard&) = delete;
 
  private:
   TSimulate& FSim;
+  TSetup& FSetup;
+  bool FLog;
   bool FFirst;
   double FNdO;
 };
@@ -127,52 +129,42 @@ class TSlabRecordsOfCall {
 // Keeps Calc.Accuracy at 1 for one dual-scattering step.
 class TAccuracyGuard {
  public:
-  TAccuracyGuard() : FAccuracy(Calc->Accuracy) { Calc->Accuracy = 1; }
-  ~TAccuracyGuard() { Calc->Accuracy = FAccuracy; }
+  explicit TAccuracyGuard(TCalc& C) : FCalc(C), FAccuracy(C.Accuracy) { FCalc.Accuracy = 1; }
+  ~TAccuracyGuard() { FCalc.Accuracy = FAccuracy; }
   TAccuracyGuard(const TAccuracyGuard&) = delete;
   TAccuracyGuard& operator=(const TAccuracyGuard&) = delete;
 
  private:
+  TCalc& FCalc;
   int FAccuracy;
 };
 
-// Lowers Calc.EMin for the evaluation of one product and puts it back.
-class TCutOffGuard {
- public:
-  explicit TCutOffGuard(double EMin) : FEMin(Calc->EMin) { Calc->EMin = EMin; }
-  ~TCutOffGuard() { Calc->EMin = FEMin; }
-  TCutOffGuard(const TCutOffGuard&) = delete;
-  TCutOffGuard& operator=(const TCutOffGuard&) = delete;
-
- private:
-  double FEMin;
-};
-
-// How far below the cut-off the back product of a slab whose front product
-// is above it is followed: a tenth of the cut-off, not below the first
-// energy of the stopping data.
-double StraddlingCutOff() { return std::max(0.1 * Calc->EMin, ListOfStops->EMin()); }
+// How far below the cut-off EMin the back product of a slab whose front
+// product is above it is followed: a tenth of the cut-off, not below the
+// first energy StoppingEMin of the stopping data.
+double StraddlingCutOff(double EMin, double StoppingEMin) {
+  return std::max(0.1 * EMin, StoppingEMin);
+}
 
 // Largest atomic number of the detected products of layer lay's reactions.
-int MaxOutgoingZ(int lay) {
-  return lay >= 1 && lay <= Target->NumberOfLayers() ? Target->Layer[lay]->MaxOutgoingZ() : -1;
+int MaxOutgoingZ(const TTarget& Target, int lay) {
+  return lay >= 1 && lay <= Target.NumberOfLayers() ? Target.Layer[lay]->MaxOutgoingZ() : -1;
 }
 
 // Energy step of the first slab: a quarter of the width of the detected
 // distribution that the beam spread and the detector resolution give,
 // scaled to the incident path.
-double InitialEnergyStep(const TIonState& IonIn0, const TaGauss& StartingStraggling) {
-  if (!Calc->GetAutoStepWidth(IonMove_In)) return Calc->GetStepWidth(IonMove_In);
+double InitialEnergyStep(const TCalc& Calc, const TSetup& Setup, int ProjectileZ, int MaxZ,
+                         const TIonState& IonIn0, const TaGauss& StartingStraggling) {
+  if (!Calc.GetAutoStepWidth(IonMove_In)) return Calc.GetStepWidth(IonMove_In);
   const TaGauss& s = StartingStraggling;
-  const double R2 = Setup->DetectorResolution2(IonIn0.ElStraggling.Mean(), IonIn0.Z, IonIn0.M);
+  const double R2 = Setup.DetectorResolution2(IonIn0.ElStraggling.Mean(), IonIn0.Z, IonIn0.M);
   double step =
-      0.25 * std::fabs(Setup->cosBeta / Setup->cosAlpha) *
+      0.25 * std::fabs(Setup.cosBeta / Setup.cosAlpha) *
       std::sqrt(s.slow * s.sup + VarianceFactor * (s.sup - s.slow) * (s.sup - s.slow) + R2);
-  const int maxZ = MaxOutgoingZ(1);
-  if (maxZ > 0) step *= static_cast<double>(Projectile->Z) / maxZ;
-  if (step < 0.1) step = 0.5 * std::max(Setup->Calibration.Geta(), 0.1);
-  if (!Calc->Straggling && Setup->SSDEnergyResolution.MaxResolution() == 0)
-    step = 0.001 * Setup->E0;
+  if (MaxZ > 0) step *= static_cast<double>(ProjectileZ) / MaxZ;
+  if (step < 0.1) step = 0.5 * std::max(Setup.Calibration.Geta(), 0.1);
+  if (!Calc.Straggling && Setup.SSDEnergyResolution.MaxResolution() == 0) step = 0.001 * Setup.E0;
   return step;
 }
 
@@ -180,39 +172,42 @@ double InitialEnergyStep(const TIonState& IonIn0, const TaGauss& StartingStraggl
 // energy loss only from the middle of the slab between IonIn0 and depth x1;
 // 0 when it is lost on the way (below the cut-off or no energy left). The
 // surface and foil shifts are the means of the slab's two ends.
-double MiddleProductEnergy(const TIonState& IonIn0, double x1, double cosAlpha, double Theta,
-                           int lay, int el, int iso, int CrsecNr, const TFrontValues& f,
-                           const TReactionProduct& P, TIonState& IonMid) {
+double MiddleProductEnergy(const TProductModel& M, const TIonState& IonIn0, double x1,
+                           double cosAlpha, double Theta, int lay, int el, int iso, int CrsecNr,
+                           const TFrontValues& f, const TReactionProduct& P, TIonState& IonMid) {
   bool scratch = false;
   double unused = 0;
+  std::optional<TCalc> lowered;
+  const TCalc& Calc = ProductCalc(M, lowered);
+  const TSetup& Setup = M.Setup;
   IonMid.SetEqual(IonIn0);
-  MoveParticleOneStep(IonMid, (x1 - IonIn0.x) / 2, cosAlpha, *Target, scratch, true);
-  Target->StragglingByCrossSec(lay, el, iso, CrsecNr, IonMid, Theta, unused, *Calc);
-  Target->Scatter(lay, el, iso, CrsecNr, IonMid, Theta);
+  MoveParticleOneStep(IonMid, (x1 - IonIn0.x) / 2, cosAlpha, M.Target, Calc, scratch, true);
+  M.Target.StragglingByCrossSec(lay, el, iso, CrsecNr, IonMid, Theta, unused, Calc);
+  M.Target.Scatter(lay, el, iso, CrsecNr, IonMid, Theta);
   const auto lost = [&] {
-    return (SimulationMode == 0 && IonMid.Z > 0 && Calc->EMin > IonMid.ElStraggling.Mean()) ||
+    return (M.SimulationMode == 0 && IonMid.Z > 0 && Calc.EMin > IonMid.ElStraggling.Mean()) ||
            P.EnergyBelowZero;
   };
   if (lost()) {
     IonMid.ElStraggling.E0 = 0;
   } else {
     IonMid.MSStraggling.Reset();
-    TargetOut->EnergyAtSurface(IonMid, Setup->cosBeta, *Calc, true);
+    M.TargetOut.EnergyAtSurface(IonMid, Setup.cosBeta, Calc, true);
   }
   IonMid.ElStraggling.E0 += (f.SurfaceShift + P.SurfaceShift) / 2;
   if (lost()) {
     IonMid.ElStraggling.E0 = 0;
   } else {
-    IonMid.x = Foil->D;
-    Foil->EnergyAtSurface(IonMid, 1, *Calc, true);
+    IonMid.x = M.Foil.D;
+    M.Foil.EnergyAtSurface(IonMid, 1, Calc, true);
   }
   IonMid.ElStraggling.E0 += (f.FoilShift + P.FoilShift) / 2;
-  if (!Setup->IsThickDetector()) {
-    IonMid.x = Setup->DetectorLayer.D;
+  if (!Setup.IsThickDetector()) {
+    IonMid.x = Setup.DetectorLayer.D;
     IonMid.MSStraggling.Reset();
     IonMid.PorosityStraggling.Reset();
     TStraggling deposited;
-    Setup->DetectorLayer.EnergyDeposition(IonMid, deposited, unused, 1, *Calc, false);
+    Setup.DetectorLayer.EnergyDeposition(IonMid, deposited, unused, 1, Calc, false);
     IonMid.ElStraggling.SetEqual(deposited);
   }
   return IonMid.ElStraggling.Mean();
@@ -221,8 +216,9 @@ double MiddleProductEnergy(const TIonState& IonIn0, double x1, double cosAlpha, 
 // Reactions of the slab between IonIn0 and IonIn1 per unit weight: the cross-
 // section averaged over the slab's incident energies (with the straggling of
 // both ends at accuracy 2), at the mean energy when they are equal.
-double SlabMeanCrossSection(const TIsotope& isotope, const TIonState& IonIn0,
+double SlabMeanCrossSection(const TCalc& C, const TIsotope& isotope, const TIonState& IonIn0,
                             const TIonState& IonIn1, double Theta, int CrsecNr) {
+  const TCalc* Calc = &C;
   const double E0in = IonIn0.ElStraggling.Mean(), E1in = IonIn1.ElStraggling.Mean();
   if (E0in == E1in)
     return isotope.CrossSec((E0in + E1in) / 2, Theta, CrsecNr, Calc->ScreeningModel);
@@ -296,6 +292,11 @@ TSlabCounts SlabEndCounts(double W, double CrSecFront, double CrSecBack, double 
 
 void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
                          bool& LayerBoundary, bool EnergyLossOnly) {
+  MoveParticleOneStep(Ion, dx, cosAngle, Target, *::Calc, LayerBoundary, EnergyLossOnly);
+}
+
+void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
+                         const TCalc& Calc, bool& LayerBoundary, bool EnergyLossOnly) {
   LayerBoundary = false;
   // Outside the target the ion is only placed on its surface.
   if (Ion.x < 0) {
@@ -319,7 +320,7 @@ void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarg
     LayerBoundary = true;
   }
   const double c = dx >= 0 ? -std::fabs(cosAngle) : std::fabs(cosAngle);
-  layer.MoveIon(Ion, std::fabs(Ion.x - x), c, IonMove_In, *Calc, EnergyLossOnly);
+  layer.MoveIon(Ion, std::fabs(Ion.x - x), c, IonMove_In, Calc, EnergyLossOnly);
   // The depth lands exactly on the boundary, not a rounding error short of it.
   Ion.x = x;
 }
@@ -328,12 +329,14 @@ void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarg
 // Calculation log of the engine
 
 void TSimulate::OpenLogFile() {
+  const TRunScope scope(*this);
   if (!Calc->LogFile) return;
   LogFile.Create(Path->LogFilePath + LogFileName,
                  "ZORVIK " + ProgramVersion(zorvik::platform::ExecutablePath()) + " ");
 }
 
 void TSimulate::AppendLogFile() {
+  const TRunScope scope(*this);
   if (!Calc->LogFile) return;
   LogFile.Append(Path->LogFilePath + LogFileName);
 }
@@ -344,6 +347,7 @@ void TSimulate::CloseLogFile() { LogFile.Close(); }
 // Slab-by-slab calculation
 
 void TSimulate::CalculateSpectrumSingle() {
+  const TRunScope scope(*this);
   if (!(Setup->NdO > 0)) return;
 
   const bool first = NumberOfScatters == 1;
@@ -360,7 +364,7 @@ void TSimulate::CalculateSpectrumSingle() {
   TStageLog stageLog(LogFile);
   TReactionProductLog* productLog = log ? &stageLog : nullptr;
 
-  TSingleRunGuard guard(*this, first);
+  TSingleRunGuard guard(*this, *Setup, log, first);
   // The records of this call follow those of the calls around it.
   if (first) SlabRecords.clear();
   TSlabRecordsOfCall records(SlabRecords);
@@ -380,7 +384,7 @@ void TSimulate::CalculateSpectrumSingle() {
     if (Calc->DualScattering) CreateDualScattering();
     EarlyStopAllowed =
         !Setup->IsTransmissionGeometry() && !ListOfCrSecs->NRAChoosen() && !Calc->CalculateToEMin;
-    if (Status) Status->AbortCalculation = false;
+    if (Interactive() && Status) Status->AbortCalculation = false;
     counter = SlabsPerHandOver;
   }
   if (log) AppendLogFile();
@@ -401,7 +405,11 @@ void TSimulate::CalculateSpectrumSingle() {
   double DepthStep = 0;
   if (Projectile->Z <= 0) DepthStep = 100 * Setup->cosAlpha;
   const bool autoStep = Calc->GetAutoStepWidth(IonMove_In);
-  double EnergyStep = InitialEnergyStep(IonIn0, StartingStraggling);
+  double EnergyStep = InitialEnergyStep(*Calc, *Setup, Projectile->Z, MaxOutgoingZ(*Target, 1),
+                                        IonIn0, StartingStraggling);
+  // The products' way out; the stacks are those of this generation.
+  const TProductModel product{*Setup, *Calc,          *Target,   *TargetOut,
+                              *Foil,  SimulationMode, Calc->EMin};
   if (log)
     WriteLogRunHeader(LogFile, NumberOfScatters, *Setup, StartingDepth, StartingStraggling,
                       EnergyStep);
@@ -425,7 +433,7 @@ void TSimulate::CalculateSpectrumSingle() {
       }
       StepFactor = NoStepFactor;
       ForEachReactionSlot(*Target, lay, [&](int el, int iso, int CrsecNr) {
-        CalculateReactionProduct(TReactionPass::Front, IonIn0, lay, el, iso, CrsecNr, P,
+        CalculateReactionProduct(product, TReactionPass::Front, IonIn0, lay, el, iso, CrsecNr, P,
                                  productLog);
         TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
         f.CrSec = P.CrSec;
@@ -435,7 +443,7 @@ void TSimulate::CalculateSpectrumSingle() {
         if (log) WriteLogResolution(LogFile, P.IonOut, *Setup);
       });
       if (log) WriteLogEndRow(LogFile);
-      const int zPrevious = MaxOutgoingZ(PreviousLayer), zNew = MaxOutgoingZ(lay);
+      const int zPrevious = MaxOutgoingZ(*Target, PreviousLayer), zNew = MaxOutgoingZ(*Target, lay);
       if (PreviousLayer > 0 && zPrevious > 0 && zNew > 0)
         EnergyStep *= static_cast<double>(zPrevious) / zNew;
     }
@@ -468,7 +476,9 @@ void TSimulate::CalculateSpectrumSingle() {
     firstSlab = false;
 
     // Hand-over to the message loop; the abort command is seen only here.
-    if (first && ++counter >= SlabsPerHandOver) {
+    if (!Interactive()) {
+      if (Abort.load(std::memory_order_relaxed)) SimulationAborted = true;
+    } else if (first && ++counter >= SlabsPerHandOver) {
       const TClock::time_point t = TClock::now();
       zorvik::platform::ProcessPendingMessages();
       if (Status) {
@@ -487,7 +497,7 @@ void TSimulate::CalculateSpectrumSingle() {
     ForEachReactionSlot(
         *Target, lay,
         [&](int el, int iso, int CrsecNr) {
-          CalculateReactionProduct(TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P,
+          CalculateReactionProduct(product, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P,
                                    productLog);
           TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
           const double cutOff = Calc->EMin;
@@ -495,21 +505,23 @@ void TSimulate::CalculateSpectrumSingle() {
           // product is above keeps its part above: the back is followed below
           // the cut-off, and the spreading leaves out the channels below it.
           // The earlier numerics drop such a slab whole.
-          std::optional<TCutOffGuard> straddling;
+          const double lowered = StraddlingCutOff(cutOff, FStoppingEMin);
+          TProductModel slot = product;
           if (SimulationMode == 0 && !Calc->EarlierNumerics && P.IonOut.Z >= 1 &&
               !P.EnergyBelowZero && P.IonOut.ElStraggling.Mean() < cutOff &&
-              f.Distribution.Mean() >= cutOff && StraddlingCutOff() < cutOff) {
-            straddling.emplace(StraddlingCutOff());
-            CalculateReactionProduct(TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
+              f.Distribution.Mean() >= cutOff && lowered < cutOff) {
+            slot.EMin = lowered;
+            CalculateReactionProduct(slot, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
           }
+          const double EMin = slot.EMin;
           const TaGauss& Gb = P.IonOut.ElStraggling;
           const int Zout = P.IonOut.Z;
           const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
           const bool valid =
-              SimulationMode == 1 || (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb) &&
-                                      AtOrAboveCutOff(Zout, Ef) && !P.EnergyBelowZero);
+              SimulationMode == 1 || (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) &&
+                                      AtOrAboveCutOff(Zout, Ef, EMin) && !P.EnergyBelowZero);
           if (valid) {
-            const double Em = MiddleProductEnergy(IonIn0, x1, cosAlpha, Theta, lay, el, iso,
+            const double Em = MiddleProductEnergy(slot, IonIn0, x1, cosAlpha, Theta, lay, el, iso,
                                                   CrsecNr, f, P, IonMid);
 
             // Counts of the slab, shared between its two ends.
@@ -521,12 +533,13 @@ void TSimulate::CalculateSpectrumSingle() {
               W *= std::fabs((x1 - x0) * IonIn0.MSStraggling.MeanCosAngle1(Setup->Alpha()));
             else
               W *= std::fabs((x1 - x0) / cosAlpha);
-            const double N = W * SlabMeanCrossSection(isotope, IonIn0, IonIn1, Theta, CrsecNr);
+            const double N =
+                W * SlabMeanCrossSection(*Calc, isotope, IonIn0, IonIn1, Theta, CrsecNr);
             const auto [a0, a1] = SlabEndCounts(W, f.CrSec, P.CrSec, Ef, Eb, Em, N);
 
             const bool add =
                 SimulationMode == 1 ||
-                (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb) && std::max(a0, a1) > 0 &&
+                (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) && std::max(a0, a1) > 0 &&
                  !P.EnergyBelowZero &&
                  (Calc->CreateSpectrumFromLayerNr <= 0 || Calc->CreateSpectrumFromLayerNr == lay));
             if (add) {
@@ -566,7 +579,7 @@ void TSimulate::CalculateSpectrumSingle() {
           {
             const TStraggling& s0 = IonIn0.ElStraggling;
             const TStraggling& s1 = IonIn1.ElStraggling;
-            TAccuracyGuard accuracy;
+            TAccuracyGuard accuracy(*Calc);
             CalculateDualScattering(lay, el, x0, x1, E0in, E1in, s0.Variance(), s1.Variance());
           }
           if (log) {
@@ -599,7 +612,8 @@ void TSimulate::CalculateSpectrumSingle() {
 
   // The records of the call into the spectra, with the settings of the call.
   bool overflow = false;
-  AccumulateSlabRecords(SlabRecords, records.First(), KernelRule, overflow);
+  AccumulateSlabRecords({*Setup, *Calc, Spectrum, &SpectrumElements}, SlabRecords, records.First(),
+                        KernelRule, overflow);
   if (overflow) DataOverflow = true;
 
   if (first) {

@@ -19,6 +19,7 @@
 // - Setup.NdO and Calc.Accuracy get their values back also when a physics
 //   routine raises, and the dual-scattering object is always freed.
 
+class TCalc;
 class TIonState;
 class TTarget;
 class TaGauss;
@@ -36,6 +37,9 @@ constexpr int SlabsPerHandOver = 50;
 // straggling.
 void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
                          bool& LayerBoundary, bool EnergyLossOnly);
+// The same with the calculation settings Calc.
+void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
+                         const TCalc& Calc, bool& LayerBoundary, bool EnergyLossOnly);
 
 // Step factor of a slab without a reaction slot that set one.
 constexpr double NoStepFactor = 1000000;

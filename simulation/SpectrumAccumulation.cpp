@@ -41,8 +41,8 @@ int ToChannel(double x) {
   return static_cast<int>(x);
 }
 
-double SlopeOf(int Z) {
-  const TCalibration& cal = Setup->Calibration;
+double SlopeOf(const TSetup& Setup, int Z) {
+  const TCalibration& cal = Setup.Calibration;
   if (Z < 0 || Z > MaxCalibrationZ) return cal.Geta();
   return cal.ElementCalibration[static_cast<std::size_t>(Z)].a;
 }
@@ -456,6 +456,16 @@ double TClosedFormKernel::Between(double El, double Bl, double Eh, double Bh) co
 
 void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row, int Iso,
                    int Z, bool& Overflow, TKernelRule Rule) {
+  AddToSpectrum(ProgramSpectra(), G1, G2, a, b, Row, Iso, Z, Overflow, Rule);
+}
+
+TRunSpectra ProgramSpectra() { return {*::Setup, *::Calc, ::Spectrum, &::SpectrumElements}; }
+
+void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2, double a,
+                   double b, int Row, int Iso, int Z, bool& Overflow, TKernelRule Rule) {
+  const TSetup* Setup = &Into.Setup;
+  const TCalc* Calc = &Into.Calc;
+  TSpectrum* Spectrum = Into.Total;
   Overflow = false;
   TaGauss g1(G1), g2(G2);
   if (g1.E0 > g2.E0) {
@@ -481,7 +491,7 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
   const double A = (b - a) / (m * m), t = a / m - A * E1;
   const double w = std::max({g1.slow, g1.sup, g2.slow, g2.sup});
 
-  const double aZ = SlopeOf(Z);
+  const double aZ = SlopeOf(*Setup, Z);
   const int s5 = WidthInChannels(5, w, aZ);
   const int s3 = WidthInChannels(3, w, aZ);
   const bool closedForm = Rule == TKernelRule::ClosedForm && Calc->Accuracy == 0 && w >= 0.001;
@@ -511,9 +521,9 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
   TSpectrum* element = nullptr;
   TSpectrum* isotope = nullptr;
   if (Row >= 1 && Row <= MaxSpectrumZ) {
-    if (Calc->ElementSpectrum) element = SpectrumElements[Row][0];
-    if (Calc->IsotopeSpectrum && Iso >= 1 && Iso <= MaxSpectrumIsotopes)
-      isotope = SpectrumElements[Row][Iso];
+    if (Calc->ElementSpectrum && Into.Elements != nullptr) element = (*Into.Elements)[Row][0];
+    if (Calc->IsotopeSpectrum && Into.Elements != nullptr && Iso >= 1 && Iso <= MaxSpectrumIsotopes)
+      isotope = (*Into.Elements)[Row][Iso];
   }
   Extend(Spectrum, last);
   if (Spectrum != nullptr) {
@@ -578,11 +588,16 @@ void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int
 
 void AccumulateSlabRecords(const std::vector<TSlabRecord>& Records, std::size_t First,
                            TKernelRule Rule, bool& Overflow) {
+  AccumulateSlabRecords(ProgramSpectra(), Records, First, Rule, Overflow);
+}
+
+void AccumulateSlabRecords(const TRunSpectra& Into, const std::vector<TSlabRecord>& Records,
+                           std::size_t First, TKernelRule Rule, bool& Overflow) {
   Overflow = false;
   for (std::size_t i = First; i < Records.size(); ++i) {
     const TSlabRecord& r = Records[i];
     bool overflow = false;
-    AddToSpectrum(r.G1, r.G2, r.a, r.b, r.Row, r.Iso, r.Z, overflow, Rule);
+    AddToSpectrum(Into, r.G1, r.G2, r.a, r.b, r.Row, r.Iso, r.Z, overflow, Rule);
     if (overflow) Overflow = true;
   }
 }

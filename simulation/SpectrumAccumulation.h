@@ -14,10 +14,34 @@
 // spreading can be repeated (for another calibration) without transporting
 // the ions again.
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
 #include "core/IonState.h"
+
+class TCalc;
+class TSetup;
+class TSpectrum;
+
+// Rows of the element spectra (atomic numbers) and isotope slots per row.
+constexpr int MaxSpectrumZ = 100;
+constexpr int MaxSpectrumIsotopes = 10;
+// Row Z (1..100): slot 0 the element spectrum of Z, slots 1..10 those of its
+// natural isotopes. Row 0 is unused.
+using TSpectrumElements =
+    std::array<std::array<TSpectrum*, MaxSpectrumIsotopes + 1>, MaxSpectrumZ + 1>;
+
+// Where the spreading puts the counts of a run: its total and element
+// spectra (either may be null), with its setup and calculation settings.
+struct TRunSpectra {
+  const TSetup& Setup;
+  const TCalc& Calc;
+  TSpectrum* Total;
+  const TSpectrumElements* Elements;
+};
+// The program's globals.
+TRunSpectra ProgramSpectra();
 
 // Bound of the sub-intervals of the emission energy in IntegrateKernel; the
 // rule "no wider than the narrower width" needs infinitely many of them for
@@ -54,11 +78,17 @@ struct TSlabRecord {
 // Z selects the calibration. Overflow: counts were cut at the top of the
 // spectrum. Element or isotope spectra that were not created get nothing;
 // the total keeps the counts.
+void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2, double a,
+                   double b, int Row, int Iso, int Z, bool& Overflow,
+                   TKernelRule Rule = TKernelRule::ClosedForm);
+// The same into the program's globals.
 void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row, int Iso,
                    int Z, bool& Overflow, TKernelRule Rule = TKernelRule::ClosedForm);
 
 // AddToSpectrum for the records from index First on; Overflow: counts of a
 // record were cut.
+void AccumulateSlabRecords(const TRunSpectra& Into, const std::vector<TSlabRecord>& Records,
+                           std::size_t First, TKernelRule Rule, bool& Overflow);
 void AccumulateSlabRecords(const std::vector<TSlabRecord>& Records, std::size_t First,
                            TKernelRule Rule, bool& Overflow);
 

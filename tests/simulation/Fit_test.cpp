@@ -83,8 +83,12 @@ class FitTest : public ::testing::Test {
     SetModel(Known);
     Status->StatusPanel = &Panel;
     pf::InstallEventPump(&Pump);
+    // One thread: the fit runs the program's engine, whose hand-overs the
+    // tests count.
+    SetFitThreads(1);
   }
   void TearDown() override {
+    SetFitThreads(0);
     pf::InstallEventPump(nullptr);
     Status->StatusPanel = nullptr;
     SimulationShutdown();
@@ -660,6 +664,44 @@ TEST_F(FitTest, QualityOfFitCountsTheChannelsWithData) {
   }
 }
 
+// The fit's result does not depend on the number of threads: the same
+// values, chi-square, errors and quality of fit with 1 and with 8 (with 8
+// the simplex evaluates reflection, expansion and contraction at once, the
+// start simplex, shrink steps and error steps side by side).
+TEST_F(FitTest, TheResultIsTheSameWithOneAndWithEightThreads) {
+  const TSpectrum exp = Measured(11u);
+  struct TResult {
+    TModel Values;
+    TOutcome Outcome;
+    std::vector<std::string> Labels;
+    int Simulations = 0;
+  };
+  const auto fit = [&](int Threads) {
+    SetFitThreads(Threads);
+    SetModel(Start);
+    TResult r;
+    r.Outcome = RunFit(true, true, true, exp, 500, 1e-4, true);
+    r.Values = Model();
+    r.Labels.push_back(FitResults->Label2);
+    for (int k = 1; k <= FitResults->NumResults; ++k)
+      r.Labels.push_back(FitResults->ResultLabel[k].Text);
+    r.Simulations = FitSimulations();
+    return r;
+  };
+  const TResult one = fit(1), eight = fit(8);
+  ASSERT_FALSE(one.Outcome.Failed) << one.Outcome.Msg;
+  ASSERT_FALSE(eight.Outcome.Failed) << eight.Outcome.Msg;
+  EXPECT_EQ(eight.Values.a, one.Values.a);
+  EXPECT_EQ(eight.Values.b, one.Values.b);
+  EXPECT_EQ(eight.Values.NdO, one.Values.NdO);
+  EXPECT_EQ(eight.Values.Amount, one.Values.Amount);
+  EXPECT_EQ(eight.Outcome.Chi2, one.Outcome.Chi2);
+  EXPECT_EQ(eight.Labels, one.Labels);
+  EXPECT_NEAR(one.Values.Amount, TrueAmount, 0.02 * TrueAmount);
+  EXPECT_GE(eight.Simulations, one.Simulations) << "some evaluations are run ahead";
+  EXPECT_EQ(Spectrum, nullptr);
+}
+
 // Far too many counts: chi-square moves by more than 1 for the smallest step
 // the error estimate tries, so it gives up after its step reductions and the
 // error is unknown.
@@ -675,8 +717,8 @@ TEST_F(FitTest, ErrorStepReductionsAreBounded) {
   };
   const int withoutErrors = fitOnce(false);
   const int withErrors = fitOnce(true);
-  EXPECT_EQ(withErrors - withoutErrors, MaxErrorStepReductions + 1)
-      << "the step reductions and the last evaluation of the mean";
+  EXPECT_EQ(withErrors - withoutErrors, MaxErrorStepReductions)
+      << "the step reductions; the mean's chi-square is that of its kept transport";
   EXPECT_EQ(FitResults->ResultLabel[1].Text.substr(FitResults->ResultLabel[1].Text.size() - 11),
             " +- unknown");
 }

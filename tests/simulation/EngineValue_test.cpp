@@ -1,0 +1,150 @@
+// Engines of models of their own: a run reads its model and changes none of
+// it, and two engines of different models run on two threads give the
+// spectra each gives alone.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "physics/nuclear/Stopping.h"
+#include "simulation/Simulate.h"
+#include "simulation/Spectrum.h"
+#include "tests/simulation/SlabRunTestSupport.h"
+
+namespace zorvik::test {
+namespace {
+
+// A model of its own, started from the program's defaults.
+struct TOwnModel {
+  TElement Projectile;
+  TSetup Setup;
+  TCalc Calc;
+  TTarget Target{ttTarget}, Foil{ttFoil}, Window{ttWindow};
+  TListOfCrSecs CrSecs;
+
+  // After the program's start-up.
+  void Start() {
+    Projectile.SetEqual(::Projectile, false);
+    Setup.SetEqual(::Setup);
+    Calc.SetEqual(::Calc);
+  }
+  TRunModel Model() {
+    return {&Projectile, &Setup, &Calc, &Target, &Target, &Foil, &Window, &CrSecs, 0};
+  }
+  void Rutherford() { Target.AddRBSRutherford(Projectile.Z, Projectile.M, 0, CrSecs); }
+};
+
+std::vector<double> Channels(const TSpectrum& S) {
+  return {S.DataPointer(), S.DataPointer() + S.HighChannel() + 1};
+}
+
+// The total and the element spectra of one run of Engine.
+struct TRunResult {
+  std::vector<double> Total;
+  std::vector<std::vector<double>> Elements;
+};
+
+TRunResult RunOnce(TSimulate& Engine, const std::vector<int>& Zs) {
+  Engine.RunSpectrum();
+  TRunResult r;
+  r.Total = Channels(*Engine.SimulatedSpectrum());
+  for (const int Z : Zs) r.Elements.push_back(Channels(*Engine.ElementSpectra()[Z][0]));
+  Engine.DoneSpectrum();
+  return r;
+}
+
+class EngineValue : public SlabRunTest {
+ protected:
+  // Gold on silicon at 2000 keV, and nickel, SiO2 and nickel on carbon at
+  // 1500 keV with a 30 degree tilt and the multiple scattering on.
+  void SetUp() override {
+    SlabRunTest::SetUp();
+    for (TOwnModel* m : {&A, &B}) {
+      m->Start();
+      m->Calc.ElementSpectrum = true;
+      m->Calc.IsotopeSpectrum = false;
+    }
+    AddLayer(A.Target, 300, {{79, 1}});
+    AddLayer(A.Target, 20000, {{14, 1}});
+    A.Rutherford();
+    B.Setup.E0 = 1500;
+    B.Setup.SetAlpha(0.5235987755982988);
+    B.Calc.MultipleScattering = true;
+    AddLayer(B.Target, 100, {{28, 1}});
+    AddLayer(B.Target, 600, {{14, 1.0 / 3}, {8, 2.0 / 3}});
+    AddLayer(B.Target, 80, {{28, 1}});
+    AddLayer(B.Target, 30000, {{6, 1}});
+    B.Rutherford();
+  }
+
+  TOwnModel A, B;
+  const std::vector<int> ZA{79, 14}, ZB{28, 14, 8, 6};
+};
+
+TEST_F(EngineValue, ARunChangesNothingOfItsModelAndRepeatsItsSpectra) {
+  const double E0 = A.Setup.E0, NdO = A.Setup.NdO, EMin = A.Calc.EMin;
+  const double AccuracyRK = A.Calc.AccuracyRK;
+  TSimulate engine(A.Model());
+  const TRunResult first = RunOnce(engine, ZA);
+  ASSERT_GT(first.Elements[0].size(), 1000u);
+  EXPECT_GT(first.Elements[0][1830], 0) << "gold counts below its edge";
+  EXPECT_EQ(A.Setup.E0, E0);
+  EXPECT_EQ(A.Setup.NdO, NdO);
+  EXPECT_EQ(A.Calc.EMin, EMin);
+  EXPECT_EQ(A.Calc.AccuracyRK, AccuracyRK);
+  EXPECT_FALSE(A.Calc.EarlierNumerics);
+  EXPECT_EQ(Spectrum, nullptr) << "an engine of its own model keeps its spectra to itself";
+  const TRunResult again = RunOnce(engine, ZA);
+  EXPECT_EQ(again.Total, first.Total);
+  EXPECT_EQ(again.Elements, first.Elements);
+}
+
+TEST_F(EngineValue, TwoModelsOnTwoThreadsGiveTheSpectraOfEachAlone) {
+  TRunResult aloneA, aloneB;
+  {
+    TSimulate a(A.Model()), b(B.Model());
+    aloneA = RunOnce(a, ZA);
+    aloneB = RunOnce(b, ZB);
+  }
+  ASSERT_NE(aloneA.Total, aloneB.Total);
+  // Several runs each, so that the two threads overlap in the shared
+  // stopping data.
+  constexpr int Runs = 3;
+  std::vector<TRunResult> sideA(Runs), sideB(Runs);
+  {
+    TSimulate a(A.Model()), b(B.Model());
+    std::thread ta([&] {
+      for (TRunResult& r : sideA) r = RunOnce(a, ZA);
+    });
+    std::thread tb([&] {
+      for (TRunResult& r : sideB) r = RunOnce(b, ZB);
+    });
+    ta.join();
+    tb.join();
+  }
+  for (int i = 0; i < Runs; ++i) {
+    EXPECT_EQ(sideA[i].Total, aloneA.Total) << "run " << i;
+    EXPECT_EQ(sideA[i].Elements, aloneA.Elements) << "run " << i;
+    EXPECT_EQ(sideB[i].Total, aloneB.Total) << "run " << i;
+    EXPECT_EQ(sideB[i].Elements, aloneB.Elements) << "run " << i;
+  }
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+}
+
+// The abort flag of an engine of its own model ends its run; the program's
+// status is not read.
+TEST_F(EngineValue, TheAbortFlagEndsTheRun) {
+  TSimulate engine(A.Model());
+  engine.Abort = true;
+  engine.RunSpectrum();
+  EXPECT_TRUE(engine.SimulationAborted);
+  engine.DoneSpectrum();
+  engine.Abort = false;
+  engine.RunSpectrum();
+  EXPECT_FALSE(engine.SimulationAborted);
+}
+
+}  // namespace
+}  // namespace zorvik::test
