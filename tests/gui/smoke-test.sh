@@ -29,7 +29,9 @@ work=$4
 log="$work/zorvik.stderr"
 name=$(basename "$document")
 
-"$bin/zorvik" "$document" 2>"$log" &
+# The chart draws without OpenGL; the virtual display's GL driver is not loaded,
+# since the sanitizer cannot name the allocations it keeps after it is unloaded.
+QT_XCB_GL_INTEGRATION=none "$bin/zorvik" "$document" 2>"$log" &
 pid=$!
 
 fail() {
