@@ -13,12 +13,12 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/ReactionBenchSupport.h"
 #include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/Channels.h"
 #include "engines/reaction/core/Coupling.h"
@@ -52,42 +52,14 @@ struct Engine {
   ~Engine() { std::remove(file.c_str()); }
 };
 
-void BM_NeutronStatesCa40(benchmark::State& state) {
-  Engine e;
-  struct Level {
-    int nodes, l, twoJ;
-    double energy;
-  };
-  const Level levels[] = {{0, 0, 1, -35.0}, {0, 1, 3, -25.0}, {0, 2, 5, -15.0}, {1, 0, 1, -12.0}};
-  std::vector<double> kLocal(200), wave(400);
-  for (auto _ : state) {
-    double sum = 0;
-    for (const Level& s : levels) {
-      reaction::StateRecord record;
-      int n = 200, kind = 0;
-      reaction::SPWAVE(e.eng, 0, s.energy, 0.1, 20040, 1, 2503, s.nodes, s.l, s.twoJ, n,
-                       kLocal.data(), wave.data(), record, kind, 0.0);
-      sum += record[1];
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-}
-BENCHMARK(BM_NeutronStatesCa40)->Unit(benchmark::kMicrosecond);
+// A bound or resonant state of 40Ca in the 2503 well: particle, nodes, l, 2j, energy.
+struct Level {
+  int particle, nodes, l, twoJ;
+  double energy;
+};
 
-// The later build's searches: the same four neutron states and a proton d5/2 resonance
-// at 1 MeV, whose passes each take four evaluations of the Coulomb functions at two radii.
-void BM_LaterBuildStatesCa40(benchmark::State& state) {
-  Engine e;
-  e.eng.profile = reaction::DwbaEngine2Profile();
-  struct Level {
-    int particle, nodes, l, twoJ;
-    double energy;
-  };
-  const Level levels[] = {{1, 0, 0, 1, -35.0},
-                          {1, 0, 1, 3, -25.0},
-                          {1, 0, 2, 5, -15.0},
-                          {1, 1, 0, 1, -12.0},
-                          {1001, 0, 2, 5, 1.0}};
+// The depth searches of the levels on 200 points of 0.1 fm, the depths summed.
+void SearchDepths(benchmark::State& state, Engine& e, const std::vector<Level>& levels) {
   std::vector<double> kLocal(200), wave(400);
   for (auto _ : state) {
     double sum = 0;
@@ -100,6 +72,27 @@ void BM_LaterBuildStatesCa40(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
+}
+
+void BM_NeutronStatesCa40(benchmark::State& state) {
+  Engine e;
+  SearchDepths(
+      state, e,
+      {{1, 0, 0, 1, -35.0}, {1, 0, 1, 3, -25.0}, {1, 0, 2, 5, -15.0}, {1, 1, 0, 1, -12.0}});
+}
+BENCHMARK(BM_NeutronStatesCa40)->Unit(benchmark::kMicrosecond);
+
+// The later build's searches: the same four neutron states and a proton d5/2 resonance
+// at 1 MeV, whose passes each take four evaluations of the Coulomb functions at two radii.
+void BM_LaterBuildStatesCa40(benchmark::State& state) {
+  Engine e;
+  e.eng.profile = reaction::DwbaEngine2Profile();
+  SearchDepths(state, e,
+               {{1, 0, 0, 1, -35.0},
+                {1, 0, 1, 3, -25.0},
+                {1, 0, 2, 5, -15.0},
+                {1, 1, 0, 1, -12.0},
+                {1001, 0, 2, 5, 1.0}});
 }
 BENCHMARK(BM_LaterBuildStatesCa40)->Unit(benchmark::kMicrosecond);
 
@@ -221,37 +214,47 @@ std::string AlphaCarbonDeck() {
   return s;
 }
 
-void BM_AlphaCarbonDwbaDeck(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  const fs::path dir =
-      fs::temp_directory_path() / ("bench_dwba_deck_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream("ac12ben.inp") << AlphaCarbonDeck();
-  char table[160];
-  std::snprintf(table, sizeof table,
-                "%7d\n%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f\n", 4, 1, 8.071318,
-                100.5, 1001, 7.288971, 100.5, 2004, 2.424916, 100.0, 6012, 0.0, 100.0);
-  std::ofstream("tape1300.txt") << table;
-  int energies = 0, angles = 0;
+// Whole runs of the deck `base`.inp with the ground states `tape`, in a folder of their
+// own, by the program `program` on the engine of `profile`; the counters tell the
+// energies, angles and (with `transitions`) DWBA transitions of the last run.
+void RunDeck(benchmark::State& state, const char* folderStem, const std::string& base,
+             const std::string& deck, const std::string& tape, const char* program,
+             reaction::ReactionProfile (*profile)(), bool transitions) {
+  reaction::bench::BenchFolder folder(folderStem);
+  std::ofstream(base + ".inp") << deck;
+  std::ofstream("tape1300.txt") << tape;
+  int energies = 0, angles = 0, ndwl = 0;
   for (auto _ : state) {
     std::ostringstream console;
     engine::RunTime rt(console);
-    reaction::ReactionProfile profile = reaction::DwbaEngineProfile();
-    reaction::AddDwbaSteps(profile);
-    reaction::ReactionEngine eng(rt, std::move(profile));
-    reaction::StartUp(eng, {"dwba-engine", "ac12ben", "30.0", "result.out"});
+    reaction::ReactionEngine eng(rt, profile());
+    reaction::StartUp(eng, {program, base, "30.0", "result.out"});
     reaction::ReadDeck(eng);
     reaction::Evaluate(eng);
     energies = eng.run.nener;
     angles = eng.run.nangl;
+    ndwl = eng.dwba.ndwl;
     rt.Discard();
   }
   state.counters["energies"] = energies;
   state.counters["angles"] = angles;
-  fs::current_path(previous);
-  fs::remove_all(dir);
+  if (transitions) state.counters["transitions"] = ndwl;
+}
+
+// dwba-engine's profile with its DWBA steps.
+reaction::ReactionProfile DwbaSteps() {
+  reaction::ReactionProfile profile = reaction::DwbaEngineProfile();
+  reaction::AddDwbaSteps(profile);
+  return profile;
+}
+
+void BM_AlphaCarbonDwbaDeck(benchmark::State& state) {
+  char table[160];
+  std::snprintf(table, sizeof table,
+                "%7d\n%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f\n", 4, 1, 8.071318,
+                100.5, 1001, 7.288971, 100.5, 2004, 2.424916, 100.0, 6012, 0.0, 100.0);
+  RunDeck(state, "bench_dwba_deck_", "ac12ben", AlphaCarbonDeck(), table, "dwba-engine", DwbaSteps,
+          false);
 }
 BENCHMARK(BM_AlphaCarbonDwbaDeck)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -273,38 +276,19 @@ std::string DeuteronOxygenDeck() {
   return s;
 }
 
+// dwba-engine-2's profile with the later potentials and DWBA steps.
+reaction::ReactionProfile LaterDwbaSteps() {
+  reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
+  reaction::later::AddLaterPotentials(profile);
+  reaction::AddLaterDwbaSteps(profile);
+  return profile;
+}
+
 void BM_DeuteronOxygenLaterDwbaDeck(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  const fs::path dir =
-      fs::temp_directory_path() / ("bench_dwba2_deck_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream("dpo16be.inp") << DeuteronOxygenDeck();
-  std::ofstream("tape1300.txt")
-      << "      4\n   1001   7.288971  100.5   1002  13.135722  101.0   8016  -4.737002  100.0"
-         "   8017  -0.808763  102.5\n";
-  int energies = 0, angles = 0, transitions = 0;
-  for (auto _ : state) {
-    std::ostringstream console;
-    engine::RunTime rt(console);
-    reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
-    reaction::later::AddLaterPotentials(profile);
-    reaction::AddLaterDwbaSteps(profile);
-    reaction::ReactionEngine eng(rt, std::move(profile));
-    reaction::StartUp(eng, {"dwba-engine-2", "dpo16be", "30.0", "result.out"});
-    reaction::ReadDeck(eng);
-    reaction::Evaluate(eng);
-    energies = eng.run.nener;
-    angles = eng.run.nangl;
-    transitions = eng.dwba.ndwl;
-    rt.Discard();
-  }
-  state.counters["energies"] = energies;
-  state.counters["angles"] = angles;
-  state.counters["transitions"] = transitions;
-  fs::current_path(previous);
-  fs::remove_all(dir);
+  RunDeck(state, "bench_dwba2_deck_", "dpo16be", DeuteronOxygenDeck(),
+          "      4\n   1001   7.288971  100.5   1002  13.135722  101.0   8016  -4.737002  100.0"
+          "   8017  -0.808763  102.5\n",
+          "dwba-engine-2", LaterDwbaSteps, true);
 }
 BENCHMARK(BM_DeuteronOxygenLaterDwbaDeck)->Unit(benchmark::kMillisecond)->Iterations(1);
 

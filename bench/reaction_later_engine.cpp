@@ -4,22 +4,18 @@
 // background of the direct level, the result table written. The deck has no DWBA
 // records (NDWLEV < 0), so the DWBA switch is set after reading it.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "bench/ReactionBenchSupport.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Line(const char* format, ...) {
@@ -31,15 +27,11 @@ std::string Line(const char* format, ...) {
   return std::string(buf) + "\n";
 }
 
+// The deck "bench  .inp" and its level file "bench  .res" in a folder of their own.
 struct Folder {
-  fs::path dir = fs::temp_directory_path() / ("later-engine-bench." + std::to_string(::getpid()));
-  fs::path previous = fs::current_path();
+  reaction::bench::BenchFolder folder{"later-engine-bench."};
   Folder() {
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    std::ofstream("tape1300.txt")
-        << "      5\n      1   8.071318  100.5   1001   7.288971  100.5   2004   2.424916  100.0"
-           "   5009  12.416486  -98.5   6012   0.000000  100.0\n";
+    std::ofstream("tape1300.txt") << reaction::bench::kCarbonAlphaGroundStates;
     std::string deck = "Bench deck of the later engine\n\n\n";
     // IDWBA 0, NCHAN 2, NEN 1000, NANG 0, NLEV 20, IOUT 1, IFIT 0, NREAC 2, NDWLEV -1,
     // NLMAX 4.
@@ -80,35 +72,18 @@ struct Folder {
     }
     std::ofstream("bench  .res") << levels;
   }
-  ~Folder() {
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
 };
 
 void BM_LaterEngineRun(benchmark::State& state) {
   Folder folder;
-  std::ostream quiet(nullptr);
-  float sigma = 0;
-  for (auto _ : state) {
-    engine::RunTime rt(quiet);
-    const int status = engine::RunProgram(rt, [&] {
-      reaction::ReactionEngine eng(rt, reaction::DwbaEngine2Profile());
-      reaction::StartUp(eng, {"dwba-engine-2", "bench", "150", "result.out"});
-      reaction::ReadDeck(eng);
-      eng.run.idwba = 1;  // stands for the DWBA records a full deck holds
-      reaction::Evaluate(eng);
-      sigma = eng.resonance.sigma[1][500];
-    });
-    if (status != 0) state.SkipWithError("the run stopped");
-    benchmark::DoNotOptimize(sigma);
-  }
-  std::ifstream result("result.out");
-  std::string line;
-  int lines = 0;
-  while (std::getline(result, line)) ++lines;
-  state.counters["result_lines"] = lines;
-  state.counters["sigma_500"] = sigma;
+  reaction::bench::RunWholeEngine(state, "sigma_500", [](engine::RunTime& rt) {
+    reaction::ReactionEngine eng(rt, reaction::DwbaEngine2Profile());
+    reaction::StartUp(eng, {"dwba-engine-2", "bench", "150", "result.out"});
+    reaction::ReadDeck(eng);
+    eng.run.idwba = 1;  // stands for the DWBA records a full deck holds
+    reaction::Evaluate(eng);
+    return eng.resonance.sigma[1][500];
+  });
 }
 BENCHMARK(BM_LaterEngineRun)->Unit(benchmark::kMillisecond);
 

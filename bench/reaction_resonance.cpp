@@ -1,31 +1,24 @@
 // Reaction engine: the resonance sum for p + 12C -> alpha + 9B over 1000 energies with
 // 20 levels of 3 pairs (one entrance, two exit pairs), the direct amplitude zero.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/ReactionBenchSupport.h"
 #include "engines/reaction/core/LevelRecords.h"
 #include "engines/reaction/core/ResonanceSum.h"
 #include "engines/reaction/core/RunData.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
+// The ground-state table and a level file of 20 levels in a folder of their own.
 struct Folder {
-  fs::path dir = fs::temp_directory_path() / ("resonance-bench." + std::to_string(::getpid()));
-  fs::path previous = fs::current_path();
+  reaction::bench::BenchFolder folder{"resonance-bench."};
   Folder() {
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    std::ofstream("tape1300.txt")
-        << "      5\n      1   8.071318  100.5   1001   7.288971  100.5   2004   2.424916  100.0"
-           "   5009  12.416486  -98.5   6012   0.000000  100.0\n";
+    std::ofstream("tape1300.txt") << reaction::bench::kCarbonAlphaGroundStates;
     std::ofstream levels("levels.res");
     char line[64];
     for (int i = 0; i < 20; ++i) {
@@ -33,10 +26,6 @@ struct Folder {
                     0);
       levels << line;
     }
-  }
-  ~Folder() {
-    fs::current_path(previous);
-    fs::remove_all(dir);
   }
 };
 

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <optional>
 #include <vector>
 
 #include "core/Calc.h"
@@ -17,25 +15,8 @@
 #include "platform/StatusSink.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
+#include "tests/common/AllocationCount.h"
 #include "tests/simulation/SlabRunTestSupport.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t Size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* p = std::malloc(Size != 0 ? Size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -56,19 +37,18 @@ TEST_F(SlabAllocation, NoAllocationBetweenTheFirstAndTheLastSlabWithDualScatteri
   std::vector<long> seen;
   seen.reserve(1000);
   zorvik::platform::RecordingEventPump pump;
+  std::optional<zorvik::test::AllocationCount> count;
   pump.OnProcessMessages = [&] {
-    if (!gCounting) {
-      gAllocations = 0;
-      gCounting = true;
-    } else {
-      seen.push_back(gAllocations.load());
-    }
+    if (!count)
+      count.emplace();
+    else
+      seen.push_back(count->Count());
   };
   zorvik::platform::InstallEventPump(&pump);
   TStatus* status = Status;
   Status = nullptr;
   Run();
-  gCounting = false;
+  count.reset();
   Status = status;
   zorvik::platform::InstallEventPump(nullptr);
   ASSERT_GE(seen.size(), 2u) << "a run of more than 100 slabs";

@@ -77,6 +77,25 @@ class AngularTest : public ::testing::Test {
     std::uniform_real_distribution<double> u(0.0, 1.0);
     return std::polar(u(gen), 2 * kPi * u(gen));
   }
+  // Random S of spin 1/2 at j = L + 1/2 (Sp) and L - 1/2 (Sm), one value at L = 0, and
+  // the partial amplitudes they give.
+  struct SpinHalf {
+    std::vector<cd> Sp, Sm;
+    std::vector<double> amp;
+  };
+  SpinHalf RandomSpinHalf(int NLM, double k) {
+    SpinHalf h;
+    h.Sp.resize(static_cast<std::size_t>(NLM));
+    h.Sm.resize(static_cast<std::size_t>(NLM));
+    for (int L = 0; L < NLM; ++L) {
+      h.Sp[static_cast<std::size_t>(L)] = RandomS();
+      h.Sm[static_cast<std::size_t>(L)] = L == 0 ? h.Sp[0] : RandomS();
+    }
+    h.amp = Amplitudes(1, NLM, k, [&](int L, int twoj) {
+      return twoj > 2 * L ? h.Sp[static_cast<std::size_t>(L)] : h.Sm[static_cast<std::size_t>(L)];
+    });
+    return h;
+  }
 };
 
 TEST_F(AngularTest, SpinZeroNeutralAmplitude) {
@@ -115,17 +134,11 @@ TEST_F(AngularTest, SpinHalfNonFlipAndFlipAmplitudes) {
   double sign = 0;
   std::vector<double> expected, got;
   for (int trial = 0; trial < 3; ++trial) {
-    std::vector<cd> Sp(NLM), Sm(NLM);
-    for (int L = 0; L < NLM; ++L) {
-      Sp[static_cast<std::size_t>(L)] = RandomS();
-      Sm[static_cast<std::size_t>(L)] = L == 0 ? Sp[0] : RandomS();
-    }
-    auto amp = Amplitudes(1, NLM, k, [&](int L, int twoj) {
-      return twoj > 2 * L ? Sp[static_cast<std::size_t>(L)] : Sm[static_cast<std::size_t>(L)];
-    });
+    SpinHalf h = RandomSpinHalf(NLM, k);
+    const std::vector<cd>&Sp = h.Sp, &Sm = h.Sm;
     Results r(nth);
     double signuc = 0;
-    ELSCAT(eng, ws, nullptr, 1, NLM, nth, k, 0.0, amp.data(), signuc, angles.data(), r.Out());
+    ELSCAT(eng, ws, nullptr, 1, NLM, nth, k, 0.0, h.amp.data(), signuc, angles.data(), r.Out());
     for (int t = 0; t < nth; ++t) {
       const std::size_t i = static_cast<std::size_t>(t);
       const double x = std::cos(angles[i] * kPi / 180);
@@ -230,17 +243,10 @@ TEST_F(LaterSpinObservablesTest, PolarisationFromTheFlipAndNonFlipAmplitudes) {
   const int NLM = 10, nth = 35;
   const double k = 0.61;
   auto angles = Angles(nth, 2.5f, 5.0f);
-  std::vector<cd> Sp(NLM), Sm(NLM);
-  for (int L = 0; L < NLM; ++L) {
-    Sp[static_cast<std::size_t>(L)] = RandomS();
-    Sm[static_cast<std::size_t>(L)] = L == 0 ? Sp[0] : RandomS();
-  }
-  auto amp = Amplitudes(1, NLM, k, [&](int L, int twoj) {
-    return twoj > 2 * L ? Sp[static_cast<std::size_t>(L)] : Sm[static_cast<std::size_t>(L)];
-  });
+  SpinHalf h = RandomSpinHalf(NLM, k);
   Results r(nth);
   double signuc = 0;
-  ELSCAT(eng, ws, nullptr, 1, NLM, nth, k, 0.0, amp.data(), signuc, angles.data(), r.Out());
+  ELSCAT(eng, ws, nullptr, 1, NLM, nth, k, 0.0, h.amp.data(), signuc, angles.data(), r.Out());
   double ratio = 0;
   int used = 0;
   for (int t = 0; t < nth; ++t) {

@@ -13,34 +13,10 @@
 namespace {
 
 using namespace reaction;
-using reaction::test::AlphaCarbon;
-using reaction::test::AlphaLevel;
-using reaction::test::ChannelRecord;
-using reaction::test::DeuteronCalcium;
-using reaction::test::DwbaDeck;
-using reaction::test::Ints;
-using reaction::test::Reals;
-
-// Protons on carbon 14 to a level of spin J at 7.01 MeV, itype 6, with the transfer list.
-DwbaDeck ProtonCarbon14(const std::vector<int>& twoL, const std::vector<int>& twoJ, int NLM = 20,
-                        double J = 3.0) {
-  DwbaDeck d;
-  d.E = {20.0};
-  d.channels = ChannelRecord(6014, 1001, 4189, 200, NLM, 0.1) +
-               ChannelRecord(6014, 1001, 4189, 200, NLM, 0.1);
-  d.dwba = Ints({6, 1, 0, static_cast<int>(twoL.size()), 0, 0, 0, 0}) + Ints(twoL) + Ints(twoJ) +
-           Reals({0, 0, 0, 0, 0, 0}) + Reals({7.01, J, 1.0, 0.5});
-  return d;
-}
+using namespace reaction::test;
 
 class DwbaAmplitudeTest : public reaction::test::DwbaEngineTest {
  protected:
-  // The amplitudes of DWBA level k at the deck's first energy, in one-level mode.
-  std::vector<double> Amplitudes(int k = 1) {
-    DWENER(eng, *run, 0, eng.run.E[1], k, 1);
-    const DwbaWork& w = run->work;
-    return std::vector<double>(w.V.begin(), w.V.begin() + w.Nres);
-  }
   static double Norm(const std::vector<double>& v) {
     double s = 0;
     for (double x : v) s += x * x;

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engines/reaction/core/Channels.h"
+#include "engines/reaction/core/NumericUtils.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/DwbaDriver.h"
 #include "engines/reaction/dwba/DwbaInput.h"
 #include "engines/reaction/main/Rxnmain.h"
+#include "engines/reaction/runtime/Program.h"
 #include "tests/engines/reaction/EngineTestSupport.h"
 
 namespace reaction::test {
@@ -28,26 +32,28 @@ inline std::string DwbaGroundStates() {
          "  20040 -34.846275  100.0  20041 -35.137759  -96.5\n";
 }
 
-inline std::string Ints(const std::vector<int>& v) {
+// Records of integers (16I5) and reals (F10.5, perLine a record), each record ended by eol.
+inline std::string Ints(const std::vector<int>& v, const char* eol = "\r\n") {
   std::string s;
   char buf[16];
   for (std::size_t i = 0; i < v.size(); ++i) {
     std::snprintf(buf, sizeof buf, "%5d", v[i]);
     s += buf;
-    if (i % 16 == 15 && i + 1 < v.size()) s += "\r\n";
+    if (i % 16 == 15 && i + 1 < v.size()) s += eol;
   }
-  return s + "\r\n";
+  return s + eol;
 }
 
-inline std::string Reals(const std::vector<double>& v, std::size_t perLine = 10) {
+inline std::string Reals(const std::vector<double>& v, std::size_t perLine = 10,
+                         const char* eol = "\r\n") {
   std::string s;
   char buf[16];
   for (std::size_t i = 0; i < v.size(); ++i) {
     std::snprintf(buf, sizeof buf, "%10.5f", v[i]);
     s += buf;
-    if (i % perLine == perLine - 1 && i + 1 < v.size()) s += "\r\n";
+    if (i % perLine == perLine - 1 && i + 1 < v.size()) s += eol;
   }
-  return s + "\r\n";
+  return s + eol;
 }
 
 // A channel record: target, projectile, potential set, mesh points, partial waves, step.
@@ -107,6 +113,65 @@ inline DwbaDeck DeuteronCalcium(double dnorm = 1.55, double fnrng = 0.621, doubl
   return d;
 }
 
+// Protons on carbon 14 to a level of spin J at 7.01 MeV (itype 6 unless told), with the
+// component list.
+inline DwbaDeck ProtonCarbon14(const std::vector<int>& twoL, const std::vector<int>& twoJ,
+                               int NLM = 20, double J = 3.0, int itype = 6) {
+  DwbaDeck d;
+  d.E = {20.0};
+  d.channels = ChannelRecord(6014, 1001, 4189, 200, NLM, 0.1) +
+               ChannelRecord(6014, 1001, 4189, 200, NLM, 0.1);
+  d.dwba = Ints({itype, 1, 0, static_cast<int>(twoL.size()), 0, 0, 0, 0}) + Ints(twoL) +
+           Ints(twoJ) + Reals({0, 0, 0, 0, 0, 0}) + Reals({7.01, J, 1.0, 0.5});
+  return d;
+}
+
+// An engine for the DWBA records alone: the ground states of d + 40Ca and p + 41Ca, the
+// two channels set up directly and the deck on unit 5.
+class DwbaRecordTest : public ::testing::Test {
+ protected:
+  explicit DwbaRecordTest(ReactionProfile profile) : rt(console), eng(rt, std::move(profile)) {
+    FACLOG(eng.faclog, 550);
+    char text[256];
+    std::snprintf(text, sizeof text, "%7d\n%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f\n", 3, 1002,
+                  13.135722, 101.0, 20040, -34.846, 100.0, 20041, -35.138, -96.5);
+    wf.Write("tape1300.txt", text);
+  }
+  // d + 40Ca and p + 41Ca in the 2503 set with their NLM, mesh points and step.
+  void Channels(int nlm1, int nlm2, int nra1, int nra2, float step1 = 0.1f) {
+    rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
+    const int za[2][2] = {{1002, 20040}, {1001, 20041}};
+    const int nlm[2] = {nlm1, nlm2}, nra[2] = {nra1, nra2};
+    for (int c = 0; c < 2; ++c) {
+      ChannelEntry e;
+      e.projectileZA = za[c][0];
+      e.targetZA = za[c][1];
+      e.nopt = 2503;
+      e.NLM = nlm[c];
+      e.NRA = nra[c];
+      e.step = c == 0 ? step1 : 0.1f;
+      ASSERT_TRUE(DeriveChannel(e, eng.groundStates, eng.rt));
+      eng.channels.entry[static_cast<std::size_t>(c + 1)] = e;
+    }
+    eng.channels.count = 2;
+  }
+  void Deck(const std::string& text) {
+    wf.Write("dwba.inp", text);
+    rt.Open(5, "dwba.inp", engine::FileStatus::Old);
+  }
+  // Console text of a call that stops the run; the stop is a fatal one.
+  std::string Stopped(const std::function<void()>& f) {
+    console.str("");
+    EXPECT_EQ(engine::RunProgram(rt, f), 1);
+    return console.str();
+  }
+
+  WorkingFolder wf;
+  std::ostringstream console;
+  engine::RunTime rt;
+  ReactionEngine eng;
+};
+
 // An engine whose DWBA steps work on `run`, run in a fresh working folder.
 class DwbaEngineTest : public ::testing::Test {
  protected:
@@ -139,6 +204,12 @@ class DwbaEngineTest : public ::testing::Test {
     std::vector<std::string> v;
     for (std::string l; std::getline(in, l);) v.push_back(l);
     return v;
+  }
+  // The amplitudes of level (transition) k at the deck's energy ie, amplitudes only.
+  std::vector<double> Amplitudes(int k = 1, int ie = 1) {
+    DWENER(eng, *run, 0, eng.run.E[static_cast<std::size_t>(ie)], k, 1);
+    const DwbaWork& w = run->work;
+    return std::vector<double>(w.V.begin(), w.V.begin() + w.Nres);
   }
   // The level's cross-sections per angle of the last energy (double precision).
   std::vector<double> Sigma() const {

@@ -14,13 +14,7 @@
 namespace {
 
 using namespace reaction;
-using reaction::test::AlphaCarbon;
-using reaction::test::AlphaLevel;
-using reaction::test::ChannelRecord;
-using reaction::test::DeuteronCalcium;
-using reaction::test::DwbaDeck;
-using reaction::test::Ints;
-using reaction::test::Reals;
+using namespace reaction::test;
 
 class DwbaDriverTest : public reaction::test::DwbaEngineTest {
  protected:

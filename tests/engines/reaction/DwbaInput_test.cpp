@@ -14,31 +14,15 @@
 #include "engines/reaction/dwba/SingleParticle.h"
 #include "engines/reaction/optical/PotentialShapes.h"
 #include "engines/reaction/runtime/Program.h"
-#include "tests/engines/reaction/EngineTestSupport.h"
+#include "tests/engines/reaction/DwbaDeckSupport.h"
 
 namespace {
 
 using namespace reaction;
 
-std::string I5(const std::vector<int>& v) {
-  std::string s;
-  char buf[16];
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "%5d", v[i]);
-    s += buf;
-    if (i % 16 == 15 || i + 1 == v.size()) s += "\r\n";
-  }
-  return s;
-}
-std::string F10(const std::vector<double>& v) {
-  std::string s;
-  char buf[32];
-  for (double x : v) {
-    std::snprintf(buf, sizeof buf, "%10.5f", x);
-    s += buf;
-  }
-  return s + "\n";
-}
+// The records of these decks end in a bare line feed.
+std::string I5(const std::vector<int>& v) { return reaction::test::Ints(v, "\n"); }
+std::string F10(const std::vector<double>& v) { return reaction::test::Reals(v, 10, "\n"); }
 
 struct Control {
   int itype = 1, ndwl = 0, LPLUS = 10, nmult = 0, NRA = 100, nph = 0, iffang = 0, icoul = 0;
@@ -46,15 +30,9 @@ struct Control {
 };
 const char* kState = "-15.0 0.1 2.5 20040 1 2503 0 2 5 150\n";
 
-class DwbaInputTest : public ::testing::Test {
+class DwbaInputTest : public reaction::test::DwbaRecordTest {
  protected:
-  DwbaInputTest() : rt(console), eng(rt, Profile(this)) {
-    FACLOG(eng.faclog, 550);
-    char text[256];
-    std::snprintf(text, sizeof text, "%7d\n%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f\n", 3, 1002,
-                  13.135722, 101.0, 20040, -34.846, 100.0, 20041, -35.138, -96.5);
-    wf.Write("tape1300.txt", text);
-  }
+  DwbaInputTest() : DwbaRecordTest(Profile(this)) {}
   static ReactionProfile Profile(DwbaInputTest* self) {
     ReactionProfile p = DwbaEngineProfile();
     p.strategies.opticalPotential = [self](ReactionEngine& e, float E) {
@@ -63,39 +41,7 @@ class DwbaInputTest : public ::testing::Test {
     };
     return p;
   }
-  // d + 40Ca and p + 41Ca with their NLM, NRA and step.
-  void Channels(int nlm1, int nlm2, int nra1, int nra2, float step1) {
-    rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
-    const int za[2][2] = {{1002, 20040}, {1001, 20041}};
-    const int nlm[2] = {nlm1, nlm2}, nra[2] = {nra1, nra2};
-    for (int c = 0; c < 2; ++c) {
-      ChannelEntry e;
-      e.projectileZA = za[c][0];
-      e.targetZA = za[c][1];
-      e.nopt = 2503;
-      e.NLM = nlm[c];
-      e.NRA = nra[c];
-      e.step = c == 0 ? step1 : 0.1f;
-      ASSERT_TRUE(DeriveChannel(e, eng.groundStates, eng.rt));
-      eng.channels.entry[static_cast<std::size_t>(c + 1)] = e;
-    }
-    eng.channels.count = 2;
-  }
-  void Deck(const std::string& text) {
-    wf.Write("dwba.inp", text);
-    rt.Open(5, "dwba.inp", engine::FileStatus::Old);
-  }
-  std::string Stopped(const std::function<void()>& f) {
-    console.str("");
-    EXPECT_EQ(engine::RunProgram(rt, f), 1);
-    return console.str();
-  }
-
-  reaction::test::WorkingFolder wf;
-  std::ostringstream console;
-  engine::RunTime rt;
   std::function<void(PotentialBlock&)> override;
-  ReactionEngine eng;
 };
 
 TEST_F(DwbaInputTest, DefaultsOfPartialWavesPointsAndStep) {

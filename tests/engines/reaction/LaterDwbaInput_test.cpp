@@ -18,38 +18,24 @@
 #include "engines/reaction/dwba/DwbaInput.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
+#include "tests/engines/reaction/DwbaDeckSupport.h"
 #include "tests/engines/reaction/EngineTestSupport.h"
 
 namespace {
 
 using namespace reaction;
 
-std::string I5(const std::vector<int>& v) {
-  std::string s;
-  char buf[16];
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "%5d", v[i]);
-    s += buf;
-    if (i % 16 == 15 || i + 1 == v.size()) s += "\r\n";
-  }
-  return s;
-}
-std::string F10(const std::vector<double>& v) {
-  std::string s;
-  char buf[32];
-  for (double x : v) {
-    std::snprintf(buf, sizeof buf, "%10.5f", x);
-    s += buf;
-  }
-  return s + "\r\n";
-}
+using reaction::test::Ints;
+using reaction::test::Reals;
 
 // The control record: IDWTYP, NTRANS, LPLUS, NPH, NMESH, NSPX, IFFMUL, ICOUFF.
 struct Control {
   int IDWTYP = 1, NTRANS = 0, LPLUS = 10, NPH = 0, NMESH = 100, NSPX = 0, IFFMUL = 0, ICOUFF = 0;
-  std::string Line() const { return I5({IDWTYP, NTRANS, LPLUS, NPH, NMESH, NSPX, IFFMUL, ICOUFF}); }
+  std::string Line() const {
+    return Ints({IDWTYP, NTRANS, LPLUS, NPH, NMESH, NSPX, IFFMUL, ICOUFF});
+  }
 };
-std::string Real(double hdw = 0.1) { return F10({0, 0, 0, 0, 0, hdw}); }
+std::string Real(double hdw = 0.1) { return Reals({0, 0, 0, 0, 0, hdw}); }
 // A neutron state on 40Ca: E, h, signed spin, core, particle, potential, nodes, L, 2j, K.
 std::string State(double E = -8.0, int npot = 2503, int K = 150, int nodes = 0) {
   char buf[96];
@@ -57,42 +43,14 @@ std::string State(double E = -8.0, int npot = 2503, int K = 150, int nodes = 0) 
   return buf;
 }
 
-class LaterDwbaInputTest : public ::testing::Test {
+class LaterDwbaInputTest : public reaction::test::DwbaRecordTest {
  protected:
-  LaterDwbaInputTest() : rt(console), eng(rt, LaterProfile()) {
-    FACLOG(eng.faclog, 550);
-    char text[256];
-    std::snprintf(text, sizeof text, "%7d\n%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f\n", 3, 1002,
-                  13.135722, 101.0, 20040, -34.846, 100.0, 20041, -35.138, -96.5);
-    wf.Write("tape1300.txt", text);
-  }
+  LaterDwbaInputTest() : DwbaRecordTest(LaterProfile()) {}
   // dwba-engine-2's profile with its DWBA steps, as its main program builds it.
   static ReactionProfile LaterProfile() {
     ReactionProfile p = DwbaEngine2Profile();
     AddLaterDwbaSteps(p);
     return p;
-  }
-  // d + 40Ca and p + 41Ca with their NLM, NMESH and step.
-  void Channels(int nlm1, int nlm2, int nmesh1, int nmesh2, float step1 = 0.1f) {
-    rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
-    const int za[2][2] = {{1002, 20040}, {1001, 20041}};
-    const int nlm[2] = {nlm1, nlm2}, nmesh[2] = {nmesh1, nmesh2};
-    for (int c = 0; c < 2; ++c) {
-      ChannelEntry e;
-      e.projectileZA = za[c][0];
-      e.targetZA = za[c][1];
-      e.nopt = 2503;
-      e.NLM = nlm[c];
-      e.NRA = nmesh[c];
-      e.step = c == 0 ? step1 : 0.1f;
-      ASSERT_TRUE(DeriveChannel(e, eng.groundStates, eng.rt));
-      eng.channels.entry[static_cast<std::size_t>(c + 1)] = e;
-    }
-    eng.channels.count = 2;
-  }
-  void Deck(const std::string& text) {
-    wf.Write("dwba.inp", text);
-    rt.Open(5, "dwba.inp", engine::FileStatus::Old);
   }
   void Read() {
     console.str("");
@@ -103,17 +61,10 @@ class LaterDwbaInputTest : public ::testing::Test {
     rt.Read(5, "(A20)", engine::InList()(line, 20));
     return line.substr(0, line.find_last_not_of(' ') + 1);
   }
-  // Console text of a run that stops; the stop is a fatal one.
+  // Console text of a reading that stops; the stop is a fatal one.
   std::string Stopped() {
-    console.str("");
-    EXPECT_EQ(engine::RunProgram(rt, [&] { eng.profile.strategies.readDwba(eng); }), 1);
-    return console.str();
+    return DwbaRecordTest::Stopped([&] { eng.profile.strategies.readDwba(eng); });
   }
-
-  reaction::test::WorkingFolder wf;
-  std::ostringstream console;
-  engine::RunTime rt;
-  ReactionEngine eng;
 };
 
 TEST_F(LaterDwbaInputTest, PartialWavesMeshAndStepFromTheChannels) {
@@ -164,8 +115,9 @@ TEST_F(LaterDwbaInputTest, ComponentsLevelsAndSignedSpins) {
     twoL.push_back(i);
     twoJ.push_back(100 + i);
   }
-  Deck(ctl.Line() + I5(twoL) + I5(twoJ) + Real() + F10({1.5, -0.3, 0.5, 0.2, 0.3, 4, 5, 6, 7, 8}) +
-       F10({2.5, 2.5}) + F10({3.9, -1.5, 0.0}) + "next\r\n");
+  Deck(ctl.Line() + Ints(twoL) + Ints(twoJ) + Real() +
+       Reals({1.5, -0.3, 0.5, 0.2, 0.3, 4, 5, 6, 7, 8}) + Reals({2.5, 2.5}) +
+       Reals({3.9, -1.5, 0.0}) + "next\r\n");
   Read();
   const DwbaInput& d = eng.dwba;
   EXPECT_EQ(d.nmult, 50);
@@ -199,8 +151,8 @@ TEST_F(LaterDwbaInputTest, TransferStatesAndTheExtraStates) {
   ctl.IDWTYP = 4;
   ctl.NTRANS = 2;
   ctl.NSPX = 25;  // 20 records read, the rest of the count ignored
-  std::string deck = ctl.Line() + Real() + F10({0.0, 3.5, 0.0}) + State(-8.0) +
-                     F10({2.0, -1.5, 0.6}) + State(-6.0);
+  std::string deck = ctl.Line() + Real() + Reals({0.0, 3.5, 0.0}) + State(-8.0) +
+                     Reals({2.0, -1.5, 0.6}) + State(-6.0);
   for (int j = 1; j <= 20; ++j) deck += State(-5.0 - 0.1 * j);
   Deck(deck + "next\r\n");
   Read();
@@ -268,7 +220,7 @@ TEST_F(LaterDwbaInputTest, CountsBeyondTheTablesStop) {
   EXPECT_EQ(eng.dwba.NRA, 2000);
   Channels(10, 10, 100, 100);
   std::string deck = ctl(1, 49, 10, 100, 1).Line() + Real();
-  for (int k = 1; k <= 49; ++k) deck += F10({0.1 * k, 1.0});
+  for (int k = 1; k <= 49; ++k) deck += Reals({0.1 * k, 1.0});
   Deck(deck + State(-8.0, 2503, 200) + "next\r\n");
   Read();
   EXPECT_FLOAT_EQ(eng.dwba.levels[50].ex, 4.9f);
@@ -314,6 +266,15 @@ class LaterFixtureDeckTest : public ::testing::Test {
     });
     return {status, out.str()};
   }
+  // The program on the fixture deck `base` of `folder` reads every record and ends with
+  // the plain stop; the records it read.
+  const DwbaInput& ReadToThePlainStop(const std::string& folder, const std::string& base) {
+    Copy(folder, base);
+    const auto [status, text] = Program(base);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text, "Stop - Program terminated.\n");
+    return eng->dwba;
+  }
   static int Nodes(const ParticleHoleState& s) {
     int c = 0;
     for (int i = 1; i < s.Nra; ++i)
@@ -326,11 +287,7 @@ class LaterFixtureDeckTest : public ::testing::Test {
 };
 
 TEST_F(LaterFixtureDeckTest, DeuteronStrippingOnOxygen16) {
-  Copy("dwba2-dp-o16", "dpo16dw");
-  const auto [status, text] = Program("dpo16dw");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(text, "Stop - Program terminated.\n");
-  const DwbaInput& d = eng->dwba;
+  const DwbaInput& d = ReadToThePlainStop("dwba2-dp-o16", "dpo16dw");
   EXPECT_EQ(d.itype, 4);
   EXPECT_EQ(d.ndwl, 2);
   EXPECT_EQ(d.stateCount, 2);
@@ -362,11 +319,7 @@ TEST_F(LaterFixtureDeckTest, DeuteronStrippingOnOxygen16) {
 }
 
 TEST_F(LaterFixtureDeckTest, AlphaInelasticOnCarbon12) {
-  Copy("dwba2-aa-c12", "aac12dw");
-  const auto [status, text] = Program("aac12dw");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(text, "Stop - Program terminated.\n");
-  const DwbaInput& d = eng->dwba;
+  const DwbaInput& d = ReadToThePlainStop("dwba2-aa-c12", "aac12dw");
   EXPECT_EQ(d.itype, 1);
   EXPECT_EQ(d.icoul, 1);
   EXPECT_EQ(d.nmult, 1);

@@ -20,13 +20,7 @@
 namespace {
 
 using namespace reaction;
-using reaction::test::AlphaCarbon;
-using reaction::test::AlphaLevel;
-using reaction::test::ChannelRecord;
-using reaction::test::DeuteronCalcium;
-using reaction::test::DwbaDeck;
-using reaction::test::Ints;
-using reaction::test::Reals;
+using namespace reaction::test;
 using cd = std::complex<double>;
 
 // dwba-engine-2's profile as its main program builds it.
@@ -43,18 +37,6 @@ DwbaDeck Alpha(const std::vector<AlphaLevel>& levels, int icoul = 0, int iffang 
   return AlphaCarbon(levels, icoul, iffang, 200, 0.1, 20, itype, 6012, nopt);
 }
 
-// Protons on carbon 14 to a level of spin J at 7.01 MeV, with the component list.
-DwbaDeck ProtonCarbon14(const std::vector<int>& twoL, const std::vector<int>& twoJ, int NLM = 20,
-                        double J = 3.0, int itype = 6) {
-  DwbaDeck d;
-  d.E = {20.0};
-  d.channels = ChannelRecord(6014, 1001, 4189, 200, NLM, 0.1) +
-               ChannelRecord(6014, 1001, 4189, 200, NLM, 0.1);
-  d.dwba = Ints({itype, 1, 0, static_cast<int>(twoL.size()), 0, 0, 0, 0}) + Ints(twoL) +
-           Ints(twoJ) + Reals({0, 0, 0, 0, 0, 0}) + Reals({7.01, J, 1.0, 0.5});
-  return d;
-}
-
 double Norm(const double* v, long long n) {
   double s = 0;
   for (long long i = 0; i < n; ++i) s += v[i] * v[i];
@@ -64,12 +46,6 @@ double Norm(const double* v, long long n) {
 class LaterDwbaTest : public reaction::test::DwbaEngineTest {
  protected:
   LaterDwbaTest() : DwbaEngineTest(LaterProfile()) {}
-  // The amplitudes of transition k at the deck's energy ie, amplitudes only.
-  std::vector<double> Amplitudes(int k = 1, int ie = 1) {
-    DWENER(eng, *run, 0, eng.run.E[static_cast<std::size_t>(ie)], k, 1);
-    const DwbaWork& w = run->work;
-    return std::vector<double>(w.V.begin(), w.V.begin() + w.Nres);
-  }
   // The console text and exit status of a call that stops the run.
   int Stops(const std::function<void()>& f) {
     console.str("");

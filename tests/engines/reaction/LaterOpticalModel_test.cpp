@@ -15,7 +15,7 @@
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/optical/OpticalModel.h"
 #include "engines/reaction/runtime/Program.h"
-#include "tests/engines/reaction/AllocationCount.h"
+#include "tests/common/AllocationCount.h"
 #include "tests/engines/reaction/EngineTestSupport.h"
 
 namespace {
@@ -323,7 +323,7 @@ TEST_F(LaterOpticalTest, NothingIsAllocatedPerChannelOrEnergy) {
   Channel(1001, 26056);
   Channel(1, 26054, 0, 0, 0.1f, 2);
   {
-    test::AllocationCount count;
+    zorvik::test::AllocationCount count;
     for (float E : {8.0f, 12.0f}) {
       Solve(E, 4, 1, angles);
       Solve(E + 1.0f, 4, 2, angles);
@@ -332,7 +332,7 @@ TEST_F(LaterOpticalTest, NothingIsAllocatedPerChannelOrEnergy) {
   }
   Channel(1002, 8016);
   {
-    test::AllocationCount count;
+    zorvik::test::AllocationCount count;
     Solve(20.0f, 1, 1, angles);
     Solve(25.0f, 1, 1, angles);
     allocations += count.Count();

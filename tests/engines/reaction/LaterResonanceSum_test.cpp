@@ -92,6 +92,17 @@ class LaterSumTest : public reaction::test::ResonanceFixture {
     Select(ejectile, residual, parity, twoJ, ex);
     eng.run.nsel = -eng.run.nsel;
   }
+  // A fresh run of 12C + 12C -> alpha + 20Ne, s waves only, on the laboratory energies
+  // 20 MeV + i dE, i = 0 .. steps.
+  void CarbonCarbon(int steps, float dE) {
+    Reset();
+    Channel(1, 6012, 6012, 1);
+    Channel(2, 2004, 10020, 0);
+    std::vector<float> E;
+    for (int i = 0; i <= steps; ++i) E.push_back(20.0f + dE * static_cast<float>(i));
+    Grid(E);
+    eng.run.nlmres = 1;
+  }
   struct Rx {
     float ex, angle;
     int frame = 0;
@@ -99,13 +110,7 @@ class LaterSumTest : public reaction::test::ResonanceFixture {
   // 12C + 12C -> alpha + 20Ne through 0+ levels, s waves only, 21 laboratory energies
   // 20.0 .. 21.0 MeV, a direct level at levelEx and the reactions given.
   void SpinZero(const std::string& levels, int nlev, float levelEx, const std::vector<Rx>& rx) {
-    Reset();
-    Channel(1, 6012, 6012, 1);
-    Channel(2, 2004, 10020, 0);
-    std::vector<float> E;
-    for (int i = 0; i <= 20; ++i) E.push_back(20.0f + 0.05f * static_cast<float>(i));
-    Grid(E);
-    eng.run.nlmres = 1;
+    CarbonCarbon(20, 0.05f);
     Direct(2004, 10020, "+", 0, levelEx);
     for (const Rx& r : rx) {
       React(6012, 6012, 2004, 10020, 0, r.ex, r.angle);
@@ -123,19 +128,9 @@ class LaterSumTest : public reaction::test::ResonanceFixture {
     return Level(24.0f, 0.1f, 0, 0, 0) + Pair7(0, 0, Ga) + Separator(2004, 10020) + Pair7(0, 0, Gb);
   }
   double Ex(int j) const { return eng.levels.ex[static_cast<std::size_t>(j)]; }
-  double Sigma(int k, int j) const {
-    return eng.resonance.sigma[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
-  }
   void Sum() {
     int iprnt = eng.run.iprnt;
     CALCSUM(eng, iprnt);
-  }
-  std::vector<std::string> ResultLines() {
-    rt.Commit();
-    std::vector<std::string> lines;
-    std::istringstream in(wf.Read("result.out"));
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
   }
 };
 
@@ -548,13 +543,7 @@ TEST_F(LaterSumTest, BackgroundOfTheDirectLevel) {
 // (exit channel, ejectile multiplicity, background); a reaction whose ejectile is the
 // projectile, at a negative level energy, stays on the list but is skipped.
 TEST_F(LaterSumTest, GroupsShareTheFirstReactionsDirectLevel) {
-  Reset();
-  Channel(1, 6012, 6012, 1);
-  Channel(2, 2004, 10020, 0);
-  std::vector<float> E;
-  for (int i = 0; i <= 10; ++i) E.push_back(20.0f + 0.1f * static_cast<float>(i));
-  Grid(E);
-  eng.run.nlmres = 1;
+  CarbonCarbon(10, 0.1f);
   Select(2004, 10020, "+", 0, 0.0f);
   eng.run.selections[1].background[1] = 1.0f;
   eng.run.selections[1].backgroundFlag = 1;
@@ -578,14 +567,7 @@ TEST_F(LaterSumTest, GroupsShareTheFirstReactionsDirectLevel) {
     EXPECT_EQ(Sigma(3, j), 0.0) << j;
   }
   // One table per member, the file rewound before each: it holds the second one's.
-  const auto lines = ResultLines();
-  ASSERT_EQ(lines.size(), 11u);
-  char expected[40];
-  std::snprintf(expected, sizeof expected, "%11.4f%11.4E", 20.5, Sigma(2, 6));
-  EXPECT_EQ(lines[5], expected);
-  EXPECT_NE(
-      console.str().find(" Result file holds reaction 2 only; tables not kept of reactions 1\n"),
-      std::string::npos);
+  ExpectTheFileOfTheSecondReactionOnly();
 }
 
 // The angular work array LENMATR = 2 Ne Nt Np nE (group size) NJ against 2253250, and
@@ -604,14 +586,8 @@ TEST_F(LaterSumTest, WorkspaceLimitsStopTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.twoJ);
-    Reset();
     console.str("");
-    Channel(1, 6012, 6012, 1);
-    Channel(2, 2004, 10020, 0);
-    std::vector<float> E;
-    for (int i = 0; i < c.nen; ++i) E.push_back(20.0f + 0.001f * static_cast<float>(i));
-    Grid(E);
-    eng.run.nlmres = 1;
+    CarbonCarbon(c.nen - 1, 0.001f);
     Select(2004, 10020, "+", c.twoJ, 0.0f);
     eng.run.nsel = -1;
     React(6012, 6012, 2004, 10020, c.twoJ, 0.0f, 30.0f);

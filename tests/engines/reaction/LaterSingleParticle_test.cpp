@@ -16,12 +16,12 @@
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/SingleParticle.h"
 #include "engines/reaction/runtime/Program.h"
-#include "tests/engines/reaction/EngineTestSupport.h"
+#include "tests/engines/reaction/WellTestSupport.h"
 
 namespace {
 
 using namespace reaction;
-constexpr int kNeutron = 1, kProton = 1001, kCa40 = 20040;
+constexpr int kNeutron = 1, kProton = 1001;
 constexpr bool kLater = true;
 
 // ---- COULF2 -----------------------------------------------------------------------
@@ -285,68 +285,21 @@ TEST(LaterStateSearch, OnlyBoxConditionsCountTheNodesOfTheInwardSolution) {
 
 double F(float v) { return static_cast<double>(v); }
 
-// A 40Ca-like well: the 2503 shape with its depths scaled to V.
-PotentialBlock Well2503(double V = 51.3) {
-  PotentialBlock p;
-  p.Vv = static_cast<float>(V);
-  p.rvv = 1.325f;
-  p.avv = 0.5f;
-  p.Vsor = static_cast<float>(9.65 * V / 51.3);
-  p.rsor = 1.325f;
-  p.asor = 0.5f;
-  p.rcou = 1.25f;
-  return p;
-}
+using reaction::test::Well2503;
 
-class LaterWaveTest : public ::testing::Test {
+// A state normalised by the trapezoidal integral of u^2 = (r R)^2, u(0) = 0.
+struct State : reaction::test::WaveState {
+  double norm() const {
+    double s = 0;
+    for (int i = 1; i <= n; ++i) s += std::pow(i * h * R(i), 2);
+    return h * (s - 0.5 * std::pow(n * h * R(n), 2));
+  }
+};
+
+// A 40Ca-like well (the 2503 shape) under dwba-engine-2's profile.
+class LaterWaveTest : public reaction::test::WellTest<State> {
  protected:
-  LaterWaveTest() : rt(console), eng(rt, Profile(this)) {
-    FACLOG(eng.faclog, 550);
-    char text[128];
-    std::snprintf(text, sizeof text, "%7d\n%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f\n", 3, 1,
-                  8.071318, 100.5, 1001, 7.288971, 100.5, 20040, -34.846, 100.0);
-    wf.Write("tape1300.txt", text);
-    rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
-  }
-  static ReactionProfile Profile(LaterWaveTest* self) {
-    ReactionProfile p = DwbaEngine2Profile();
-    p.strategies.opticalPotential = [self](ReactionEngine& e, float) { e.potential = self->pot; };
-    return p;
-  }
-  struct State {
-    int iflag = 0, kind = -1, n = 0;
-    double h = 0;
-    std::vector<double> kLocal, wave;
-    StateRecord record;
-    double R(int i) const { return wave[static_cast<std::size_t>(i - 1)]; }
-    double norm() const {  // trapezoidal integral of u^2 = (r R)^2, u(0) = 0
-      double s = 0;
-      for (int i = 1; i <= n; ++i) s += std::pow(i * h * R(i), 2);
-      return h * (s - 0.5 * std::pow(n * h * R(n), 2));
-    }
-    int nodes() const {
-      int c = 0;
-      for (int i = 1; i < n; ++i) c += R(i) * R(i + 1) < 0.0;
-      return c;
-    }
-  };
-  State Run(int fisw, double e, int iza1, int nodes, int l, int twoJ, int n = 200, double h = 0.1,
-            double beta = 0.0, int state = 0) {
-    State s;
-    s.n = n;
-    s.h = h;
-    s.kLocal.assign(static_cast<std::size_t>(n) + 2, -7.0);
-    s.wave.assign(2 * static_cast<std::size_t>(n) + 2, -7.0);
-    s.iflag = SPWAVE(eng, fisw, e, h, kCa40, iza1, 2503, nodes, l, twoJ, s.n, s.kLocal.data(),
-                     s.wave.data(), s.record, s.kind, beta, state);
-    return s;
-  }
-
-  reaction::test::WorkingFolder wf;
-  std::ostringstream console;
-  engine::RunTime rt;
-  PotentialBlock pot = Well2503();
-  ReactionEngine eng;
+  LaterWaveTest() : WellTest(DwbaEngine2Profile()) {}
 };
 
 struct Bound {

@@ -67,6 +67,13 @@ double Series(int state, double E, int theta) {
   return s;
 }
 
+// The elastic series s0 of a charged projectile with the Coulomb terms added:
+// 10 (eta / (k x))^2 + s0 - 20 s0 cos(eta ln(x / 2)) / x, x = 1 - cos(theta).
+double WithCoulomb(double s0, double E, int theta) {
+  const double x = 1 - std::cos(theta * kPi / 180), k = K(E), eta = Eta(E);
+  return 10 * std::pow(eta / (k * x), 2) + s0 - 20 * s0 * std::cos(eta * std::log(x / 2)) / x;
+}
+
 class LegendreTableTest : public ::testing::Test {
  protected:
   explicit LegendreTableTest(ReactionProfile profile = DwbaEngineProfile())
@@ -135,10 +142,7 @@ TEST_F(LegendreTableTest, HeadingsLinesAndTheCoulombCorrection) {
       << text;
   // The charged projectile's elastic state: the Coulomb terms added to the series.
   for (int theta : {10, 90, 170}) {
-    const double x = 1 - std::cos(theta * kPi / 180), s0 = Series(1, E, theta);
-    const double k = K(E), eta = Eta(E);
-    const double expect =
-        10 * std::pow(eta / (k * x), 2) + s0 - 20 * s0 * std::cos(eta * std::log(x / 2)) / x;
+    const double s0 = Series(1, E, theta), expect = WithCoulomb(s0, E, theta);
     EXPECT_NEAR(table.sigma[1][static_cast<std::size_t>(theta - 1)], expect,
                 1e-9 * std::fabs(expect))
         << theta;
@@ -314,10 +318,7 @@ TEST_F(LaterLegendreTableTest, CoulombCorrectionOfTheStoredTableOnly) {
   const auto lines = Written();
   ASSERT_EQ(lines.size(), 180u);
   for (int theta : {10, 90, 170}) {
-    const double x = 1 - std::cos(theta * kPi / 180), s0 = Series(1, E, theta);
-    const double k = K(E), eta = Eta(E);
-    const double expect =
-        10 * std::pow(eta / (k * x), 2) + s0 - 20 * s0 * std::cos(eta * std::log(x / 2)) / x;
+    const double s0 = Series(1, E, theta), expect = WithCoulomb(s0, E, theta);
     EXPECT_NEAR(table.sigma[1][static_cast<std::size_t>(theta - 1)], expect,
                 1e-9 * std::fabs(expect));
     EXPECT_NEAR(lines[static_cast<std::size_t>(theta - 1)].second, s0, 1e-4 * std::fabs(s0));

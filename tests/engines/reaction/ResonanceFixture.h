@@ -96,6 +96,30 @@ class ResonanceFixture : public ::testing::Test {
     return buf;
   }
 
+  double Sigma(int k, int i) const {
+    return eng.resonance.sigma[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
+  }
+  // The lines of the result file on unit 77, committed.
+  std::vector<std::string> ResultLines() {
+    rt.Commit();
+    std::vector<std::string> lines;
+    std::istringstream in(wf.Read("result.out"));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  // Two reactions of one group on 11 energies from 20 MeV: the result file holds the
+  // second one's excitation function alone, and the console says so.
+  void ExpectTheFileOfTheSecondReactionOnly() {
+    const auto lines = ResultLines();
+    ASSERT_EQ(lines.size(), 11u);
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%11.4f%11.4E", 20.5, Sigma(2, 6));
+    EXPECT_EQ(lines[5], expected);
+    EXPECT_NE(
+        console.str().find(" Result file holds reaction 2 only; tables not kept of reactions 1\n"),
+        std::string::npos);
+  }
+
   reaction::test::WorkingFolder wf;
   std::ostringstream console;
   engine::RunTime rt;

@@ -78,16 +78,6 @@ class ResonanceSumTest : public reaction::test::ResonanceFixture {
     t.level[1].Gamma = static_cast<float>(t.ex[7] - t.ex[5]);
     if (farLevel) t.level[2].Er = t.level[1].Er + 50.0f;
   }
-  double Sigma(int k, int i) const {
-    return eng.resonance.sigma[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
-  }
-  std::vector<std::string> ResultLines() {
-    rt.Commit();
-    std::vector<std::string> lines;
-    std::istringstream in(wf.Read("result.out"));
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-  }
   std::vector<double> zeros = std::vector<double>(4096, 0.0);
   int iprnt = 0;
 };
@@ -108,14 +98,7 @@ TEST_F(ResonanceSumTest, IsolatedLevelHasBreitWignerShape) {
   EXPECT_LT(Sigma(1, 1), Sigma(1, 6) / 10);
 
   // Both reactions form one group: the file holds the last one's excitation function.
-  const auto lines = ResultLines();
-  ASSERT_EQ(lines.size(), 11u);
-  char expected[40];
-  std::snprintf(expected, sizeof expected, "%11.4f%11.4E", 20.5, Sigma(2, 6));
-  EXPECT_EQ(lines[5], expected);
-  EXPECT_NE(
-      console.str().find(" Result file holds reaction 2 only; tables not kept of reactions 1\n"),
-      std::string::npos);
+  ExpectTheFileOfTheSecondReactionOnly();
 }
 
 TEST_F(ResonanceSumTest, WidthsAndDistantLevels) {

@@ -15,7 +15,7 @@
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/optical/OpticalModel.h"
 #include "engines/reaction/runtime/Program.h"
-#include "tests/engines/reaction/EngineTestSupport.h"
+#include "tests/engines/reaction/WellTestSupport.h"
 
 namespace {
 
@@ -24,63 +24,21 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kNeutron = 1, kProton = 1001, kCa40 = 20040;
 double F(float v) { return static_cast<double>(v); }
 
-// The 2503 set with its depths scaled to the real volume depth V.
-PotentialBlock Set2503(double V = 51.3) {
-  PotentialBlock p;
-  p.Vv = static_cast<float>(V);
-  p.rvv = 1.325f;
-  p.avv = 0.5f;
-  p.Vsor = static_cast<float>(9.65 * V / 51.3);
-  p.rsor = 1.325f;
-  p.asor = 0.5f;
-  p.rcou = 1.25f;
-  return p;
-}
+using reaction::test::WaveState;
+PotentialBlock Set2503(double V = 51.3) { return reaction::test::Well2503(V); }
 
-class SingleParticleTest : public ::testing::Test {
+// A state normalised as h sum (r R)^2.
+struct State : WaveState {
+  double norm() const {
+    double s = 0;
+    for (int i = 1; i <= n; ++i) s += std::pow(i * h * R(i), 2);
+    return h * s;
+  }
+};
+
+class SingleParticleTest : public reaction::test::WellTest<State> {
  protected:
-  SingleParticleTest() : rt(console), eng(rt, Profile(this)), ws(eng) {
-    FACLOG(eng.faclog, 550);
-    char text[128];
-    std::snprintf(text, sizeof text, "%7d\n%7d%11.6f%7.1f%7d%11.6f%7.1f%7d%11.6f%7.1f\n", 3, 1,
-                  8.071318, 100.5, 1001, 7.288971, 100.5, 20040, -34.846, 100.0);
-    wf.Write("tape1300.txt", text);
-    rt.Open(13, "tape1300.txt", engine::FileStatus::Unknown);
-  }
-  static ReactionProfile Profile(SingleParticleTest* self) {
-    ReactionProfile p = DwbaEngineProfile();
-    p.strategies.opticalPotential = [self](ReactionEngine& e, float) { e.potential = self->pot; };
-    return p;
-  }
-
-  struct State {
-    int iflag = 0, kind = -1, n = 0;
-    std::vector<double> kLocal, wave;
-    StateRecord record;
-    double h = 0;
-    double norm() const {  // h sum (r R)^2
-      double s = 0;
-      for (int i = 1; i <= n; ++i) s += std::pow(i * h * wave[static_cast<std::size_t>(i - 1)], 2);
-      return h * s;
-    }
-    int nodes() const {
-      int c = 0;
-      for (int i = 1; i < n; ++i)
-        if (wave[static_cast<std::size_t>(i - 1)] * wave[static_cast<std::size_t>(i)] < 0.0) ++c;
-      return c;
-    }
-  };
-  State Run(int fisw, double e, int iza1, int nodes, int l, int twoJ, int n = 200, double h = 0.1,
-            double beta = 0.0) {
-    State s;
-    s.n = n;
-    s.h = h;
-    s.kLocal.assign(static_cast<std::size_t>(n) + 2, -7.0);
-    s.wave.assign(2 * static_cast<std::size_t>(n) + 2, -7.0);
-    s.iflag = SPWAVE(eng, fisw, e, h, kCa40, iza1, 2503, nodes, l, twoJ, s.n, s.kLocal.data(),
-                     s.wave.data(), s.record, s.kind, beta);
-    return s;
-  }
+  SingleParticleTest() : WellTest(DwbaEngineProfile()), ws(eng) {}
   std::string Stopped(const std::function<void()>& f) {
     console.str("");
     EXPECT_EQ(engine::RunProgram(rt, f), 1);
@@ -103,11 +61,6 @@ class SingleParticleTest : public ::testing::Test {
     return {b[2 * i], b[2 * i + 1]};
   }
 
-  reaction::test::WorkingFolder wf;
-  std::ostringstream console;
-  engine::RunTime rt;
-  PotentialBlock pot = Set2503();
-  ReactionEngine eng;
   OpticalWorkspace ws;
 };
 

@@ -5,7 +5,7 @@
 #include "engines/reaction/core/CoulombFunctions.h"
 #include "engines/reaction/core/Coupling.h"
 #include "engines/reaction/core/NumericUtils.h"
-#include "tests/engines/reaction/AllocationCount.h"
+#include "tests/common/AllocationCount.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(SpecialFunctionsAllocation, NoCallAllocates) {
   double sum = 0.0;
   long allocations = 0;
   {
-    test::AllocationCount count;
+    zorvik::test::AllocationCount count;
     COULPH(1.7, 39, sigma);
     COULFG(0, 1.7, 12.0, 0.0, 40, table);
     COULFG(1, 1.7, 12.0, 13.0, 40, table);

@@ -1,7 +1,8 @@
 #pragma once
 // Counts the allocations through operator new of the test program while an instance lives.
+// The test program links tests/common/AllocationCount.cpp, which replaces operator new.
 
-namespace reaction::test {
+namespace zorvik::test {
 
 class AllocationCount {
  public:
@@ -12,4 +13,4 @@ class AllocationCount {
   long Count() const;
 };
 
-}  // namespace reaction::test
+}  // namespace zorvik::test

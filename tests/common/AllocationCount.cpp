@@ -1,4 +1,4 @@
-#include "tests/engines/reaction/AllocationCount.h"
+#include "tests/common/AllocationCount.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -22,7 +22,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
-namespace reaction::test {
+namespace zorvik::test {
 
 AllocationCount::AllocationCount() {
   gAllocations = 0;
@@ -31,4 +31,4 @@ AllocationCount::AllocationCount() {
 AllocationCount::~AllocationCount() { gCounting = false; }
 long AllocationCount::Count() const { return gAllocations.load(); }
 
-}  // namespace reaction::test
+}  // namespace zorvik::test
