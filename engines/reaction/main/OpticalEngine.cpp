@@ -15,11 +15,8 @@ namespace reaction::maincalc {
 
 namespace {
 constexpr int kLevelUnit = 28;
-constexpr int kResultUnit = 77;
-constexpr int kGroundStateUnit = 13;
 constexpr std::size_t kWordLength = 8;
 constexpr std::size_t kAngleLength = 8;
-constexpr std::size_t kResultLength = 256;
 
 constexpr int kDeuteron = 1002;
 constexpr int kPotential = 6101;
@@ -78,15 +75,7 @@ void StartUp(ReactionEngine& eng, const std::vector<std::string>& args) {
   run.baseName = word;  // names of the excitation-function files
   run.baseLength = static_cast<int>(kWordLength);
   run.commandAngle = CommandAngle(Argument(args, 2).substr(0, kAngleLength));
-  const std::string result = TrimRight(Argument(args, 3).substr(0, kResultLength));
-  rt.Open(kResultUnit, result.empty() ? "fort." + std::to_string(kResultUnit) : result);
-  rt.Open(kGroundStateUnit, "tape1300.txt", engine::FileStatus::Unknown);
-  eng.groundStates.unit = kGroundStateUnit;
-
-  eng.constants.hbarc = static_cast<double>(197.327f);
-  eng.constants.amu = static_cast<double>(931.495f);
-  eng.constants.e2 = static_cast<double>(197.327f) / static_cast<double>(137.036f);
-  FACLOG(eng.faclog, lim.logFactorials);
+  StartUpResultAndTables(eng, args);
 
   // The built-in controls; only item 1 of line 1 and the direct-level count are not 0
   // among those that take no part in the calculation.

@@ -144,8 +144,12 @@ void StartUp(ReactionEngine& eng, const std::vector<std::string>& args) {
   rt.Open(kDeckUnit, eng.run.deckName, engine::FileStatus::Old);
 
   eng.run.commandAngle = CommandAngle(Argument(args, 2).substr(0, kAngleLength));
+  StartUpResultAndTables(eng, args);
+}
 
-  std::string result = TrimRight(Argument(args, 3).substr(0, kResultLength));
+void StartUpResultAndTables(ReactionEngine& eng, const std::vector<std::string>& args) {
+  engine::RunTime& rt = eng.rt;
+  const std::string result = TrimRight(Argument(args, 3).substr(0, kResultLength));
   rt.Open(kResultUnit, result.empty() ? "fort." + std::to_string(kResultUnit) : result);
   rt.Open(kGroundStateUnit, "tape1300.txt", engine::FileStatus::Unknown);
   eng.groundStates.unit = kGroundStateUnit;

@@ -29,6 +29,10 @@ std::string ParticleCode(int za);
 // Steps of one run, in order; RXNMAIN runs all of them. args holds the program name
 // and the command-line arguments; missing arguments count as blank.
 void StartUp(ReactionEngine& eng, const std::vector<std::string>& args);
+// The end of every engine's start-up: the result file of argument 3 on unit 77 (fort.77
+// when it is blank), the ground-state table on unit 13, the physical constants and the
+// log factorials.
+void StartUpResultAndTables(ReactionEngine& eng, const std::vector<std::string>& args);
 void ReadDeck(ReactionEngine& eng);
 void Evaluate(ReactionEngine& eng);
 void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args);

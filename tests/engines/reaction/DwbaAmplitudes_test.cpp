@@ -194,27 +194,11 @@ TEST_F(DwbaAmplitudeTest, UnboundStateOfALighterEntranceProjectileStops) {
   }
 }
 
-class FiniteRangeTest : public reaction::test::DwbaEngineTest {
- protected:
-  // Channels with projectile masses ma, mb and no local energies.
-  DwbaWork& Setup(float ma, float mb) {
-    Read(DeuteronCalcium());
-    loadcn(eng, 1, 1);
-    loadcn(eng, 2, 2);
-    eng.sets.first.projectileMass = ma;
-    eng.sets.second.projectileMass = mb;
-    DwbaWork& w = run->work;
-    for (auto* v : {&w.Pa, &w.Qa, &w.K2a, &w.Pb, &w.Qb, &w.K2b, &w.kLocal})
-      std::fill(v->begin(), v->end(), 0.0);
-    w.state = TransferState();
-    w.state.hx = 0.1;
-    w.mux = 0.0;
-    return w;
-  }
-};
+// The finite-range corrections of the transfer form factor.
+class FiniteRangeTest : public reaction::test::DwbaEngineTest {};
 
 TEST_F(FiniteRangeTest, EqualMassesLeaveTheFormFactor) {
-  DwbaWork& w = Setup(2.0f, 2.0f);
+  DwbaWork& w = TransferWork(2.0f, 2.0f);
   for (int j = 0; j < 200; ++j) {
     w.Fre[static_cast<std::size_t>(j)] = std::sin(0.1 * j);
     w.Fim[static_cast<std::size_t>(j)] = 0.01 * j;
@@ -230,7 +214,7 @@ TEST_F(FiniteRangeTest, EqualMassesLeaveTheFormFactor) {
 TEST_F(FiniteRangeTest, CloseMassesUseTheLocalEnergies) {
   for (const double fnrng : {0.621, -0.621}) {
     SCOPED_TRACE(fnrng);
-    DwbaWork& w = Setup(2.014f, 1.008f);
+    DwbaWork& w = TransferWork(2.014f, 1.008f);
     const WorkingSet &a = eng.sets.first, &b = eng.sets.second;
     w.mux = 0.98;
     for (int j = 0; j < 200; ++j) {
@@ -266,12 +250,9 @@ TEST_F(FiniteRangeTest, CloseMassesUseTheLocalEnergies) {
 // F = e^(-kr) / r has the local kappa^2 = k^2, so it is multiplied by exp(c2 k^2); the
 // last point stays.
 TEST_F(FiniteRangeTest, DistantMassesScaleTheTailByTheLocalWaveNumber) {
-  DwbaWork& w = Setup(4.0026f, 1.0078f);
+  DwbaWork& w = TransferWork(4.0026f, 1.0078f);
   const double k = 0.8, h = 0.1, fnrng = 0.5;
-  for (int j = 1; j <= 200; ++j) {
-    w.Fre[static_cast<std::size_t>(j - 1)] = std::exp(-k * j * h) / (j * h);
-    w.Fim[static_cast<std::size_t>(j - 1)] = 0.0;
-  }
+  DecayingSWave(w, k, h);
   const std::vector<double> before = w.Fre;
   DWRSUB(eng, w, 0, fnrng, 200);
   const WorkingSet &a = eng.sets.first, &b = eng.sets.second;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -210,6 +212,29 @@ class DwbaEngineTest : public ::testing::Test {
     DWENER(eng, *run, 0, eng.run.E[static_cast<std::size_t>(ie)], k, 1);
     const DwbaWork& w = run->work;
     return std::vector<double>(w.V.begin(), w.V.begin() + w.Nres);
+  }
+  // The transfer work of the (d,p) deck with projectile masses ma and mb and no local
+  // energies, for the form-factor corrections.
+  DwbaWork& TransferWork(float ma, float mb) {
+    Read(DeuteronCalcium());
+    loadcn(eng, 1, 1);
+    loadcn(eng, 2, 2);
+    eng.sets.first.projectileMass = ma;
+    eng.sets.second.projectileMass = mb;
+    DwbaWork& w = run->work;
+    for (auto* v : {&w.Pa, &w.Qa, &w.K2a, &w.Pb, &w.Qb, &w.K2b, &w.kLocal})
+      std::fill(v->begin(), v->end(), 0.0);
+    w.state = TransferState();
+    w.state.hx = 0.1;
+    w.mux = 0.0;
+    return w;
+  }
+  // A decaying s-wave form factor e^(-kr) / r on 200 points of h, real.
+  static void DecayingSWave(DwbaWork& w, double k, double h) {
+    for (int j = 1; j <= 200; ++j) {
+      w.Fre[static_cast<std::size_t>(j - 1)] = std::exp(-k * j * h) / (j * h);
+      w.Fim[static_cast<std::size_t>(j - 1)] = 0.0;
+    }
   }
   // The level's cross-sections per angle of the last energy (double precision).
   std::vector<double> Sigma() const {

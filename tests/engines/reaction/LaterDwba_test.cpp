@@ -278,22 +278,9 @@ TEST_F(LaterDwbaTest, CorrectionsOfTheTransferFormFactor) {
 // Heavy transfers (1.9 u apart or more): the later inward pass scales the decaying tail of
 // an s-wave form factor e^(-kr) / r by about exp(f8 k^2) and leaves its last point.
 TEST_F(LaterDwbaTest, HeavyTransferTailScaledByTheLocalWaveNumber) {
-  Read(DeuteronCalcium());
-  loadcn(eng, 1, 1);
-  loadcn(eng, 2, 2);
-  eng.sets.first.projectileMass = 4.0026f;
-  eng.sets.second.projectileMass = 1.0078f;
-  DwbaWork& w = run->work;
-  for (auto* v : {&w.Pa, &w.Qa, &w.K2a, &w.Pb, &w.Qb, &w.K2b, &w.kLocal})
-    std::fill(v->begin(), v->end(), 0.0);
-  w.state = TransferState();
-  w.state.hx = 0.1;
-  w.mux = 0.0;
+  DwbaWork& w = TransferWork(4.0026f, 1.0078f);
   const double k = 0.8, h = 0.1, beta3 = 0.5;
-  for (int j = 1; j <= 200; ++j) {
-    w.Fre[static_cast<std::size_t>(j - 1)] = std::exp(-k * j * h) / (j * h);
-    w.Fim[static_cast<std::size_t>(j - 1)] = 0.0;
-  }
+  DecayingSWave(w, k, h);
   const std::vector<double> before = w.Fre;
   DWRSUB(eng, w, 0, beta3, 200);
   const WorkingSet &a = eng.sets.first, &b = eng.sets.second;

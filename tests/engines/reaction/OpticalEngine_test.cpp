@@ -3,10 +3,7 @@
 // amplitudes of one level, potential 6101, the level file and the limits of the build.
 #include "engines/reaction/main/OpticalEngine.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <complex>
@@ -29,8 +26,6 @@
 #include "engines/reaction/optical/OpticalModel.h"
 #include "engines/reaction/runtime/Program.h"
 #include "tests/engines/reaction/EngineTestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -716,24 +711,7 @@ TEST_F(OpticalEngineTest, PartialWaveCountRoundsEtaToSinglePrecision) {
 
 // The program itself, as a driver starts it.
 int Spawn(const fs::path& folder, const std::vector<std::string>& arguments) {
-  const std::string program = std::string(ZORVIK_PROGRAM_DIR) + "/optical-engine";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> args = {program};
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return reaction::test::RunEngineProgram(folder, "optical-engine", arguments);
 }
 
 TEST_F(OpticalEngineTest, TheProgram) {
