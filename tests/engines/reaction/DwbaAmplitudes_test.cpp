@@ -246,24 +246,10 @@ TEST_F(FiniteRangeTest, CloseMassesUseTheLocalEnergies) {
   }
 }
 
-// Projectiles 1.9 u apart or more: the tail of a decaying s-wave form factor
-// F = e^(-kr) / r has the local kappa^2 = k^2, so it is multiplied by exp(c2 k^2); the
-// last point stays.
+// Projectiles 1.9 u apart or more: the tail of a decaying s-wave form factor is
+// multiplied by exp(c2 k^2); the last point stays.
 TEST_F(FiniteRangeTest, DistantMassesScaleTheTailByTheLocalWaveNumber) {
-  DwbaWork& w = TransferWork(4.0026f, 1.0078f);
-  const double k = 0.8, h = 0.1, fnrng = 0.5;
-  DecayingSWave(w, k, h);
-  const std::vector<double> before = w.Fre;
-  DWRSUB(eng, w, 0, fnrng, 200);
-  const WorkingSet &a = eng.sets.first, &b = eng.sets.second;
-  const double c2 = fnrng * fnrng * (b.projectileMass / a.projectileMass) *
-                    (static_cast<double>(a.targetMass) / b.targetMass);
-  EXPECT_EQ(w.Fre[199], before[199]);
-  for (int j : {20, 100, 190}) {
-    EXPECT_NEAR(w.Fre[static_cast<std::size_t>(j - 1)] / before[static_cast<std::size_t>(j - 1)],
-                std::exp(c2 * k * k), 1e-4)
-        << j;
-  }
+  ExpectHeavyTransferTail(0.5, {20, 100, 190}, 1e-4);
 }
 
 // The table of the zeros of j_l' against zeros found here by bisection of j_l' from a

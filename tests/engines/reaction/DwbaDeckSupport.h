@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -229,11 +230,28 @@ class DwbaEngineTest : public ::testing::Test {
     w.mux = 0.0;
     return w;
   }
-  // A decaying s-wave form factor e^(-kr) / r on 200 points of h, real.
-  static void DecayingSWave(DwbaWork& w, double k, double h) {
+  // A heavy transfer (alpha in, proton out, 1.9 u apart or more) with the range beta:
+  // DWRSUB scales the tail of the decaying s-wave form factor e^(-kr) / r (k = 0.8 / fm,
+  // 200 points of 0.1 fm), whose local kappa^2 is k^2, by exp(c k^2) with
+  // c = beta^2 (mb / ma) (MA / MB) at the mesh points given, within tol, and leaves the
+  // last point.
+  void ExpectHeavyTransferTail(double beta, std::initializer_list<int> points, double tol) {
+    DwbaWork& w = TransferWork(4.0026f, 1.0078f);
+    const double k = 0.8, h = 0.1;
     for (int j = 1; j <= 200; ++j) {
       w.Fre[static_cast<std::size_t>(j - 1)] = std::exp(-k * j * h) / (j * h);
       w.Fim[static_cast<std::size_t>(j - 1)] = 0.0;
+    }
+    const std::vector<double> before = w.Fre;
+    DWRSUB(eng, w, 0, beta, 200);
+    const WorkingSet &a = eng.sets.first, &b = eng.sets.second;
+    const double c = beta * beta * (b.projectileMass / a.projectileMass) *
+                     (static_cast<double>(a.targetMass) / b.targetMass);
+    EXPECT_EQ(w.Fre[199], before[199]);
+    for (int j : points) {
+      EXPECT_NEAR(w.Fre[static_cast<std::size_t>(j - 1)] / before[static_cast<std::size_t>(j - 1)],
+                  std::exp(c * k * k), tol)
+          << j;
     }
   }
   // The level's cross-sections per angle of the last energy (double precision).

@@ -276,23 +276,11 @@ TEST_F(LaterDwbaTest, CorrectionsOfTheTransferFormFactor) {
 }
 
 // Heavy transfers (1.9 u apart or more): the later inward pass scales the decaying tail of
-// an s-wave form factor e^(-kr) / r by about exp(f8 k^2) and leaves its last point.
+// an s-wave form factor by about exp(f8 k^2) and leaves its last point. The pass forms u
+// at r_lo from F one point further in, which shows inside 10 fm: the points from 10 fm
+// out, to 2e-3.
 TEST_F(LaterDwbaTest, HeavyTransferTailScaledByTheLocalWaveNumber) {
-  DwbaWork& w = TransferWork(4.0026f, 1.0078f);
-  const double k = 0.8, h = 0.1, beta3 = 0.5;
-  DecayingSWave(w, k, h);
-  const std::vector<double> before = w.Fre;
-  DWRSUB(eng, w, 0, beta3, 200);
-  const WorkingSet &a = eng.sets.first, &b = eng.sets.second;
-  const double f8 = beta3 * beta3 * (b.projectileMass / a.projectileMass) *
-                    (static_cast<double>(a.targetMass) / b.targetMass);
-  EXPECT_EQ(w.Fre[199], before[199]);
-  // The pass forms u at r_lo from F one point further in, which shows inside 10 fm.
-  for (int j : {100, 150, 190}) {
-    EXPECT_NEAR(w.Fre[static_cast<std::size_t>(j - 1)] / before[static_cast<std::size_t>(j - 1)],
-                std::exp(f8 * k * k), 2e-3)
-        << j;
-  }
+  ExpectHeavyTransferTail(0.5, {100, 150, 190}, 2e-3);
 }
 
 // The energy step: a transition just closed at an energy gets zero amplitudes and a zero
