@@ -59,18 +59,21 @@ constexpr int AngleTermsWays = 16;
 thread_local std::array<std::array<TAngleTermsEntry, AngleTermsWays>, TIsotope::NumRBSCaches>
     KeptTerms;
 
-TAngleTermsEntry& AngleTermsEntry(int Slot, int Z2, double M2) {
+// The entry becomes that of the nucleus (Z2, M2), without terms.
+[[gnu::noinline]] void Claim(TAngleTermsEntry& e, int Z2, double M2) {
+  e.Z2 = Z2;
+  e.M2 = M2;
+  e.Terms.Reset();
+}
+
+inline TAngleTermsEntry& AngleTermsEntry(int Slot, int Z2, double M2) {
   std::uint64_t bits;
   std::memcpy(&bits, &M2, sizeof bits);
-  const std::uint64_t way =
-      ((bits ^ static_cast<std::uint64_t>(Z2)) * 0x9E3779B97F4A7C15ull) >> 60;
   static_assert(AngleTermsWays == 16);
+  const std::uint64_t way = ((bits ^ static_cast<std::uint64_t>(Z2)) * 0x9E3779B97F4A7C15ull) >> 60;
   TAngleTermsEntry& e = KeptTerms[static_cast<std::size_t>(Slot)][way];
-  if (e.Z2 != Z2 || e.M2 != M2) {
-    e.Z2 = Z2;
-    e.M2 = M2;
-    e.Terms.Reset();
-  }
+  if (e.Z2 != Z2 || e.M2 != M2) [[unlikely]]
+    Claim(e, Z2, M2);
   return e;
 }
 
@@ -145,13 +148,9 @@ void TIsotope::SetEqual(const TIsotope* AIsotope) {
     CrSecData[i] = AIsotope->CrSecData[i];
 }
 
-void TIsotope::Set_Z(int Value) {
-  F_Z = Value;
-}
+void TIsotope::Set_Z(int Value) { F_Z = Value; }
 
-void TIsotope::Set_M(double Value) {
-  F_M = Value;
-}
+void TIsotope::Set_M(double Value) { F_M = Value; }
 
 void TIsotope::SetZAndM(int AZ, double AM) {
   F_Z = AZ;
