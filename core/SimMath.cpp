@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <tuple>
 
@@ -571,18 +572,26 @@ std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-// The one generator of the process, seeded from the clock at its first use.
+// The one generator of the process, seeded from the clock at its first use;
+// the lock guards it.
+std::mutex RandomLock;
 std::mt19937_64& RandomGenerator() {
   static std::mt19937_64 generator(ClockSeed());
   return generator;
 }
 
 // Uniform in [0, 1): the top 53 bits of one draw.
-double UniformRandom() { return static_cast<double>(RandomGenerator()() >> 11) * 0x1.0p-53; }
+double UniformRandom() {
+  const std::lock_guard<std::mutex> lock(RandomLock);
+  return static_cast<double>(RandomGenerator()() >> 11) * 0x1.0p-53;
+}
 
 }  // namespace
 
-void SeedRandomGenerator(std::uint64_t seed) { RandomGenerator().seed(seed); }
+void SeedRandomGenerator(std::uint64_t seed) {
+  const std::lock_guard<std::mutex> lock(RandomLock);
+  RandomGenerator().seed(seed);
+}
 
 std::int32_t RedistributeArrayLength(std::span<const double> x, double w) {
   if (x.empty() || !(w > 0)) return 0;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <sstream>
 
 #include "core/Utf8.h"
@@ -39,9 +40,18 @@ locale_t CLocale() {
   return c;
 }
 
-std::string& SeparatorOverride() {
-  static std::string separator;
-  return separator;
+// The decimal separator the program set, and the one of the user's locale
+// with the environment it was looked up under; shared by the threads that
+// format numbers.
+struct TSeparatorState {
+  std::mutex Lock;
+  std::string Override;
+  std::string Key, Separator;
+};
+
+TSeparatorState& SeparatorState() {
+  static TSeparatorState state;
+  return state;
 }
 
 std::string ZeroText(int decimals) {
@@ -334,7 +344,6 @@ std::string QuotedFileName(std::string_view Name) { return "\"" + std::string(Na
 // --- Number formats -------------------------------------------------------
 
 std::string UserDecimalSeparator() {
-  if (!SeparatorOverride().empty()) return SeparatorOverride();
   // The user's locale comes from the environment; the process's own locale
   // stays "C" so that file numbers keep their point. The answer is kept
   // until the environment names another locale.
@@ -344,20 +353,26 @@ std::string UserDecimalSeparator() {
     key += value ? value : "";
     key += '\n';
   }
-  static std::string cachedKey, cachedSeparator;
-  if (cachedSeparator.empty() || key != cachedKey) {
-    cachedKey = key;
-    cachedSeparator = ".";
+  TSeparatorState& state = SeparatorState();
+  const std::lock_guard<std::mutex> lock(state.Lock);
+  if (!state.Override.empty()) return state.Override;
+  if (state.Separator.empty() || key != state.Key) {
+    state.Key = std::move(key);
+    state.Separator = ".";
     if (locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
       const char* radix = nl_langinfo_l(RADIXCHAR, user);
-      if (radix && *radix) cachedSeparator = radix;
+      if (radix && *radix) state.Separator = radix;
       freelocale(user);
     }
   }
-  return cachedSeparator;
+  return state.Separator;
 }
 
-void SetUserDecimalSeparator(std::string Separator) { SeparatorOverride() = std::move(Separator); }
+void SetUserDecimalSeparator(std::string Separator) {
+  TSeparatorState& state = SeparatorState();
+  const std::lock_guard<std::mutex> lock(state.Lock);
+  state.Override = std::move(Separator);
+}
 
 std::string FloatToStrX(int Decimals, double Value) {
   return FloatToStrX(Decimals, Value, UserDecimalSeparator());

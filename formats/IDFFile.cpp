@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,9 @@ namespace {
 
 constexpr char kCRLF[] = "\r\n";
 
-std::string& DataFolder() {
-  static std::string folder;
-  return folder;
-}
+// The folder of the data file last read or saved; the lock guards it.
+std::mutex DataFolderLock;
+std::string DataFolder;
 
 std::string FolderOf(const std::string& FileName) {
   const std::filesystem::path folder = std::filesystem::path(FileName).parent_path();
@@ -115,11 +115,16 @@ void PointAtGlobalModel(TIDFParameters& P) {
   P.Regions = Regions;
 }
 
-const std::string& IDFDataFolder() { return DataFolder(); }
+std::string IDFDataFolder() {
+  const std::lock_guard<std::mutex> lock(DataFolderLock);
+  return DataFolder;
+}
 
 void SetIDFDataFolder(const std::string& Folder) {
-  DataFolder() = Folder;
-  if (!Folder.empty() && Folder.back() != '/') DataFolder() += '/';
+  std::string folder = Folder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  const std::lock_guard<std::mutex> lock(DataFolderLock);
+  DataFolder = std::move(folder);
 }
 
 xmlDocPtr ReadIDFTemplate(const std::string& TemplateFileName) {

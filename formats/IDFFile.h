@@ -86,7 +86,7 @@ struct TIDFObjects {
 
 // The folder ("" for the process's current folder) of the data file last
 // read or saved, with "/" at the end.
-const std::string& IDFDataFolder();
+std::string IDFDataFolder();
 void SetIDFDataFolder(const std::string& Folder);
 
 // The template, or null after the error "Unable to read template file".

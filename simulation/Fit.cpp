@@ -904,6 +904,8 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
     bool Aborted = false;
   };
   std::vector<TStepCount> counts(Ix(n + 1));
+  // The tasks start from this copy: B takes their errors meanwhile.
+  const TVertex Start = B;
   FPool->Run(n, Serial(), [&](int i, TFitWorker& W) {
     const int j = i + 1;
     TStepCount& count = counts[Ix(j)];
@@ -915,7 +917,7 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
       if (e.Aborted) count.Aborted = true;
       return e.Chi.Objective;
     };
-    TVertex T = B;
+    TVertex T = Start;
     const double b = B.Param[Ix(j)];
     double h = 0.15 * b;
     double chi = 0;

@@ -1,7 +1,10 @@
 #include "physics/nuclear/Isotope.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/Constants.h"
 #include "core/GaussLegendre.h"
@@ -42,6 +45,36 @@ double AndersenV1(int Za, int Zb) {
 // Andersen factor for u = V1/Ecm and 1/sin(theta_cm/2).
 double AndersenFactor(double u, double sinTheta_CM2) {
   return Sqr(1.0 + u / 2.0) / Sqr(1.0 + u + Sqr(u * sinTheta_CM2 / 2.0));
+}
+
+// The angle terms a thread keeps: per slot a few entries, each for the last
+// key of the nuclei (Z, M) that map to it. The terms are a function of the
+// key alone, so a value from the memo is the value computed anew.
+struct TAngleTermsEntry {
+  int Z2 = -1;
+  double M2 = 0.0;
+  TRBSCache Terms;
+};
+constexpr int AngleTermsWays = 16;
+thread_local std::array<std::array<TAngleTermsEntry, AngleTermsWays>, TIsotope::NumRBSCaches>
+    KeptTerms;
+
+// The entry becomes that of the nucleus (Z2, M2), without terms.
+[[gnu::noinline]] void Claim(TAngleTermsEntry& e, int Z2, double M2) {
+  e.Z2 = Z2;
+  e.M2 = M2;
+  e.Terms.Reset();
+}
+
+inline TAngleTermsEntry& AngleTermsEntry(int Slot, int Z2, double M2) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &M2, sizeof bits);
+  static_assert(AngleTermsWays == 16);
+  const std::uint64_t way = ((bits ^ static_cast<std::uint64_t>(Z2)) * 0x9E3779B97F4A7C15ull) >> 60;
+  TAngleTermsEntry& e = KeptTerms[static_cast<std::size_t>(Slot)][way];
+  if (e.Z2 != Z2 || e.M2 != M2) [[unlikely]]
+    Claim(e, Z2, M2);
+  return e;
 }
 
 }  // namespace
@@ -93,12 +126,13 @@ TIsotope::TIsotope(int AZ, double AM) : TIsotope() { SetZAndM(AZ, AM); }
 
 TIsotope::TIsotope(const TIsotope* AIsotope) { SetEqual(AIsotope); }
 
-void TIsotope::ResetCaches() {
-  for (TRBSCache& cache : RBSCache) cache.Reset();
+const TRBSCache* TIsotope::KeptAngleTerms(int Slot, int Z1, double M1, double Theta) const {
+  if (Slot < 0 || Slot >= NumRBSCaches) return nullptr;
+  const TRBSCache& terms = AngleTermsEntry(Slot, F_Z, F_M).Terms;
+  return terms.InCache(Z1, M1, Theta) ? &terms : nullptr;
 }
 
 void TIsotope::Reset() {
-  ResetCaches();
   F_Z = -1;
   F_M = 0.0;
   c = 0.0;
@@ -114,20 +148,13 @@ void TIsotope::SetEqual(const TIsotope* AIsotope) {
     CrSecData[i] = AIsotope->CrSecData[i];
 }
 
-void TIsotope::Set_Z(int Value) {
-  F_Z = Value;
-  ResetCaches();
-}
+void TIsotope::Set_Z(int Value) { F_Z = Value; }
 
-void TIsotope::Set_M(double Value) {
-  F_M = Value;
-  ResetCaches();
-}
+void TIsotope::Set_M(double Value) { F_M = Value; }
 
 void TIsotope::SetZAndM(int AZ, double AM) {
   F_Z = AZ;
   F_M = AM;
-  ResetCaches();
 }
 
 // --- Data sets -------------------------------------------------------------
@@ -247,7 +274,7 @@ double TIsotope::InvECM(double M1, double E) const { return (M1 + F_M) / (F_M * 
 double TIsotope::RBSValue(int Slot, int Z1, double M1, double E, double Theta) const {
   const bool second = Slot == RBSSlot2 || Slot == RBSSlot2Andersen;
   const bool andersen = Slot == RBSSlot1Andersen || Slot == RBSSlot2Andersen;
-  TRBSCache& cache = RBSCache[static_cast<std::size_t>(Slot)];
+  TRBSCache& cache = AngleTermsEntry(Slot, F_Z, F_M).Terms;
   double sinTheta, cosTheta, sinTheta_CM2, G, V1;
   if (cache.InCache(Z1, M1, Theta)) {
     cache.GetValues(sinTheta, cosTheta, sinTheta_CM2, G, V1);
@@ -335,7 +362,7 @@ double TIsotope::RBSRutherford2Universal(int Z1, double M1, double E, double The
 
 double TIsotope::ERDRutherford0(int Z1, double M1, double E, double Theta) const {
   if (E < EMinimum || F_M <= 0.0 || Theta > ThetaRecoilMax) return 0.0;
-  TRBSCache& cache = RBSCache[ERDSlot];
+  TRBSCache& cache = AngleTermsEntry(ERDSlot, F_Z, F_M).Terms;
   double k;
   if (cache.InCache(Z1, M1, Theta)) {
     k = cache.cosTheta;
@@ -350,7 +377,7 @@ double TIsotope::ERDRutherford1(int Z1, double M1, double E, double Theta) const
   // No value without energy or at 90 degrees, where theta_cm = 0 (the
   // formula would divide by zero there).
   if (!(E > 0.0) || !(F_M > 0.0) || Theta >= kPi / 2.0) return 0.0;
-  TRBSCache& cache = RBSCache[ERDSlotAndersen];
+  TRBSCache& cache = AngleTermsEntry(ERDSlotAndersen, F_Z, F_M).Terms;
   double s, k, sCM2, G, V1;
   if (cache.InCache(Z1, M1, Theta)) {
     cache.GetValues(s, k, sCM2, G, V1);

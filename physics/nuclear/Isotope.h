@@ -40,9 +40,9 @@ enum class TMomentRule {
   HalfGauss,
 };
 
-// Angle terms of the last evaluation for the key (Z1, M1, Theta).
-// sinTheta_CM2 holds 1/sin(theta_cm/2), G the solid-angle ratio
-// dOmega_cm/dOmega_lab, V1LJ the Andersen screening energy (keV).
+// Angle terms of a Rutherford form for the key (Z1, M1, Theta) of one
+// target nucleus. sinTheta_CM2 holds 1/sin(theta_cm/2), G the solid-angle
+// ratio dOmega_cm/dOmega_lab, V1LJ the Andersen screening energy (keV).
 class TRBSCache {
  public:
   void Reset();
@@ -70,7 +70,7 @@ class TRBSCache {
 
 class TIsotope {
  public:
-  // Cache slots of the Rutherford evaluations.
+  // Slots of the angle terms of the Rutherford evaluations.
   enum : int {
     RBSSlot1 = 0,          // first solution: none, L'Ecuyer, universal
     RBSSlot1Andersen = 1,  // first solution, Andersen
@@ -97,7 +97,6 @@ class TIsotope {
 
   int Z() const { return F_Z; }
   double M() const { return F_M; }
-  // Every change of Z or M empties the six caches.
   void Set_Z(int Value);
   void Set_M(double Value);
   void SetZAndM(int AZ, double AM);
@@ -229,11 +228,14 @@ class TIsotope {
   // isotope; owned by that list, never freed here.
   int NumCrSecs = 0;
   TArray1<TCrSecData*, MaxIsotopeCrSecs> CrSecData{};
-  // Angle terms of the last evaluation per slot; valid for the current Z and M.
-  mutable std::array<TRBSCache, NumRBSCaches> RBSCache{};
+  // The angle terms of slot Slot for (Z1, M1, Theta) on this nucleus as
+  // the calling thread keeps them; null when it keeps none. The terms are
+  // kept per thread and per nucleus (Z, M), not in the isotope: evaluations
+  // on several threads share no cache, and isotopes of the same nucleus
+  // share one.
+  const TRBSCache* KeptAngleTerms(int Slot, int Z1, double M1, double Theta) const;
 
  private:
-  void ResetCaches();
   // 1/Ecm = (M1 + M2)/(M2 E).
   double InvECM(double M1, double E) const;
   // Backscattering with the angle terms of a slot: unscreened for slots 0

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/common/CommaLocale.h"
@@ -346,6 +348,26 @@ TEST_F(FloatToStrXTest, NotFiniteValues) {
   EXPECT_EQ(FloatToStrX(2, std::nan("")), "NAN");
   EXPECT_EQ(FloatToStrX(2, HUGE_VAL), "INF");
   EXPECT_EQ(FloatToStrX(2, -HUGE_VAL), "-INF");
+}
+
+// Numbers are formatted on several threads while the separator changes:
+// each text is whole, under the one separator or the other.
+TEST_F(FloatToStrXTest, ThreadsFormatWhileTheSeparatorChanges) {
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([&] {
+      while (!done.load())
+        for (const auto& c : kFormatCases) {
+          const std::string text = FloatToStrX(c.decimals, c.value);
+          if (text != c.point && text != c.comma) ++wrong;
+        }
+    });
+  for (int k = 0; k < 2000; ++k) SetUserDecimalSeparator(k % 2 ? "," : "");
+  done = true;
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // Sets an environment variable for one scope.

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "physics/nuclear/CrossSec.h"
 
@@ -18,6 +20,7 @@ namespace {
 constexpr double M4He = 4.0026;
 constexpr double M28Si = 27.977;
 constexpr double M29Si = 28.976;
+constexpr double M1H = 1.00783;
 
 // A tabulated set of 4He on (ZAA, MAA).
 std::unique_ptr<TCrSecData> MakeSet(int ZAA, double MAA, const std::string& FileName,
@@ -129,32 +132,52 @@ TEST(IsotopeLifeCycle, CopiesAndResets) {
   EXPECT_EQ(TIsotope().Z(), -1);
 }
 
-// Every change of Z or M empties all six caches.
-TEST(IsotopeLifeCycle, ChangesOfZOrMResetTheCaches) {
-  const std::pair<const char*, void (*)(TIsotope&)> changes[] = {
-      {"Set_Z", [](TIsotope& I) { I.Set_Z(15); }},
-      {"Set_M", [](TIsotope& I) { I.Set_M(M29Si); }},
-      {"SetZAndM", [](TIsotope& I) { I.SetZAndM(14, M28Si); }},
-      {"SetEqual",
-       [](TIsotope& I) {
-         const TIsotope o(6, 12.0);
-         I.SetEqual(&o);
-       }},
-      {"Reset", [](TIsotope& I) { I.Reset(); }},
-  };
-  for (const auto& [name, change] : changes) {
-    TIsotope iso(14, M28Si);
-    for (int slot = 0; slot < TIsotope::NumRBSCaches; ++slot)
-      iso.RBSCache[static_cast<std::size_t>(slot)].SetValues(2, M4He, 1.0, 0.1, 0.2, 0.3, 0.4, 0.5);
-    change(iso);
-    for (const TRBSCache& cache : iso.RBSCache) {
-      EXPECT_FALSE(cache.InCache(2, M4He, 1.0)) << name;
-      EXPECT_EQ(cache.Z1, 0) << name;
-      EXPECT_EQ(cache.M1 + cache.Theta + cache.sinTheta + cache.cosTheta + cache.sinTheta_CM2 +
-                    cache.G + cache.V1LJ,
-                0.0)
-          << name;
+// The angle terms are kept per thread and per nucleus: a thread sees none
+// of another's, and nuclei that differ in Z or M alone, evaluated in turn
+// (more of them than the memo has entries), get the values of the first
+// evaluation, exactly.
+TEST(IsotopeAngleTerms, KeptPerThreadAndPerNucleus) {
+  const double theta = 2.8;
+  const TIsotope si(14, M28Si);
+  const double r1 = si.RBSRutherford1(2, M4He, 2000.0, theta);
+  ASSERT_NE(si.KeptAngleTerms(TIsotope::RBSSlot1Andersen, 2, M4He, theta), nullptr);
+  EXPECT_EQ(si.KeptAngleTerms(TIsotope::RBSSlot1Andersen, 2, M4He, 2.7), nullptr);
+  EXPECT_EQ(si.KeptAngleTerms(TIsotope::RBSSlot1, 2, M4He, theta), nullptr);
+  bool keptElsewhere = true;
+  double r1Elsewhere = 0.0;
+  std::thread other([&] {
+    keptElsewhere = si.KeptAngleTerms(TIsotope::RBSSlot1Andersen, 2, M4He, theta) != nullptr;
+    r1Elsewhere = si.RBSRutherford1(2, M4He, 2000.0, theta);
+  });
+  other.join();
+  EXPECT_FALSE(keptElsewhere);
+  EXPECT_EQ(r1Elsewhere, r1);
+
+  std::vector<std::unique_ptr<TIsotope>> nuclei;
+  for (int Z = 3; Z <= 42; ++Z) nuclei.push_back(std::make_unique<TIsotope>(Z, 2.0 * Z + 0.5));
+  nuclei.push_back(std::make_unique<TIsotope>(14, M29Si));  // Z of si, another M
+  nuclei.push_back(std::make_unique<TIsotope>(15, M28Si));  // M of si, another Z
+  nuclei.push_back(std::make_unique<TIsotope>(1, M1H));
+  const auto values = [&] {
+    std::vector<double> v;
+    for (const auto& n : nuclei) {
+      v.push_back(n->RBSRutherford0(2, M4He, 2000.0, theta));
+      v.push_back(n->RBSRutherford1(2, M4He, 2000.0, theta));
+      v.push_back(n->ERDRutherford0(2, M4He, 2000.0, 0.5));
+      v.push_back(n->ERDRutherford1(2, M4He, 2000.0, 0.5));
+      v.push_back(si.RBSRutherford1(2, M4He, 2000.0, theta));
     }
+    return v;
+  };
+  const std::vector<double> first = values();
+  EXPECT_EQ(values(), first);
+  for (std::size_t k = 0; k < nuclei.size(); ++k) {
+    const TIsotope fresh(nuclei[k]->Z(), nuclei[k]->M());
+    double v = 0.0;
+    std::thread t([&] { v = fresh.RBSRutherford1(2, M4He, 2000.0, theta); });
+    t.join();
+    EXPECT_EQ(first[5 * k + 1], v) << "Z " << fresh.Z() << ", M " << fresh.M();
+    EXPECT_EQ(first[5 * k + 4], r1);
   }
 }
 

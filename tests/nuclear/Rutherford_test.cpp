@@ -101,9 +101,10 @@ TEST(Rutherford, HeliumOnSiliconAt165Degrees) {
   EXPECT_NEAR(r1, 252.05, 0.005);
   EXPECT_NEAR(r1 / r0, 0.99788, 0.000005);
   // The angle terms of the two slots.
-  const TRBSCache& s0 = si.RBSCache[TIsotope::RBSSlot1];
-  const TRBSCache& s1 = si.RBSCache[TIsotope::RBSSlot1Andersen];
-  EXPECT_TRUE(s0.InCache(2, M4He, theta));
+  const TRBSCache* kept0 = si.KeptAngleTerms(TIsotope::RBSSlot1, 2, M4He, theta);
+  const TRBSCache* kept1 = si.KeptAngleTerms(TIsotope::RBSSlot1Andersen, 2, M4He, theta);
+  ASSERT_TRUE(kept0 && kept1);
+  const TRBSCache &s0 = *kept0, &s1 = *kept1;
   EXPECT_NEAR(s0.G, 0.74204, 0.000005);
   EXPECT_NEAR(1.0 / s0.sinTheta_CM2, std::sin(2.91683 / 2.0), 0.000005);
   EXPECT_NEAR(s1.V1LJ, 3.7107, 0.00005);
@@ -189,9 +190,11 @@ TEST(Rutherford, AndersenCorrectionOfTheSecondSolution) {
   EXPECT_LT(f2, 1.0);
   EXPECT_NEAR(h.RBSRutherford2(6, M12C, 1e8, theta) / h.RBSRutherford3(6, M12C, 1e8, theta), 1.0,
               1e-6);
-  EXPECT_EQ(h.RBSCache[TIsotope::RBSSlot2Andersen].V1LJ,
-            0.04873 * 6 * 1 * std::sqrt(std::pow(6, 0.6666666666666666) + 1.0));
-  EXPECT_EQ(h.RBSCache[TIsotope::RBSSlot2].G, h.RBSCache[TIsotope::RBSSlot2Andersen].G);
+  const TRBSCache* andersen = h.KeptAngleTerms(TIsotope::RBSSlot2Andersen, 6, M12C, theta);
+  const TRBSCache* none = h.KeptAngleTerms(TIsotope::RBSSlot2, 6, M12C, theta);
+  ASSERT_TRUE(andersen && none);
+  EXPECT_EQ(andersen->V1LJ, 0.04873 * 6 * 1 * std::sqrt(std::pow(6, 0.6666666666666666) + 1.0));
+  EXPECT_EQ(none->G, andersen->G);
 }
 
 // Each cached form recomputes its angle terms after the isotope's mass or
@@ -229,9 +232,10 @@ TEST(Rutherford, CachesFollowChangesOfTheIsotope) {
   const TIsotope h(1, M1H);
   h.ERDRutherford0(2, M4He, 2000, 0.5);
   h.ERDRutherford1(2, M4He, 2000, 0.5);
-  const TRBSCache& s4 = h.RBSCache[TIsotope::ERDSlot];
-  const TRBSCache& s5 = h.RBSCache[TIsotope::ERDSlotAndersen];
-  EXPECT_TRUE(s4.InCache(2, M4He, 0.5));
+  const TRBSCache* kept4 = h.KeptAngleTerms(TIsotope::ERDSlot, 2, M4He, 0.5);
+  const TRBSCache* kept5 = h.KeptAngleTerms(TIsotope::ERDSlotAndersen, 2, M4He, 0.5);
+  ASSERT_TRUE(kept4 && kept5);
+  const TRBSCache &s4 = *kept4, &s5 = *kept5;
   EXPECT_EQ(s4.cosTheta, std::cos(0.5));
   EXPECT_EQ(s4.G + s4.sinTheta + s4.sinTheta_CM2, 0.0);
   EXPECT_EQ(s5.G, 4 * std::cos(0.5));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,44 @@ TEST_F(EngineValue, TwoModelsOnTwoThreadsGiveTheSpectraOfEachAlone) {
     EXPECT_EQ(sideB[i].Total, aloneB.Total) << "run " << i;
     EXPECT_EQ(sideB[i].Elements, aloneB.Elements) << "run " << i;
   }
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+}
+
+// Dual scattering on both sides: the second generation of each engine runs
+// on that engine's own auxiliary sample and list of cross-sections.
+TEST_F(EngineValue, TwoModelsWithDualScatteringOnTwoThreads) {
+  TRunResult withoutA;
+  {
+    TSimulate a(A.Model());
+    withoutA = RunOnce(a, ZA);
+  }
+  for (TOwnModel* m : {&A, &B}) {
+    m->Calc.DualScattering = true;
+    m->Setup.DS_PsiIntervals = 2;
+    m->Setup.DS_PhiIntervals = 4;
+  }
+  TRunResult aloneA, aloneB;
+  {
+    TSimulate a(A.Model()), b(B.Model());
+    aloneA = RunOnce(a, ZA);
+    aloneB = RunOnce(b, ZB);
+  }
+  const auto sum = [](const std::vector<double>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0);
+  };
+  ASSERT_GT(sum(aloneA.Total), sum(withoutA.Total)) << "the second generation adds counts";
+  TRunResult sideA, sideB;
+  {
+    TSimulate a(A.Model()), b(B.Model());
+    std::thread ta([&] { sideA = RunOnce(a, ZA); });
+    std::thread tb([&] { sideB = RunOnce(b, ZB); });
+    ta.join();
+    tb.join();
+  }
+  EXPECT_EQ(sideA.Total, aloneA.Total);
+  EXPECT_EQ(sideA.Elements, aloneA.Elements);
+  EXPECT_EQ(sideB.Total, aloneB.Total);
+  EXPECT_EQ(sideB.Elements, aloneB.Elements);
   EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
 }
 
