@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -791,3 +792,50 @@ TEST(FitResultRecord, ShowMakesItVisibleThroughItsPresenter) {
 }
 
 }  // namespace
+
+// The search's runs stop at the cut-off the first full run's records give:
+// fewer records, and the same counts in the compared channels as the full
+// run.
+TEST_F(FitTest, RunsStoppedAtTheCutOffGiveTheComparedChannelsOfTheFullRun) {
+  Calc->EMin = 10;
+  constexpr int Lowest = 400;  // 840 keV
+  Regions->Region[1].SetMinChannel(Lowest);
+  const auto run = [](std::vector<TSlabRecord>& Records) {
+    Simulate->RunSpectrum();
+    EXPECT_TRUE(Simulate->LastRunRespreadable());
+    TSpectrum s(Spectrum);
+    Records = Simulate->SlabRecords;
+    Simulate->DoneSpectrum();
+    return s;
+  };
+  std::vector<TSlabRecord> fullRecords, cutRecords;
+  const TSpectrum full = run(fullRecords);
+  const double lowest = ::Setup->Energy(Lowest, Projectile->Z);
+  const double cut = FitCutOffEnergy(ProductReach(fullRecords),
+                                     [](int Z) { return ::Setup->Energy(Lowest, Z); });
+  EXPECT_GT(cut, 0.5 * lowest);
+  EXPECT_LT(cut, (1 - FitCutOffMargin) * lowest);
+  Calc->EMin = cut;
+  const TSpectrum stopped = run(cutRecords);
+  EXPECT_LT(cutRecords.size(), 0.8 * static_cast<double>(fullRecords.size()));
+  ASSERT_EQ(stopped.HighChannel(), full.HighChannel());
+  for (int c = Lowest; c <= full.HighChannel(); ++c)
+    ASSERT_NEAR(stopped.Get_Data(c), full.Get_Data(c), 1e-9 * full.Get_Data(c)) << "channel " << c;
+}
+
+// Records near the lowest compared energy set the cut-off; none near it, no
+// cut-off.
+TEST(FitCutOffTest, TheLowestRecordWithinReachSetsTheCutOff) {
+  const std::vector<TProductReach> reach{{100, 200, 10, 2}, {300, 400, 10, 2}};
+  const double width = FitReachWidths * 10;
+  struct TCase {
+    double Lowest, CutOff;
+  };
+  const double none = -std::numeric_limits<double>::infinity();
+  for (const TCase& c : {TCase{400 + width, 300 - FitCutOffMargin * (400 + width)},
+                         TCase{200 + width, 100 - FitCutOffMargin * (200 + width)},
+                         TCase{401 + width, none}}) {
+    const double cut = FitCutOffEnergy(reach, [&](int) { return c.Lowest; });
+    EXPECT_DOUBLE_EQ(cut, c.CutOff) << "lowest compared energy " << c.Lowest;
+  }
+}
