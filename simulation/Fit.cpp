@@ -111,8 +111,10 @@ using TStepSizes = std::array<double, MaxFitParameters + 1>;
 
 int Simulations = 0;  // of the latest fit
 int RescaledEvaluations = 0;
-// Workers from which a step evaluates the trials of the next one ahead.
+// Workers from which a step evaluates the trials of the next one ahead, and
+// the most it evaluates ahead: more run side by side slow each other.
 constexpr int MinWorkersAhead = 6;
+constexpr std::size_t MaxAhead = 9;
 // Transports a fit keeps for the shortcuts.
 constexpr std::size_t KeptTransports = 4;
 int RespreadEvaluations = 0;
@@ -337,9 +339,10 @@ class TFitRun {
     bool OutR = false, OutE = false, OutC = false;
   };
   TTrials TrialsOf(const std::vector<TVertex>& Vs, int Worst) const;
-  // The trials of the next step for each of Taken in place of the worst
-  // vertex, the likelier first.
-  std::vector<TVertex> AheadOf(const std::vector<const TVertex*>& Taken) const;
+  // The trials of the next step for each of T's R, E, C that Taken says
+  // may take the worst vertex's place, the likelier first.
+  using TTaken = std::array<bool, 3>;
+  std::vector<TVertex> AheadOf(const TTrials& T, const TTaken& Taken) const;
   bool Converged() const;
   // The model at the result, chi-square, the check of unmoved parameters,
   // the errors and the quality of fit.
@@ -820,26 +823,38 @@ TFitRun::TTrials TFitRun::TrialsOf(const std::vector<TVertex>& Vs, int Worst) co
   return t;
 }
 
-std::vector<TVertex> TFitRun::AheadOf(const std::vector<const TVertex*>& Taken) const {
+std::vector<TVertex> TFitRun::AheadOf(const TTrials& T, const TTaken& Taken) const {
   // The next worst vertex: the worst of the others when the new one is
   // better, or the new one itself.
   int others = 0;
   for (int v = 1; v <= n + 1; ++v)
     if (v != H && (others == 0 || FVertex[Ix(v)].Chi2 > FVertex[Ix(others)].Chi2)) others = v;
-  std::vector<TVertex> ahead;
-  for (const int worst : {others, H}) {
-    if (worst == 0) continue;
-    std::vector<TTrials> next;
-    for (const TVertex* V : Taken) {
+  // next[g][k]: the trials after the step took trial k (R, E, C) on the
+  // guess g of the next worst vertex.
+  std::array<std::array<std::optional<TTrials>, 3>, 2> next;
+  const std::array<const TVertex*, 3> trial{&T.R, &T.E, &T.C};
+  for (int g = 0; g < 2; ++g)
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (!Taken[k]) continue;
       std::vector<TVertex> simplex = FVertex;
-      simplex[Ix(H)] = *V;
-      next.push_back(TrialsOf(simplex, worst));
+      simplex[Ix(H)] = *trial[k];
+      next[Ix(g)][k] = TrialsOf(simplex, g == 0 ? others : H);
     }
-    // A reflection starts every step; the likelier guesses first.
-    for (const TTrials& t : next) ahead.push_back(t.R);
-    for (const TTrials& t : next) ahead.push_back(t.C);
-    for (const TTrials& t : next) ahead.push_back(t.E);
-  }
+  // A reflection starts every step; after a contraction the next step most
+  // often contracts again, after an expansion it expands again.
+  std::vector<TVertex> ahead;
+  const auto add = [&](int g, std::size_t k, TVertex TTrials::*Which) {
+    if (next[Ix(g)][k] && ahead.size() < MaxAhead) ahead.push_back((*next[Ix(g)][k]).*Which);
+  };
+  constexpr std::size_t r = 0, e = 1, c = 2;
+  for (std::size_t k : {r, e, c}) add(0, k, &TTrials::R);
+  add(0, c, &TTrials::C);
+  add(0, e, &TTrials::E);
+  for (std::size_t k : {r, e, c}) add(1, k, &TTrials::R);
+  add(0, r, &TTrials::C);
+  add(0, r, &TTrials::E);
+  add(0, e, &TTrials::C);
+  add(0, c, &TTrials::E);
   return ahead;
 }
 
@@ -880,29 +895,28 @@ void TFitRun::Step() {
       into.push_back(&e);
     };
     // The vertices that can take the worst one's place.
-    std::vector<const TVertex*> taken;
+    TTaken taken{true, true, true};
     if (TakeAhead(R, eR[0])) {
       // The rule knows which other trial it needs.
       if (R.Chi2 <= chiL) {
         need(E, eE[0]);
-        taken = {&R, &E};
+        taken = {true, true, false};
       } else if (R.Chi2 <= FVertex[Ix(H)].Chi2) {
-        taken = {&R};
+        taken = {true, false, false};
       } else {
         need(C, eC[0]);
-        taken = {&C};
+        taken = {false, false, true};
       }
     } else {
       batch.push_back(&R);
       into.push_back(&eR[0]);
       need(E, eE[0]);
       need(C, eC[0]);
-      taken = {&R, &E, &C};
     }
     FAhead.clear();
     std::vector<TVertex> ahead;
     if (!batch.empty() && FPool->Size() >= MinWorkersAhead) {
-      ahead = AheadOf(taken);
+      ahead = AheadOf(trials, taken);
       ahead.resize(std::min(ahead.size(), Ix(FPool->Size()) - batch.size()));
     }
     for (TVertex& A : ahead) batch.push_back(&A);
