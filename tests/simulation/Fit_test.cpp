@@ -18,8 +18,13 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "core/Calc.h"
 #include "core/Gamma.h"
@@ -839,3 +844,23 @@ TEST(FitCutOffTest, TheLowestRecordWithinReachSetsTheCutOff) {
     EXPECT_DOUBLE_EQ(cut, c.CutOff) << "lowest compared energy " << c.Lowest;
   }
 }
+
+#ifdef __linux__
+// By default a fit runs as many simulations at once as the program has cores
+// to run on, not the machine's count.
+TEST(FitThreadsTest, TheDefaultIsTheCoresTheProgramMayRunOn) {
+  SetFitThreads(0);
+  int onOneCore = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    onOneCore = FitThreads();
+  }).join();
+  EXPECT_EQ(onOneCore, 1);
+  SetFitThreads(3);
+  EXPECT_EQ(FitThreads(), 3);
+  SetFitThreads(0);
+}
+#endif
