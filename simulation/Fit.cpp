@@ -629,9 +629,12 @@ void TFitRun::Remember(const TVertex& V, TEvaluation& E) {
   if (t.RecordsValid) t.Records = std::move(E.Records);
   // The first full run that holds the whole spectrum in its records tells
   // how far down the search's runs must go.
-  if (FReach.empty() && t.RecordsValid && !std::isfinite(t.CutOff) &&
-      !ListOfCrSecs->NRAChoosen() && !::Setup->IsTransmissionGeometry())
+  if (FReach.empty() && t.RecordsValid && !std::isfinite(t.CutOff) && !ListOfCrSecs->NRAChoosen() &&
+      !::Setup->IsTransmissionGeometry()) {
     FReach = ProductReach(t.Records);
+    // Evaluated ahead without the cut-off, which a run now would use.
+    FAhead.clear();
+  }
 }
 
 double TFitRun::Evaluate(const TVertex& V) {

@@ -3,10 +3,12 @@
 // the roughness of one layer and the amounts of that layer's elements to a
 // measured spectrum: a downhill-simplex search over the chi-square of the
 // simulated total spectrum in the chi-square regions. Each evaluation puts
-// the trial values into the global Setup and Target and runs one complete
-// simulation. The fit leaves the model at the fitted values; out of bounds,
-// aborted or failed by an error of a simulation it puts Setup, Target and
-// Calc back as they were at its start.
+// the trial values into the global Setup and Target, or a worker's copy of
+// them, and runs one simulation; the search's simulations leave out the
+// products that cannot reach the regions (see FitCutOffEnergy), those of
+// the result are complete. The fit leaves the model at the fitted values;
+// out of bounds, aborted or failed by an error of a simulation it puts
+// Setup, Target and Calc back as they were at its start.
 
 #include <array>
 #include <functional>

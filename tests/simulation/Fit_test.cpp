@@ -816,8 +816,8 @@ TEST_F(FitTest, RunsStoppedAtTheCutOffGiveTheComparedChannelsOfTheFullRun) {
   std::vector<TSlabRecord> fullRecords, cutRecords;
   const TSpectrum full = run(fullRecords);
   const double lowest = ::Setup->Energy(Lowest, Projectile->Z);
-  const double cut = FitCutOffEnergy(ProductReach(fullRecords),
-                                     [](int Z) { return ::Setup->Energy(Lowest, Z); });
+  const double cut =
+      FitCutOffEnergy(ProductReach(fullRecords), [](int Z) { return ::Setup->Energy(Lowest, Z); });
   EXPECT_GT(cut, 0.5 * lowest);
   EXPECT_LT(cut, (1 - FitCutOffMargin) * lowest);
   Calc->EMin = cut;
@@ -837,9 +837,9 @@ TEST(FitCutOffTest, TheLowestRecordWithinReachSetsTheCutOff) {
     double Lowest, CutOff;
   };
   const double none = -std::numeric_limits<double>::infinity();
-  for (const TCase& c : {TCase{400 + width, 300 - FitCutOffMargin * (400 + width)},
-                         TCase{200 + width, 100 - FitCutOffMargin * (200 + width)},
-                         TCase{401 + width, none}}) {
+  for (const TCase& c :
+       {TCase{400 + width, 300 - FitCutOffMargin * (400 + width)},
+        TCase{200 + width, 100 - FitCutOffMargin * (200 + width)}, TCase{401 + width, none}}) {
     const double cut = FitCutOffEnergy(reach, [&](int) { return c.Lowest; });
     EXPECT_DOUBLE_EQ(cut, c.CutOff) << "lowest compared energy " << c.Lowest;
   }
