@@ -886,6 +886,9 @@ void TFitRun::Step() {
   TVertex &R = trials.R, &E = trials.E, &C = trials.C;
   const bool outR = trials.OutR, outE = trials.OutE, outC = trials.OutC;
   const bool together = !Serial() && FPool->Size() >= 3;
+  // Two workers: the reflection and the contraction, which follows it
+  // more often than the expansion.
+  const bool pair = !Serial() && FPool->Size() == 2;
   std::vector<TEvaluation> eR(1), eE(1), eC(1);
   if (together) {
     // Those evaluated ahead by the previous step; the rest at once, and with
@@ -929,6 +932,10 @@ void TFitRun::Step() {
       for (std::size_t i = 0; i < ahead.size(); ++i)
         FAhead.emplace_back(ahead[i], std::move(all[into.size() + i]));
     }
+  } else if (pair) {
+    std::vector<TEvaluation> two = EvaluateBatch({&R, &C});
+    eR[0] = std::move(two[0]);
+    eC[0] = std::move(two[1]);
   } else {
     eR = EvaluateBatch({&R});
   }
@@ -944,7 +951,7 @@ void TFitRun::Step() {
   } else if (R.Chi2 <= FVertex[Ix(H)].Chi2) {
     FVertex[Ix(H)] = R;
   } else {
-    if (!together) eC = EvaluateBatch({&C});
+    if (!together && !pair) eC = EvaluateBatch({&C});
     keep.emplace_back(C, &eC[0]);
     FOutOfBounds = outC;
     if (C.Chi2 <= FVertex[Ix(H)].Chi2) {

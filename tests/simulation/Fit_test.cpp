@@ -671,10 +671,13 @@ TEST_F(FitTest, QualityOfFitCountsTheChannelsWithData) {
 }
 
 // The fit's result does not depend on the number of threads: the same
-// values, chi-square, errors and quality of fit with 1 and with 8 (with 8
-// the simplex evaluates reflection, expansion and contraction at once, the
+// values, chi-square, errors and quality of fit with 1, 2 and 8 (with 2 the
+// simplex evaluates reflection and contraction at once; with 8 reflection,
+// expansion and contraction and the likely trials of the next step, the
 // start simplex, shrink steps and error steps side by side).
-TEST_F(FitTest, TheResultIsTheSameWithOneAndWithEightThreads) {
+TEST_F(FitTest, TheResultIsTheSameWithOneTwoAndEightThreads) {
+  // The search's runs stop at their cut-off above the program's.
+  Calc->EMin = 10;
   const TSpectrum exp = Measured(11u);
   struct TResult {
     TModel Values;
@@ -694,17 +697,20 @@ TEST_F(FitTest, TheResultIsTheSameWithOneAndWithEightThreads) {
     r.Simulations = FitSimulations();
     return r;
   };
-  const TResult one = fit(1), eight = fit(8);
+  const TResult one = fit(1);
   ASSERT_FALSE(one.Outcome.Failed) << one.Outcome.Msg;
-  ASSERT_FALSE(eight.Outcome.Failed) << eight.Outcome.Msg;
-  EXPECT_EQ(eight.Values.a, one.Values.a);
-  EXPECT_EQ(eight.Values.b, one.Values.b);
-  EXPECT_EQ(eight.Values.NdO, one.Values.NdO);
-  EXPECT_EQ(eight.Values.Amount, one.Values.Amount);
-  EXPECT_EQ(eight.Outcome.Chi2, one.Outcome.Chi2);
-  EXPECT_EQ(eight.Labels, one.Labels);
   EXPECT_NEAR(one.Values.Amount, TrueAmount, 0.02 * TrueAmount);
-  EXPECT_GE(eight.Simulations, one.Simulations) << "some evaluations are run ahead";
+  for (const int threads : {2, 8}) {
+    const TResult more = fit(threads);
+    ASSERT_FALSE(more.Outcome.Failed) << more.Outcome.Msg;
+    EXPECT_EQ(more.Values.a, one.Values.a) << threads;
+    EXPECT_EQ(more.Values.b, one.Values.b) << threads;
+    EXPECT_EQ(more.Values.NdO, one.Values.NdO) << threads;
+    EXPECT_EQ(more.Values.Amount, one.Values.Amount) << threads;
+    EXPECT_EQ(more.Outcome.Chi2, one.Outcome.Chi2) << threads;
+    EXPECT_EQ(more.Labels, one.Labels) << threads;
+    EXPECT_GT(more.Simulations, one.Simulations) << threads << ": some evaluations are run ahead";
+  }
   EXPECT_EQ(Spectrum, nullptr);
 }
 
