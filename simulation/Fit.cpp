@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "core/Calc.h"
 #include "core/Gamma.h"
@@ -67,6 +72,29 @@ int TFitParameters::SlotOfPosition(int Pos) const {
 }
 
 // ---------------------------------------------------------------------------
+// Cut-off of the search's runs
+
+std::vector<TProductReach> ProductReach(const std::vector<TSlabRecord>& Records) {
+  std::vector<TProductReach> reach;
+  reach.reserve(Records.size());
+  for (const TSlabRecord& r : Records)
+    reach.push_back({std::min(r.G1.E0, r.G2.E0), std::max(r.G1.E0, r.G2.E0),
+                     std::max({r.G1.slow, r.G1.sup, r.G2.slow, r.G2.sup}), r.Z});
+  return reach;
+}
+
+double FitCutOffEnergy(const std::vector<TProductReach>& Reach,
+                       const std::function<double(int Z)>& Lowest) {
+  double cut = std::numeric_limits<double>::infinity();
+  for (const TProductReach& r : Reach) {
+    const double lowest = Lowest(r.Z);
+    if (r.High + FitReachWidths * r.Width >= lowest)
+      cut = std::min(cut, r.Low - FitCutOffMargin * std::fabs(lowest));
+  }
+  return std::isfinite(cut) ? cut : -std::numeric_limits<double>::infinity();
+}
+
+// ---------------------------------------------------------------------------
 // The fit
 
 namespace {
@@ -83,6 +111,10 @@ using TStepSizes = std::array<double, MaxFitParameters + 1>;
 
 int Simulations = 0;  // of the latest fit
 int RescaledEvaluations = 0;
+// Workers from which a step evaluates the trials of the next one ahead, and
+// the most it evaluates ahead: more run side by side slow each other.
+constexpr int MinWorkersAhead = 6;
+constexpr std::size_t MaxAhead = 9;
 // Transports a fit keeps for the shortcuts.
 constexpr std::size_t KeptTransports = 4;
 int RespreadEvaluations = 0;
@@ -90,6 +122,21 @@ int RespreadEvaluations = 0;
 // An evaluation of the fit ended by the abort command; unwinds to the end
 // of the search.
 struct TFitAbort {};
+
+// Raises the cut-off energy of a run for its duration.
+class TCutOffGuard {
+ public:
+  TCutOffGuard(TCalc& C, double CutOff) : FCalc(C), FBefore(C.EMin) {
+    FCalc.EMin = std::max(FBefore, CutOff);
+  }
+  ~TCutOffGuard() { FCalc.EMin = FBefore; }
+  TCutOffGuard(const TCutOffGuard&) = delete;
+  TCutOffGuard& operator=(const TCutOffGuard&) = delete;
+
+ private:
+  TCalc& FCalc;
+  double FBefore;
+};
 
 // The number of simulations a fit runs at once; 0 or less: the machine's
 // cores.
@@ -108,6 +155,7 @@ struct TFitWorker {
   std::unique_ptr<TSimulate> Engine;
 
   TSetup& RunSetup() { return Program ? *::Setup : Setup; }
+  TCalc& RunCalc() { return Program ? *::Calc : Calc; }
   TTarget& RunTarget() { return Program ? *::Target : Target; }
   TSimulate& RunEngine() { return Program ? *::Simulate : *Engine; }
 
@@ -285,6 +333,16 @@ class TFitRun {
   void StartSimplex(const TVertex& First, const TStepSizes& S);
   // One iteration: reflection with its expansion, contraction or shrink.
   void Step();
+  // The reflection, expansion and contraction of the worst vertex of Vs.
+  struct TTrials {
+    TVertex R, E, C;
+    bool OutR = false, OutE = false, OutC = false;
+  };
+  TTrials TrialsOf(const std::vector<TVertex>& Vs, int Worst) const;
+  // The trials of the next step for each of T's R, E, C that Taken says
+  // may take the worst vertex's place, the likelier first.
+  using TTaken = std::array<bool, 3>;
+  std::vector<TVertex> AheadOf(const TTrials& T, const TTaken& Taken) const;
   bool Converged() const;
   // The model at the result, chi-square, the check of unmoved parameters,
   // the errors and the quality of fit.
@@ -304,11 +362,14 @@ class TFitRun {
     int Channels = 0;
   };
   TChi2 Chi2Of(std::span<const double> sim) const;
+  // The cut-off energy of a search's run at the calibration S (see
+  // FitCutOffEnergy); minus infinity for a full run.
+  double CutOffFor(const TSetup& S) const;
   // How V can be evaluated from a kept transport.
   enum class TShortcut { None, Rescale, Respread };
   struct TTransport;
   // The kept transport V can be evaluated from, and how; null for none.
-  const TTransport* ShortcutTo(const TVertex& V, TShortcut& How) const;
+  const TTransport* ShortcutTo(const TVertex& V, double CutOff, TShortcut& How) const;
   // One evaluation on a worker; it reads the kept transports and changes
   // nothing of the run, so that evaluations can run side by side.
   struct TEvaluation {
@@ -316,6 +377,7 @@ class TFitRun {
     std::vector<TSlabRecord> Records;
     bool Transported = false, RecordsValid = false, Usable = false, Aborted = false;
     TShortcut How = TShortcut::None;
+    double CutOff = 0;  // of the run
     TChi2 Chi;
   };
   TEvaluation EvaluateOn(TFitWorker& W, const TVertex& V) const;
@@ -325,6 +387,9 @@ class TFitRun {
   // transports kept before it, however many run at once.
   std::vector<TEvaluation> EvaluateBatch(const std::vector<TVertex*>& Vs);
   void Remember(const TVertex& V, TEvaluation& E);
+  // V's evaluation when a step evaluated it ahead and a run now would not
+  // take a shortcut (which kept transports could change).
+  bool TakeAhead(TVertex& V, TEvaluation& E);
   // One vertex: the program's model follows it, its transport is kept, and
   // FReportedChi2 and FChannelsInRange are its values.
   double Evaluate(const TVertex& V);
@@ -362,6 +427,11 @@ class TFitRun {
   // integrals, and the channels (regions) it counted.
   double FReportedChi2 = 0;
   int FChannelsInRange = 0;
+  // The products' reach of the fit's first full run (see FitCutOffEnergy),
+  // empty when its records do not hold the whole spectrum; and whether the
+  // runs are the full ones (the result and its errors).
+  std::vector<TProductReach> FReach;
+  bool FFullRuns = false;
   // The search minimises the weighted chi-square until its first collapse,
   // which is robust far from the minimum, and then the Poisson likelihood
   // chi-square, which is unbiased at low counts.
@@ -376,8 +446,11 @@ class TFitRun {
     std::vector<double> Counts;
     std::vector<TSlabRecord> Records;
     bool RecordsValid = false;
+    double CutOff = 0;
   };
   std::deque<TTransport> FTransports;  // the latest first
+  // Trials of this step evaluated ahead by the previous one.
+  std::vector<std::pair<TVertex, TEvaluation>> FAhead;
   std::vector<double> FScaledCounts;
 };
 
@@ -434,6 +507,18 @@ double PoissonDeviance(double e, double s) {
   return 2 * (s - e + e * std::log(e / s));
 }
 
+double TFitRun::CutOffFor(const TSetup& S) const {
+  constexpr double Full = -std::numeric_limits<double>::infinity();
+  if (FFullRuns || FReach.empty()) return Full;
+  int lowest = -1;
+  for (int reg = 1; reg <= Regions->NumRegions(); ++reg) {
+    const int c = std::max(Regions->Region[reg].MinChannel(), 0);
+    lowest = lowest < 0 ? c : std::min(lowest, c);
+  }
+  if (lowest <= 0) return Full;
+  return FitCutOffEnergy(FReach, [&](int Z) { return S.Energy(lowest, Z); });
+}
+
 TFitRun::TChi2 TFitRun::Chi2Of(std::span<const double> sim) const {
   const std::span<const double> exp = Values(FExp);
   double objective = 0;
@@ -460,7 +545,8 @@ TFitRun::TChi2 TFitRun::Chi2Of(std::span<const double> sim) const {
   return r;
 }
 
-const TFitRun::TTransport* TFitRun::ShortcutTo(const TVertex& V, TShortcut& How) const {
+const TFitRun::TTransport* TFitRun::ShortcutTo(const TVertex& V, double CutOff,
+                                               TShortcut& How) const {
   How = TShortcut::None;
   if (Setup->CalculatePileup) return nullptr;
   const int posNdO = Pos(FitSlotNdO), posA = Pos(FitSlotA), posB = Pos(FitSlotB);
@@ -473,7 +559,8 @@ const TFitRun::TTransport* TFitRun::ShortcutTo(const TVertex& V, TShortcut& How)
       else
         other = true;
     }
-    if (other) continue;
+    // A run with a higher cut-off lacks products this one needs.
+    if (other || t.CutOff > CutOff) continue;
     if (posNdO >= 1 && !(V.Param[Ix(posNdO)] > 0 && t.Param[Ix(posNdO)] > 0)) continue;
     if (calibration && !t.RecordsValid) continue;
     How = calibration ? TShortcut::Respread : TShortcut::Rescale;
@@ -486,7 +573,9 @@ TFitRun::TEvaluation TFitRun::EvaluateOn(TFitWorker& W, const TVertex& V) const 
   WriteModel(V, W.RunSetup(), W.RunTarget());
   TEvaluation e;
   TSimulate& engine = W.RunEngine();
-  if (const TTransport* t = ShortcutTo(V, e.How)) {
+  e.CutOff = CutOffFor(W.RunSetup());
+  const TCutOffGuard cutOff(W.RunCalc(), e.CutOff);
+  if (const TTransport* t = ShortcutTo(V, e.CutOff, e.How)) {
     const int posNdO = Pos(FitSlotNdO);
     const double ratio = posNdO >= 1 ? V.Param[Ix(posNdO)] / t->Param[Ix(posNdO)] : 1;
     std::span<const double> counts = t->Counts;
@@ -536,7 +625,16 @@ void TFitRun::Remember(const TVertex& V, TEvaluation& E) {
   t.Param.assign(V.Param.begin(), V.Param.end());
   t.Counts = std::move(E.Counts);
   t.RecordsValid = E.RecordsValid;
+  t.CutOff = E.CutOff;
   if (t.RecordsValid) t.Records = std::move(E.Records);
+  // The first full run that holds the whole spectrum in its records tells
+  // how far down the search's runs must go.
+  if (FReach.empty() && t.RecordsValid && !std::isfinite(t.CutOff) && !ListOfCrSecs->NRAChoosen() &&
+      !::Setup->IsTransmissionGeometry()) {
+    FReach = ProductReach(t.Records);
+    // Evaluated ahead without the cut-off, which a run now would use.
+    FAhead.clear();
+  }
 }
 
 double TFitRun::Evaluate(const TVertex& V) {
@@ -685,6 +783,7 @@ TStepSizes TFitRun::StartSteps(const TVertex& V) const {
 
 void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S) {
   FScale = S;
+  FAhead.clear();
   FVertex.assign(Ix(n + 2), TVertex{});
   FVertex[1] = First;
   CheckVertex(FVertex[1]);
@@ -708,33 +807,135 @@ void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S) {
   FBestHistory.clear();
 }
 
-void TFitRun::Step() {
+TFitRun::TTrials TFitRun::TrialsOf(const std::vector<TVertex>& Vs, int Worst) const {
   TVertex M;
   for (int j = 1; j <= n; ++j) {
     double sum = 0;
     for (int v = 1; v <= n + 1; ++v)
-      if (v != H) sum += FVertex[Ix(v)].Param[Ix(j)];
+      if (v != Worst) sum += Vs[Ix(v)].Param[Ix(j)];
     M.Param[Ix(j)] = sum / n;
   }
+  const TVertex& W = Vs[Ix(Worst)];
+  TTrials t;
+  for (int j = 1; j <= n; ++j) t.R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - W.Param[Ix(j)];
+  t.OutR = Clamp(t.R);
+  for (int j = 1; j <= n; ++j) t.E.Param[Ix(j)] = 1.5 * t.R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
+  t.OutE = Clamp(t.E);
+  for (int j = 1; j <= n; ++j) t.C.Param[Ix(j)] = 0.5 * W.Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
+  t.OutC = Clamp(t.C);
+  return t;
+}
+
+std::vector<TVertex> TFitRun::AheadOf(const TTrials& T, const TTaken& Taken) const {
+  // The next worst vertex: the worst of the others when the new one is
+  // better, or the new one itself.
+  int others = 0;
+  for (int v = 1; v <= n + 1; ++v)
+    if (v != H && (others == 0 || FVertex[Ix(v)].Chi2 > FVertex[Ix(others)].Chi2)) others = v;
+  // next[g][k]: the trials after the step took trial k (R, E, C) on the
+  // guess g of the next worst vertex.
+  std::array<std::array<std::optional<TTrials>, 3>, 2> next;
+  const std::array<const TVertex*, 3> trial{&T.R, &T.E, &T.C};
+  for (int g = 0; g < 2; ++g)
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (!Taken[k]) continue;
+      std::vector<TVertex> simplex = FVertex;
+      simplex[Ix(H)] = *trial[k];
+      next[Ix(g)][k] = TrialsOf(simplex, g == 0 ? others : H);
+    }
+  // A reflection starts every step; after a contraction the next step most
+  // often contracts again, after an expansion it expands again.
+  std::vector<TVertex> ahead;
+  const auto add = [&](int g, std::size_t k, TVertex TTrials::*Which) {
+    if (next[Ix(g)][k] && ahead.size() < MaxAhead) ahead.push_back((*next[Ix(g)][k]).*Which);
+  };
+  constexpr std::size_t r = 0, e = 1, c = 2;
+  for (std::size_t k : {r, e, c}) add(0, k, &TTrials::R);
+  add(0, c, &TTrials::C);
+  add(0, e, &TTrials::E);
+  for (std::size_t k : {r, e, c}) add(1, k, &TTrials::R);
+  add(0, r, &TTrials::C);
+  add(0, r, &TTrials::E);
+  add(0, e, &TTrials::C);
+  add(0, c, &TTrials::E);
+  return ahead;
+}
+
+bool TFitRun::TakeAhead(TVertex& V, TEvaluation& E) {
+  for (auto& [A, e] : FAhead) {
+    bool same = true;
+    for (int j = 1; j <= n && same; ++j) same = A.Param[Ix(j)] == V.Param[Ix(j)];
+    if (!same) continue;
+    // Taken only where a run now would transport as well.
+    TShortcut how = TShortcut::None;
+    if (e.How != TShortcut::None || ShortcutTo(V, e.CutOff, how) != nullptr) return false;
+    E = std::move(e);
+    V.Chi2 = A.Chi2;
+    A.Param.fill(std::numeric_limits<double>::quiet_NaN());
+    return true;
+  }
+  return false;
+}
+
+void TFitRun::Step() {
   const double chiL = FVertex[Ix(L)].Chi2;
 
   // Reflection, expansion and contraction; with enough workers all three
   // are evaluated at once and the step keeps what the rule takes.
-  TVertex R, E, C;
-  for (int j = 1; j <= n; ++j) R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - FVertex[Ix(H)].Param[Ix(j)];
-  const bool outR = Clamp(R);
-  for (int j = 1; j <= n; ++j) E.Param[Ix(j)] = 1.5 * R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
-  const bool outE = Clamp(E);
-  for (int j = 1; j <= n; ++j)
-    C.Param[Ix(j)] = 0.5 * FVertex[Ix(H)].Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
-  const bool outC = Clamp(C);
+  TTrials trials = TrialsOf(FVertex, H);
+  TVertex &R = trials.R, &E = trials.E, &C = trials.C;
+  const bool outR = trials.OutR, outE = trials.OutE, outC = trials.OutC;
   const bool together = !Serial() && FPool->Size() >= 3;
-  std::vector<TEvaluation> eR, eE, eC;
+  // Two workers: the reflection and the contraction, which follows it
+  // more often than the expansion.
+  const bool pair = !Serial() && FPool->Size() == 2;
+  std::vector<TEvaluation> eR(1), eE(1), eC(1);
   if (together) {
-    std::vector<TEvaluation> all = EvaluateBatch({&R, &E, &C});
-    eR.push_back(std::move(all[0]));
-    eE.push_back(std::move(all[1]));
-    eC.push_back(std::move(all[2]));
+    // Those evaluated ahead by the previous step; the rest at once, and with
+    // workers to spare the likely trials of the next step ahead.
+    std::vector<TVertex*> batch;
+    std::vector<TEvaluation*> into;
+    const auto need = [&](TVertex& V, TEvaluation& e) {
+      if (TakeAhead(V, e)) return;
+      batch.push_back(&V);
+      into.push_back(&e);
+    };
+    // The vertices that can take the worst one's place.
+    TTaken taken{true, true, true};
+    if (TakeAhead(R, eR[0])) {
+      // The rule knows which other trial it needs.
+      if (R.Chi2 <= chiL) {
+        need(E, eE[0]);
+        taken = {true, true, false};
+      } else if (R.Chi2 <= FVertex[Ix(H)].Chi2) {
+        taken = {true, false, false};
+      } else {
+        need(C, eC[0]);
+        taken = {false, false, true};
+      }
+    } else {
+      batch.push_back(&R);
+      into.push_back(&eR[0]);
+      need(E, eE[0]);
+      need(C, eC[0]);
+    }
+    FAhead.clear();
+    std::vector<TVertex> ahead;
+    if (!batch.empty() && FPool->Size() >= MinWorkersAhead) {
+      ahead = AheadOf(trials, taken);
+      ahead.resize(std::min(ahead.size(), Ix(FPool->Size()) - batch.size()));
+    }
+    for (TVertex& A : ahead) batch.push_back(&A);
+    if (!batch.empty()) {
+      std::vector<TEvaluation> all = EvaluateBatch(batch);
+      for (std::size_t i = 0; i < into.size(); ++i) *into[i] = std::move(all[i]);
+      for (std::size_t i = 0; i < ahead.size(); ++i)
+        FAhead.emplace_back(ahead[i], std::move(all[into.size() + i]));
+    }
+  } else if (pair) {
+    std::vector<TEvaluation> two = EvaluateBatch({&R, &C});
+    eR[0] = std::move(two[0]);
+    eC[0] = std::move(two[1]);
   } else {
     eR = EvaluateBatch({&R});
   }
@@ -750,7 +951,7 @@ void TFitRun::Step() {
   } else if (R.Chi2 <= FVertex[Ix(H)].Chi2) {
     FVertex[Ix(H)] = R;
   } else {
-    if (!together) eC = EvaluateBatch({&C});
+    if (!together && !pair) eC = EvaluateBatch({&C});
     keep.emplace_back(C, &eC[0]);
     FOutOfBounds = outC;
     if (C.Chi2 <= FVertex[Ix(H)].Chi2) {
@@ -846,6 +1047,8 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
                      std::string& Msg) {
   Failed = !Converged;
   if (!Converged) Msg = FitNotConverged;
+  // The result and its errors from full runs only.
+  FFullRuns = true;
   if (FOutOfBounds) {
     Chi2 = -1;
     Failed = true;
@@ -994,6 +1197,11 @@ void SetFitThreads(int Threads) { FitThreadSetting = Threads; }
 
 int FitThreads() {
   if (FitThreadSetting > 0) return FitThreadSetting;
+#ifdef __linux__
+  // The cores the program may run on.
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof(cores), &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+#endif
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 int FitRescaledEvaluations() { return RescaledEvaluations; }

@@ -3,17 +3,22 @@
 // the roughness of one layer and the amounts of that layer's elements to a
 // measured spectrum: a downhill-simplex search over the chi-square of the
 // simulated total spectrum in the chi-square regions. Each evaluation puts
-// the trial values into the global Setup and Target and runs one complete
-// simulation. The fit leaves the model at the fitted values; out of bounds,
-// aborted or failed by an error of a simulation it puts Setup, Target and
-// Calc back as they were at its start.
+// the trial values into the global Setup and Target, or a worker's copy of
+// them, and runs one simulation; the search's simulations leave out the
+// products that cannot reach the regions (see FitCutOffEnergy), those of
+// the result are complete. The fit leaves the model at the fitted values;
+// out of bounds, aborted or failed by an error of a simulation it puts
+// Setup, Target and Calc back as they were at its start.
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "simulation/Regions.h"
 
 class TSpectrum;
+struct TSlabRecord;
 
 // Parameter slots: 1 energy per channel a, 2 calibration offset b,
 // 3 particles * sr, 4 roughness of the layer, 5.. the amounts of the layer's
@@ -69,6 +74,26 @@ inline constexpr const char* FitNotMoved = "Fit did not vary:";
 // of the value and is divided by 3 per pass until chi-square moves by less
 // than 1; without that after this many passes the error stays unknown.
 constexpr int MaxErrorStepReductions = 10;
+
+// The detected energies a slab record's counts span before spreading and the
+// widest of its distributions' widths, for the calibration of Z.
+struct TProductReach {
+  double Low = 0, High = 0, Width = 0;
+  int Z = 0;
+};
+std::vector<TProductReach> ProductReach(const std::vector<TSlabRecord>& Records);
+
+// The search of a fit leaves out products that cannot reach the channels it
+// compares (the spreading covers five widths of each side): its runs stop
+// at a cut-off energy, the lowest energy of the records of Reach that come
+// within FitReachWidths of their widths of the energy Lowest(Z) of the
+// lowest compared channel, less FitCutOffMargin of that energy for a model
+// that has moved since Reach was taken. Minus infinity when no record
+// reaches that channel. The result and its errors come from full runs.
+constexpr double FitReachWidths = 6;
+constexpr double FitCutOffMargin = 0.05;
+double FitCutOffEnergy(const std::vector<TProductReach>& Reach,
+                       const std::function<double(int Z)>& Lowest);
 
 // Simulations a fit runs at once, each on its own copy of the model: Threads
 // > 0 that many, 0 (the default) the machine's cores. The result does not

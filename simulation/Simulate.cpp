@@ -94,13 +94,21 @@ struct TRunStacks {
   TLayer& Detector;
 };
 
-// The stacks get their stopping, straggling and cross-section data.
+// The stacks get their stopping, straggling and cross-section data from the
+// shared lists ...
 bool InitStacks(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C) {
   bool ok = true;
   for (TTarget* t : R.Stacks)
-    if (ok && t != nullptr) ok = t->Init(CrSecs, *ListOfStops, *ListOfStraggs, C);
-  if (ok) ok = R.Detector.Init(CrSecs, *ListOfStops, *ListOfStraggs, C);
+    if (ok && t != nullptr) ok = t->InitData(CrSecs, *ListOfStops, *ListOfStraggs, C);
+  if (ok) ok = R.Detector.InitData(CrSecs, *ListOfStops, *ListOfStraggs, C);
   return ok;
+}
+
+// ... and then, outside the lists' lock, their layers' summed stopping.
+void BindStackGrids(const TRunStacks& R, const TCalc& C) {
+  for (TTarget* t : R.Stacks)
+    if (t != nullptr) t->BindGrid(C);
+  R.Detector.BindGrid(C);
 }
 
 bool StoppingListFull() { return ListOfStops->NumberOfStops() >= TListOfStops::MaxStops; }
@@ -424,6 +432,7 @@ void TSimulate::StartCalculateSpectrum() {
                           Setup->DetectorLayer};
   if (!shared.Bind(stacks, *ListOfCrSecs, *Calc, Interactive(), FStoppingEMin))
     throw EMathError("Problem initialising target, foil or window");
+  BindStackGrids(stacks, *Calc);
 
   Target->ReadLayerRoughnessFromFile();
   Foil->ReadLayerRoughnessFromFile();

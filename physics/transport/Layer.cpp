@@ -376,6 +376,21 @@ bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
   return true;
 }
 
+bool TLayer::InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
+                      TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
+  for (int i = 1; i <= NumElements; ++i)
+    if (!Element[i]->Init(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) {
+      FGridStopping.clear();
+      return false;
+    }
+  return true;
+}
+
+void TLayer::BindGrid(const TCalc& Calc) {
+  std::vector<TGridStopping> previous = std::move(FGridStopping);
+  BindGridStopping(&previous, Calc.ElectronicStragglingModel);
+}
+
 void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int StragglingModel) {
   FGridStopping.clear();
   if (NumElements < 1) return;

@@ -104,6 +104,13 @@ class TLayer {
   void InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& ListOfStraggs);
   bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
             TListOfStraggs& ListOfStraggs, const TCalc& Calc);
+  // Init in two parts: the elements' data from the shared lists (false at
+  // the first element that fails, the layer's summed stopping then gone),
+  // and the summed stopping over their grid, which reads only the data
+  // bound to this layer's elements.
+  bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
+                TListOfStraggs& ListOfStraggs, const TCalc& Calc);
+  void BindGrid(const TCalc& Calc);
   void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
 

@@ -124,6 +124,19 @@ bool TTarget::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
   return true;
 }
 
+bool TTarget::InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
+                       TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
+  SetLayerBoundary();
+  ReachSurface.Reset();
+  for (int lay = 1; lay <= NumLayers; ++lay)
+    if (!Layer[lay]->InitData(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) return false;
+  return true;
+}
+
+void TTarget::BindGrid(const TCalc& Calc) {
+  for (int lay = 1; lay <= NumLayers; ++lay) Layer[lay]->BindGrid(Calc);
+}
+
 void TTarget::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
   for (int lay = 1; lay <= NumLayers; ++lay)
     Layer[lay]->AddRBSRutherford(Z1, M1, RBSTyp, ListOfCrSecs);

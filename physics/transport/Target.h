@@ -83,6 +83,10 @@ class TTarget {
   // after the first layer that fails (the later ones are not initialised).
   bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
             TListOfStraggs& ListOfStraggs, const TCalc& Calc);
+  // Init in two parts (see TLayer::InitData and TLayer::BindGrid).
+  bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
+                TListOfStraggs& ListOfStraggs, const TCalc& Calc);
+  void BindGrid(const TCalc& Calc);
   void ResetReachSurface() { ReachSurface.Reset(); }
   void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);

@@ -13,12 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "core/Calc.h"
 #include "core/Gamma.h"
@@ -665,10 +671,13 @@ TEST_F(FitTest, QualityOfFitCountsTheChannelsWithData) {
 }
 
 // The fit's result does not depend on the number of threads: the same
-// values, chi-square, errors and quality of fit with 1 and with 8 (with 8
-// the simplex evaluates reflection, expansion and contraction at once, the
+// values, chi-square, errors and quality of fit with 1, 2 and 8 (with 2 the
+// simplex evaluates reflection and contraction at once; with 8 reflection,
+// expansion and contraction and the likely trials of the next step, the
 // start simplex, shrink steps and error steps side by side).
-TEST_F(FitTest, TheResultIsTheSameWithOneAndWithEightThreads) {
+TEST_F(FitTest, TheResultIsTheSameWithOneTwoAndEightThreads) {
+  // The search's runs stop at their cut-off above the program's.
+  Calc->EMin = 10;
   const TSpectrum exp = Measured(11u);
   struct TResult {
     TModel Values;
@@ -688,17 +697,20 @@ TEST_F(FitTest, TheResultIsTheSameWithOneAndWithEightThreads) {
     r.Simulations = FitSimulations();
     return r;
   };
-  const TResult one = fit(1), eight = fit(8);
+  const TResult one = fit(1);
   ASSERT_FALSE(one.Outcome.Failed) << one.Outcome.Msg;
-  ASSERT_FALSE(eight.Outcome.Failed) << eight.Outcome.Msg;
-  EXPECT_EQ(eight.Values.a, one.Values.a);
-  EXPECT_EQ(eight.Values.b, one.Values.b);
-  EXPECT_EQ(eight.Values.NdO, one.Values.NdO);
-  EXPECT_EQ(eight.Values.Amount, one.Values.Amount);
-  EXPECT_EQ(eight.Outcome.Chi2, one.Outcome.Chi2);
-  EXPECT_EQ(eight.Labels, one.Labels);
   EXPECT_NEAR(one.Values.Amount, TrueAmount, 0.02 * TrueAmount);
-  EXPECT_GE(eight.Simulations, one.Simulations) << "some evaluations are run ahead";
+  for (const int threads : {2, 8}) {
+    const TResult more = fit(threads);
+    ASSERT_FALSE(more.Outcome.Failed) << more.Outcome.Msg;
+    EXPECT_EQ(more.Values.a, one.Values.a) << threads;
+    EXPECT_EQ(more.Values.b, one.Values.b) << threads;
+    EXPECT_EQ(more.Values.NdO, one.Values.NdO) << threads;
+    EXPECT_EQ(more.Values.Amount, one.Values.Amount) << threads;
+    EXPECT_EQ(more.Outcome.Chi2, one.Outcome.Chi2) << threads;
+    EXPECT_EQ(more.Labels, one.Labels) << threads;
+    EXPECT_GT(more.Simulations, one.Simulations) << threads << ": some evaluations are run ahead";
+  }
   EXPECT_EQ(Spectrum, nullptr);
 }
 
@@ -791,3 +803,70 @@ TEST(FitResultRecord, ShowMakesItVisibleThroughItsPresenter) {
 }
 
 }  // namespace
+
+// The search's runs stop at the cut-off the first full run's records give:
+// fewer records, and the same counts in the compared channels as the full
+// run.
+TEST_F(FitTest, RunsStoppedAtTheCutOffGiveTheComparedChannelsOfTheFullRun) {
+  Calc->EMin = 10;
+  constexpr int Lowest = 400;  // 840 keV
+  Regions->Region[1].SetMinChannel(Lowest);
+  const auto run = [](std::vector<TSlabRecord>& Records) {
+    Simulate->RunSpectrum();
+    EXPECT_TRUE(Simulate->LastRunRespreadable());
+    TSpectrum s(Spectrum);
+    Records = Simulate->SlabRecords;
+    Simulate->DoneSpectrum();
+    return s;
+  };
+  std::vector<TSlabRecord> fullRecords, cutRecords;
+  const TSpectrum full = run(fullRecords);
+  const double lowest = ::Setup->Energy(Lowest, Projectile->Z);
+  const double cut =
+      FitCutOffEnergy(ProductReach(fullRecords), [](int Z) { return ::Setup->Energy(Lowest, Z); });
+  EXPECT_GT(cut, 0.5 * lowest);
+  EXPECT_LT(cut, (1 - FitCutOffMargin) * lowest);
+  Calc->EMin = cut;
+  const TSpectrum stopped = run(cutRecords);
+  EXPECT_LT(cutRecords.size(), 0.8 * static_cast<double>(fullRecords.size()));
+  ASSERT_EQ(stopped.HighChannel(), full.HighChannel());
+  for (int c = Lowest; c <= full.HighChannel(); ++c)
+    ASSERT_NEAR(stopped.Get_Data(c), full.Get_Data(c), 1e-9 * full.Get_Data(c)) << "channel " << c;
+}
+
+// Records near the lowest compared energy set the cut-off; none near it, no
+// cut-off.
+TEST(FitCutOffTest, TheLowestRecordWithinReachSetsTheCutOff) {
+  const std::vector<TProductReach> reach{{100, 200, 10, 2}, {300, 400, 10, 2}};
+  const double width = FitReachWidths * 10;
+  struct TCase {
+    double Lowest, CutOff;
+  };
+  const double none = -std::numeric_limits<double>::infinity();
+  for (const TCase& c :
+       {TCase{400 + width, 300 - FitCutOffMargin * (400 + width)},
+        TCase{200 + width, 100 - FitCutOffMargin * (200 + width)}, TCase{401 + width, none}}) {
+    const double cut = FitCutOffEnergy(reach, [&](int) { return c.Lowest; });
+    EXPECT_DOUBLE_EQ(cut, c.CutOff) << "lowest compared energy " << c.Lowest;
+  }
+}
+
+#ifdef __linux__
+// By default a fit runs as many simulations at once as the program has cores
+// to run on, not the machine's count.
+TEST(FitThreadsTest, TheDefaultIsTheCoresTheProgramMayRunOn) {
+  SetFitThreads(0);
+  int onOneCore = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    onOneCore = FitThreads();
+  }).join();
+  EXPECT_EQ(onOneCore, 1);
+  SetFitThreads(3);
+  EXPECT_EQ(FitThreads(), 3);
+  SetFitThreads(0);
+}
+#endif
