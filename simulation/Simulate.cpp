@@ -104,12 +104,8 @@ bool InitStacks(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C
   return ok;
 }
 
-// ... and then, outside the lists' lock, their layers' summed stopping.
-void BindStackGrids(const TRunStacks& R, const TCalc& C) {
-  for (TTarget* t : R.Stacks)
-    if (t != nullptr) t->BindGrid(C);
-  R.Detector.BindGrid(C);
-}
+// ... and then, outside the lists' lock, their layers' summed stopping
+// (TSimulate::BindRunStackGrids).
 
 bool StoppingListFull() { return ListOfStops->NumberOfStops() >= TListOfStops::MaxStops; }
 
@@ -306,13 +302,29 @@ void TSimulate::BindModel() {
     Setup = ::Setup;
     Calc = ::Calc;
   }
-  Target = m.Target;
-  TargetOut = m.TargetOut;
-  Foil = m.Foil;
-  Window = m.Window;
+  // The run's copies of the stacks; the last bound ones lend their summed
+  // stopping to the next binding.
+  const std::array<const TTarget*, NumRunStacks> stacks{
+      m.Target, m.TargetOut != m.Target ? m.TargetOut : nullptr, m.Foil, m.Window};
+  if (FRunStacksBound) FEarlierStacks = std::move(FRunStacks);
+  FRunStacksBound = false;
+  for (std::size_t i = 0; i < NumRunStacks; ++i)
+    FRunStacks[i] = stacks[i] != nullptr ? std::make_unique<TTarget>(stacks[i]) : nullptr;
+  Target = FRunStacks[0].get();
+  TargetOut = FRunStacks[1] ? FRunStacks[1].get() : Target;
+  Foil = FRunStacks[2].get();
+  Window = FRunStacks[3].get();
   ListOfCrSecs = m.ListOfCrSecs;
   SimulationMode = m.SimulationMode;
   PIGEList = FOwnModel ? FOwnPIGEList.get() : ::PIGEList;
+}
+
+void TSimulate::BindRunStackGrids() {
+  for (std::size_t i = 0; i < NumRunStacks; ++i)
+    if (FRunStacks[i]) FRunStacks[i]->BindGrid(*Calc, FEarlierStacks[i].get());
+  Setup->DetectorLayer.BindGrid(*Calc);
+  FEarlierStacks = {};
+  FRunStacksBound = true;
 }
 
 bool TSimulate::AbortRequested() const {
@@ -432,7 +444,7 @@ void TSimulate::StartCalculateSpectrum() {
                           Setup->DetectorLayer};
   if (!shared.Bind(stacks, *ListOfCrSecs, *Calc, Interactive(), FStoppingEMin))
     throw EMathError("Problem initialising target, foil or window");
-  BindStackGrids(stacks, *Calc);
+  BindRunStackGrids();
 
   Target->ReadLayerRoughnessFromFile();
   Foil->ReadLayerRoughnessFromFile();

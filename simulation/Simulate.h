@@ -7,15 +7,19 @@
 // engine and the caller may copy them.
 //
 // An engine is a value: it reads its model and keeps everything a run
-// changes in its own workspace (the run's copies of the setup and the
-// calculation settings, the spectra, the gamma lines, the slab records and
-// front values, the dual-scattering object). The program's engine
-// (Simulate) runs the program's globals and shows its spectra through the
-// globals Spectrum, SpectrumElements, PileupSpectrum and DSBackground; an
-// engine made for another model runs that one and keeps its spectra to
-// itself. Engines of different models run on different threads side by
-// side; one model is run by one engine at a time (its stacks hold the
-// bindings to the stopping data and the surface-reach cache of the run).
+// changes in its own workspace (the run's copies of the four stacks, of the
+// setup and the calculation settings, the spectra, the gamma lines, the
+// slab records and front values, the dual-scattering object). The stacks
+// are copied when the outermost call of the engine binds the model; the
+// copies take the bindings to the stopping data, the layer boundaries, the
+// surface-reach cache and the sub-runs' changes, so a run leaves the
+// model's stacks as they were. The program's engine (Simulate) runs the
+// program's globals, works in the program's setup and calculation settings
+// and shows its spectra through the globals Spectrum, SpectrumElements,
+// PileupSpectrum and DSBackground; an engine made for another model runs
+// that one and keeps its spectra to itself. Engines of one model or of
+// different models run on different threads side by side, as long as no
+// one changes the model meanwhile.
 
 #include <array>
 #include <atomic>
@@ -38,18 +42,15 @@ class TPIGEList;
 class TSpectrum;
 class TTarget;
 
-// The model of a run. The engine changes nothing of the projectile, setup,
-// calculation settings and cross-sections; the stacks it prepares for the
-// run (stopping bindings, layer boundaries, surface-reach cache) and puts
-// back whatever a run changes in them.
+// The model of a run; the engine changes none of it.
 struct TRunModel {
   const TElement* Projectile = nullptr;
   const TSetup* Setup = nullptr;
   const TCalc* Calc = nullptr;
-  TTarget* Target = nullptr;
-  TTarget* TargetOut = nullptr;  // Target itself or a stack of its own
-  TTarget* Foil = nullptr;
-  TTarget* Window = nullptr;
+  const TTarget* Target = nullptr;
+  const TTarget* TargetOut = nullptr;  // Target itself or a stack of its own
+  const TTarget* Foil = nullptr;
+  const TTarget* Window = nullptr;
   const TListOfCrSecs* ListOfCrSecs = nullptr;
   int SimulationMode = 0;  // 0 particle spectra, 1 gamma yields
 };
@@ -103,6 +104,11 @@ class TSimulate {
   // The spectra of the run (null outside CreateSpectrum .. DoneSpectrum).
   const TSpectrum* SimulatedSpectrum() const { return Spectrum; }
   const TSpectrumElements& ElementSpectra() const { return SpectrumElements; }
+  // The stacks the engine works on: the copies of the model's bound last,
+  // as the current sub-run changes them (null before the first binding).
+  const TTarget* RunTarget() const { return Target; }
+  const TTarget* RunFoil() const { return Foil; }
+  const TTarget* RunWindow() const { return Window; }
 
   // One complete run. Throws EMathError when the targets cannot be
   // initialised or the settings cannot be run; the spectra then stay as
@@ -197,7 +203,8 @@ class TSimulate {
   friend class TRunScope;
   // The model of the current run as the engine's routines read it; inside
   // the engine these names stand for the run's objects, not the program's
-  // globals. Setup and Calc are the run's own copies.
+  // globals. The stacks are the run's copies (TargetOut is Target where the
+  // model's is), Setup and Calc those of an engine of its own model.
   const TElement* Projectile = nullptr;
   TSetup* Setup = nullptr;
   TCalc* Calc = nullptr;
@@ -220,9 +227,19 @@ class TSimulate {
   TPIGEList* PIGEList = nullptr;
 
   // Binds the model of a run at the outermost call of the engine: the
-  // program's globals or the own model, with fresh copies of the setup and
-  // the calculation settings.
+  // program's globals or the own model, with fresh copies of the stacks
+  // and, for an own model, of the setup and the calculation settings.
   void BindModel();
+  // The run's copies of the sample, the outgoing-side sample (null when it
+  // is the sample), the foil and the window. Earlier: the last copies whose
+  // summed stopping was bound, lending it to the next binding.
+  static constexpr std::size_t NumRunStacks = 4;
+  using TStackCopies = std::array<std::unique_ptr<TTarget>, NumRunStacks>;
+  TStackCopies FRunStacks, FEarlierStacks;
+  bool FRunStacksBound = false;
+  // The run's stacks get their summed stopping (outside the shared lists'
+  // lock), the earlier copies lending theirs.
+  void BindRunStackGrids();
   // Cut-off of the stopping data in use, taken when the run starts.
   double FStoppingEMin = 0;
   // Hand-over to the message loop, the status bar and message boxes.

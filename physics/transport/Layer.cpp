@@ -386,9 +386,12 @@ bool TLayer::InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfSto
   return true;
 }
 
-void TLayer::BindGrid(const TCalc& Calc) {
+void TLayer::BindGrid(const TCalc& Calc, TLayer* Earlier) {
   std::vector<TGridStopping> previous = std::move(FGridStopping);
+  if (Earlier != nullptr && Earlier != this)
+    for (TGridStopping& g : Earlier->FGridStopping) previous.push_back(std::move(g));
   BindGridStopping(&previous, Calc.ElectronicStragglingModel);
+  if (Earlier != nullptr && Earlier != this) Earlier->FGridStopping.clear();
 }
 
 void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int StragglingModel) {

@@ -107,10 +107,12 @@ class TLayer {
   // Init in two parts: the elements' data from the shared lists (false at
   // the first element that fails, the layer's summed stopping then gone),
   // and the summed stopping over their grid, which reads only the data
-  // bound to this layer's elements.
+  // bound to this layer's elements. The paths of Earlier's summed stopping
+  // (an earlier copy of this layer) serve where its sums are the same;
+  // Earlier's summed stopping is gone after the call.
   bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
                 TListOfStraggs& ListOfStraggs, const TCalc& Calc);
-  void BindGrid(const TCalc& Calc);
+  void BindGrid(const TCalc& Calc, TLayer* Earlier = nullptr);
   void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
 

@@ -83,10 +83,12 @@ class TTarget {
   // after the first layer that fails (the later ones are not initialised).
   bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
             TListOfStraggs& ListOfStraggs, const TCalc& Calc);
-  // Init in two parts (see TLayer::InitData and TLayer::BindGrid).
+  // Init in two parts (see TLayer::InitData and TLayer::BindGrid); the
+  // layers of Earlier, an earlier copy of this stack, lend their summed
+  // stopping layer by layer.
   bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
                 TListOfStraggs& ListOfStraggs, const TCalc& Calc);
-  void BindGrid(const TCalc& Calc);
+  void BindGrid(const TCalc& Calc, TTarget* Earlier = nullptr);
   void ResetReachSurface() { ReachSurface.Reset(); }
   void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);

@@ -1,11 +1,14 @@
 // Engines of models of their own: a run reads its model and changes none of
-// it, and two engines of different models run on two threads give the
-// spectra each gives alone.
+// it, and two engines of one model or of different models run on two
+// threads give the spectra each gives alone.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,6 +39,47 @@ struct TOwnModel {
   }
   void Rutherford() { Target.AddRBSRutherford(Projectile.Z, Projectile.M, 0, CrSecs); }
 };
+
+// What a run could change in a stack: its layers and their boundaries, the
+// thickness distributions, the surface-reach cache, and the elements' and
+// isotopes' bindings to the stopping, straggling and cross-section data.
+void ExpectSameStack(const TTarget& Before, const TTarget& After, const std::string& What) {
+  ASSERT_EQ(After.NumLayers, Before.NumLayers) << What;
+  EXPECT_EQ(After.D, Before.D) << What;
+  EXPECT_EQ(After.SubstrateRoughness, Before.SubstrateRoughness) << What;
+  EXPECT_EQ(After.RoughnessFWHM, Before.RoughnessFWHM) << What;
+  EXPECT_EQ(After.TargetOutShift, Before.TargetOutShift) << What;
+  EXPECT_EQ(After.ReachSurfaceCache().Count(), Before.ReachSurfaceCache().Count()) << What;
+  for (int lay = 1; lay <= Before.NumLayers; ++lay) {
+    const TLayer &b = *Before.Layer[lay], &a = *After.Layer[lay];
+    const std::string where = What + ", layer " + std::to_string(lay);
+    EXPECT_EQ(a.D, b.D) << where;
+    EXPECT_EQ(a.x0, b.x0) << where;
+    EXPECT_EQ(a.x1, b.x1) << where;
+    EXPECT_EQ(a.s2, b.s2) << where;
+    EXPECT_EQ(a.LayerRoughness.RoughnessType, b.LayerRoughness.RoughnessType) << where;
+    EXPECT_EQ(a.LayerRoughness.x, b.LayerRoughness.x) << where;
+    EXPECT_EQ(a.LayerRoughness.y, b.LayerRoughness.y) << where;
+    ASSERT_EQ(a.NumElements, b.NumElements) << where;
+    for (int el = 1; el <= b.NumElements; ++el) {
+      const TElement &eb = *b.Element[el], &ea = *a.Element[el];
+      EXPECT_EQ(ea.Z, eb.Z) << where;
+      EXPECT_EQ(ea.c, eb.c) << where;
+      EXPECT_EQ(ea.StraggData, eb.StraggData) << where;
+      ASSERT_EQ(ea.NumStops, eb.NumStops) << where << ": stopping bound by the run";
+      for (int s = 1; s <= eb.NumStops; ++s) EXPECT_EQ(ea.StopData[s], eb.StopData[s]) << where;
+      ASSERT_EQ(ea.NumIsotopes, eb.NumIsotopes) << where;
+      for (int iso = 1; iso <= eb.NumIsotopes; ++iso) {
+        const TIsotope &ib = *eb.Isotope[iso], &ia = *ea.Isotope[iso];
+        EXPECT_EQ(ia.M(), ib.M()) << where;
+        EXPECT_EQ(ia.c, ib.c) << where;
+        ASSERT_EQ(ia.NumCrSecs, ib.NumCrSecs) << where;
+        for (int k = 1; k <= ib.NumCrSecs; ++k)
+          EXPECT_EQ(ia.CrSecData[k], ib.CrSecData[k]) << where;
+      }
+    }
+  }
+}
 
 std::vector<double> Channels(const TSpectrum& S) {
   return {S.DataPointer(), S.DataPointer() + S.HighChannel() + 1};
@@ -100,6 +144,105 @@ TEST_F(EngineValue, ARunChangesNothingOfItsModelAndRepeatsItsSpectra) {
   const TRunResult again = RunOnce(engine, ZA);
   EXPECT_EQ(again.Total, first.Total);
   EXPECT_EQ(again.Elements, first.Elements);
+}
+
+// The kinds of run over Au/Si whose sub-runs or auxiliary stacks change the
+// stacks during the run: none, a thickness distribution of the gold layer,
+// a rough substrate, dual scattering on a coarse grid of directions.
+struct TRunKind {
+  const char* What;
+  std::function<void(TOwnModel&)> Make;
+};
+const std::vector<TRunKind>& RunKinds() {
+  static const std::vector<TRunKind> kinds = {
+      {"plain", [](TOwnModel&) {}},
+      {"thickness distribution",
+       [](TOwnModel& m) {
+         TLayer& gold = *m.Target.Layer[1];
+         gold.LayerRoughness.RoughnessType = RoughnessGamma;
+         gold.s2 = std::pow(0.2 * gold.D, 2);
+         m.Calc.NumDVariation = 4;
+       }},
+      {"rough substrate",
+       [](TOwnModel& m) {
+         m.Target.SubstrateRoughness = 1;
+         m.Target.RoughnessFWHM = 0.2;
+         m.Calc.NumAlphaVariation = 4;
+       }},
+      {"dual scattering",
+       [](TOwnModel& m) {
+         m.Calc.DualScattering = true;
+         m.Setup.DS_PsiIntervals = 2;
+         m.Setup.DS_PhiIntervals = 4;
+       }},
+  };
+  return kinds;
+}
+
+TEST_F(EngineValue, ARunLeavesTheStacksOfItsModelAsTheyWere) {
+  for (const TRunKind& kind : RunKinds()) {
+    TOwnModel m;
+    m.Start();
+    m.Calc.ElementSpectrum = true;
+    AddLayer(m.Target, 300, {{79, 1}});
+    AddLayer(m.Target, 20000, {{14, 1}});
+    m.Rutherford();
+    kind.Make(m);
+    const TTarget target(&m.Target), foil(&m.Foil), window(&m.Window);
+    TSimulate engine(m.Model());
+    const TRunResult r = RunOnce(engine, ZA);
+    ASSERT_GT(std::accumulate(r.Total.begin(), r.Total.end(), 0.0), 0) << kind.What;
+    ExpectSameStack(target, m.Target, std::string(kind.What) + ", sample");
+    ExpectSameStack(foil, m.Foil, std::string(kind.What) + ", foil");
+    ExpectSameStack(window, m.Window, std::string(kind.What) + ", window");
+  }
+  // The program's engine leaves the program's stacks as they were too.
+  AddLayer(*::Target, 300, {{79, 1}});
+  AddLayer(*::Target, 20000, {{14, 1}});
+  ChooseRutherford();
+  const TTarget target(::Target);
+  Simulate->RunSpectrum();
+  ASSERT_NE(Spectrum, nullptr);
+  EXPECT_GT(Spectrum->Sum(), 0);
+  Simulate->DoneSpectrum();
+  ExpectSameStack(target, *::Target, "program's sample");
+}
+
+// Two engines of the same model object on two threads at once, in every
+// kind of run.
+TEST_F(EngineValue, OneModelOnTwoThreadsGivesTheSpectraOfARunAlone) {
+  std::vector<double> plain;
+  for (const TRunKind& kind : RunKinds()) {
+    TOwnModel m;
+    m.Start();
+    m.Calc.ElementSpectrum = true;
+    AddLayer(m.Target, 300, {{79, 1}});
+    AddLayer(m.Target, 20000, {{14, 1}});
+    m.Rutherford();
+    kind.Make(m);
+    TRunResult alone;
+    {
+      TSimulate engine(m.Model());
+      alone = RunOnce(engine, ZA);
+    }
+    if (plain.empty())
+      plain = alone.Total;
+    else
+      EXPECT_NE(alone.Total, plain) << kind.What << " runs as the plain sample";
+    TRunResult side[2];
+    {
+      TSimulate a(m.Model()), b(m.Model());
+      std::thread ta([&] { side[0] = RunOnce(a, ZA); });
+      std::thread tb([&] { side[1] = RunOnce(b, ZA); });
+      ta.join();
+      tb.join();
+    }
+    for (const TRunResult& r : side) {
+      EXPECT_EQ(r.Total, alone.Total) << kind.What;
+      EXPECT_EQ(r.Elements, alone.Elements) << kind.What;
+    }
+  }
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
 }
 
 TEST_F(EngineValue, TwoModelsOnTwoThreadsGiveTheSpectraOfEachAlone) {

@@ -347,7 +347,8 @@ namespace engine {
 
 using zorvik::test::SlabRunTest;
 
-// The model as a sub-run sees it, taken at the progress display of its
+// The model as a sub-run sees it (the engine's stacks and the program's
+// setup), taken at the progress display of its
 // first slab (every first-generation calculation hands over there at once,
 // then every 50th slab; a later display of the same run sees the same model
 // and is not taken again).
@@ -363,13 +364,13 @@ class SeeingPanel : public zorvik::platform::StatusPanel {
     const auto first = [](const TTarget* T) {
       return T->NumberOfLayers() > 0 ? T->Layer[1]->D : 0.0;
     };
-    const TSeen now{first(::Target),
-                    first(Foil),
-                    first(Window),
+    const TSeen now{first(::Simulate->RunTarget()),
+                    first(::Simulate->RunFoil()),
+                    first(::Simulate->RunWindow()),
                     ::Setup->NdO,
                     ::Setup->Alpha(),
                     ::Setup->Beta(),
-                    ::Target->SubstrateRoughness};
+                    ::Simulate->RunTarget()->SubstrateRoughness};
     if (!Seen.empty() && Seen.back() == now) return;
     Seen.push_back(now);
     if (OnSeen) OnSeen();

@@ -115,6 +115,9 @@ TEST_F(SlabSimulation, AFoilMovesTheEdgeDownByItsEnergyLoss) {
   AddLayer(*Foil, 1000, {{6, 1}});
   ChooseRutherford();
   Run();
+  // The run bound copies of the stacks; the reference carries the ion
+  // through the program's foil, bound here.
+  ASSERT_TRUE(Foil->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc));
   const double KE0 =
       IsotopeOf(1, 1, 1).K_Projectile1(Projectile->M, ::Setup->Theta()) * ::Setup->E0;
   TIonState ion(Projectile->Z, Projectile->M);
@@ -135,6 +138,7 @@ TEST_F(SlabSimulation, AThinFilmGivesTheCountsOfItsAreaDensity) {
   AddLayer(*Target, 10, {{79, 1}});
   ChooseRutherford();
   Run();
+  ASSERT_TRUE(Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc));
   TIonState ion(Projectile->Z, Projectile->M);
   ion.EInitial = ::Setup->E0;
   ion.ElStraggling.SetDelta(::Setup->E0);
