@@ -102,6 +102,17 @@ TRunResult RunOnce(TSimulate& Engine, const std::vector<int>& Zs) {
 
 class EngineValue : public SlabRunTest {
  protected:
+  // 300e15 at/cm2 of gold on silicon with element spectra, made a run of the kind.
+  template <class Kind>
+  static void StartGoldOnSilicon(TOwnModel& m, const Kind& kind) {
+    m.Start();
+    m.Calc.ElementSpectrum = true;
+    AddLayer(m.Target, 300, {{79, 1}});
+    AddLayer(m.Target, 20000, {{14, 1}});
+    m.Rutherford();
+    kind.Make(m);
+  }
+
   // Gold on silicon at 2000 keV, and nickel, SiO2 and nickel on carbon at
   // 1500 keV with a 30 degree tilt and the multiple scattering on.
   void SetUp() override {
@@ -182,12 +193,7 @@ const std::vector<TRunKind>& RunKinds() {
 TEST_F(EngineValue, ARunLeavesTheStacksOfItsModelAsTheyWere) {
   for (const TRunKind& kind : RunKinds()) {
     TOwnModel m;
-    m.Start();
-    m.Calc.ElementSpectrum = true;
-    AddLayer(m.Target, 300, {{79, 1}});
-    AddLayer(m.Target, 20000, {{14, 1}});
-    m.Rutherford();
-    kind.Make(m);
+    StartGoldOnSilicon(m, kind);
     const TTarget target(&m.Target), foil(&m.Foil), window(&m.Window);
     TSimulate engine(m.Model());
     const TRunResult r = RunOnce(engine, ZA);
@@ -214,12 +220,7 @@ TEST_F(EngineValue, OneModelOnTwoThreadsGivesTheSpectraOfARunAlone) {
   std::vector<double> plain;
   for (const TRunKind& kind : RunKinds()) {
     TOwnModel m;
-    m.Start();
-    m.Calc.ElementSpectrum = true;
-    AddLayer(m.Target, 300, {{79, 1}});
-    AddLayer(m.Target, 20000, {{14, 1}});
-    m.Rutherford();
-    kind.Make(m);
+    StartGoldOnSilicon(m, kind);
     TRunResult alone;
     {
       TSimulate engine(m.Model());
