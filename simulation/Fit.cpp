@@ -1121,7 +1121,7 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
       return e.Chi.Objective;
     };
     TVertex T = Start;
-    const double b = B.Param[Ix(j)];
+    const double b = Start.Param[Ix(j)];
     double h = 0.15 * b;
     double chi = 0;
     bool found = false;

@@ -368,11 +368,8 @@ void TLayer::InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs&
 
 bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
                   TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
-  std::vector<TGridStopping> previous = std::move(FGridStopping);
-  FGridStopping.clear();
-  for (int i = 1; i <= NumElements; ++i)
-    if (!Element[i]->Init(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) return false;
-  BindGridStopping(&previous, Calc.ElectronicStragglingModel);
+  if (!InitData(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) return false;
+  BindGrid(Calc);
   return true;
 }
 
