@@ -9,13 +9,13 @@
 #include <stdexcept>
 #include <string>
 
+// The start, real and live time: CAMStartTime, CAMRealTime and CAMLiveTime.
+#include "formats/CAMFile.h"
+
 // CAM parameters by their codes.
 inline constexpr std::uint32_t CAM_L_CHANNELS = 0x20000007;  // 32-bit integer: channels
 inline constexpr std::uint32_t CAM_L_CNVGAIN = 0x2000002A;   // 32-bit integer: conversion gain
 inline constexpr std::uint32_t CAM_T_MCATYPE = 0x20000083;   // text: type of the analyser
-inline constexpr std::uint32_t CAM_X_ASTIME = 0x20000015;    // double: start, s since 17 Nov 1858
-inline constexpr std::uint32_t CAM_X_EREAL = 0x20000016;     // double: real time, s
-inline constexpr std::uint32_t CAM_X_ELIVE = 0x20000017;     // double: live time, s
 
 // Most channels one spectrum request may ask for.
 inline constexpr std::uint32_t CAMMaxBlockChannels = 4000;

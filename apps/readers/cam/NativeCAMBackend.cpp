@@ -55,9 +55,9 @@ std::int16_t TNativeCAMBackend::Open(std::uint32_t Handle, const std::string& Fi
   if (status != TCAMStatus::NoSource) return Fail(d, status);
   d.Open = true;
   d.Values[CAM_L_CHANNELS] = {TKind::Number, BytesOf(static_cast<std::int32_t>(d.Image.Channels))};
-  d.Values[CAM_X_ASTIME] = {TKind::Number, BytesOf(d.Image.StartTime)};
-  d.Values[CAM_X_EREAL] = {TKind::Number, BytesOf(d.Image.RealTime)};
-  d.Values[CAM_X_ELIVE] = {TKind::Number, BytesOf(d.Image.LiveTime)};
+  d.Values[CAMStartTime] = {TKind::Number, BytesOf(d.Image.StartTime)};
+  d.Values[CAMRealTime] = {TKind::Number, BytesOf(d.Image.RealTime)};
+  d.Values[CAMLiveTime] = {TKind::Number, BytesOf(d.Image.LiveTime)};
   if (d.Image.McaType)
     d.Values[CAM_T_MCATYPE] = {
         TKind::Text, std::vector<std::uint8_t>(d.Image.McaType->begin(), d.Image.McaType->end())};

@@ -33,7 +33,7 @@ TEST_F(Brisolt, ObjectsOfOneProcessShareTheDataSource) {
   EXPECT_TRUE(r.Value.AsBool());
   EXPECT_EQ(r.Args[1].Type(), TVarType::I4);
   EXPECT_EQ(r.Args[1].AsInteger(), 8192);
-  r = Call(b, "GetParam_Double", {Code(CAM_X_ELIVE), TVariant(0.0)});
+  r = Call(b, "GetParam_Double", {Code(CAMLiveTime), TVariant(0.0)});
   EXPECT_TRUE(r.Value.AsBool());
   EXPECT_EQ(r.Args[1].AsDouble(), 3540.0);
   r = Call(a, "GetParam_String", {Code(CAM_T_MCATYPE), TVariant()});
@@ -69,7 +69,7 @@ TEST_F(Brisolt, VariantsFollowTheTypeTable) {
       {CAM_L_CHANNELS, TVariant(std::int32_t{0}), true, TVariant(std::int32_t{64})},
       {CAM_L_CHANNELS, TVariant::UI4(0), true, TVariant::UI4(64)},
       {0x20000185, TVariant::R4(0), true, TVariant(1.25)},
-      {CAM_X_EREAL, TVariant(0.0), true, TVariant(3600.0)},
+      {CAMRealTime, TVariant(0.0), true, TVariant(3600.0)},
       {CAM_T_MCATYPE, TVariant(std::string("x")), true, TVariant(std::string("Spectro 9"))},
       {0x20000186, TVariant::UI2(0), true, TVariant::UI2(7)},
       {0x20000186, TVariant::I2(0), true, TVariant::I2(7)},

@@ -77,9 +77,9 @@ TEST_F(NativeCAMTest, ReadsWhatTheFileHolds) {
     std::int32_t c = 0;
     ASSERT_EQ(Backend.GetParam(Handle, CAM_L_CHANNELS, &c, 4), 0);
     EXPECT_EQ(c, static_cast<std::int32_t>(channels));
-    EXPECT_DOUBLE_EQ(Double(CAM_X_EREAL), 3600.5);
-    EXPECT_DOUBLE_EQ(Double(CAM_X_ELIVE), 3540.25);
-    EXPECT_DOUBLE_EQ(Double(CAM_X_ASTIME), 51544.0 * 86400.0);
+    EXPECT_DOUBLE_EQ(Double(CAMRealTime), 3600.5);
+    EXPECT_DOUBLE_EQ(Double(CAMLiveTime), 3540.25);
+    EXPECT_DOUBLE_EQ(Double(CAMStartTime), 51544.0 * 86400.0);
 
     std::vector<std::uint32_t> counts;
     std::vector<std::uint32_t> block(CAMMaxBlockChannels);
@@ -192,7 +192,7 @@ TEST_F(NativeCAMTest, CodesSizesAndChannelRanges) {
       {0x20000185, 4, TCAMStatus::UnknownCode},
       {CAM_L_CHANNELS, 2, TCAMStatus::SizeMismatch},
       {CAM_L_CHANNELS, 8, TCAMStatus::SizeMismatch},
-      {CAM_X_EREAL, 4, TCAMStatus::SizeMismatch},
+      {CAMRealTime, 4, TCAMStatus::SizeMismatch},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Backend.GetParam(Handle, c.Code, buffer, c.Size), -1) << std::hex << c.Code;
@@ -208,9 +208,9 @@ TEST_F(NativeCAMTest, CodesSizesAndChannelRanges) {
 
   // A value put is read back, for this source only; the file stays as it was.
   const double real = 12.5;
-  EXPECT_EQ(Backend.PutParam(Handle, CAM_X_EREAL, &real, 8), 0);
-  EXPECT_DOUBLE_EQ(Double(CAM_X_EREAL), 12.5);
-  EXPECT_EQ(Backend.PutParam(Handle, CAM_X_EREAL, &real, 4), -1);
+  EXPECT_EQ(Backend.PutParam(Handle, CAMRealTime, &real, 8), 0);
+  EXPECT_DOUBLE_EQ(Double(CAMRealTime), 12.5);
+  EXPECT_EQ(Backend.PutParam(Handle, CAMRealTime, &real, 4), -1);
   EXPECT_EQ(Code(), CAMCode(TCAMStatus::SizeMismatch));
   const std::int16_t own = -7;
   EXPECT_EQ(Backend.PutParam(Handle, 0x20000777, &own, 2), 0);
@@ -222,7 +222,7 @@ TEST_F(NativeCAMTest, CodesSizesAndChannelRanges) {
                                       std::istreambuf_iterator<char>()),
             before);
   ASSERT_EQ(Open(path), 0);
-  EXPECT_DOUBLE_EQ(Double(CAM_X_EREAL), 3600.5);
+  EXPECT_DOUBLE_EQ(Double(CAMRealTime), 3600.5);
   EXPECT_EQ(Backend.GetParam(Handle, 0x20000777, &back, 2), -1);
 }
 

@@ -16,7 +16,7 @@ import zorvik_automation as za
 SERVER = os.environ["BRISOLT_PROGRAM"]
 CAM_FILE = os.environ["ZORVIK_TEST_CAM_FILE"]
 CAM_L_CHANNELS = 0x20000007
-CAM_X_EREAL = 0x20000016
+REAL_TIME = 0x20000016
 
 
 def wait_for_end(pid, seconds):
@@ -74,7 +74,7 @@ class BrisoltTest(unittest.TestCase):
         ok, value = b.GetParam_Variant(CAM_L_CHANNELS, None)
         self.assertFalse(ok)
         self.assertIsNone(value)
-        ok, value = b.GetParam_Variant(CAM_X_EREAL, 0.0)
+        ok, value = b.GetParam_Variant(REAL_TIME, 0.0)
         self.assertTrue(ok)
         self.assertEqual(value, 3600.0)
 
