@@ -148,6 +148,30 @@ TEST_F(Brisolt, SpectrumByDispIdAndByName) {
   EXPECT_NE(Call(o, "GetLastError").Value.AsString(), "");
 }
 
+TEST_F(Brisolt, RegistrationSwitchesEndAfterTheirWork) {
+  const auto registered = [] {
+    std::string server;
+    pa::TAutomationError error;
+    return pa::LookupClass(kBrisoltProgId, server, error) ? server : std::string();
+  };
+  EXPECT_EQ(registered(), BRISOLT_PROGRAM);
+  const struct {
+    const char* Switch;
+    bool Registered;
+  } steps[] = {
+      {"-UnRegServerPerUser", false},
+      {"-RegServer", true},
+      {"/unregserver", false},
+      {"/REGSERVERPERUSER", true},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(RunServerProgram(BRISOLT_PROGRAM, {step.Switch}), 0) << step.Switch;
+    EXPECT_EQ(registered(), step.Registered ? BRISOLT_PROGRAM : "") << step.Switch;
+  }
+  // Without a switch there is nothing to do.
+  EXPECT_EQ(RunServerProgram(BRISOLT_PROGRAM, {}), 2);
+}
+
 // The counts that the C program reads through libdravelin.so.
 std::vector<std::string> DravelinLines(const std::string& file) {
   std::vector<std::string> lines;
