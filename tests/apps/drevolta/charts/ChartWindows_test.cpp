@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
 #include <cmath>
@@ -114,6 +115,13 @@ TEST_F(ChartWindows, CurvesBreakWhereTheLayersEnd) {
   EXPECT_EQ(form.LineSeries(1)->dataCount(), 11);
   form.UpdateData({1}, {1}, {}, "no such title");
   EXPECT_EQ(form.Data().Count(), 2);
+
+  // The page as a picture: an image and PDF data side by side.
+  form.CopyPageToClipboard();
+  const QMimeData* page = QApplication::clipboard()->mimeData();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->hasImage());
+  EXPECT_TRUE(page->data("application/pdf").startsWith("%PDF"));
 
   form.ClearAllSeries();
   form.WriteDataToClipboard();
