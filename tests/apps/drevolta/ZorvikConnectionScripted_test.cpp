@@ -197,8 +197,16 @@ TEST_F(ZorvikConnectionScripted, LogReadInTheFolderZorvikReports) {
   mp::RecordingStatusPanel status, status2;
   z.StatusPanel = &status;
   z.StatusPanel2 = &status2;
+  struct TCursor : TCursorSink {
+    std::vector<bool> Seen;
+    void SetBusy(bool Busy) override { Seen.push_back(Busy); }
+  } cursor;
+  z.Cursor = &cursor;
   int opened = 0;
-  z.OnFileOpened = [&] { ++opened; };
+  z.OnFileOpened = [&] {
+    ++opened;
+    EXPECT_FALSE(cursor.Seen.back()) << "the run after the open starts with the default cursor";
+  };
   ASSERT_TRUE(z.Connect());
   ASSERT_TRUE(z.OpenDataFile(typed));
   EXPECT_EQ(opened, 1);
@@ -220,6 +228,10 @@ TEST_F(ZorvikConnectionScripted, LogReadInTheFolderZorvikReports) {
   const std::vector<std::string> expected = {"Calculating 1500.25 keV   7.12°", "Ready"};
   EXPECT_EQ(std::vector<std::string>(status.History().end() - 2, status.History().end()), expected);
   EXPECT_EQ(status2.Text(), "Press ESC to abort calculation");
+  // The hourglass while Zorvik opens, calculates and the log is read.
+  EXPECT_EQ(cursor.Seen, (std::vector<bool>{true, false, true, false, true, false}));
+  z.Disconnect();
+  EXPECT_EQ(status.Text(), "Closing connection to ZORVIK...");
 
   // A file that cannot be opened: the box and no run.
   Script(R"({"open": false})");
