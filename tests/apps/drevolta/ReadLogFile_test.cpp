@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/MessageDlgX.h"
 #include "platform/MessagePresenter.h"
 #include "tests/apps/drevolta/LogTestSupport.h"
+#include "tests/common/CommaLocale.h"
 #include "tests/common/TestEnvironment.h"
 
 namespace zorvik::test {
@@ -161,6 +163,24 @@ TEST_F(ReadLogFileTest, LineEndsAndDualScatteringSectionsInRows) {
       EXPECT_EQ(d.Column[i]->Break, plain.Column[i]->Break);
     }
   }
+}
+
+TEST_F(ReadLogFileTest, NumbersWithAPointWhateverTheLocale) {
+  TCommaLocale german;
+  if (!german.Built()) GTEST_SKIP() << "no locale could be built";
+  TTestLog log;
+  log.Layer(1, {kAu});
+  log.Row(0.5, Tagged);
+  log.Row(12.25, Tagged);
+  const TSimData plain = Read(log);
+  TScopedEnv path("LOCPATH", german.Dir());
+  ASSERT_NE(std::setlocale(LC_NUMERIC, TCommaLocale::Name), nullptr);
+  const TSimData d = Read(log);
+  std::setlocale(LC_NUMERIC, "C");
+  const TDataColumn& c = Col(d, Title(kAu, 2));
+  EXPECT_EQ(c.x, (std::vector<double>{0.5, 12.25}));
+  EXPECT_DOUBLE_EQ(c.y[1], Tagged(0, 2, 12.25));
+  EXPECT_EQ(c.y, Col(plain, Title(kAu, 2)).y);
 }
 
 TEST_F(ReadLogFileTest, FaultsNameTheFileAndLine) {
