@@ -52,6 +52,12 @@ std::string LowerCase(std::string S) {
 void ShowError(const std::string& Title, const std::string& Text) {
   if (MessageDlgX) MessageDlgX->ShowError(Title, Text);
 }
+void ShowWarning(const std::string& Title, const std::string& Text) {
+  if (MessageDlgX) MessageDlgX->ShowWarning(Title, Text);
+}
+void ShowInformation(const std::string& Title, const std::string& Text) {
+  if (MessageDlgX) MessageDlgX->ShowInformation(Title, Text);
+}
 
 constexpr double kLargest = std::numeric_limits<double>::max();
 // Depths this close to the largest double mean the whole spectrum.
@@ -169,39 +175,39 @@ void TZorvikConnection::CheckAndAdjust() {
   if (rough(Target) || Get(Target, "HasSubstrateRoughness").AsBool()) {
     SwitchOffLayerRoughness(Target);
     Put(Target, "HasSubstrateRoughness", {pa::TVariant(false)});
-    MessageDlgX->ShowWarning("Target roughness not supported",
-                             "DREVOLTA does not support target roughness.\r\nTarget roughness has "
-                             "been switched OFF.");
+    ShowWarning("Target roughness not supported",
+                "DREVOLTA does not support target roughness.\r\nTarget roughness has "
+                "been switched OFF.");
   }
   if (rough(Foil)) {
     SwitchOffLayerRoughness(Foil);
-    MessageDlgX->ShowWarning(
+    ShowWarning(
         "Foil roughness not supported",
         "DREVOLTA does not support foil roughness.\r\nFoil roughness has been switched OFF.");
   }
   if (rough(Window)) {
     SwitchOffLayerRoughness(Window);
-    MessageDlgX->ShowWarning(
+    ShowWarning(
         "Window roughness not supported",
         "DREVOLTA does not support window roughness.\r\nWindow roughness has been switched OFF.");
   }
   if (Get(Calc, "DualScattering").AsBool()) {
     Put(Calc, "DualScattering", {pa::TVariant(false)});
-    MessageDlgX->ShowInformation(
+    ShowInformation(
         "Dual scattering switched off",
         "Dual scattering has been switched OFF.\r\nDual scattering has no influence on depth "
         "resolution calculations and slows down the calculation considerably.");
   }
   if (!Setup.Empty() && Get(Setup, "PUCalculation").AsBool()) {
     Put(Setup, "PUCalculation", {pa::TVariant(false)});
-    MessageDlgX->ShowInformation(
+    ShowInformation(
         "Pile-up calculation switched off",
         "The pile-up calculation has been switched OFF.\r\nPile-up has no influence on depth "
         "resolution calculations and slows down the calculation considerably.");
   }
   if (Get(Calc, "CrossSecStraggling").AsInteger() == 2) {
     Put(Calc, "CrossSecStraggling", {pa::TVariant(std::int32_t{1})});
-    MessageDlgX->ShowInformation(
+    ShowInformation(
         "Weighting of cross-sections by straggling changed",
         "Weighting of cross-sections by straggling has been set to FAST\r\nDepth resolution "
         "calculations are numerically less stable if \"Weighting of cross-sections by "

@@ -137,6 +137,26 @@ TEST_F(ReadLogFileTest, LayersJoinedWithOneBreakPerInterface) {
   EXPECT_EQ(d.Index(Title(kSi, 1)), 34 + 78) << "one column per title, in order of appearance";
 }
 
+TEST_F(ReadLogFileTest, OfSeveralCalculationsTheFirstIsRead) {
+  // The sub-runs of a rough sample write one calculation after the other;
+  // the second, with other reactions, must not shift the columns.
+  TTestLog log;
+  log.Layer(1, {kAu});
+  log.Row(0, Tagged);
+  log.Row(10, Tagged);
+  log.End();
+  log.Raw("\r\nCalculation of substrate roughness\r\nGeneration: 1\r\n");
+  log.Layer(1, {kSi, kAu});
+  log.Row(0, [](int r, int k, double x) { return -Tagged(r, k, x); });
+  log.End();
+  const TSimData d = Read(log);
+  EXPECT_EQ(d.Index(Title(kSi, 1)), -1);
+  const TDataColumn& au = Col(d, Title(kAu, 78));
+  EXPECT_EQ(au.x, (std::vector<double>{0, 10}));
+  EXPECT_DOUBLE_EQ(au.y[1], Tagged(0, 78, 10));
+  EXPECT_EQ(Col(d, IonTitle(2)).NumPoints, 2);
+}
+
 TEST_F(ReadLogFileTest, LineEndsAndDualScatteringSectionsInRows) {
   // The same log with LF line ends and with dual-scattering sections inside
   // and at the end of rows reads as the plain one.
