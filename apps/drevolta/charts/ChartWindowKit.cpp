@@ -45,6 +45,11 @@ void SetUpChart(QCustomPlot& Chart, QWidget& Window, const QColor& YTitleColour)
   Chart.yAxis->setLabelColor(YTitleColour);
   Chart.setInteractions(QCP::iRangeDrag | QCP::iSelectPlottables | QCP::iSelectAxes |
                         QCP::iSelectLegend);
+  // Fast lines as the spectrum chart draws them: no antialiasing of the
+  // curves, polylines in one piece.
+  Chart.setNoAntialiasingOnDrag(true);
+  Chart.setPlottingHint(QCP::phFastPolylines, true);
+  Chart.setNotAntialiasedElements(QCP::aePlottables | QCP::aeLegendItems);
   Chart.setSelectionRectMode(QCP::srmZoom);
   QObject::connect(&Chart, &QCustomPlot::beforeReplot, &Chart,
                    [&Chart, &Window] { FitLegendColumns(Chart, Window.width()); });

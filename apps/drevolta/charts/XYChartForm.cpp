@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include "apps/drevolta/charts/ChartWindowKit.h"
 #include "core/MessageDlgX.h"
@@ -11,6 +13,38 @@
 #include "gui/main/RBSColors.h"
 
 namespace zorvik::drevolta {
+
+namespace {
+
+// A graph whose lines of width 2 are drawn on the screen as two lines of one
+// pixel, the second a pixel down and to the right: the same look, an eighth
+// of the time of a wide stroke (100 curves of 8192 points stay as fast as
+// the spectrum chart). Printing and PDF get the wide stroke.
+class TWideLineGraph : public QCPGraph {
+ public:
+  using QCPGraph::QCPGraph;
+
+ protected:
+  void drawLinePlot(QCPPainter* Painter, const QVector<QPointF>& Lines) const override {
+    const QPen wide = Painter->pen();
+    if (wide.widthF() != 2 || Painter->modes().testFlag(QCPPainter::pmVectorized) ||
+        Painter->antialiasing()) {
+      QCPGraph::drawLinePlot(Painter, Lines);
+      return;
+    }
+    QPen thin = wide;
+    thin.setWidth(1);
+    thin.setCosmetic(true);
+    Painter->setPen(thin);
+    QCPGraph::drawLinePlot(Painter, Lines);
+    Painter->translate(1, 1);
+    QCPGraph::drawLinePlot(Painter, Lines);
+    Painter->translate(-1, -1);
+    Painter->setPen(wide);
+  }
+};
+
+}  // namespace
 
 TXYChartForm::TXYChartForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   setObjectName("XYChartForm");
@@ -44,7 +78,7 @@ TXYChartForm::TXYChartForm(QWidget* AOwner) : TZorvikForm(AOwner) {
           [this] { KeepAxisNonNegative(*Chart->yAxis, NegativeYAllowed); });
 }
 
-QCPCurve* TXYChartForm::LineSeries(int k) const {
+QCPAbstractPlottable* TXYChartForm::LineSeries(int k) const {
   return k >= 0 && k < static_cast<int>(FLineSeries.size())
              ? FLineSeries[static_cast<std::size_t>(k)]
              : nullptr;
@@ -59,10 +93,7 @@ QCPGraph* TXYChartForm::LegendSeries(int k) const {
 void TXYChartForm::AddData(const std::vector<double>& X, const std::vector<double>& Y,
                            const std::vector<bool>& Break, const std::string& Title) {
   const int k = FData.AddData({}, {}, {}, Title);
-  auto* curve = new QCPCurve(Chart->xAxis, Chart->yAxis);
-  curve->setName(QString::fromStdString(Title));
-  curve->removeFromLegend();
-  FLineSeries.push_back(curve);
+  FLineSeries.push_back(nullptr);
   FMarks.emplace_back();
   AddXYData(X, Y, Break, k);
   // The legend entry: a series without points in the set's colour and dash.
@@ -95,27 +126,44 @@ void TXYChartForm::AddXYData(const std::vector<double>& X, const std::vector<dou
 
 void TXYChartForm::Redraw(int k) {
   const TXYChartData::TSet& s = FData.Sets[static_cast<std::size_t>(k)];
-  QVector<double> t, x, y;
+  QVector<double> x, y;
   const double gap = std::numeric_limits<double>::quiet_NaN();
   for (int p = 0; p < s.NumPoints(); ++p) {
-    if (s.FollowsBreak[static_cast<std::size_t>(p)]) {
-      t.push_back(t.size());
-      x.push_back(gap);
+    if (s.FollowsBreak[static_cast<std::size_t>(p)] && !x.isEmpty()) {
+      x.push_back(x.back());  // the gap keeps the order of the keys
       y.push_back(gap);
     }
-    t.push_back(t.size());
     x.push_back(s.x[static_cast<std::size_t>(p)]);
     y.push_back(s.y[static_cast<std::size_t>(p)]);
   }
-  QCPCurve* curve = FLineSeries[static_cast<std::size_t>(k)];
-  curve->setData(t, x, y, true);
-  curve->setPen(QPen(gui::RBSColor(k + 1), 2, gui::RBSStyle(k + 1)));
+  const bool rising = std::is_sorted(x.begin(), x.end());
+  const bool falling = std::is_sorted(x.rbegin(), x.rend());
+  QCPAbstractPlottable*& line = FLineSeries[static_cast<std::size_t>(k)];
+  if (line) Chart->removePlottable(line);
+  if (rising || falling) {
+    if (falling && !rising) {
+      std::reverse(x.begin(), x.end());
+      std::reverse(y.begin(), y.end());
+    }
+    auto* graph = new TWideLineGraph(Chart->xAxis, Chart->yAxis);
+    graph->setData(x, y, true);
+    line = graph;
+  } else {
+    QVector<double> t(x.size());
+    std::iota(t.begin(), t.end(), 0.0);
+    auto* curve = new QCPCurve(Chart->xAxis, Chart->yAxis);
+    curve->setData(t, x, y, true);
+    line = curve;
+  }
+  line->setName(QString::fromStdString(s.Title));
+  line->removeFromLegend();
+  line->setPen(QPen(gui::RBSColor(k + 1), 2, gui::RBSStyle(k + 1)));
   if (!FMarks[static_cast<std::size_t>(k)].empty()) SetMarks(k, true);
 }
 
 void TXYChartForm::ClearAllSeries() {
   for (int k = 0; k < FData.Count(); ++k) SetMarks(k, false);
-  for (QCPCurve* c : FLineSeries) Chart->removePlottable(c);
+  for (QCPAbstractPlottable* p : FLineSeries) Chart->removePlottable(p);
   for (QCPGraph* g : FLegendSeries) Chart->removePlottable(g);
   FLineSeries.clear();
   FLegendSeries.clear();

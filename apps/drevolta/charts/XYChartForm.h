@@ -59,8 +59,9 @@ class TXYChartForm : public gui::TZorvikForm {
 
   QCustomPlot* Chart = nullptr;
   const TXYChartData& Data() const { return FData; }
-  // The curve of data set k and its legend series; null outside.
-  QCPCurve* LineSeries(int k) const;
+  // The line of data set k (a graph where its x run one way, else a
+  // parametric curve) and its legend series; null outside.
+  QCPAbstractPlottable* LineSeries(int k) const;
   QCPGraph* LegendSeries(int k) const;
 
   // The handlers of the chart's events.
@@ -75,12 +76,14 @@ class TXYChartForm : public gui::TZorvikForm {
 
  private:
   // Draws set k anew: its points with a gap before every point that
-  // follows a break, its colour and style.
+  // follows a break, its colour and style. Points whose x run one way go
+  // into a graph (drawn fast, also with 100 curves of 8192 points), others
+  // into a parametric curve that keeps their order.
   void Redraw(int k);
   void SetMarks(int k, bool Visible);
 
   TXYChartData FData;
-  std::vector<QCPCurve*> FLineSeries;
+  std::vector<QCPAbstractPlottable*> FLineSeries;
   std::vector<QCPGraph*> FLegendSeries;
   std::vector<std::vector<QCPItemText*>> FMarks;
 };

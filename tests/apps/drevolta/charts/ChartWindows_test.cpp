@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
 #include <cmath>
@@ -72,11 +73,12 @@ TEST_F(ChartWindows, CurvesBreakWhereTheLayersEnd) {
   TXYChartForm form;
   AddTwoLayerCurves(form);
   // The line of set 0 has a gap (NaN) before point 4: two pieces.
-  QCPCurve* curve = form.LineSeries(0);
+  QCPAbstractPlottable* curve = form.LineSeries(0);
   ASSERT_NE(curve, nullptr);
-  ASSERT_EQ(curve->dataCount(), 11);
-  EXPECT_TRUE(std::isnan(curve->data()->at(4)->value));
-  EXPECT_EQ(curve->data()->at(5)->value, form.Data().Sets[0].y[4]);
+  QCPPlottableInterface1D* points = curve->interface1D();
+  ASSERT_EQ(points->dataCount(), 11);
+  EXPECT_TRUE(std::isnan(points->dataMainValue(4)));
+  EXPECT_EQ(points->dataMainValue(5), form.Data().Sets[0].y[4]);
   EXPECT_EQ(curve->pen().color(), zorvik::gui::RBSColor(1));
   // The legend shows the set's colour and dash with width 2, the curve none.
   ASSERT_EQ(form.Chart->legend->itemCount(), 2);
@@ -110,10 +112,21 @@ TEST_F(ChartWindows, CurvesBreakWhereTheLayersEnd) {
 
   // Updating a curve replaces its points; the other curve stays.
   form.UpdateData({0, 590}, {25, 90}, {}, "Au : Final depth resolution [1E15 at./cm2]");
-  EXPECT_EQ(form.LineSeries(0)->dataCount(), 2);
-  EXPECT_EQ(form.LineSeries(1)->dataCount(), 11);
+  EXPECT_EQ(form.LineSeries(0)->interface1D()->dataCount(), 2);
+  EXPECT_EQ(form.LineSeries(1)->interface1D()->dataCount(), 11);
+  // Points that go back and forth in x keep their order.
+  form.UpdateData({0, 500, 100}, {1, 2, 3}, {}, "Au : Final depth resolution [1E15 at./cm2]");
+  ASSERT_NE(dynamic_cast<QCPCurve*>(form.LineSeries(0)), nullptr);
+  EXPECT_EQ(form.LineSeries(0)->interface1D()->dataMainKey(2), 100);
   form.UpdateData({1}, {1}, {}, "no such title");
   EXPECT_EQ(form.Data().Count(), 2);
+
+  // The page as a picture: an image and PDF data side by side.
+  form.CopyPageToClipboard();
+  const QMimeData* page = QApplication::clipboard()->mimeData();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->hasImage());
+  EXPECT_TRUE(page->data("application/pdf").startsWith("%PDF"));
 
   form.ClearAllSeries();
   form.WriteDataToClipboard();
