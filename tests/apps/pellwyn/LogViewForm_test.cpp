@@ -251,7 +251,9 @@ TEST_F(PellwynReal, FilesThatCannotBeUsedCloseTheDocument) {
   const auto begin = bad.find("Begin data");
   ASSERT_NE(begin, std::string::npos);
   const auto row = bad.find('\n', bad.find('\n', begin) + 1) + 1;  // after the ruler
-  const auto value = bad.find(' ', row) + 1;                     // after the depth
+  // The value after the depth: past the blanks, the depth and the blanks.
+  const auto depth = bad.find_first_not_of(' ', row);
+  const auto value = bad.find_first_not_of(' ', bad.find(' ', depth));
   bad.replace(value, bad.find(' ', value) - value, "x1.5");
   const std::string corrupt = FWork.Dir() + "corrupt.log";
   std::ofstream(corrupt, std::ios::binary) << bad;
