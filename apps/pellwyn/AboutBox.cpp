@@ -66,7 +66,7 @@ TAboutBox::TAboutBox(QWidget* AOwner) : TZorvikForm(AOwner) {
   head->addLayout(names, 1);
   layout->addLayout(head);
 
-  AuthorLabel = new QLabel("Viewer of ZORVIK's calculation logs\nHalvern Vodaduvo");
+  AuthorLabel = new QLabel("Viewer of calculation logs\nHalvern Vodaduvo");
   AddressLabel = new QLabel("Institute of Applied Ion Physics, Lake Orvanne");
   CopyrightLabel1 = new QLabel;
   CopyrightLabel2 = new QLabel;

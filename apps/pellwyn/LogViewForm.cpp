@@ -140,14 +140,11 @@ void TLogViewForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (FShown) return;
   FShown = true;
-  // The first argument is the document, whatever it begins with; opened
-  // once the window is up.
-  const std::vector<std::string>& args = platform::ProgramArguments();
-  if (args.size() > 1) {
-    const std::string name = args[1];
+  // The document of the command line, opened once the window is up.
+  const std::string name = DocumentArgument(platform::ProgramArguments());
+  if (!name.empty())
     QMetaObject::invokeMethod(
         this, [this, name] { OpenFile(name); }, Qt::QueuedConnection);
-  }
 }
 
 // --- The document -------------------------------------------------------------

@@ -27,6 +27,18 @@ std::string LogFileName(const std::string& FileName) {
   return TZorvikConnection::LogFileBeside(FileName);
 }
 
+std::string DocumentArgument(const std::vector<std::string>& Args) {
+  for (std::size_t i = 1; i < Args.size(); ++i) {
+    const std::string& a = Args[i];
+    const bool marked = !a.empty() && (a[0] == '-' || a[0] == '/');
+    std::string word = marked ? a.substr(1) : std::string();
+    for (char& c : word)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (word != "EMBEDDING" && word != "AUTOMATION") return a;
+  }
+  return {};
+}
+
 std::string OpenProblemText(const std::string& FileName) {
   return ConcatWords("A problem occured while opening file", FileName, ".") + "\r\n" +
          "The file could not be opened.";

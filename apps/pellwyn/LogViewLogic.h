@@ -30,6 +30,12 @@ bool FileHasExtension(const std::string& FileName, const std::string& Ext);
 // differs from it in case only).
 std::string LogFileName(const std::string& FileName);
 
+// The document named on the command line (argument 0 the program): the
+// first argument, whatever it begins with, except the switches EMBEDDING
+// and AUTOMATION of a start for automation, which name no file. Empty
+// without one.
+std::string DocumentArgument(const std::vector<std::string>& Args);
+
 // The box texts of a document that cannot be used.
 std::string OpenProblemText(const std::string& FileName);                         // OpenAs refused
 std::string UseProblemText(const std::string& FileName, const std::string& Reason);  // CheckInput

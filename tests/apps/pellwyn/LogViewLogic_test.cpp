@@ -43,6 +43,25 @@ TEST(PellwynFiles, LogOfAFile) {
   EXPECT_EQ(LogFileName(folder.Dir() + "AuOnSi.xzvk"), folder.Dir() + "Zorvik.log");
 }
 
+TEST(PellwynFiles, DocumentOfTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string document;
+  } cases[] = {
+      {{"pellwyn"}, ""},
+      {{"pellwyn", "/d/run.log"}, "/d/run.log"},
+      // Whatever it begins with; only the first counts.
+      {{"pellwyn", "-x", "/d/run.log"}, "-x"},
+      {{"pellwyn", "/d/a.xzvk", "/d/b.xzvk"}, "/d/a.xzvk"},
+      // The switches of a start for automation name no file.
+      {{"pellwyn", "-Automation"}, ""},
+      {{"pellwyn", "/EMBEDDING", "/d/run.log"}, "/d/run.log"},
+      {{"pellwyn", "-automation", "-Embedding"}, ""},
+      {{"pellwyn", "Automation"}, "Automation"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DocumentArgument(c.args), c.document) << c.args.size();
+}
+
 TEST(PellwynTexts, CaptionAndBoxes) {
   EXPECT_EQ(CaptionText(""), "Pellwyn");
   EXPECT_EQ(CaptionText("/data/AuOnSi.xzvk"), "Pellwyn - /data/AuOnSi.xzvk");
