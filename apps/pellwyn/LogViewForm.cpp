@@ -10,7 +10,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
+#include <QWindow>
 #include <cmath>
 #include <filesystem>
 
@@ -140,6 +140,20 @@ void TLogViewForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (FShown) return;
   FShown = true;
+  // A change of the monitor's resolution, or a move to another monitor,
+  // rescales the charts.
+  if (QWindow* w = windowHandle()) {
+    FDPI = InitialDPI;
+    const auto watch = [this, w] {
+      QObject::disconnect(FScreenConnection);
+      if (QScreen* s = w->screen())
+        FScreenConnection = connect(s, &QScreen::logicalDotsPerInchChanged, this,
+                                    &TLogViewForm::ScreenDpiChanged);
+      ScreenDpiChanged();
+    };
+    connect(w, &QWindow::screenChanged, this, watch);
+    watch();
+  }
   // The document of the command line, opened once the window is up.
   const std::string name = DocumentArgument(platform::ProgramArguments());
   if (!name.empty())
@@ -258,7 +272,7 @@ void TLogViewForm::LoadData(const std::string& FileName, bool OpenFirst) {
   gui::TWaitCursor cursor(true);
   try {
     ReadLogFile(LogFileName(FileName), Data);
-  } catch (const ELogFileError& e) {
+  } catch (const std::exception& e) {
     // The reader's reason names the file and the line; the document is closed.
     cursor.End();
     Data.Reset();
@@ -336,6 +350,16 @@ void TLogViewForm::UpdateChartWindows() {
     if (!chart) continue;
     for (const auto& c : Data.Column) chart->UpdateData(c->x, c->y, c->Break, c->Title);
   }
+}
+
+void TLogViewForm::ScreenDpiChanged() {
+  const QWindow* w = windowHandle();
+  const QScreen* s = w ? w->screen() : nullptr;
+  if (!s) return;
+  const int dpi = static_cast<int>(std::lround(s->logicalDotsPerInch()));
+  if (dpi == FDPI || dpi <= 0) return;
+  SetCustomScaling(FDPI, dpi);
+  FDPI = dpi;
 }
 
 void TLogViewForm::SetCustomScaling(int, int NewDPI) {

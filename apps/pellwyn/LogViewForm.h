@@ -118,9 +118,12 @@ class TLogViewForm : public QMainWindow {
   void ShowColumns(drevolta::TXYChartForm& Chart, const std::vector<std::string>& Chosen);
   void LoadDataOrFail(const std::string& FileName, bool OpenFirst);
   bool EnsureConnected();
+  void ScreenDpiChanged();
 
   std::unique_ptr<TAboutBox> FAboutBox;
   bool FShown = false;
+  int FDPI = 96;
+  QMetaObject::Connection FScreenConnection;
 };
 
 }  // namespace zorvik::pellwyn

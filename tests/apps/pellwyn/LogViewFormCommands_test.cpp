@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/drevolta/charts/ChartWindowKit.h"
 #include "apps/pellwyn/AboutBox.h"
 #include "apps/pellwyn/LogViewForm.h"
 #include "core/MessageDlgX.h"
@@ -202,6 +203,13 @@ TEST_F(PellwynCommands, EditAndPlotCommandsActOnTheActiveChart) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), chart->GetDataText());
   EXPECT_FALSE(text.str().empty());
+
+  // A new screen resolution: fonts and margins of every chart.
+  f.SetCustomScaling(f.InitialDPI, 2 * f.InitialDPI);
+  EXPECT_EQ(chart->Chart->axisRect()->minimumMargins(),
+            drevolta::ChartMargins(2 * f.InitialDPI, 26));
+  EXPECT_EQ(chart->Chart->xAxis->tickLabelFont().pointSize(),
+            drevolta::ChartFontSizes(240).Label);
 
   // A second window becomes the active one; the commands follow it.
   f.WindowNewItemClick();
