@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "apps/pellwyn/LogViewForm.h"
 #include "core/MessageDlgX.h"
 #include "core/ProgVer.h"
+#include "gui/main/ChartDialogs.h"
 #include "gui/main/FileDialogs.h"
 #include "gui/main/Help.h"
 #include "platform/MessagePresenter.h"
@@ -155,7 +157,8 @@ TEST_F(PellwynCommands, EditAndPlotCommandsActOnTheActiveChart) {
   for (Command c : {&TLogViewForm::CopyDataItemClick, &TLogViewForm::CopyPageItemClick,
                     &TLogViewForm::WriteDataItemClick, &TLogViewForm::RescalexAxisClick,
                     &TLogViewForm::RescaleyAxisClick, &TLogViewForm::ShowMarksClick,
-                    &TLogViewForm::PlotItemClick}) {
+                    &TLogViewForm::PlotItemClick, &TLogViewForm::xAxisClick,
+                    &TLogViewForm::yAxisClick}) {
     (f.*c)();
     EXPECT_TRUE(Boxes.Boxes().empty()) << BoxesText();
   }
@@ -189,6 +192,35 @@ TEST_F(PellwynCommands, EditAndPlotCommandsActOnTheActiveChart) {
   EXPECT_GE(chart->Chart->xAxis->range().upper, 40);
   EXPECT_LE(chart->Chart->yAxis->range().lower, c.MinY());
   EXPECT_GE(chart->Chart->yAxis->range().upper, c.MaxY());
+
+  // "x-axis..." and "y-axis..." open the axis dialog of the bottom and the
+  // left axis; OK applies it.
+  struct AxisCase {
+    void (TLogViewForm::*command)();
+    QCPAxis* axis;
+    const char* caption;
+  } axes[] = {{&TLogViewForm::xAxisClick, chart->Chart->xAxis, "x-Axis Scale"},
+              {&TLogViewForm::yAxisClick, chart->Chart->yAxis, "y-Axis Scale"}};
+  for (const AxisCase& a : axes) {
+    SCOPED_TRACE(a.caption);
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = chart->Chart->findChild<gui::TAxisDialog*>();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle().toStdString(), a.caption);
+      dialog->MinValue = 2;
+      dialog->MaxValue = 30;
+      dialog->IncValue = 4;
+      dialog->GridCheckBox->setChecked(true);
+      dialog->OKButton->click();
+      answered = true;
+    });
+    (f.*a.command)();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(a.axis->range().lower, 2);
+    EXPECT_EQ(a.axis->range().upper, 30);
+    EXPECT_TRUE(a.axis->grid()->visible());
+  }
 
   // Write data: the chart's text in the chosen file.
   const std::string out = Work.Dir() + "curves.dat";
