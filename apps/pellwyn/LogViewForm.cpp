@@ -147,8 +147,8 @@ void TLogViewForm::showEvent(QShowEvent* Event) {
     const auto watch = [this, w] {
       QObject::disconnect(FScreenConnection);
       if (QScreen* s = w->screen())
-        FScreenConnection = connect(s, &QScreen::logicalDotsPerInchChanged, this,
-                                    &TLogViewForm::ScreenDpiChanged);
+        FScreenConnection =
+            connect(s, &QScreen::logicalDotsPerInchChanged, this, &TLogViewForm::ScreenDpiChanged);
       ScreenDpiChanged();
     };
     connect(w, &QWindow::screenChanged, this, watch);

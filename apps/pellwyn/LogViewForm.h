@@ -95,8 +95,7 @@ class TLogViewForm : public QMainWindow {
 
   QMdiArea* MdiArea = nullptr;
   QMenu* PlotMenu = nullptr;
-  QAction *NewItem = nullptr, *OpenItem = nullptr, *WriteDataItem = nullptr,
-          *ExitItem = nullptr;
+  QAction *NewItem = nullptr, *OpenItem = nullptr, *WriteDataItem = nullptr, *ExitItem = nullptr;
   QAction *CopyDataItem = nullptr, *CopyPageItem = nullptr;
   QAction *SelectDataItem = nullptr, *UpdateDataItem = nullptr, *RescalexAxisItem = nullptr,
           *RescaleyAxisItem = nullptr, *xAxisItem = nullptr, *yAxisItem = nullptr,

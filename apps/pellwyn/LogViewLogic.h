@@ -37,9 +37,9 @@ std::string LogFileName(const std::string& FileName);
 std::string DocumentArgument(const std::vector<std::string>& Args);
 
 // The box texts of a document that cannot be used.
-std::string OpenProblemText(const std::string& FileName);                         // OpenAs refused
+std::string OpenProblemText(const std::string& FileName);  // OpenAs refused
 std::string UseProblemText(const std::string& FileName, const std::string& Reason);  // CheckInput
-std::string CalculationProblemText(const std::string& FileName);                  // calculation failed
+std::string CalculationProblemText(const std::string& FileName);  // calculation failed
 
 // One flag per column of Data: the first column (in column order) whose
 // title contains a series' title is marked, for every series title.

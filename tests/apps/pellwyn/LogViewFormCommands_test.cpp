@@ -133,9 +133,8 @@ TEST_F(PellwynCommands, AStartForAutomationRecordsBoxes) {
   struct Case {
     std::vector<std::string> args;
     bool shown;
-  } cases[] = {{{"pellwyn"}, true},
-               {{"pellwyn", "-Automation"}, false},
-               {{"pellwyn", "/embedding"}, false}};
+  } cases[] = {
+      {{"pellwyn"}, true}, {{"pellwyn", "-Automation"}, false}, {{"pellwyn", "/embedding"}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     MessageDlgX->ShowMessage = true;
@@ -154,11 +153,11 @@ TEST_F(PellwynCommands, EditAndPlotCommandsActOnTheActiveChart) {
   f.show();
   // Without a chart window every command does nothing.
   using Command = void (TLogViewForm::*)();
-  for (Command c : {&TLogViewForm::CopyDataItemClick, &TLogViewForm::CopyPageItemClick,
-                    &TLogViewForm::WriteDataItemClick, &TLogViewForm::RescalexAxisClick,
-                    &TLogViewForm::RescaleyAxisClick, &TLogViewForm::ShowMarksClick,
-                    &TLogViewForm::PlotItemClick, &TLogViewForm::xAxisClick,
-                    &TLogViewForm::yAxisClick}) {
+  for (Command c :
+       {&TLogViewForm::CopyDataItemClick, &TLogViewForm::CopyPageItemClick,
+        &TLogViewForm::WriteDataItemClick, &TLogViewForm::RescalexAxisClick,
+        &TLogViewForm::RescaleyAxisClick, &TLogViewForm::ShowMarksClick,
+        &TLogViewForm::PlotItemClick, &TLogViewForm::xAxisClick, &TLogViewForm::yAxisClick}) {
     (f.*c)();
     EXPECT_TRUE(Boxes.Boxes().empty()) << BoxesText();
   }
@@ -240,8 +239,7 @@ TEST_F(PellwynCommands, EditAndPlotCommandsActOnTheActiveChart) {
   f.SetCustomScaling(f.InitialDPI, 2 * f.InitialDPI);
   EXPECT_EQ(chart->Chart->axisRect()->minimumMargins(),
             drevolta::ChartMargins(2 * f.InitialDPI, 26));
-  EXPECT_EQ(chart->Chart->xAxis->tickLabelFont().pointSize(),
-            drevolta::ChartFontSizes(240).Label);
+  EXPECT_EQ(chart->Chart->xAxis->tickLabelFont().pointSize(), drevolta::ChartFontSizes(240).Label);
 
   // A second window becomes the active one; the commands follow it.
   f.WindowNewItemClick();
@@ -276,8 +274,7 @@ TEST_F(PellwynCommands, UsersGuideAndAboutBox) {
   EXPECT_TRUE(box->isVisible());
   EXPECT_FALSE(box->isModal());
   EXPECT_EQ(box->windowTitle().toStdString(), "Info");
-  EXPECT_EQ(box->Version->text().toStdString(),
-            "Version " + ProgramVersion(mp::ExecutablePath()));
+  EXPECT_EQ(box->Version->text().toStdString(), "Version " + ProgramVersion(mp::ExecutablePath()));
   EXPECT_NE(box->Version->text().toStdString(), "Version .");
   std::string line1, line2;
   CopyrightStringEx(mp::ExecutablePath(), line1, line2);

@@ -228,9 +228,9 @@ TEST_F(PellwynReal, FilesThatCannotBeUsedCloseTheDocument) {
   ASSERT_TRUE(Call(z.ZORVIK, "SaveAs", {pa::TVariant(rough)}).AsBool());
   fs::remove(Log);
   f.OpenFile(rough);
-  ExpectOneBox(mp::MessageIcon::Error, "Problem using file",
-               "A problem occured using file " + rough +
-                   ".\r\nPellwyn does not support target roughness.");
+  ExpectOneBox(
+      mp::MessageIcon::Error, "Problem using file",
+      "A problem occured using file " + rough + ".\r\nPellwyn does not support target roughness.");
   EXPECT_TRUE(Get(z.Target, "HasSubstrateRoughness").AsBool()) << "nothing is switched off";
   EXPECT_FALSE(fs::exists(Log)) << "nothing is calculated";
   EXPECT_EQ(Caption(), "Pellwyn");
@@ -241,9 +241,9 @@ TEST_F(PellwynReal, FilesThatCannotBeUsedCloseTheDocument) {
   const std::string text = FWork.Dir() + "notes.xzvk";
   std::ofstream(text) << "Beam time notes, not a data file.\n";
   f.OpenFile(text);
-  ExpectOneBox(mp::MessageIcon::Error, "Problem opening file",
-               "A problem occured while opening file " + text +
-                   ".\r\nThe file could not be opened.");
+  ExpectOneBox(
+      mp::MessageIcon::Error, "Problem opening file",
+      "A problem occured while opening file " + text + ".\r\nThe file could not be opened.");
   EXPECT_EQ(Caption(), "Pellwyn");
 
   // Logs that cannot be read: the reader's reason with the file's name.

@@ -20,12 +20,12 @@ TEST(PellwynFiles, ExtensionInAnyCase) {
     const char* ext;
     bool has;
   } cases[] = {
-      {"/d/run.log", "log", true},     {"/d/run.LOG", "log", true},
-      {"/d/run.LoG", "LOG", true},     {"run.log", "log", true},
-      {"/d/run.xzvk", "log", false},   {"/d/run.logs", "log", false},
-      {"/d/run.lo", "log", false},     {"/d/log", "log", false},
-      {"/d.log/run", "log", false},    {"/d/run.log.xzvk", "log", false},
-      {"/d/run.xzvk", "xzvk", true},   {"", "log", false},
+      {"/d/run.log", "log", true},   {"/d/run.LOG", "log", true},
+      {"/d/run.LoG", "LOG", true},   {"run.log", "log", true},
+      {"/d/run.xzvk", "log", false}, {"/d/run.logs", "log", false},
+      {"/d/run.lo", "log", false},   {"/d/log", "log", false},
+      {"/d.log/run", "log", false},  {"/d/run.log.xzvk", "log", false},
+      {"/d/run.xzvk", "xzvk", true}, {"", "log", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FileHasExtension(c.name, c.ext), c.has) << c.name << " " << c.ext;
