@@ -226,11 +226,17 @@ QIcon ToolIcon(TGlyph Glyph, const QString& Letter = {}) {
 // A panel of the status bar: its design width, narrower when the window is.
 class TPanelLabel : public QLabel {
  public:
+  // Width 0: the panel takes the rest of the bar, never less than its text.
   TPanelLabel(int Width, QWidget* Parent) : QLabel(Parent), FWidth(Width) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setSizePolicy(Width > 0 ? QSizePolicy::Preferred : QSizePolicy::Expanding,
+                  QSizePolicy::Preferred);
   }
-  QSize sizeHint() const override { return {FWidth, QLabel::sizeHint().height()}; }
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  QSize sizeHint() const override {
+    return {FWidth > 0 ? FWidth : QLabel::sizeHint().width(), QLabel::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override {
+    return {FWidth > 0 ? 0 : QLabel::sizeHint().width(), QLabel::minimumSizeHint().height()};
+  }
 
  private:
   int FWidth;
@@ -581,13 +587,14 @@ void TMainForm::BuildStatusBar() {
   FStatusBar->setObjectName("StatusBar");
   FStatusBar->setSizeGripEnabled(false);
   FFrame->setStatusBar(FStatusBar);
-  const int widths[] = {280, 350, 350, 50};
+  // The last panel, the chi-square's, takes the rest of the bar.
+  const int widths[] = {280, 350, 350, 0};
   for (std::size_t i = 0; i < FPanelLabels.size(); ++i) {
     auto* l = new TPanelLabel(widths[i], FStatusBar);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     if (i == 3) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FStatusBar->addWidget(l);
+    FStatusBar->addWidget(l, widths[i] > 0 ? 0 : 1);
     FPanelLabels[i] = l;
   }
   FPanelLabels[0]->setText("Ready");
@@ -1204,7 +1211,7 @@ bool TMainForm::SimulateSpectrum() {
       SetIsotopeSpectraActive(ShowIsotopeSpectraItem->isChecked());
       SetElementSpectraEnabled();
       SetIsotopeSpectraEnabled();
-      if (AutoScaling()) FRBSChart->Scale(FRBSChart->SimSeries);
+      if (AutoScaling()) FRBSChart->ScaleToCounts(FRBSChart->SimSeries);
     }
   } catch (...) {
     MessageDlgX->ShowError("Problem calculating spectrum",

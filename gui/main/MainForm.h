@@ -37,6 +37,7 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class QPainter;
 class QPrinter;
 class QStackedLayout;
 class QStatusBar;
@@ -286,8 +287,10 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void RunEnded();
   // The actions of the fit, pile-up, resize and output commands.
   void ConnectSpectrumCommands();
-  void PrintConditions(QPrinter& Printer);
-  void PrintGraph(QPrinter& Printer);
+  // The parts of a printout, drawn by one painter into one job; the graph
+  // begins a page of its own after what was printed before.
+  bool PrintConditions(QPainter& Painter, QPrinter& Printer);
+  bool PrintGraph(QPainter& Painter, QPrinter& Printer, bool NewPage);
   TLockWaitHooks LockWaitHooks();
   void FormShow();
 

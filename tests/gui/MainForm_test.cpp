@@ -329,9 +329,13 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarOfTheFrame) {
   EXPECT_EQ(form.ToolBar()->windowTitle(), "ZORVIK Toolbar");
   EXPECT_EQ(form.ToolBar()->iconSize(), QSize(24, 24));
 
-  // Status panels 280, 350, 350, 50; the status object writes into 0 to 2.
-  const int widths[] = {280, 350, 350, 50};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(form.StatusBarPanel(i)->sizeHint().width(), widths[i]) << i;
+  // Status panels 280, 350, 350 and the rest of the bar; the status object
+  // writes into 0 to 2.
+  const int widths[] = {280, 350, 350};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(form.StatusBarPanel(i)->sizeHint().width(), widths[i]) << i;
+  QCoreApplication::sendPostedEvents();
+  const QLabel* last = form.StatusBarPanel(3);
+  EXPECT_GE(last->geometry().right(), last->parentWidget()->width() - 12);
   EXPECT_EQ(form.StatusBarPanel(0)->text(), "Ready");
   Status->Show("Opening file...");
   Status->ShowMinor("E = 1");
