@@ -681,10 +681,8 @@ TEST_F(MainFormTest, TheExampleCalculatedAndGrabbed) {
   EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, chart.SimSeries->Count() - 1);
   EXPECT_EQ(form.StatusBarPanel(0)->text(), "Ready");
 
-  // The example shows its smoothed spectrum in the simulated colour: hidden
-  // through the Plot menu, so that the red found is the simulated spectrum.
-  ASSERT_TRUE(chart.ExpSmoothSeries->Active());
-  form.ShowSmoothedSpectrumItem->trigger();
+  // The example keeps its smoothed spectrum hidden, as a new document does:
+  // the red found is the measured spectrum, the blue the simulated one.
   EXPECT_FALSE(chart.ExpSmoothSeries->Active());
   EXPECT_FALSE(form.ShowSmoothedSpectrumItem->isChecked());
   chart.replot();

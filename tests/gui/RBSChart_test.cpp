@@ -715,8 +715,8 @@ TEST(RBSChartExample, TheExampleOpensIntoTheChartOfTheMainWindow) {
     Simulate->DoneSpectrum();
     ASSERT_GT(chart.SimSeries->Count(), 1);
     chart.Scale(nullptr);
-    // The measured spectrum in its saved colour.
-    EXPECT_EQ(chart.ExpSeries->Color(), RBSColor(2));
+    // The measured spectrum in its saved colour, the chart's own red.
+    EXPECT_EQ(chart.ExpSeries->Color(), RBSColor(1));
     EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, chart.MaxXValue());
     EXPECT_DOUBLE_EQ(chart.yAxis->range().upper, 1.02 * chart.MaxYValue());
 
