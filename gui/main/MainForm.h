@@ -28,6 +28,7 @@
 #include "gui/main/SimulateCommands.h"
 #include "gui/main/ZorvikForm.h"
 
+struct TIDFObjects;
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
@@ -325,5 +326,8 @@ extern TMainForm* MainForm;
 // Whether automation objects are in use (set by the serving program); a
 // close of the main window then asks first.
 extern bool (*AutomationObjectsInUse)();
+
+// A document read into objects of its own replaces the global model.
+void TakeModel(const TIDFObjects& Read);
 
 }  // namespace zorvik::gui

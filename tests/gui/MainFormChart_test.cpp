@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -31,6 +32,8 @@
 #include "gui/main/RBSColors.h"
 #include "gui/main/SimulateCommands.h"
 #include "gui/main/SpectrumImport.h"
+#include "physics/transport/Layer.h"
+#include "physics/transport/Target.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/Globals.h"
@@ -213,6 +216,48 @@ TEST_F(MainFormChartTest, TheChiSquarePanelShowsItsWholeTextAndFollowsAnImport) 
   EXPECT_NE(panel->text().toStdString(), first);
   EXPECT_EQ(panel->text().toStdString(), Chi2Text(::Regions->Chi2, ::Regions->Chi2Red));
   EXPECT_TRUE(whole());
+}
+
+TEST_F(MainFormChartTest, ADamagedDocumentIsRefusedWithItsReasonAndTheOpenOneStays) {
+  const std::string text = [] {
+    std::ifstream in(kExample, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  ASSERT_GT(text.size(), 10000u);
+  struct TCase {
+    const char* Name;
+    std::string Content;
+    bool ParserReason;
+  };
+  const TCase cases[] = {
+      {"truncated.xzvk", text.substr(0, text.size() / 2), true},
+      {"unclosed.xzvk", text.substr(0, text.rfind("</")), true},
+      {"not-xml.xzvk", "this is no document\n", true},
+  };
+  const std::string title = Form->windowTitle().toStdString();
+  const double gold = ::Target->Layer[1]->D;
+  const int channels = Chart().ExpSeries->Count();
+  ASSERT_GT(channels, 100);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Folder.Dir() + c.Name;
+    std::ofstream(name, std::ios::binary) << c.Content;
+    Presenter.Clear();
+    EXPECT_FALSE(Form->OpenZVKFile(name, -1));
+    ASSERT_EQ(Presenter.Boxes().size(), 1u);
+    const pf::MessageBoxContent& box = Presenter.Boxes()[0];
+    EXPECT_EQ(box.Title, "Unable to read file");
+    EXPECT_NE(box.Text.find(c.Name), std::string::npos) << box.Text;
+    EXPECT_NE(box.Text.find("not a valid IBA data format"), std::string::npos) << box.Text;
+    if (c.ParserReason) {
+      EXPECT_NE(box.Text.find("XML parser, line "), std::string::npos) << box.Text;
+    }
+    // The open document as it was.
+    EXPECT_EQ(Form->ZVKFileName(), kExample);
+    EXPECT_EQ(Form->windowTitle().toStdString(), title);
+    EXPECT_EQ(::Target->Layer[1]->D, gold);
+    EXPECT_EQ(Chart().ExpSeries->Count(), channels);
+  }
 }
 
 }  // namespace

@@ -458,12 +458,14 @@ TEST_F(MainFormTest, OpeningChoosesTheReaderByContent) {
   EXPECT_TRUE(Presenter.Boxes().empty());
   EXPECT_EQ(form.ZVKFileName(), xml);
 
-  // Neither: the reader's box, no document name, an empty document.
+  // Neither: the reader's box; the open document and its name stay.
+  const QString title = form.windowTitle();
   std::ofstream(Folder.Dir() + "noise.dat") << "no data here\n";
   EXPECT_FALSE(form.OpenZVKFile(Folder.Dir() + "noise.dat", -1));
   EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Unable to read file"});
-  EXPECT_EQ(form.ZVKFileName(), "");
-  EXPECT_EQ(form.windowTitle(), "ZORVIK");
+  EXPECT_EQ(form.ZVKFileName(), xml);
+  EXPECT_EQ(form.windowTitle(), title);
+  EXPECT_TRUE(form.RBSChart()->ExpSeriesExists());
   EXPECT_FALSE(form.OpenZVKFile("", 2));
 }
 
