@@ -204,6 +204,13 @@ TEST_F(MainFormFitTest, ACompositionFitWithErrorsShowsTheFitResults) {
   ASSERT_NE(FitResultForm, nullptr);
   EXPECT_TRUE(FitResultForm->isVisible());
   EXPECT_EQ(FitResultForm->Label1->text().toStdString(), "Number of fit parameters: 1   Layer: 1");
+  // Opened over the main window, not in a corner of the screen.
+  EXPECT_LE((FitResultForm->frameGeometry().center() - Form->frameGeometry().center())
+                .manhattanLength(),
+            2);
+  EXPECT_TRUE(FitResultForm->ResultLabel[1]->text().endsWith(
+      QString::fromUtf8(" 10\u00B9\u2075 atoms/cm\u00B2")))
+      << FitResultForm->ResultLabel[1]->text().toStdString();
   Form->RBSChart()->replot();
   zorvik::test::SaveScreenshot(*Form, "MainFormFittedComposition");
   zorvik::test::SaveScreenshot(*FitResultForm, "FitResultsAfterFit");
