@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -239,11 +240,6 @@ TEST(Rmtrmain, InputErrorsStopAndKeepThePreviousResult) {
        base + ".ebl: boundary energy 0 MeV of slot 1, channel 6 is not positive"},
       {"even grid from 0", [](WorkingFolder&, Parameters& p) { p.emin = 0.0f; },
        "energy 0 MeV of the grid is not positive"},
-      {"level at the grid energy",
-       [](WorkingFolder&, Parameters& p) {
-         p.levels = {{0, 0, 0.1f, 0.1f, 0, 0, 2.5f}};
-       },
-       "singular collision matrix at E=2.5"},
       {"level energy 0",
        [](WorkingFolder&, Parameters& p) {
          p.levels = {{0, 0, 0.1f, 0.1f, 0, 0, 0.0f}};
@@ -290,6 +286,39 @@ TEST(Rmtrmain, InputErrorsStopAndKeepThePreviousResult) {
     EXPECT_THAT(r.console, ::testing::EndsWith("Stop - Program terminated.\n"));
     EXPECT_EQ(dir.Read("previous.out"), "previous result\n");
   }
+}
+
+// A 10 keV grid from 3 MeV meets a level at 4.23 MeV exactly: the run writes every
+// energy, the one on the level with the finite value between its neighbours.
+TEST(Rmtrmain, GridThroughALevelWritesEveryEnergy) {
+  WorkingFolder dir;
+  Parameters p;
+  p.emin = 3.0f;
+  p.emax = 5.0f;
+  p.estep = 0.01f;
+  p.levels = {{0, 0, 0.1f, 0.5f, 0, 0, 4.23f}};
+  dir.Write("lvl     .dat", p.Text());
+  dir.Write("lvl     .ebl", Boundaries(4.23f));
+  const EngineRun r = RunEngine({"prog", "lvl", "150", "out.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto lines = Lines(dir.Read("out.txt"));
+  ASSERT_EQ(lines.size(), 200u);
+  std::vector<double> e, sigma;
+  for (const std::string& l : lines) {
+    e.push_back(std::stod(l.substr(0, 12)));
+    sigma.push_back(std::stod(l.substr(12)));
+  }
+  const auto at = static_cast<std::size_t>(std::find(e.begin(), e.end(), 4.23) - e.begin());
+  ASSERT_LT(at, e.size());
+  EXPECT_EQ(3.0f + 123.0f * 0.01f, 4.23f);  // the grid energy is the level energy itself
+  for (double v : sigma) EXPECT_TRUE(std::isfinite(v) && v > 0.0);
+  // Through a 500 keV level the curve is smooth: the value on it is that of the cubic through
+  // the two neighbours on either side.
+  const double cubic =
+      (-sigma[at - 2] + 4.0 * sigma[at - 1] + 4.0 * sigma[at + 1] - sigma[at + 2]) / 6.0;
+  EXPECT_NEAR(sigma[at] / cubic, 1.0, 0.01)
+      << sigma[at - 2] << " " << sigma[at - 1] << " " << sigma[at] << " " << sigma[at + 1] << " "
+      << sigma[at + 2];
 }
 
 // Flag 1 with zero nuclear depths and a point charge: the background is pure Coulomb and
