@@ -240,6 +240,21 @@ TEST(Rmtrmain, InputErrorsStopAndKeepThePreviousResult) {
        base + ".ebl: boundary energy 0 MeV of slot 1, channel 6 is not positive"},
       {"even grid from 0", [](WorkingFolder&, Parameters& p) { p.emin = 0.0f; },
        "energy 0 MeV of the grid is not positive"},
+      {"Emax far beyond the engines' range",
+       [](WorkingFolder&, Parameters& p) { p.emax = 99999.0f; },
+       "Input error in " + base +
+           ".dat, record 6, highest energy Emax: 99999 MeV is not 0 to 1000 MeV"},
+      {"negative step", [](WorkingFolder&, Parameters& p) { p.estep = -0.25f; },
+       "Input error in " + base + ".dat, record 7, energy step Estep: -0.25 MeV is not 0"},
+      {"Emax below Emin", [](WorkingFolder&, Parameters& p) { p.emax = 1.0f; },
+       "Input error in " + base +
+           ".dat, record 6, highest energy Emax: 1 MeV is not above Emin = 2 MeV"},
+      {"negative target mass", [](WorkingFolder&, Parameters& p) { p.mt = -12.0f; },
+       "Input error in " + base + ".dat, record 9, target mass MT: -12 u is not a nuclear mass"},
+      {"target charge 0", [](WorkingFolder&, Parameters& p) { p.zt = 0.0f; },
+       "Input error in " + base + ".dat, record 10, target charge ZT: 0 is not a nuclear charge"},
+      {"radius parameter 0", [](WorkingFolder&, Parameters& p) { p.r0 = 0.0f; },
+       "Input error in " + base + ".dat, record 11, radius parameter r0: 0 fm is not positive"},
       {"level energy 0",
        [](WorkingFolder&, Parameters& p) {
          p.levels = {{0, 0, 0.1f, 0.1f, 0, 0, 0.0f}};
@@ -285,6 +300,23 @@ TEST(Rmtrmain, InputErrorsStopAndKeepThePreviousResult) {
     EXPECT_THAT(r.console, ::testing::HasSubstr(c.message));
     EXPECT_THAT(r.console, ::testing::EndsWith("Stop - Program terminated.\n"));
     EXPECT_EQ(dir.Read("previous.out"), "previous result\n");
+  }
+}
+
+// The command-line angle must lie above 0 (the Rutherford term divides by sin(theta/2))
+// up to 180 degrees.
+TEST(Rmtrmain, AngleOutsideZeroTo180Stops) {
+  for (const char* angle : {"1e30", "0", "-30", "181"}) {
+    SCOPED_TRACE(angle);
+    WorkingFolder dir;
+    Parameters p;
+    dir.Write("ang     .dat", p.Text());
+    dir.Write("ang     .ebl", Boundaries(3.0f));
+    const EngineRun r = RunEngine({"prog", "ang", angle, "out.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.console, ::testing::StartsWith("Input error in the command line, argument 2 "
+                                                 "(angle): "));
+    EXPECT_THAT(r.console, ::testing::HasSubstr(" degrees is not above 0 to 180 degrees\n"));
   }
 }
 
