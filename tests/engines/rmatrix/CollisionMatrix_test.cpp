@@ -292,7 +292,9 @@ TEST(CollisionMatrix, AtALevelEnergyTheLimitFromBothSides) {
        0.0f,
        3,
        {{0, 0, 2.0f, 0.05f, 0, 0.0f, 4.23f}, {0, 0, 2.0f, 0.4f, 0, 0.0f, 4.6f}},
-       4.23f},
+       4.23f,
+       8,
+       1e-5},  // the interference leaves a small cross-section: 4e-6 of single-precision noise
       {"two orbital entries, two channel spins",
        1.0f,
        3,
