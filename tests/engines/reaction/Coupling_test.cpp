@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "engines/reaction/core/NumericUtils.h"
@@ -150,9 +150,9 @@ TEST(Coupling, ClebschGordanAgainstExactValues) {
     int j1, j2, j, m1, m2, m;
   };
   const Case fixed[] = {{79, 12, 91, -3, 2, -1},  // alternating terms 3.5e14 times the value
-                        {80, 12, 80, 0, 0, 0},     {80, 12, 84, 0, 4, 4},
-                        {81, 81, 0, 1, -1, 0},     {81, 81, 162, 81, 81, 162},
-                        {81, 80, 1, -81, 80, -1},  {240, 240, 240, 0, 0, 0},
+                        {80, 12, 80, 0, 0, 0},      {80, 12, 84, 0, 4, 4},
+                        {81, 81, 0, 1, -1, 0},      {81, 81, 162, 81, 81, 162},
+                        {81, 80, 1, -81, 80, -1},   {240, 240, 240, 0, 0, 0},
                         {300, 250, 310, 7, -9, -2}, {364, 364, 364, 2, -4, -2}};
   WorstError worst;
   for (const Case& c : fixed)
@@ -164,8 +164,8 @@ TEST(Coupling, ClebschGordanAgainstExactValues) {
   Lcg rng;
   constexpr int kLargest = 81;
   auto check = [&](int j1, int j2, int j, int m1, int m2) {
-    worst.Add(CLEBG(F, j1, j2, j, m1, m2, m1 + m2), exact::ClebschGordan(j1, j2, j, m1, m2, m1 + m2),
-              {j1, j2, j, m1, m2, m1 + m2});
+    worst.Add(CLEBG(F, j1, j2, j, m1, m2, m1 + m2),
+              exact::ClebschGordan(j1, j2, j, m1, m2, m1 + m2), {j1, j2, j, m1, m2, m1 + m2});
   };
   // One projection pair per (j1, j2, j): m1 at an end, the smallest or at random in turn,
   // m2 at an end of its allowed range or at random.

@@ -66,10 +66,12 @@ double Rutherford(double elab, double mp, double zp, double mt, double zt, doubl
 
 const std::vector<std::string>& Programs() {
   static const std::vector<std::string> programs = {
-      "azure-converter",         "dwba-engine",           "dwba-engine-2",
-      "dwba-engine-3",           "hydrogen-table-tool",   "optical-engine",
-      "rmatrix-alpha-engine",    "rmatrix-alpha-engine-2", "rmatrix-alpha-engine-3",
-      "rmatrix-alpha-engine-4",  "rmatrix-proton-engine", "rmatrix-proton-engine-2",
+      "azure-converter",         "dwba-engine",
+      "dwba-engine-2",           "dwba-engine-3",
+      "hydrogen-table-tool",     "optical-engine",
+      "rmatrix-alpha-engine",    "rmatrix-alpha-engine-2",
+      "rmatrix-alpha-engine-3",  "rmatrix-alpha-engine-4",
+      "rmatrix-proton-engine",   "rmatrix-proton-engine-2",
       "rmatrix-proton-engine-3", "rmatrix-proton-engine-4"};
   return programs;
 }
@@ -90,7 +92,6 @@ TEST(EnginePrograms, UsageLineWithoutArgumentsAndOnHelp) {
     }
 }
 
-
 // dwba-engine on its example: alpha particles on carbon 12 at 25 and 30 MeV, elastic and
 // inelastic to the 2+ level. The reaction cross-sections are positive; with no nuclear
 // potential (potential number 0) nothing is absorbed and the elastic scattering is
@@ -105,7 +106,8 @@ TEST(EngineExamples, DwbaEngine) {
     CopyExample(dir, "dwba-engine");
     std::string deck = dir.Read("ac12inl.inp");
     auto replaceAll = [&](const std::string& from, const std::string& to) {
-      for (std::size_t at; (at = deck.find(from)) != std::string::npos;) deck.replace(at, from.size(), to);
+      for (std::size_t at; (at = deck.find(from)) != std::string::npos;)
+        deck.replace(at, from.size(), to);
     };
     if (!nuclear) replaceAll(" 6101  200", "    0  200");
     if (fine) {
@@ -128,7 +130,8 @@ TEST(EngineExamples, DwbaEngine) {
     ASSERT_EQ(ratios.size(), 2u * 9u);
     for (const auto& r : ratios) {
       EXPECT_GT(r[1], 0.0);
-      if (!nuclear) deviation[fine ? 1 : 0] = std::max(deviation[fine ? 1 : 0], std::abs(r[1] - 1.0));
+      if (!nuclear)
+        deviation[fine ? 1 : 0] = std::max(deviation[fine ? 1 : 0], std::abs(r[1] - 1.0));
     }
     EXPECT_EQ(Rows(dir.Read(".lv2")).size(), 2u * 9u);
   }
@@ -240,9 +243,8 @@ TEST(EngineExamples, AzureConverter) {
 TEST(EngineExamples, HydrogenTableTool) {
   WorkingFolder dir;
   CopyExample(dir, "hydrogen-table-tool");
-  ASSERT_EQ(RunEngineProgram(dir.Path(), "hydrogen-table-tool",
-                             {"p-he4exa", "30", "ratio.out", "0"}),
-            0)
+  ASSERT_EQ(
+      RunEngineProgram(dir.Path(), "hydrogen-table-tool", {"p-he4exa", "30", "ratio.out", "0"}), 0)
       << dir.Read("console.txt");
   ASSERT_EQ(RunEngineProgram(dir.Path(), "hydrogen-table-tool", {"p-he4exa", "30", "cm.out", "1"}),
             0)

@@ -78,8 +78,8 @@ inline std::vector<std::uint32_t> AddMagnitude(const BigInt& a, const BigInt& b)
   std::vector<std::uint32_t> r(std::max(a.limbs.size(), b.limbs.size()) + 1);
   std::uint64_t carry = 0;
   for (std::size_t i = 0; i + 1 < r.size(); ++i) {
-    std::uint64_t v = carry + (i < a.limbs.size() ? a.limbs[i] : 0) +
-                      (i < b.limbs.size() ? b.limbs[i] : 0);
+    std::uint64_t v =
+        carry + (i < a.limbs.size() ? a.limbs[i] : 0) + (i < b.limbs.size() ? b.limbs[i] : 0);
     r[i] = static_cast<std::uint32_t>(v);
     carry = v >> 32;
   }
@@ -130,7 +130,8 @@ class PrimePowers {
   long double SquareRoot() const {
     long double v = 1.0L;
     for (std::size_t i = 0; i < count_; ++i)
-      if (exponent_[i] != 0) v *= std::pow(static_cast<long double>(primes_[i]), exponent_[i] / 2.0L);
+      if (exponent_[i] != 0)
+        v *= std::pow(static_cast<long double>(primes_[i]), exponent_[i] / 2.0L);
     return v;
   }
 
