@@ -196,6 +196,13 @@ std::vector<float> RunGrid(const EngineConfig& config, const RunInput& in) {
                                        p.emin, p.emax, p.estep, config.grid);
   for (float e : grid)
     if (!(e > 0.0f)) StopWith("", "energy %g MeV of the grid is not positive", e);
+  // A run without an energy would end normally with an empty result.
+  if (grid.empty())
+    StopWith(p.estep > config.grid.evenAbove ? in.names.parameters : in.names.points,
+             p.estep > config.grid.evenAbove
+                 ? ": no energy to calculate: Emin %g to Emax %g MeV in steps of %g MeV"
+                 : ": no energy to calculate: no point energy from Emin %g to Emax %g MeV",
+             p.emin, p.emax, p.estep);
   return grid;
 }
 

@@ -330,6 +330,9 @@ void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args) {
     eng.rt.Console() << "Nothing to calculate: the deck " << TrimRight(eng.run.deckName)
                      << " sets neither the DWBA switch (control line 1, field 4) nor level "
                         "selections (field 14)\n";
+  else if (eng.run.nener <= 0)
+    eng.rt.Console() << "Nothing to calculate: the deck " << TrimRight(eng.run.deckName)
+                     << " has no energy (control line 1, field 7 is negative)\n";
   Evaluate(eng);
 }
 

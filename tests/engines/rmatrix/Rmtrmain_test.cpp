@@ -407,15 +407,20 @@ TEST(Rmtrmain, MissingPointFileWithTheEvenGrid) {
   EXPECT_FALSE(dir.Exists("even    .pnt"));
 }
 
-TEST(Rmtrmain, EmptyGridEmptiesTheResult) {
+// A grid without an energy computes nothing: the run says so and stops, keeping the
+// previous result, instead of ending normally with an empty one.
+TEST(Rmtrmain, EmptyGridStopsAndKeepsTheResult) {
   WorkingFolder dir;
   Parameters p;
   p.estep = 0.0f;  // points, but there is no point file
   dir.Write("none    .dat", p.Text());
   dir.Write("none    .ebl", Boundaries(3.0f));
   dir.Write("r.txt", "old\n");
-  ASSERT_EQ(RunEngine({"prog", "none", "150", "r.txt"}).status, 0);
-  EXPECT_EQ(dir.Read("r.txt"), "");
+  const EngineRun r = RunEngine({"prog", "none", "150", "r.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.console, ::testing::StartsWith("none    .pnt: no energy to calculate: no point "
+                                               "energy from Emin 2 to Emax 3 MeV\n"));
+  EXPECT_EQ(dir.Read("r.txt"), "old\n");
 }
 
 }  // namespace
