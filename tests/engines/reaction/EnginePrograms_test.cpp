@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engines/reaction/EngineTestSupport.h"
@@ -137,6 +138,46 @@ TEST(EngineExamples, DwbaEngine) {
   }
   EXPECT_LT(deviation[0], 2e-3);
   EXPECT_LT(deviation[1], deviation[0] / 3.0);
+}
+
+// The blocks of an integral table file: heading line (without its particle names) and
+// its rows of energy and value.
+std::vector<std::pair<std::string, std::vector<std::vector<double>>>> Blocks(
+    const std::string& text) {
+  std::vector<std::pair<std::string, std::vector<std::vector<double>>>> blocks;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const auto rows = Rows(line);
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    if (rows.empty() || line.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+      blocks.push_back({line, {}});
+    else if (!blocks.empty())
+      blocks.back().second.push_back(rows.front());
+  }
+  return blocks;
+}
+
+// dwba-engine on its neutron example: neutrons on iron 56 at 5 and 10 MeV. For an
+// uncharged projectile the total cross-section, from the forward elastic amplitude, is
+// the elastic plus the reaction cross-section (the optical theorem).
+TEST(EngineExamples, DwbaEngineNeutronsKeepTheOpticalTheorem) {
+  WorkingFolder dir;
+  CopyExample(dir, "dwba-engine");
+  ASSERT_EQ(RunEngineProgram(dir.Path(), "dwba-engine", {"nfe56in", "30", "result.out"}), 0)
+      << dir.Read("console.txt");
+  const auto blocks = Blocks(dir.Read("fort.49"));
+  ASSERT_EQ(blocks.size(), 3u) << dir.Read("fort.49");
+  EXPECT_NE(blocks[0].first.find("dir. elast."), std::string::npos);
+  EXPECT_NE(blocks[1].first.find("total xsec."), std::string::npos);
+  EXPECT_NE(blocks[2].first.find("reac. xsec."), std::string::npos);
+  for (const auto& b : blocks) ASSERT_EQ(b.second.size(), 2u) << b.first;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const double elastic = blocks[0].second[i][1], total = blocks[1].second[i][1],
+                 reaction = blocks[2].second[i][1];
+    EXPECT_GT(reaction, 0.0);
+    EXPECT_NEAR(elastic + reaction, total, 2e-4 * total) << blocks[0].second[i][0] << " MeV";
+  }
+  EXPECT_FALSE(dir.Exists(".rut"));  // no Rutherford ratio for neutrons
 }
 
 // dwba-engine-2 and dwba-engine-3 on their example: the (d,p) sums through a 1+ level of
