@@ -42,6 +42,7 @@
 #include "physics/transport/Target.h"
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"

@@ -10,16 +10,13 @@
 #include "core/IonState.h"
 #include "core/Path.h"
 #include "core/ProgVer.h"
-#include "core/Status.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
-#include "platform/StatusSink.h"
 #include "simulation/CalcLog.h"
-#include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
 #include "simulation/ReactionProduct.h"
 #include "simulation/ReactionSlots.h"
@@ -291,11 +288,6 @@ TSlabCounts SlabEndCounts(double W, double CrSecFront, double CrSecBack, double 
 }
 
 void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
-                         bool& LayerBoundary, bool EnergyLossOnly) {
-  MoveParticleOneStep(Ion, dx, cosAngle, Target, *::Calc, LayerBoundary, EnergyLossOnly);
-}
-
-void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
                          const TCalc& Calc, bool& LayerBoundary, bool EnergyLossOnly) {
   LayerBoundary = false;
   // Outside the target the ion is only placed on its surface.
@@ -384,7 +376,7 @@ void TSimulate::CalculateSpectrumSingle() {
     if (Calc->DualScattering) CreateDualScattering();
     EarlyStopAllowed =
         !Setup->IsTransmissionGeometry() && !ListOfCrSecs->NRAChoosen() && !Calc->CalculateToEMin;
-    if (Interactive() && Status) Status->AbortCalculation = false;
+    FHooks->RunStarts();
     counter = SlabsPerHandOver;
   }
   if (log) AppendLogFile();
@@ -471,20 +463,18 @@ void TSimulate::CalculateSpectrumSingle() {
       DepthStep *= StepFactor;
 
     IonIn1.SetEqual(IonIn0);
-    MoveParticleOneStep(IonIn1, DepthStep, cosAlpha, *Target, LayerBoundaryReached, false);
+    MoveParticleOneStep(IonIn1, DepthStep, cosAlpha, *Target, *Calc, LayerBoundaryReached, false);
     if (log) WriteLogIon(LogFile, IonIn1, layer, *Calc, Setup->NdO);
     firstSlab = false;
 
-    // Hand-over to the message loop; the abort command is seen only here.
-    if (!Interactive()) {
-      if (Abort.load(std::memory_order_relaxed)) SimulationAborted = true;
-    } else if (first && ++counter >= SlabsPerHandOver) {
+    // The abort flag is seen at every slab; the hooks every few slabs of
+    // the first generation.
+    if (Abort.load(std::memory_order_relaxed)) SimulationAborted = true;
+    if (first && ++counter >= SlabsPerHandOver) {
       const TClock::time_point t = TClock::now();
-      zorvik::platform::ProcessPendingMessages();
-      if (Status) {
-        Status->ShowInfo1(E0in, IonIn0.x);
-        if (Status->AbortCalculation) SimulationAborted = true;
-      }
+      FHooks->ServeEvents();
+      FHooks->Progress(E0in, IonIn0.x);
+      if (FHooks->Aborted()) SimulationAborted = true;
       progressTime += Milliseconds(TClock::now() - t);
       counter = 0;
     }

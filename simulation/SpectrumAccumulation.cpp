@@ -7,7 +7,6 @@
 
 #include "core/Calc.h"
 #include "core/FastExp.h"
-#include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -454,13 +453,6 @@ double TClosedFormKernel::Between(double El, double Bl, double Eh, double Bh) co
   return FTotal - Bh - Bl;         // the rest between the two
 }
 
-void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row, int Iso,
-                   int Z, bool& Overflow, TKernelRule Rule) {
-  AddToSpectrum(ProgramSpectra(), G1, G2, a, b, Row, Iso, Z, Overflow, Rule);
-}
-
-TRunSpectra ProgramSpectra() { return {*::Setup, *::Calc, ::Spectrum, &::SpectrumElements}; }
-
 void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2, double a,
                    double b, int Row, int Iso, int Z, bool& Overflow, TKernelRule Rule) {
   const TSetup* Setup = &Into.Setup;
@@ -584,11 +576,6 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
     }
     El = Eh;
   }
-}
-
-void AccumulateSlabRecords(const std::vector<TSlabRecord>& Records, std::size_t First,
-                           TKernelRule Rule, bool& Overflow) {
-  AccumulateSlabRecords(ProgramSpectra(), Records, First, Rule, Overflow);
 }
 
 void AccumulateSlabRecords(const TRunSpectra& Into, const std::vector<TSlabRecord>& Records,

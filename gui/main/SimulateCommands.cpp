@@ -9,6 +9,7 @@
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
 #include "simulation/ValidateSetup.h"

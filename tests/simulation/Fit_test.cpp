@@ -38,6 +38,7 @@
 #include "platform/StatusSink.h"
 #include "simulation/FitResults.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
