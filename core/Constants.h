@@ -34,6 +34,9 @@ inline constexpr double kSqrt2Ln2 = 1.177410022515;
 inline constexpr double kHWHMToSigma = 0.849321800292;
 inline constexpr double kVariancePerFWHM2 = 0.1803368801111;
 inline constexpr double kSqrt2OverPi = 0.7978845608028;  // sqrt(2/pi)
+// 1 - 2/pi: the variance of an asymmetric Gaussian is slow sup plus this
+// times (sup - slow)^2.
+inline constexpr double kOneMinus2OverPi = 0.3633802276325;
 
 // Squared velocity ((m/s)^2) per energy per mass (keV/u):
 // 2 * 1.602176634e-16 J / 1.66053906660e-27 kg.
