@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/FastExp.h"
-#include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -57,9 +57,6 @@ void Extend(TSpectrum* S, int HighChannel) {
   if (S != nullptr && S->HighChannel() < HighChannel) S->Set_HighChannel(HighChannel);
 }
 
-constexpr double kInvSqrt2Pi = 0.3989422804014327;
-constexpr double kInvSqrt2 = 0.7071067811865476;
-
 // R(x) = erfc(x) exp(x^2) on [0, kTailTableEnd] by cubic Hermite
 // interpolation of a table with its exact derivative R' = 2 x R - 2/sqrt(pi);
 // relative error below 1e-10.
@@ -75,7 +72,7 @@ struct TTailTable {
     for (int i = 0; i < kTailTablePoints; ++i) {
       const double x = i * kTailTableStep;
       R[i] = std::erfc(x) * std::exp(x * x);
-      D[i] = (2 * x * R[i] - 1.1283791670955126) * kTailTableStep;
+      D[i] = (2 * x * R[i] - k2OverSqrtPi) * kTailTableStep;
     }
     for (int i = 0; i + 1 < kTailTablePoints; ++i) {
       C[i][0] = R[i];
@@ -454,13 +451,6 @@ double TClosedFormKernel::Between(double El, double Bl, double Eh, double Bh) co
   return FTotal - Bh - Bl;         // the rest between the two
 }
 
-void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row, int Iso,
-                   int Z, bool& Overflow, TKernelRule Rule) {
-  AddToSpectrum(ProgramSpectra(), G1, G2, a, b, Row, Iso, Z, Overflow, Rule);
-}
-
-TRunSpectra ProgramSpectra() { return {*::Setup, *::Calc, ::Spectrum, &::SpectrumElements}; }
-
 void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2, double a,
                    double b, int Row, int Iso, int Z, bool& Overflow, TKernelRule Rule) {
   const TSetup* Setup = &Into.Setup;
@@ -584,11 +574,6 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
     }
     El = Eh;
   }
-}
-
-void AccumulateSlabRecords(const std::vector<TSlabRecord>& Records, std::size_t First,
-                           TKernelRule Rule, bool& Overflow) {
-  AccumulateSlabRecords(ProgramSpectra(), Records, First, Rule, Overflow);
 }
 
 void AccumulateSlabRecords(const TRunSpectra& Into, const std::vector<TSlabRecord>& Records,

@@ -9,6 +9,7 @@
 
 #include "core/Calc.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -219,7 +220,8 @@ class AddToSpectrumTest : public ::testing::Test {
   bool Add(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row = 14, int Iso = 1,
            TKernelRule Rule = TKernelRule::ClosedForm) {
     bool overflow = false;
-    AddToSpectrum(G1, G2, a, b, Row, Iso, 2, overflow, Rule);
+    AddToSpectrum({*::Setup, *::Calc, ::Spectrum, &::SpectrumElements}, G1, G2, a, b, Row, Iso, 2,
+                  overflow, Rule);
     return overflow;
   }
   // Sum and mean channel energy (channel centres) of a spectrum.
