@@ -65,9 +65,10 @@ void BM_ReadLogFile(benchmark::State& state) {
     benchmark::DoNotOptimize(data.Column.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(size) / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["MB"] = static_cast<double>(size) / 1e6;
+  // "MB=<rate>/s": megabytes of the log read per second.
+  state.counters["MB"] = benchmark::Counter(static_cast<double>(size) / 1e6,
+                                            benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["size_MB"] = static_cast<double>(size) / 1e6;
   state.counters["columns"] = data.NumberOfColums();
 }
 BENCHMARK(BM_ReadLogFile)->Unit(benchmark::kMillisecond)->MinTime(2);

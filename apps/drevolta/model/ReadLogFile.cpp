@@ -251,6 +251,10 @@ void ReadLogFile(const std::string& FileName, TSimData& Data) {
     while (!reader.Eof()) {
       const int layer = FindLayerHeader(reader);
       if (layer == 0) continue;
+      // A further calculation in the same log (the sub-runs of a rough
+      // sample) starts at layer 1 again; its columns would not line up
+      // with those read, so the first calculation is what is read.
+      if (layer == 1 && NumLead > 0) break;
       std::string group, line;
       reader.ReadLine(group);
       reader.ReadLine(line);  // the depth column's caption: the depth is every column's x

@@ -14,7 +14,8 @@
 // one value per column, each followed by a blank. The first line whose first
 // item is no number ends a layer's rows ("End data", the time lines). A
 // dual-scattering section inside a row is skipped and the row read on after
-// it. Numbers are read with "."; lines end with CR LF or LF.
+// it; of a log with several calculations (the sub-runs of a rough sample)
+// the first is read. Numbers are read with "."; lines end with CR LF or LF.
 
 #include <cstdio>
 #include <deque>

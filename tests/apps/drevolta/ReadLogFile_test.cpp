@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/MessageDlgX.h"
 #include "platform/MessagePresenter.h"
 #include "tests/apps/drevolta/LogTestSupport.h"
+#include "tests/common/CommaLocale.h"
 #include "tests/common/TestEnvironment.h"
 
 namespace zorvik::test {
@@ -135,6 +137,26 @@ TEST_F(ReadLogFileTest, LayersJoinedWithOneBreakPerInterface) {
   EXPECT_EQ(d.Index(Title(kSi, 1)), 34 + 78) << "one column per title, in order of appearance";
 }
 
+TEST_F(ReadLogFileTest, OfSeveralCalculationsTheFirstIsRead) {
+  // The sub-runs of a rough sample write one calculation after the other;
+  // the second, with other reactions, must not shift the columns.
+  TTestLog log;
+  log.Layer(1, {kAu});
+  log.Row(0, Tagged);
+  log.Row(10, Tagged);
+  log.End();
+  log.Raw("\r\nCalculation of substrate roughness\r\nGeneration: 1\r\n");
+  log.Layer(1, {kSi, kAu});
+  log.Row(0, [](int r, int k, double x) { return -Tagged(r, k, x); });
+  log.End();
+  const TSimData d = Read(log);
+  EXPECT_EQ(d.Index(Title(kSi, 1)), -1);
+  const TDataColumn& au = Col(d, Title(kAu, 78));
+  EXPECT_EQ(au.x, (std::vector<double>{0, 10}));
+  EXPECT_DOUBLE_EQ(au.y[1], Tagged(0, 78, 10));
+  EXPECT_EQ(Col(d, IonTitle(2)).NumPoints, 2);
+}
+
 TEST_F(ReadLogFileTest, LineEndsAndDualScatteringSectionsInRows) {
   // The same log with LF line ends and with dual-scattering sections inside
   // and at the end of rows reads as the plain one.
@@ -161,6 +183,24 @@ TEST_F(ReadLogFileTest, LineEndsAndDualScatteringSectionsInRows) {
       EXPECT_EQ(d.Column[i]->Break, plain.Column[i]->Break);
     }
   }
+}
+
+TEST_F(ReadLogFileTest, NumbersWithAPointWhateverTheLocale) {
+  TCommaLocale german;
+  if (!german.Built()) GTEST_SKIP() << "no locale could be built";
+  TTestLog log;
+  log.Layer(1, {kAu});
+  log.Row(0.5, Tagged);
+  log.Row(12.25, Tagged);
+  const TSimData plain = Read(log);
+  TScopedEnv path("LOCPATH", german.Dir());
+  ASSERT_NE(std::setlocale(LC_NUMERIC, TCommaLocale::Name), nullptr);
+  const TSimData d = Read(log);
+  std::setlocale(LC_NUMERIC, "C");
+  const TDataColumn& c = Col(d, Title(kAu, 2));
+  EXPECT_EQ(c.x, (std::vector<double>{0.5, 12.25}));
+  EXPECT_DOUBLE_EQ(c.y[1], Tagged(0, 2, 12.25));
+  EXPECT_EQ(c.y, Col(plain, Title(kAu, 2)).y);
 }
 
 TEST_F(ReadLogFileTest, FaultsNameTheFileAndLine) {

@@ -8,6 +8,8 @@
 #include "apps/drevolta/model/Categories.h"
 #include "apps/drevolta/model/DataType.h"
 #include "core/StringUtils.h"
+#include "tests/common/CommaLocale.h"
+#include "tests/common/TestEnvironment.h"
 
 namespace {
 
@@ -181,6 +183,16 @@ TEST_F(DataTypeCaption, PartsInOrderWithTheUsersSeparator) {
   SetUserDecimalSeparator(",");
   EXPECT_EQ(::DataTypeCaption(Type_Depth_Angle, 1500.5, -1, -1),
             "Resolution as function of depth and angle - 1500,5 keV");
+}
+
+TEST_F(DataTypeCaption, SeparatorOfTheUsersLocale) {
+  zorvik::test::TCommaLocale german;
+  if (!german.Built()) GTEST_SKIP() << "no locale could be built";
+  zorvik::test::TScopedEnv path("LOCPATH", german.Dir());
+  zorvik::test::TScopedEnv all("LC_ALL", zorvik::test::TCommaLocale::Name);
+  SetUserDecimalSeparator("");
+  EXPECT_EQ(::DataTypeCaption(Type_Depth, 1500.5, 170, -1),
+            "Resolution as function of depth - 1500,5 keV - 170°");
 }
 
 TEST(DataType, TitlesAndAxes) {
