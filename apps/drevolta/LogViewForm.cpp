@@ -93,16 +93,16 @@ TLogViewForm::TLogViewForm(IZorvikLink* Link, QWidget* AOwner)
   FStatus0 = std::make_unique<TPanel>(FPanel0);
   FStatus1 = std::make_unique<TPanel>(FPanel1);
 
-  FCalculations = std::make_unique<TCalculations>(Link, *this, this);
+  FCalculations = std::make_unique<TCalculations>(Link ? &Link->Run() : nullptr, *this, this);
   CreateMenus();
   if (FLink) {
     FLink->SetStatusPanels(FStatus0.get(), FStatus1.get());
-    FLink->SetAbortRequested(false);
+    FLink->Run().SetAbortRequested(false);
     // Opening a file calculates its depth resolutions at once.
-    FLink->OnFileOpened = [this] {
+    FLink->SetOnFileOpened([this] {
       TBusy busy(FBusy);
       FCalculations->CalculateFunctionOfDepth();
-    };
+    });
   }
   InitialDPI = logicalDpiY();
   if (const QScreen* s = QGuiApplication::primaryScreen()) {
@@ -120,7 +120,7 @@ TLogViewForm::~TLogViewForm() {
   FreeAllDataWindows();
   FCalculations.reset();
   if (FLink) {
-    FLink->OnFileOpened = nullptr;
+    FLink->SetOnFileOpened(nullptr);
     FLink->SetStatusPanels(nullptr, nullptr);
     if (FLink->Connected()) {
       ShowStatus("Closing connection to ZORVIK...", "");
@@ -221,7 +221,7 @@ bool TLogViewForm::EnsureConnected() {
 bool TLogViewForm::NotConnected() {
   if (EnsureConnected()) return false;
   if (MessageDlgX)
-    MessageDlgX->ShowError("Problem connecting to ZORVIK",
+    MessageDlgX->ShowError(ConnectProblemTitle,
                            FLink ? FLink->ConnectProblem() : "No connection to ZORVIK.");
   return true;
 }
@@ -240,7 +240,7 @@ void TLogViewForm::showEvent(QShowEvent* Event) {
 bool TLogViewForm::OpenFile(const std::string& FileName) {
   FreeAllDataWindows();
   if (NotConnected()) return false;
-  FLink->SetAbortRequested(false);
+  FLink->Run().SetAbortRequested(false);
   TBusy busy(FBusy);
   ShowStatus("Reading file " + FileName, "");
   bool opened = false;
@@ -447,7 +447,7 @@ void TLogViewForm::DuplicateWindowClick() {
 }
 
 void TLogViewForm::AbortCalculationItemClick() {
-  if (FLink) FLink->SetAbortRequested(true);
+  if (FLink) FLink->Run().SetAbortRequested(true);
 }
 
 void TLogViewForm::CalculateClick(void (TCalculations::*Command)()) {

@@ -19,7 +19,7 @@
 
 #include "apps/drevolta/Calculations.h"
 #include "apps/drevolta/ResolData.h"
-#include "apps/drevolta/model/DepthResolutionRun.h"
+#include "apps/drevolta/ZorvikLink.h"
 #include "gui/main/ZorvikForm.h"
 #include "platform/StatusSink.h"
 

@@ -5,7 +5,6 @@
 // run and the abort request. The connection to Zorvik implements it; tests
 // script it.
 
-#include <functional>
 #include <string>
 
 class TSimData;
@@ -38,32 +37,4 @@ class IDepthResolutionRun : public IZorvikSetup {
   virtual bool AbortRequested() const = 0;
   // The abort command sets it; a new command or file clears it.
   virtual void SetAbortRequested(bool Value) = 0;
-};
-
-namespace zorvik::platform {
-class StatusPanel;
-}
-
-// The whole conversation of the main window with the main program: claiming
-// a process, opening a data file (which then runs OnFileOpened) and asking
-// for its version, besides the runs.
-class IZorvikLink : public IDepthResolutionRun {
- public:
-  // Claims a process; false (with a box) when none could be claimed.
-  virtual bool Connect() = 0;
-  virtual void Disconnect() = 0;
-  virtual bool Connected() const = 0;
-  // Why the last Connect failed, as its box said.
-  virtual std::string ConnectProblem() const = 0;
-  // Opens the file in the main program; on success runs OnFileOpened.
-  virtual bool OpenDataFile(const std::string& FileName) = 0;
-  // The data file of the current document as the main program names it.
-  virtual std::string ActiveFileName() const = 0;
-  // The main program's version text; false when it does not answer.
-  virtual bool ZorvikVersion(std::string& Version) = 0;
-  // Where the run's status texts go (not owned).
-  virtual void SetStatusPanels(zorvik::platform::StatusPanel* Panel,
-                               zorvik::platform::StatusPanel* Panel2) = 0;
-
-  std::function<void()> OnFileOpened;
 };
