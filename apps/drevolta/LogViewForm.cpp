@@ -79,6 +79,10 @@ TLogViewForm::TLogViewForm(IZorvikLink* Link, QWidget* AOwner)
   layout->addWidget(FFrame);
   FMdi = new QMdiArea(FFrame);
   FMdi->setBackground(palette().brush(QPalette::Dark));  // the workspace colour
+  // The workspace may shrink below what its child windows need: they scroll.
+  FMdi->setMinimumSize(100, 100);
+  FMdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FFrame->setCentralWidget(FMdi);
 
   auto* bar = new QStatusBar(FFrame);
@@ -266,15 +270,18 @@ void TLogViewForm::dragEnterEvent(QDragEnterEvent* Event) {
 }
 
 void TLogViewForm::dropEvent(QDropEvent* Event) {
-  const QList<QUrl> urls = Event->mimeData()->urls();
+  std::vector<std::string> files;
+  for (const QUrl& url : Event->mimeData()->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
   Event->acceptProposedAction();
-  for (const QUrl& url : urls)
-    if (url.isLocalFile()) {
-      const std::string file = url.toLocalFile().toStdString();
-      // The drop ends first; the file opens from the event loop.
-      QMetaObject::invokeMethod(this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
-      return;
-    }
+  FilesDropped(files);
+}
+
+void TLogViewForm::FilesDropped(const std::vector<std::string>& Files) {
+  if (Files.empty()) return;
+  // The drop ends first; the first file opens from the event loop.
+  const std::string file = Files.front();
+  QMetaObject::invokeMethod(this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
 }
 
 // --- result lists ------------------------------------------------------------

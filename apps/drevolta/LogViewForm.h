@@ -56,6 +56,8 @@ class TLogViewForm : public gui::TZorvikForm, public IResultWindows {
   // Opens the file in the main program and calculates its depth resolutions;
   // true when the main program opened it.
   bool OpenFile(const std::string& FileName);
+  // Files dropped on the window: the first is opened, the others ignored.
+  void FilesDropped(const std::vector<std::string>& Files);
   // A run or series is under way (automation calls wait).
   bool Busy() const { return FBusy > 0; }
   // Claims a main program once; the later calls answer with the first's outcome.

@@ -73,11 +73,18 @@ void TDataWindow::AddColumn(int i) {
   FWindow->AddData(c.x, c.y, c.Break, c.Title);
 }
 
+// The chart's axes keep their range when curves come: both are fitted to
+// the new curves, or the depths beyond the first few would lie outside.
+void TDataWindow::Rescale() {
+  FWindow->ScaleX();
+  FWindow->ScaleY();
+}
+
 void TDataWindow::PutFinalToWindow() {
   if (!FWindow) return;
   for (int i = 0; i < Data.NumberOfColums(); ++i)
     if (Data.ColumnIsFinalResolution(i)) AddColumn(i);
-  FWindow->ScaleY();
+  Rescale();
 }
 
 void TDataWindow::SelectDataToWindow() {
@@ -90,7 +97,7 @@ void TDataWindow::SelectDataToWindow() {
   for (const std::string& title : chosen)
     for (int i = 0; i < Data.NumberOfColums(); ++i)
       if (Data.GetTitle(i) == title) AddColumn(i);
-  FWindow->ScaleY();
+  Rescale();
 }
 
 void TDataWindow::SetEqual(const TDataWindow& Other) {
@@ -104,7 +111,7 @@ void TDataWindow::SetEqual(const TDataWindow& Other) {
   FWindow->ClearAllSeries();
   for (int i = 0; i < Data.NumberOfColums(); ++i)
     if (shown[static_cast<std::size_t>(i)]) AddColumn(i);
-  FWindow->ScaleY();
+  Rescale();
 }
 
 // --- contour results ---------------------------------------------------------
