@@ -82,7 +82,7 @@ class DrevoltaWindow : public TZorvikServerTest {
   // A window connected to a claimed process that must end after the test.
   std::unique_ptr<TLogViewForm> Window() {
     auto w = std::make_unique<TLogViewForm>(&Link);
-    w->resize(1000, 700);
+    w->resize(780, 560);  // inside the offscreen screen of 800 x 600
     w->show();
     Settle();
     EXPECT_TRUE(Link.Connected()) << (Boxes.Boxes().empty() ? "" : Boxes.Boxes().back().Text);
@@ -228,7 +228,11 @@ TEST_F(DrevoltaWindow, CommandsOnTheActiveChild) {
   w->DuplicateWindowClick();
   EXPECT_EQ(w->DataWindow.size(), before);
   EXPECT_FALSE(contour->Levels().empty());
-  w->MdiArea()->tileSubWindows();
+  // One x-y and the contour child side by side.
+  w->MdiArea()->subWindowList()[0]->setGeometry(0, 0, 380, 470);
+  w->MdiArea()->subWindowList()[1]->hide();
+  Frame(contour)->setGeometry(385, 0, 380, 470);
+  w->ShowStatus("Ready", "");
   zorvik::test::SaveScreenshot(*w, "drevolta-main-window");
 }
 
