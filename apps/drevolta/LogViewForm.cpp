@@ -53,13 +53,17 @@ class TLogViewForm::TPanel : public pf::StatusPanel {
 // A run or series under way.
 class TLogViewForm::TBusy {
  public:
-  explicit TBusy(int& Count) : FCount(Count) { ++FCount; }
-  ~TBusy() { --FCount; }
+  explicit TBusy(TLogViewForm& Form) : F(Form) {
+    if (F.FBusy++ == 0 && F.OnBusyChanged) F.OnBusyChanged(true);
+  }
+  ~TBusy() {
+    if (--F.FBusy == 0 && F.OnBusyChanged) F.OnBusyChanged(false);
+  }
   TBusy(const TBusy&) = delete;
   TBusy& operator=(const TBusy&) = delete;
 
  private:
-  int& FCount;
+  TLogViewForm& F;
 };
 
 TLogViewForm::TLogViewForm(IZorvikLink* Link, QWidget* AOwner)
@@ -104,7 +108,7 @@ TLogViewForm::TLogViewForm(IZorvikLink* Link, QWidget* AOwner)
     FLink->Run().SetAbortRequested(false);
     // Opening a file calculates its depth resolutions at once.
     FLink->SetOnFileOpened([this] {
-      TBusy busy(FBusy);
+      TBusy busy(*this);
       FCalculations->CalculateFunctionOfDepth();
     });
   }
@@ -214,7 +218,12 @@ std::string TLogViewForm::StatusText(int Panel) const {
 }
 
 bool TLogViewForm::EnsureConnected() {
+  // While the claim waits, the status line lets window messages and client
+  // calls in: the calls are held (busy), and a command that comes through
+  // finds no connection yet rather than claiming a second process.
   if (FConnectState == 0 && FLink) {
+    TBusy busy(*this);
+    FConnectState = 2;
     ShowStatus("Creating connection to ZORVIK...", "");
     FConnectState = FLink->Connect() ? 1 : -1;
     ShowReady();
@@ -224,6 +233,7 @@ bool TLogViewForm::EnsureConnected() {
 
 bool TLogViewForm::NotConnected() {
   if (EnsureConnected()) return false;
+  if (FConnectState == 2) return true;  // the claim is under way
   if (MessageDlgX)
     MessageDlgX->ShowError(ConnectProblemTitle,
                            FLink ? FLink->ConnectProblem() : "No connection to ZORVIK.");
@@ -245,7 +255,7 @@ bool TLogViewForm::OpenFile(const std::string& FileName) {
   FreeAllDataWindows();
   if (NotConnected()) return false;
   FLink->Run().SetAbortRequested(false);
-  TBusy busy(FBusy);
+  TBusy busy(*this);
   ShowStatus("Reading file " + FileName, "");
   bool opened = false;
   try {
@@ -459,7 +469,7 @@ void TLogViewForm::AbortCalculationItemClick() {
 
 void TLogViewForm::CalculateClick(void (TCalculations::*Command)()) {
   if (NotConnected()) return;
-  TBusy busy(FBusy);
+  TBusy busy(*this);
   (FCalculations.get()->*Command)();
   ShowReady();
 }

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ class TLogViewForm : public gui::TZorvikForm, public IResultWindows {
   void FilesDropped(const std::vector<std::string>& Files);
   // A run or series is under way (automation calls wait).
   bool Busy() const { return FBusy > 0; }
+  // Told when a run or series begins and ends, so that the automation server
+  // holds calls also while the window waits for the main program (whose
+  // client serves this process's server in the meantime).
+  std::function<void(bool Busy)> OnBusyChanged;
   // Claims a main program once; the later calls answer with the first's outcome.
   bool EnsureConnected();
 
@@ -153,7 +158,7 @@ class TLogViewForm : public gui::TZorvikForm, public IResultWindows {
   QLabel* FPanel1 = nullptr;
   std::unique_ptr<TPanel> FStatus0, FStatus1;
   bool FShown = false;
-  int FConnectState = 0;  // 0 not tried, 1 connected, -1 failed
+  int FConnectState = 0;  // 0 not tried, 2 under way, 1 connected, -1 failed
   int FBusy = 0;
 };
 

@@ -108,8 +108,15 @@ int main(int argc, char** argv) {
     if (server.Listen(error)) {
       server.OnFinished = [] { QCoreApplication::quit(); };
       serving = std::make_unique<zorvik::automation::TQtAutomationServer>(server);
-      // Puts and calls wait while a run or series is under way.
+      // Puts and calls wait while a run or series is under way; gets are served.
       serving->SetBusyTest([&form] { return form.Busy(); });
+      zorvik::automation::TQtAutomationServer* adapter = serving.get();
+      form.OnBusyChanged = [&server, adapter](bool Busy) {
+        server.SetDeferCalls(Busy);
+        // The held calls run, and connections made meanwhile are watched.
+        if (!Busy)
+          QMetaObject::invokeMethod(adapter, [adapter] { adapter->Poke(); }, Qt::QueuedConnection);
+      };
     } else {
       std::fprintf(stderr, "drevolta: automation: %s\n", error.c_str());
       if (startMode == pa::TStartMode::Automation) terminating = true;
@@ -117,6 +124,7 @@ int main(int argc, char** argv) {
     // Started by a client the window stays hidden until a client shows it.
     if (startMode != pa::TStartMode::Automation) form.show();
     if (!terminating) result = QApplication::exec();
+    form.OnBusyChanged = nullptr;
     serving.reset();
     window = nullptr;
   }
