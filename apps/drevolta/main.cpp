@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName("Drevolta");
-  QApplication::setApplicationDisplayName("Drevolta");
 
   bool terminating = false;
   std::unique_ptr<QSocketNotifier> termination;
