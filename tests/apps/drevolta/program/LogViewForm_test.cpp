@@ -4,6 +4,7 @@
 // on the active child, the abort, the user's guide and the about box; and
 // the window without a main program.
 #include "apps/drevolta/LogViewForm.h"
+#include "apps/drevolta/charts/ChartWindowKit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
 
 #include "core/MessageDlgX.h"
 #include "core/ProgVer.h"
@@ -348,6 +350,29 @@ TEST(DrevoltaWindowScripted, AccessorsOverTheDepthResults) {
     }
     EXPECT_EQ(w.FinalDepthResolutionNodeY(1, 22), 0);
     EXPECT_EQ(w.FinalDepthResolutionNodeY(1, 0), 0);
+
+    // The commands act on the active child: the last depth window.
+    TXYChartForm* active = w.DataWindow[2]->Window();
+    ASSERT_EQ(w.ActiveChild(), active);
+    EXPECT_FALSE(active->MarksVisible());
+    w.ShowMarksClick();
+    EXPECT_TRUE(active->MarksVisible());
+    w.Plot1Click();
+    EXPECT_TRUE(w.ShowMarksItem->isChecked());
+    w.ShowMarksClick();
+    EXPECT_FALSE(active->MarksVisible());
+    const std::string text = (fs::temp_directory_path() / "drevolta-window-data.txt").string();
+    w.WriteDataTo(text);
+    std::ifstream in(text);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.substr(0, active->GetDataText().find('\r')),
+              active->GetDataText().substr(0, active->GetDataText().find('\r')));
+    fs::remove(text);
+    // A new resolution of the screen: the charts' fonts follow.
+    w.SetCustomScaling(w.InitialDPI, 2 * w.InitialDPI);
+    EXPECT_EQ(active->Chart->xAxis->tickLabelFont().pointSize(), ChartFontSizes(240).Label);
+    EXPECT_EQ(OLEUser(), "User") << "started by a user";
   }
   MessageDlgXFinalization();
 }
