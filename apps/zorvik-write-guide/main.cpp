@@ -1,8 +1,8 @@
-// zorvik-write-guide <guide source> <program folder> [<guide name>]
+// zorvik-write-guide <guide source> <program folder> [<guide file name>]
 // Renders the user's guide "ZORVIK-Users-Guide.pdf" and its destination list
-// "destination.txt" into the program folder (the default manual folder). A
-// companion's guide has its own name; its destination list is then that
-// name with "-destination.txt" in place of ".pdf".
+// "destination.txt" into the program folder (the default manual folder).
+// With a guide file name, a companion program's guide of that name is
+// rendered there instead, without a destination list.
 
 #include <QGuiApplication>
 #include <fstream>
@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
-    std::cerr << "usage: zorvik-write-guide <guide source> <program folder> [<guide name>]\n";
+    std::cerr << "usage: zorvik-write-guide <guide source> <program folder> [<guide file name>]\n";
     return 2;
   }
   QGuiApplication application(argc, argv);
@@ -27,18 +27,13 @@ int main(int argc, char** argv) {
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::string folder = argv[2];
   if (folder.empty() || folder.back() != '/') folder += '/';
-  std::string guide = "ZORVIK-Users-Guide.pdf", destinations = "destination.txt";
-  if (argc == 4) {
-    guide = argv[3];
-    const std::string stem =
-        guide.size() > 4 && guide.substr(guide.size() - 4) == ".pdf" ? guide.substr(0, guide.size() - 4)
-                                                                       : guide;
-    destinations = stem + "-destination.txt";
-  }
+  const std::string guide = argc == 4 ? argv[3] : "ZORVIK-Users-Guide.pdf";
   std::vector<zorvik::gui::TGuideSection> sections;
   std::string error;
   if (!zorvik::gui::ParseUsersGuide(text, sections, error) ||
-      !zorvik::gui::WriteUsersGuide(sections, folder + guide, folder + destinations, error)) {
+      !zorvik::gui::WriteUsersGuide(sections, folder + guide,
+                                    argc == 4 ? std::string() : folder + "destination.txt",
+                                    error)) {
     std::cerr << "zorvik-write-guide: " << argv[1] << ": " << error << "\n";
     return 1;
   }
