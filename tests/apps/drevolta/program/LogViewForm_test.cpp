@@ -310,6 +310,15 @@ TEST(DrevoltaWindowScripted, AboutBoxWithoutAnAnswerAndNoMainProgram) {
       EXPECT_EQ(b.Text, "No process answered.");
     }
     EXPECT_EQ(link.Scripted.RunsCalled, 0);
+    // The menu: Esc aborts; the two calculations over depth and another
+    // quantity are there, never enabled.
+    EXPECT_EQ(w.AbortCalculationItem->shortcut(), QKeySequence(Qt::Key_Escape));
+    ASSERT_EQ(w.CalculateItems.size(), 6u);
+    EXPECT_EQ(w.CalculateItems[4]->text().toStdString(),
+              "Resolution as Function of Depth and Angle...");
+    EXPECT_FALSE(w.CalculateItems[4]->isEnabled());
+    EXPECT_FALSE(w.CalculateItems[5]->isEnabled());
+    EXPECT_TRUE(w.CalculateItems[1]->isEnabled());
     // File, Edit and Plot still work.
     w.NewItemClick();
     w.zAxisClick();
