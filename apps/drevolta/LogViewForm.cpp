@@ -5,11 +5,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
-#include <QPushButton>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -66,8 +66,7 @@ class TLogViewForm::TBusy {
   TLogViewForm& F;
 };
 
-TLogViewForm::TLogViewForm(IZorvikLink* Link, QWidget* AOwner)
-    : TZorvikForm(AOwner), FLink(Link) {
+TLogViewForm::TLogViewForm(IZorvikLink* Link, QWidget* AOwner) : TZorvikForm(AOwner), FLink(Link) {
   InitDrevoltaResources();
   setObjectName("LogViewForm");
   setWindowTitle(QStringLiteral("Drevolta"));
@@ -121,7 +120,8 @@ TLogViewForm::TLogViewForm(IZorvikLink* Link, QWidget* AOwner)
   ShowReady();
   // The claim of a main program waits for the event loop, so that the
   // window shows (and reports a failure) first.
-  QMetaObject::invokeMethod(this, [this] { EnsureConnected(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { EnsureConnected(); }, Qt::QueuedConnection);
 }
 
 TLogViewForm::~TLogViewForm() {
@@ -247,7 +247,8 @@ void TLogViewForm::showEvent(QShowEvent* Event) {
   const std::vector<std::string>& args = pf::ProgramArguments();
   if (args.size() >= 2 && !args[1].empty() && args[1][0] != '-') {
     const std::string file = args[1];
-    QMetaObject::invokeMethod(this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
   }
 }
 
@@ -291,7 +292,8 @@ void TLogViewForm::FilesDropped(const std::vector<std::string>& Files) {
   if (Files.empty()) return;
   // The drop ends first; the first file opens from the event loop.
   const std::string file = Files.front();
-  QMetaObject::invokeMethod(this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
 }
 
 // --- result lists ------------------------------------------------------------
@@ -437,7 +439,8 @@ void TLogViewForm::yAxisClick() {
 
 void TLogViewForm::zAxisClick() {
   if (ActiveXY() && MessageDlgX)
-    MessageDlgX->ShowInformation("Z-axis not available", "A z-axis is not available for this plot.");
+    MessageDlgX->ShowInformation("Z-axis not available",
+                                 "A z-axis is not available for this plot.");
   if (TContourChartForm* c = ActiveContour()) c->ChartClickLegend();
 }
 
@@ -482,7 +485,8 @@ void TLogViewForm::UsersGuideClick() {
 void TLogViewForm::AboutClick() {
   TDrevoltaAboutBox box(this);
   std::string version;
-  box.ZORVIKVersion = FLink && FConnectState == 1 && FLink->ZorvikVersion(version) ? version : "x.xx";
+  box.ZORVIKVersion =
+      FLink && FConnectState == 1 && FLink->ZorvikVersion(version) ? version : "x.xx";
   box.ShowModal();
 }
 
@@ -597,7 +601,8 @@ TDrevoltaAboutBox::TDrevoltaAboutBox(QWidget* AOwner) : TZorvikForm(AOwner) {
   auto* maker = new QLabel(QStringLiteral("The Zorvik developers"), panel);
   CopyrightLabel1 = new QLabel(panel);
   CopyrightLabel2 = new QLabel(panel);
-  for (QLabel* l : {ProductName, Version, ZORVIKLabel, author, maker, CopyrightLabel1, CopyrightLabel2})
+  for (QLabel* l :
+       {ProductName, Version, ZORVIKLabel, author, maker, CopyrightLabel1, CopyrightLabel2})
     texts->addWidget(l);
   row->addLayout(texts, 1);
   layout->addWidget(panel);

@@ -83,7 +83,8 @@ class TDepthResolutions : public TDrevoltaObject {
  public:
   using TDrevoltaObject::TDrevoltaObject;
   const pa::TInterfaceInfo& Interface() const override { return DepthResolutionsInterface(); }
-  TVariant Invoke(const pa::TMemberInfo& Member, TInvokeKind, std::vector<TVariant>& Args) override {
+  TVariant Invoke(const pa::TMemberInfo& Member, TInvokeKind,
+                  std::vector<TVariant>& Args) override {
     const auto index = [&Args](std::size_t i) { return static_cast<int>(Args[i].IntValue()); };
     switch (Member.DispId) {
       case drCount:

@@ -21,9 +21,9 @@ bool NoData(bool Empty) {
 
 TDataSelectResolutionForm& ResolutionSelectForm(QWidget* Owner) {
   static QPointer<TDataSelectResolutionForm> Lone;
-  TDataSelectResolutionForm* form =
-      Owner ? Owner->findChild<TDataSelectResolutionForm*>(SelectFormName, Qt::FindDirectChildrenOnly)
-            : Lone.data();
+  TDataSelectResolutionForm* form = Owner ? Owner->findChild<TDataSelectResolutionForm*>(
+                                                SelectFormName, Qt::FindDirectChildrenOnly)
+                                          : Lone.data();
   if (!form) {
     form = new TDataSelectResolutionForm(Owner);
     form->setObjectName(SelectFormName);
@@ -127,7 +127,8 @@ std::vector<bool> TContourDataWindow::MarkSelected() const {
   if (!FWindow) return selected;
   const std::string title = FWindow->Title();
   for (int i = 0; i < Data.Count(); ++i)
-    selected[static_cast<std::size_t>(i)] = !title.empty() && Data.GetTitle(i).find(title) != std::string::npos;
+    selected[static_cast<std::size_t>(i)] =
+        !title.empty() && Data.GetTitle(i).find(title) != std::string::npos;
   return selected;
 }
 

@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
         server.SetDeferCalls(Busy);
         // The held calls run, and connections made meanwhile are watched.
         if (!Busy)
-          QMetaObject::invokeMethod(adapter, [adapter] { adapter->Poke(); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              adapter, [adapter] { adapter->Poke(); }, Qt::QueuedConnection);
       };
     } else {
       std::fprintf(stderr, "drevolta: automation: %s\n", error.c_str());

@@ -104,8 +104,7 @@ TEST_F(RunSeriesReal, AngleAndEnergyGiveAGoldMatrixOfFourCells) {
   energies.SetValues(1500, 2000, 2);
   angles.SetValues(0, 45, 2);
   TSimMatrixData m;
-  const TSeriesResult r =
-      CalculateAngleEnergySeries(Z, energies, angles, Geometry_Cornell, 200, m);
+  const TSeriesResult r = CalculateAngleEnergySeries(Z, energies, angles, Geometry_Cornell, 200, m);
   EXPECT_EQ(r.Points, 4);
   EXPECT_EQ(r.Failed, 0);
   int gold = -1;

@@ -70,7 +70,8 @@ TEST_F(DrevoltaServer, OpenCountAndTheClientMark) {
   EXPECT_EQ(Get(second, "FileName").AsString(), File);
   Put(second, "OLEUser", {pa::TVariant(std::string("Analysis"))});
   EXPECT_EQ(Get(app, "OLEUser").AsString(), "Analysis");
-  for (const char* m : {"Show", "Maximize", "Restore", "Minimize", "BringToFront", "BringToRear", "Hide"})
+  for (const char* m :
+       {"Show", "Maximize", "Restore", "Minimize", "BringToFront", "BringToRear", "Hide"})
     Call(app, m);
 }
 
@@ -141,9 +142,12 @@ TEST_F(DrevoltaServer, CallsWaitWhileARunIsUnderWay) {
   const std::int64_t appB = b.CreateObject("Drevolta.App");
   const std::int64_t resB = b.CreateObject("Drevolta.DepthResolutions");
   ASSERT_GT(appA * appB * resB, 0);
-  const auto request = [](const char* id, std::int64_t object, const char* member,
-                          const char* kind, nlohmann::json args) {
-    return nlohmann::json{{"id", id}, {"object", object}, {"member", member}, {"kind", kind},
+  const auto request = [](const char* id, std::int64_t object, const char* member, const char* kind,
+                          nlohmann::json args) {
+    return nlohmann::json{{"id", id},
+                          {"object", object},
+                          {"member", member},
+                          {"kind", kind},
                           {"args", std::move(args)}}
                .dump() +
            "\n";

@@ -4,7 +4,6 @@
 // on the active child, the abort, the user's guide and the about box; and
 // the window without a main program.
 #include "apps/drevolta/LogViewForm.h"
-#include "apps/drevolta/charts/ChartWindowKit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "apps/drevolta/charts/ChartWindowKit.h"
 #include "core/MessageDlgX.h"
 #include "core/ProgVer.h"
 #include "gui/main/Help.h"
@@ -344,7 +344,8 @@ TEST(DrevoltaWindowScripted, AccessorsOverTheDepthResults) {
     EXPECT_EQ(w.NumberOfFinalDepthResolutions(), 4);
     EXPECT_EQ(w.FinalDepthResolutionTitle(2), FinalTitle("Si"));
     EXPECT_EQ(w.FinalDepthResolutionTitle(3), FinalTitle("Au"));
-    EXPECT_EQ(w.DepthResolutionTitle(2), "Au : Depth resolution due to energy straggling [1E15 at./cm2]");
+    EXPECT_EQ(w.DepthResolutionTitle(2),
+              "Au : Depth resolution due to energy straggling [1E15 at./cm2]");
     EXPECT_EQ(w.NumberOfFinalDepthResolutionNodes(1), 21);
     EXPECT_DOUBLE_EQ(w.FinalDepthResolutionNodeX(1, 11), 500);
     EXPECT_TRUE(w.FinalDepthResolutionNodeBreak(1, 11));
