@@ -134,8 +134,8 @@ std::vector<bool> TContourDataWindow::MarkSelected() const {
 
 void TContourDataWindow::SetWindowCaption() {
   if (!FWindow) return;
-  FWindow->setWindowTitle(QString::fromStdString(DataTypeCaption(
-      DataType, TitleReaction(FWindow->Title()), Data.Energy, Data.Angle, Data.Depth)));
+  FWindow->setWindowTitle(QString::fromStdString(
+      DataTypeCaption(DataType, FWindow->Title(), Data.Energy, Data.Angle, Data.Depth)));
   FWindow->SetXAxisTitle(DataTypeXAxisTitle(DataType));
   FWindow->SetYAxisTitle(DataTypeYAxisTitle(DataType));
 }

@@ -306,7 +306,7 @@ TEST_F(RunWindows, OneContourWindowPerReactionAndAtLeastOne) {
   EXPECT_EQ(au.Window()->NumContours, FinalResolutionContours);
   EXPECT_EQ(au.Data.Depth, 200);
   EXPECT_EQ(au.Window()->windowTitle().toStdString(),
-            DataTypeCaption(Type_Angle_Energy, "Au", -1, -1, 200));
+            DataTypeCaption(Type_Angle_Energy, FinalTitle("Au"), -1, -1, 200));
   EXPECT_EQ(Windows.Contour[1]->Window()->Title(), FinalTitle("Si"));
   au.Window()->resize(700, 500);
   au.Window()->show();
