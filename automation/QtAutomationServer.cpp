@@ -49,6 +49,8 @@ void TQtAutomationServer::Drop(QSocketNotifier*& Notifier) {
   Notifier = nullptr;
 }
 
+void TQtAutomationServer::Poke() { Serve(); }
+
 void TQtAutomationServer::Serve() {
   // The readiness of every descriptor, without waiting; a member that runs
   // long may pump the loop and come back here nested.
@@ -80,6 +82,10 @@ void TQtAutomationServer::Sync() {
   for (const auto& [fd, events] : wanted) {
     TWatch& watch = FWatches[fd];
     const bool read = (events & POLLIN) != 0, write = (events & POLLOUT) != 0;
+    // A notifier that Qt disabled (its descriptor closed while the core was
+    // served outside this loop, and the number since reused) is made anew.
+    if (watch.Read && !watch.Read->isEnabled()) Drop(watch.Read);
+    if (watch.Write && !watch.Write->isEnabled()) Drop(watch.Write);
     if (read && !watch.Read) {
       watch.Read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
       connect(watch.Read, &QSocketNotifier::activated, this, [this] { Serve(); });

@@ -32,6 +32,10 @@ class TQtAutomationServer : public QObject {
   // While Busy gives true (a simulation, fit or pile-up runs) puts and calls
   // are held and gets served; the held ones run once it gives false.
   void SetBusyTest(std::function<bool()> Busy);
+  // Serves what is ready and follows the core's present descriptors: for an
+  // owner whose own client served the core outside the loop (while it waited
+  // for another server) and so opened or closed connections unseen.
+  void Poke();
 
  private:
   struct TWatch {

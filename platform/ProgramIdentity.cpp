@@ -69,7 +69,7 @@ void DeclareVersionRecord(std::optional<VersionRecord> record) {
 bool IsMainProgram() { return MainFlag(); }
 
 const VersionRecord* VersionRecordOfFile(const std::string& fileName) {
-  const VersionRecord* own = IsMainProgram() ? &MainProgramVersionRecord()
+  const VersionRecord* own = IsMainProgram()    ? &MainProgramVersionRecord()
                              : DeclaredRecord() ? &*DeclaredRecord()
                                                 : nullptr;
   if (!own || fileName.empty()) return nullptr;

@@ -20,7 +20,8 @@ TForm& Made(QPointer<TForm>& Form, QWidget* Owner) {
 
 }  // namespace
 
-TCalculations::TCalculations(IDepthResolutionRun* Run, IResultWindows& Windows, QWidget* DialogOwner)
+TCalculations::TCalculations(IDepthResolutionRun* Run, IResultWindows& Windows,
+                             QWidget* DialogOwner)
     : FRun(Run), FWindows(Windows), FDialogOwner(DialogOwner) {}
 
 TCalculations::~TCalculations() {

@@ -21,9 +21,9 @@ bool NoData(bool Empty) {
 
 TDataSelectResolutionForm& ResolutionSelectForm(QWidget* Owner) {
   static QPointer<TDataSelectResolutionForm> Lone;
-  TDataSelectResolutionForm* form =
-      Owner ? Owner->findChild<TDataSelectResolutionForm*>(SelectFormName, Qt::FindDirectChildrenOnly)
-            : Lone.data();
+  TDataSelectResolutionForm* form = Owner ? Owner->findChild<TDataSelectResolutionForm*>(
+                                                SelectFormName, Qt::FindDirectChildrenOnly)
+                                          : Lone.data();
   if (!form) {
     form = new TDataSelectResolutionForm(Owner);
     form->setObjectName(SelectFormName);
@@ -73,11 +73,18 @@ void TDataWindow::AddColumn(int i) {
   FWindow->AddData(c.x, c.y, c.Break, c.Title);
 }
 
+// The chart's axes keep their range when curves come: both are fitted to
+// the new curves, or the depths beyond the first few would lie outside.
+void TDataWindow::Rescale() {
+  FWindow->ScaleX();
+  FWindow->ScaleY();
+}
+
 void TDataWindow::PutFinalToWindow() {
   if (!FWindow) return;
   for (int i = 0; i < Data.NumberOfColums(); ++i)
     if (Data.ColumnIsFinalResolution(i)) AddColumn(i);
-  FWindow->ScaleY();
+  Rescale();
 }
 
 void TDataWindow::SelectDataToWindow() {
@@ -90,7 +97,7 @@ void TDataWindow::SelectDataToWindow() {
   for (const std::string& title : chosen)
     for (int i = 0; i < Data.NumberOfColums(); ++i)
       if (Data.GetTitle(i) == title) AddColumn(i);
-  FWindow->ScaleY();
+  Rescale();
 }
 
 void TDataWindow::SetEqual(const TDataWindow& Other) {
@@ -104,7 +111,7 @@ void TDataWindow::SetEqual(const TDataWindow& Other) {
   FWindow->ClearAllSeries();
   for (int i = 0; i < Data.NumberOfColums(); ++i)
     if (shown[static_cast<std::size_t>(i)]) AddColumn(i);
-  FWindow->ScaleY();
+  Rescale();
 }
 
 // --- contour results ---------------------------------------------------------
@@ -120,14 +127,15 @@ std::vector<bool> TContourDataWindow::MarkSelected() const {
   if (!FWindow) return selected;
   const std::string title = FWindow->Title();
   for (int i = 0; i < Data.Count(); ++i)
-    selected[static_cast<std::size_t>(i)] = !title.empty() && Data.GetTitle(i).find(title) != std::string::npos;
+    selected[static_cast<std::size_t>(i)] =
+        !title.empty() && Data.GetTitle(i).find(title) != std::string::npos;
   return selected;
 }
 
 void TContourDataWindow::SetWindowCaption() {
   if (!FWindow) return;
-  FWindow->setWindowTitle(QString::fromStdString(DataTypeCaption(
-      DataType, TitleReaction(FWindow->Title()), Data.Energy, Data.Angle, Data.Depth)));
+  FWindow->setWindowTitle(QString::fromStdString(
+      DataTypeCaption(DataType, FWindow->Title(), Data.Energy, Data.Angle, Data.Depth)));
   FWindow->SetXAxisTitle(DataTypeXAxisTitle(DataType));
   FWindow->SetYAxisTitle(DataTypeYAxisTitle(DataType));
 }

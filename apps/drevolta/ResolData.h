@@ -46,11 +46,12 @@ class TDataWindow {
   void SetWindowCaption();
   // The curves chosen by the user; "No data available." without data.
   void SelectDataToWindow();
-  // Every final depth resolution as a curve, then the y axis rescaled.
+  // Every final depth resolution as a curve, then both axes rescaled.
   void PutFinalToWindow();
 
  private:
   void AddColumn(int i);
+  void Rescale();
   QPointer<QWidget> FOwner;
   QPointer<TXYChartForm> FWindow;
 };

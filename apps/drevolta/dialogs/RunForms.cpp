@@ -127,8 +127,7 @@ void TRunForm::closeEvent(QCloseEvent* Event) {
 
 // --- Function of depth -------------------------------------------------------
 
-TDepthForm::TDepthForm(QWidget* AOwner)
-    : TRunForm(TRunKind::Depth, "Function of Depth", AOwner) {
+TDepthForm::TDepthForm(QWidget* AOwner) : TRunForm(TRunKind::Depth, "Function of Depth", AOwner) {
   setObjectName("DepthForm");
   auto* layout = new QVBoxLayout(Client());
   QGroupBox* g = Group("Resolution as Function of Depth", Client());
@@ -156,8 +155,7 @@ void TDepthForm::SetValues() {
 
 // --- Function of angle -------------------------------------------------------
 
-TAngleForm::TAngleForm(QWidget* AOwner)
-    : TRunForm(TRunKind::Angle, "Function of Angle", AOwner) {
+TAngleForm::TAngleForm(QWidget* AOwner) : TRunForm(TRunKind::Angle, "Function of Angle", AOwner) {
   setObjectName("AngleForm");
   auto* layout = new QVBoxLayout(Client());
   QGroupBox* g = Group("Resolution as Function of Angle", Client());
@@ -167,7 +165,8 @@ TAngleForm::TAngleForm(QWidget* AOwner)
   AlphaMaxEdit = MakeEdit(g, [this](double v) { TRunDialogModel::MaxExit(AlphaInterval, v); });
   AlphaStepEdit = MakeEdit(g, [this](double v) { TRunDialogModel::StepsExit(AlphaInterval, v); });
   static_cast<QFormLayout*>(g->layout())
-      ->addRow(IntervalGroup("Incident Angle α (Deg)", g, AlphaMinEdit, AlphaMaxEdit, AlphaStepEdit));
+      ->addRow(
+          IntervalGroup("Incident Angle α (Deg)", g, AlphaMinEdit, AlphaMaxEdit, AlphaStepEdit));
   static_cast<QFormLayout*>(g->layout())->addRow(MakeGeometryGroup(g));
   DepthEdit = MakeEdit(g, [this](double v) { Model.DepthExit(v); });
   AddRow(g, "Depth (10¹⁵ atoms/cm²)", DepthEdit);

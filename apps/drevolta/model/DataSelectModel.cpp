@@ -27,7 +27,8 @@ void TDataSelectModel::SetValues(const TSimData& Data, const std::vector<bool>& 
       SelectedData.push_back({Data.GetTitle(static_cast<int>(j)), false});
 }
 
-void TDataSelectModel::SetValues(const TSimMatrixData& Data, const std::vector<bool>& DataSelected) {
+void TDataSelectModel::SetValues(const TSimMatrixData& Data,
+                                 const std::vector<bool>& DataSelected) {
   Available.clear();
   SelectedData.clear();
   for (int i = 0; i < Data.Count(); ++i) {

@@ -24,8 +24,8 @@ void TRunDialogModel::ShowGeometry(int Remembered) {
   if (Remembered == Geometry_IBM || Remembered == Geometry_Cornell)
     Geometry = Remembered;
   else
-    Geometry = OffersGeneral() && Remembered == Geometry_General ? Geometry_General
-                                                                 : Geometry_Cornell;
+    Geometry =
+        OffersGeneral() && Remembered == Geometry_General ? Geometry_General : Geometry_Cornell;
 }
 
 void TRunDialogModel::Remember() {
@@ -65,7 +65,9 @@ void TRunDialogModel::MaxExit(TIntervalStep& Interval, double Value) {
 void TRunDialogModel::StepsExit(TIntervalStep& Interval, double Value) {
   // A count beyond the integers (or no number at all) is kept within them.
   const double r = std::round(Value);
-  Interval.FNumSteps = std::isnan(r) ? 0 : r >= INT_MAX ? INT_MAX : r <= INT_MIN ? INT_MIN
-                                                                                  : static_cast<int>(r);
+  Interval.FNumSteps = std::isnan(r)  ? 0
+                       : r >= INT_MAX ? INT_MAX
+                       : r <= INT_MIN ? INT_MIN
+                                      : static_cast<int>(r);
   Interval.UpdateStepWidth();
 }

@@ -337,3 +337,38 @@ bool TZorvikConnection::OpenDataFile(const std::string& FileName) {
   if (OnFileOpened) OnFileOpened();
   return true;
 }
+
+// --- The setup of the run dialogs -------------------------------------------
+
+namespace {
+
+double SetupValue(const pa::TAutoObject& Setup, const char* Member) {
+  if (Setup.Empty()) return 0;
+  const pa::TCallResult r = Setup.Get(Member);
+  return r.Ok ? r.Value.AsDouble() : 0;
+}
+
+void PutSetupValue(const pa::TAutoObject& Setup, const char* Member, double Value) {
+  if (!Setup.Empty()) Setup.Put(Member, {pa::TVariant(Value)});
+}
+
+}  // namespace
+
+double TZorvikConnection::GetEnergy() { return SetupValue(Setup, "Energy"); }
+void TZorvikConnection::PutEnergy(double Value) { PutSetupValue(Setup, "Energy", Value); }
+double TZorvikConnection::GetAlpha() { return SetupValue(Setup, "Alpha"); }
+void TZorvikConnection::PutAlpha(double Value) { PutSetupValue(Setup, "Alpha", Value); }
+double TZorvikConnection::GetBeta() { return SetupValue(Setup, "Beta"); }
+void TZorvikConnection::PutBeta(double Value) { PutSetupValue(Setup, "Beta", Value); }
+
+double TZorvikConnection::SetBeta(int Geometry) {
+  if (Setup.Empty()) return 0;
+  const pa::TCallResult r = Setup.Call("SetBeta", {pa::TVariant(std::int32_t{Geometry})});
+  return r.Ok ? r.Value.AsDouble() : 0;
+}
+
+std::string TZorvikConnection::DataFileName() {
+  if (ZORVIK.Empty()) return {};
+  const pa::TCallResult r = ZORVIK.Get("FileName");
+  return r.Ok ? r.Value.AsString() : std::string();
+}

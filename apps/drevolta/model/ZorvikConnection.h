@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "apps/drevolta/model/DepthResolutionRun.h"
 #include "apps/drevolta/model/SimData.h"
 #include "platform/StatusSink.h"
 #include "platform/automation/Client.h"
@@ -30,12 +31,12 @@ struct TZorvikClient {
   int MaxPasses = 10;             // claimed processes passed over at most
 };
 
-class TZorvikConnection {
+class TZorvikConnection : public IDepthResolutionRun {
  public:
   using TAutoObject = zorvik::platform::automation::TAutoObject;
 
   explicit TZorvikConnection(TZorvikClient Client = {});
-  ~TZorvikConnection();
+  ~TZorvikConnection() override;
   TZorvikConnection(const TZorvikConnection&) = delete;
   TZorvikConnection& operator=(const TZorvikConnection&) = delete;
 
@@ -79,7 +80,7 @@ class TZorvikConnection {
   // log and spectrum switches are restored on every path. True at once when
   // AbortCalculation is set; false, with a box and Data unchanged, when the
   // run or the reading of the log fails.
-  bool CalculateDepthResolution(TSimData& Data, double Depth);
+  bool CalculateDepthResolution(TSimData& Data, double Depth) override;
   // Opens FileName in Zorvik (the format by the extension), then runs
   // OnFileOpened. False with the box "Problem opening file" otherwise.
   bool OpenDataFile(const std::string& FileName);
@@ -87,6 +88,20 @@ class TZorvikConnection {
   // The log beside a data file: "Zorvik.log" in its folder, or the one name
   // there that differs from it in case only.
   static std::string LogFileBeside(const std::string& DataFileName);
+
+  // The setup of the run dialogs and series: a failed call reads 0 and
+  // writes nothing (the run that follows reports the lost server).
+  double GetEnergy() override;
+  void PutEnergy(double Value) override;
+  double GetAlpha() override;
+  void PutAlpha(double Value) override;
+  double GetBeta() override;
+  void PutBeta(double Value) override;
+  double SetBeta(int Geometry) override;
+  // Zorvik's FileName; empty when no file is open or Zorvik does not answer.
+  std::string DataFileName() override;
+  bool AbortRequested() const override { return AbortCalculation; }
+  void SetAbortRequested(bool Value) override { AbortCalculation = Value; }
 
  private:
   void ShowStatus(const std::string& Text, const std::string& Text2 = {});

@@ -50,7 +50,10 @@ TEST(DataSelectModel, AddingByLevel) {
       {"reaction", true, {{0}}, {"A : x [keV]", "A : y [keV]", "A : w [mb/sr]"}},
       {"category", true, {{0, 0}}, {"A : x [keV]", "A : y [keV]"}},
       {"leaf", true, {{0, 1, 0}}, {"A : w [mb/sr]"}},
-      {"leaf and its reaction", true, {{0}, {0, 0, 1}}, {"A : x [keV]", "A : y [keV]", "A : w [mb/sr]"}},
+      {"leaf and its reaction",
+       true,
+       {{0}, {0, 0, 1}},
+       {"A : x [keV]", "A : y [keV]", "A : w [mb/sr]"}},
       {"resolution reaction", false, {{1}}, {"B : z [mb/sr]"}},
       {"resolution leaf", false, {{0, 2}}, {"A : w [mb/sr]"}},
   };
@@ -80,7 +83,8 @@ TEST(DataSelectModel, ResolutionTreeHasNoCategoryLevel) {
 
 TEST(DataSelectModel, MatricesByTitle) {
   TSimMatrixData md;
-  for (const char* t : {"Au : Final depth resolution [1E15 at./cm2]", "Si : Final depth resolution [1E15 at./cm2]"}) {
+  for (const char* t : {"Au : Final depth resolution [1E15 at./cm2]",
+                        "Si : Final depth resolution [1E15 at./cm2]"}) {
     const int k = md.CreateMatrix(1, 1, 0);
     md.SetTitle(k, t);
   }
@@ -88,7 +92,8 @@ TEST(DataSelectModel, MatricesByTitle) {
   m.SetValues(md, {false, true});
   ASSERT_EQ(m.Available.size(), 2u);
   EXPECT_EQ(m.Available[1]->Children[0]->Text, "Final depth resolution [1E15 at./cm2]");
-  EXPECT_EQ(m.SelectedTitles(), std::vector<std::string>{"Si : Final depth resolution [1E15 at./cm2]"});
+  EXPECT_EQ(m.SelectedTitles(),
+            std::vector<std::string>{"Si : Final depth resolution [1E15 at./cm2]"});
 }
 
 TEST(DataSelectModel, DeletingRemovesExactlyTheSelectedEntries) {

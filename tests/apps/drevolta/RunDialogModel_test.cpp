@@ -38,8 +38,8 @@ TEST(RunDialogModel, GeneralShownAsCornellWhereNotOffered) {
     TRunKind kind;
     int remembered, shown;
   } cases[] = {
-      {TRunKind::Depth, 2, 2},       {TRunKind::Energy, 2, 2},  {TRunKind::Angle, 2, 1},
-      {TRunKind::AngleEnergy, 2, 1}, {TRunKind::Angle, 0, 0},   {TRunKind::AngleEnergy, 1, 1},
+      {TRunKind::Depth, 2, 2},       {TRunKind::Energy, 2, 2}, {TRunKind::Angle, 2, 1},
+      {TRunKind::AngleEnergy, 2, 1}, {TRunKind::Angle, 0, 0},  {TRunKind::AngleEnergy, 1, 1},
       {TRunKind::Angle, 7, 1},
   };
   for (const Case& c : cases) {
@@ -59,7 +59,8 @@ TEST(RunDialogModel, ExitAngleFollowsTheGeometry) {
     int geometry;
     double beta;
     bool enabled;
-  } cases[] = {{Geometry_IBM, 30, false}, {Geometry_Cornell, 140, false}, {Geometry_General, 140, true}};
+  } cases[] = {
+      {Geometry_IBM, 30, false}, {Geometry_Cornell, 140, false}, {Geometry_General, 140, true}};
   for (const Case& c : cases) {
     m.Geometry = c.geometry;
     const auto s = m.Shown();

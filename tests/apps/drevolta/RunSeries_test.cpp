@@ -101,9 +101,9 @@ TEST_F(RunSeries, AngleSeriesGivesOnePointPerAngleAtTheDepth) {
   EXPECT_EQ(data.Angle, -1);
   EXPECT_EQ(data.Depth, 200);
   // Every run: the angle, the exit angle for Cornell, then the run to 200.
-  const std::vector<std::string> expected = {
-      "Alpha=0",  "SetBeta(1)", "Run(200)", "Alpha=30", "SetBeta(1)", "Run(200)",
-      "Alpha=60", "SetBeta(1)", "Run(200)", "Alpha=90", "SetBeta(1)", "Run(200)"};
+  const std::vector<std::string> expected = {"Alpha=0",    "SetBeta(1)", "Run(200)",   "Alpha=30",
+                                             "SetBeta(1)", "Run(200)",   "Alpha=60",   "SetBeta(1)",
+                                             "Run(200)",   "Alpha=90",   "SetBeta(1)", "Run(200)"};
   EXPECT_EQ(run.Calls, expected);
   EXPECT_TRUE(Boxes.Boxes().empty());
 }
@@ -158,8 +158,8 @@ TEST_F(RunSeries, GridEdgesOfTheAngleSeries) {
 TEST_F(RunSeries, AngleAndEnergyGiveMatricesWithEveryNode) {
   TScriptedRun run;
   TSimMatrixData m;
-  const TSeriesResult r = CalculateAngleEnergySeries(run, Grid(1000, 3000, 3), Grid(0, 60, 4),
-                                                     Geometry_IBM, 200, m);
+  const TSeriesResult r =
+      CalculateAngleEnergySeries(run, Grid(1000, 3000, 3), Grid(0, 60, 4), Geometry_IBM, 200, m);
   EXPECT_EQ(r.Points, 12);
   // The energy is the outer loop.
   EXPECT_EQ(run.Calls[0], "Energy=1000");

@@ -242,8 +242,7 @@ TEST_F(RunWindows, AngleCommandMakesACurveAndRestoresTheSetup) {
     EXPECT_DOUBLE_EQ(set.x[i], 30.0 * i);
     EXPECT_NEAR(set.y[i], ScriptedResolution(2000, 30.0 * i, 200), 1e-9);
   }
-  EXPECT_EQ(w.Window()->windowTitle().toStdString(),
-            DataTypeCaption(Type_Angle, 2000, -1, 200));
+  EXPECT_EQ(w.Window()->windowTitle().toStdString(), DataTypeCaption(Type_Angle, 2000, -1, 200));
   EXPECT_EQ(w.Window()->GetXAxisTitle(), DataTypeXAxisTitle(Type_Angle));
   EXPECT_EQ(std::count(Run.Calls.begin(), Run.Calls.end(), std::string("SetBeta(1)")), 3);
   // The setup from before the dialog.
@@ -307,7 +306,7 @@ TEST_F(RunWindows, OneContourWindowPerReactionAndAtLeastOne) {
   EXPECT_EQ(au.Window()->NumContours, FinalResolutionContours);
   EXPECT_EQ(au.Data.Depth, 200);
   EXPECT_EQ(au.Window()->windowTitle().toStdString(),
-            DataTypeCaption(Type_Angle_Energy, "Au", -1, -1, 200));
+            DataTypeCaption(Type_Angle_Energy, FinalTitle("Au"), -1, -1, 200));
   EXPECT_EQ(Windows.Contour[1]->Window()->Title(), FinalTitle("Si"));
   au.Window()->resize(700, 500);
   au.Window()->show();
