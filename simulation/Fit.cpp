@@ -349,8 +349,10 @@ class TFitRun {
   // Some simulation of this fit, or of a fit of its error estimate, was
   // ended by the abort command.
   bool Aborted = false;
-  // The minimised chi-square at the result.
-  double Objective = 0;
+  // The minimised chi-square at the result, and the degrees of freedom of
+  // its reported chi-square.
+  double Objective = 0, StartObjective = 0;
+  int DegreesOfFreedom = 0;
   // Of a successful fit that estimated errors: the mean vertex with its
   // errors, chi-square and quality of fit.
   bool ErrorsEstimated = false;
@@ -381,6 +383,11 @@ class TFitRun {
   // may take the worst vertex's place, the likelier first.
   using TTaken = std::array<bool, 3>;
   std::vector<TVertex> AheadOf(const TTrials& T, const TTaken& Taken) const;
+  // Every position of the best and the worst vertex agrees to the
+  // accuracy.
+  bool ParametersAgree() const;
+  // The simplex has collapsed: its parameters agree, or its chi-square
+  // spread (worst less best) is within FitChi2Tolerance.
   bool Converged() const;
   // The model at the result, chi-square, the check of unmoved parameters,
   // the errors and the quality of fit.
@@ -393,8 +400,8 @@ class TFitRun {
   void WriteModel(const TVertex& V) const { WriteModel(V, M.Setup, M.Target); }
   void WriteModel(const TVertex& V, TSetup& S, TTarget& T) const;
 
-  // The chi-square minimised by the search (see FLikelihood), the Part's
-  // chi-square and the channels (regions) it counted.
+  // The chi-square minimised by the search (see FLikelihood), the reported
+  // chi-square with the weights spectrum or the integrals, and the channels (regions) it counted.
   struct TChi2 {
     double Objective = 0, Reported = 0;
     int Channels = 0;
@@ -470,8 +477,8 @@ class TFitRun {
   std::vector<TVertex> FVertex;  // 1..n + 1
   int L = 1, H = 1;
   bool FOutOfBounds = false;
-  TStepSizes FScale{};               // start steps of the current simplex
   std::vector<double> FBestHistory;  // chi-square of L after each iteration
+  TStepSizes FScale{};               // start steps of the current simplex
   // Of the latest evaluation: chi-square by the weights spectrum or the
   // integrals, and the channels (regions) it counted.
   double FReportedChi2 = 0;
@@ -571,6 +578,7 @@ TFitRun::TChi2 TFitRun::Chi2Of(std::span<const double> sim) const {
   switch (FChi2Evaluation) {
     case Chi2Evaluation_Channels: {
       FRegions.GetChi2(exp, sim, Values(FWeights), r.Reported, r.Channels);
+      r.Channels = FRegions.ChannelsWithCounts(exp, sim);
       const int high =
           static_cast<int>(std::min({exp.size(), sim.size(), Ix(FWeights.HighChannel() + 1)})) - 1;
       for (int reg = 1; reg <= FRegions.NumRegions(); ++reg) {
@@ -1008,7 +1016,7 @@ void TFitRun::Step() {
   FBestHistory.push_back(FVertex[Ix(L)].Chi2);
 }
 
-bool TFitRun::Converged() const {
+bool TFitRun::ParametersAgree() const {
   // The vertices agree to the accuracy, relative to each value or, for a
   // value near 0, to its start step.
   for (int j = 1; j <= n; ++j) {
@@ -1016,18 +1024,27 @@ bool TFitRun::Converged() const {
     const double scale = std::max(std::fabs(h), FScale[Ix(j)]);
     if (std::fabs(h - FVertex[Ix(L)].Param[Ix(j)]) > FAccuracy * scale) return false;
   }
-  // ... and chi-square has stopped falling over the last n + 1 iterations.
+  return true;
+}
+
+bool TFitRun::Converged() const {
+  if (FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2 <= FitChi2Tolerance(FAccuracy)) return true;
+  if (!ParametersAgree()) return false;
+  // Agreeing parameters count once chi-square has also stopped falling
+  // over the last n + 1 iterations: a simplex far from the minimum may
+  // shrink to the accuracy of its parameters on its way.
   const std::size_t span = Ix(n + 1);
   if (FBestHistory.size() <= span) return false;
   const double before = FBestHistory[FBestHistory.size() - 1 - span];
-  const double now = FBestHistory.back();
-  return before - now <= FAccuracy * std::max(now, 1.0);
+  return before - FBestHistory.back() <= FitChi2Tolerance(FAccuracy);
 }
 
 void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
   FillWeights();
   ShowStatus("Fitting step 0...");
 
+  TVertex given;
+  ReadModel(given);
   if (Pos(FitSlotNdO) > 0) {
     double sumExp = 0, sumSim = 0;
     SumOfCounts(sumExp, sumSim);
@@ -1046,23 +1063,34 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
   start.Chi2 = -1;
   StartSimplex(start, StartSteps(start));
 
-  bool converged = false;
+  // Converged once the simplex has collapsed (see Converged) and a fresh
+  // simplex around its best vertex no longer lowers chi-square by more than
+  // the tolerance. At the last iteration the search counts as converged
+  // when the simplex has collapsed, or when an earlier simplex had and this
+  // one, which started from its best vertex, has not yet.
+  bool converged = false, collapsedBefore = false;
   int restarts = 0;
   double chiAtRestart = 0;
   for (int iteration = 1;; ++iteration) {
     ShowStatus(ConcatWords("Fitting step", std::to_string(iteration)) + "...");
     Step();
-    if (iteration == FMaxIterations || FOutOfBounds) break;
-    if (!Converged()) continue;
+    if (FOutOfBounds) break;
+    const bool collapsed = Converged();
+    if (iteration == FMaxIterations) {
+      converged = collapsed || collapsedBefore;
+      break;
+    }
+    if (!collapsed) continue;
     const double best = FVertex[Ix(L)].Chi2;
     // A collapsed simplex may sit beside the minimum: once more from the
     // best vertex with fresh steps, until that no longer lowers chi-square.
     // The first of these restarts changes over to the likelihood.
-    if (restarts > 0 && chiAtRestart - best <= FAccuracy * std::max(best, 1.0)) {
+    if (restarts > 0 && chiAtRestart - best <= FitChi2Tolerance(FAccuracy)) {
       converged = true;
       break;
     }
     ++restarts;
+    collapsedBefore = true;
     TVertex from = FVertex[Ix(L)];
     if (!FLikelihood) {
       FLikelihood = true;
@@ -1071,7 +1099,7 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     StartSimplex(from, StartSteps(from));
     chiAtRestart = FVertex[1].Chi2;
   }
-  Finish(start, converged, Chi2, Failed, Msg);
+  Finish(given, converged, Chi2, Failed, Msg);
 }
 
 void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& Failed,
@@ -1088,25 +1116,35 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
     return;
   }
 
-  // The mean vertex, unless it lies higher than the best one.
-  TVertex result;
+  // The mean vertex, unless the best vertex or the model the fit was given
+  // lies lower: the fit never ends above its start. Each is evaluated by a
+  // full run in the search's latest chi-square; the result last, so that
+  // the model and the reported chi-square are its own.
+  TVertex mean;
   for (int j = 1; j <= n; ++j) {
     double sum = 0;
     for (int v = 1; v <= n + 1; ++v) sum += FVertex[Ix(v)].Param[Ix(j)];
-    result.Param[Ix(j)] = sum / (n + 1);
+    mean.Param[Ix(j)] = sum / (n + 1);
   }
-  result.Chi2 = Evaluate(result);
-  if (result.Chi2 > FVertex[Ix(L)].Chi2) {
-    result = FVertex[Ix(L)];
-    result.Chi2 = Evaluate(result);
-  }
+  TVertex given = Start, best = FVertex[Ix(L)];
+  std::array<TVertex*, 3> candidates{&given, &best, &mean};
+  for (TVertex* c : candidates) c->Chi2 = Evaluate(*c);
+  TVertex* lowest = &mean;
+  for (TVertex* c : candidates)
+    if (c->Chi2 < lowest->Chi2) lowest = c;
+  TVertex result = *lowest;
+  if (lowest != &mean) result.Chi2 = Evaluate(result);
+  StartObjective = given.Chi2;
   Objective = result.Chi2;
   Chi2 = FReportedChi2;
+  DegreesOfFreedom = FChannelsInRange - n;
   result.Error.fill(-1);
 
-  // A parameter still at its start value was never varied by the search.
+  // A position in which every vertex, and so their mean, kept its start
+  // value was never varied by the search; the best vertex or the model as
+  // given may be the result itself, when nothing lay lower.
   std::string still;
-  for (int j = 1; j <= n; ++j)
+  for (int j = 1; j <= n && lowest == &mean; ++j)
     if (result.Param[Ix(j)] == Start.Param[Ix(j)])
       still = ConcatWords(still, FitParameterName(FParameters.SlotOfPosition(j), FitLayer()));
   if (!still.empty()) {
@@ -1122,6 +1160,7 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
   const int nu = FChannelsInRange - n;
   const std::optional<double> q = nu > 0 ? gammq(nu / 2.0, result.Chi2 / 2) : std::nullopt;
   result.Q = q.has_value() ? *q : -1;
+  result.DegreesOfFreedom = nu;
   ErrorsEstimated = true;
   Mean = result;
 }
@@ -1254,6 +1293,12 @@ TFitResult Fit(const TRunModel& Model, const TFitRequest& Request, TFitHooks& Ho
     for (int el = 1; el <= layer.NumElements; ++el)
       result.Concentrations.push_back(layer.Element[el]->c);
   }
+  if (result.Chi2Computed && result.Chi2 >= 0) {
+    result.DegreesOfFreedom = run.DegreesOfFreedom;
+    result.ReducedChi2 = ReducedChi2(result.Chi2, run.DegreesOfFreedom);
+  }
+  result.Objective = run.Objective;
+  result.StartObjective = run.StartObjective;
   result.ErrorsEstimated = run.ErrorsEstimated;
   result.Mean = run.Mean;
   result.Parameters = run.Parameters();

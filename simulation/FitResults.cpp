@@ -5,6 +5,7 @@
 #include "core/StringUtils.h"
 #include "physics/transport/Layer.h"
 #include "simulation/Fit.h"
+#include "simulation/Regions.h"
 
 TFitResults* FitResults = nullptr;
 
@@ -14,6 +15,23 @@ void TFitResults::Show() {
 }
 
 namespace {
+
+// The unit of a slot's value and error.
+std::string ParameterUnit(int Slot) {
+  switch (Slot) {
+    case FitSlotA:
+      return "keV/channel";
+    case FitSlotB:
+      return "keV";
+    case FitSlotNdO:
+      return "particles x sr";
+    case FitSlotRoughness:
+      // The variance of the layer's areal density.
+      return "(1e15 at/cm\xC2\xB2)\xC2\xB2";
+    default:
+      return "1e15 at/cm\xC2\xB2";
+  }
+}
 
 std::string ParameterPrefix(int Slot, const TLayer* Layer) {
   switch (Slot) {
@@ -50,8 +68,12 @@ void CreateFitResults(TFitResults& Results, const TFitParameters& Parameters, bo
   Results.Label1 = ConcatWords("Number of fit parameters:", std::to_string(n));
   if (LayerComposition) Results.Label1 += "   Layer: " + std::to_string(LayerNr);
 
-  Results.Label2 = "Chi\xC2\xB2: " + FloatToStrX(4, Mean.Chi2) + "   Quality of fit Q: " +
-                   (Mean.Q >= 0 ? FloatToStrX(4, Mean.Q) : std::string("unknown"));
+  Results.Label2 =
+      "Chi\xC2\xB2: " + FloatToStrX(4, Mean.Chi2) + "   Chi\xC2\xB2/dof: " +
+      (Mean.DegreesOfFreedom > 0 ? FloatToStrX(4, ReducedChi2(Mean.Chi2, Mean.DegreesOfFreedom)) +
+                                       " (" + std::to_string(Mean.DegreesOfFreedom) + " dof)"
+                                 : std::string("unknown")) +
+      "   Quality of fit Q: " + (Mean.Q >= 0 ? FloatToStrX(4, Mean.Q) : std::string("unknown"));
 
   for (int j = 1; j <= n && j <= MaxFitResults; ++j) {
     TFitResultLine& line = Results.ResultLabel[j];
@@ -59,6 +81,7 @@ void CreateFitResults(TFitResults& Results, const TFitParameters& Parameters, bo
     line.Text += FloatToStrX(4, Mean.Param[static_cast<std::size_t>(j)]) + " +- ";
     const double error = Mean.Error[static_cast<std::size_t>(j)];
     line.Text += error >= 0 ? FloatToStrX(4, error) : std::string("unknown");
+    line.Text += " " + ParameterUnit(Parameters.SlotOfPosition(j));
     line.Visible = true;
   }
   // The extra line counted for a composition fit carries no result: it is

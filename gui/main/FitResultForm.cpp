@@ -27,7 +27,7 @@ TFitResultForm::TFitResultForm(QWidget* AOwner, TFitResults* Results)
   FDesignFont = QFont(QStringLiteral("Segoe UI"));
   FDesignFont.setPixelSize(12);
   setFont(FDesignFont);
-  setFixedSize(243, 148);
+  setFixedSize(DesignWidth, 148);
 
   Label1 = new QLabel(QStringLiteral("Number of fit parameters: xx   Chi\u00B2: xxxxxx"), Client());
   Label1->setGeometry(8, 8, 225, 15);
@@ -79,23 +79,22 @@ void TFitResultForm::SetValues() {
 }
 
 void TFitResultForm::FitFont() {
-  // The window keeps its size: a smaller font where a text would be cut.
-  const int lineWidth = ScrollBox1->width() - 2 * ScrollBox1->frameWidth() - 8 -
-                        ScrollBox1->verticalScrollBar()->sizeHint().width();
-  QFont f = FDesignFont;
-  const auto fits = [&] {
-    const QFontMetrics m(f);
-    if (m.horizontalAdvance(Label1->text()) > width() - 16) return false;
-    if (m.horizontalAdvance(Label2->text()) > width() - 16) return false;
-    for (int i = 1; i <= MaxFitResults; ++i)
-      if (ResultLabel[i]->isVisibleTo(this) &&
-          m.horizontalAdvance(ResultLabel[i]->text()) > lineWidth)
-        return false;
-    return true;
-  };
-  int px = f.pixelSize();
-  while (px > 8 && !fits()) f.setPixelSize(--px);
-  setFont(f);
+  // The window keeps its design font and height and widens, from its design
+  // width, until the headline, chi-square and every result line with its
+  // unit fit.
+  const QFontMetrics m(FDesignFont);
+  const int scrollBar = ScrollBox1->verticalScrollBar()->sizeHint().width();
+  const int margins = 2 * ScrollBox1->frameWidth() + 8 + scrollBar;
+  int needed = DesignWidth;
+  for (QLabel* label : {Label1, Label2})
+    needed = std::max(needed, m.horizontalAdvance(label->text()) + 16);
+  for (int i = 1; i <= MaxFitResults; ++i)
+    if (ResultLabel[i]->isVisibleTo(this))
+      needed = std::max(needed, m.horizontalAdvance(ResultLabel[i]->text()) + 8 + margins + 4);
+  setFont(FDesignFont);
+  setFixedSize(needed, height());
+  ScrollBox1->setGeometry(4, 44, needed - 11, ScrollBox1->height());
+  const int lineWidth = ScrollBox1->width() - margins;
 
   int bottom = 0;
   for (QLabel* label : {Label1, Label2}) label->adjustSize();

@@ -32,9 +32,10 @@ class TFitResultForm : public TZorvikForm {
   TArray1<QLabel*, MaxFitResults> ResultLabel{};
 
  private:
-  // The design font, or a smaller one where a text would be cut; the lines
-  // placed for it.
+  // The window widened from its design width until every text fits in the
+  // design font; the lines placed for it.
   void FitFont();
+  static constexpr int DesignWidth = 243;
 
   TFitResults* FResults = nullptr;
   QFont FDesignFont;
