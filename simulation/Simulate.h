@@ -219,6 +219,7 @@ class TSimulate {
 
  private:
   friend class TRunScope;
+  friend class TSlabCalculation;
   // The model of the current run as the engine's routines read it: the
   // run's copies of the stacks (TargetOut is Target where the model's is),
   // of the setup and of the calculation settings.

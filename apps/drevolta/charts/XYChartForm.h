@@ -1,0 +1,91 @@
+#pragma once
+// The x-y chart window of the companions: one curve per data set in the
+// colour and dash of its number, interrupted where the set breaks (a layer
+// boundary), a legend, the axis dialog on a double click, point marks, and
+// the data as text on the clipboard or in a file. Closing it tells the
+// owner (chartClosed, queued) and frees the window.
+
+#include <qcustomplot.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/drevolta/model/ChartData.h"
+#include "gui/main/ZorvikForm.h"
+
+namespace zorvik::drevolta {
+
+class TXYChartForm : public gui::TZorvikForm {
+  Q_OBJECT
+
+ public:
+  explicit TXYChartForm(QWidget* AOwner = nullptr);
+
+  // The owner's number for this window, sent back when it closes.
+  int Number = 0;
+  bool NegativeYAllowed = true;
+  bool NegativeXAllowed = true;
+
+  void AddData(const std::vector<double>& X, const std::vector<double>& Y,
+               const std::vector<bool>& Break, const std::string& Title);
+  void UpdateData(const std::vector<double>& X, const std::vector<double>& Y,
+                  const std::vector<bool>& Break, const std::string& Title);
+  void AddXYData(const std::vector<double>& X, const std::vector<double>& Y,
+                 const std::vector<bool>& Break, int SeriesNr);
+  void ClearAllSeries();
+
+  double MinX() const { return FData.MinX(); }
+  double MaxX() const { return FData.MaxX(); }
+  double MinY() const { return FData.MinY(); }
+  double MaxY() const { return FData.MaxY(); }
+  void ScaleX();
+  void ScaleY();
+
+  void SetXAxisTitle(const std::string& Title);
+  void SetYAxisTitle(const std::string& Title);
+  std::string GetXAxisTitle() const;
+  std::string GetYAxisTitle() const;
+
+  bool MarksVisible() const;
+  void ShowAllMarks();
+  void HideAllMarks();
+
+  std::string GetDataText() const;
+  void WriteDataToClipboard();
+  bool WriteDataToFile(const std::string& FileName);
+  void CopyPageToClipboard();
+  void SetPixelsPerInch(int DPI);
+  void SetFonts(int DPI);
+
+  QCustomPlot* Chart = nullptr;
+  const TXYChartData& Data() const { return FData; }
+  // The line of data set k (a graph where its x run one way, else a
+  // parametric curve) and its legend series; null outside.
+  QCPAbstractPlottable* LineSeries(int k) const;
+  QCPGraph* LegendSeries(int k) const;
+
+  // The handlers of the chart's events.
+  void ChartClickAxis(QCPAxis* Axis);
+  void ChartClickSeries(QCPAbstractPlottable* Series, bool DoubleClick, bool RightButton);
+
+ signals:
+  void chartClosed(int WParam, int Number);
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  // Draws set k anew: its points with a gap before every point that
+  // follows a break, its colour and style. Points whose x run one way go
+  // into a graph (drawn fast, also with 100 curves of 8192 points), others
+  // into a parametric curve that keeps their order.
+  void Redraw(int k);
+  void SetMarks(int k, bool Visible);
+
+  TXYChartData FData;
+  std::vector<QCPAbstractPlottable*> FLineSeries;
+  std::vector<QCPGraph*> FLegendSeries;
+  std::vector<std::vector<QCPItemText*>> FMarks;
+};
+
+}  // namespace zorvik::drevolta
