@@ -15,31 +15,11 @@
 
 namespace zorvik::drevolta {
 
-TContourChartForm::TContourChartForm(QWidget* AOwner) : TZorvikForm(AOwner) {
-  setObjectName("ContourChartForm");
-  setWindowTitle("ContourChartForm");
-  QFont f("Segoe UI");
-  f.setPointSize(9);
-  setFont(f);
-  auto* layout = new QVBoxLayout(Client());
-  layout->setContentsMargins(0, 0, 0, 0);
-  Chart = new QCustomPlot;
-  layout->addWidget(Chart);
-  SetUpChart(*Chart, *this, Qt::black);
-  resize(701, 458);
-  SetFonts(120);
-  SetPixelsPerInch(logicalDpiY());
-
-  connect(Chart, &QCustomPlot::axisDoubleClick, this,
-          [this](QCPAxis* Axis, QCPAxis::SelectablePart, QMouseEvent*) { ChartClickAxis(Axis); });
+TContourChartForm::TContourChartForm(QWidget* AOwner) : TChartForm(AOwner, "ContourChartForm", 80) {
   connect(Chart, &QCustomPlot::legendDoubleClick, this,
           [this](QCPLegend*, QCPAbstractLegendItem*, QMouseEvent*) { ChartClickLegend(); });
   connect(Chart, &QCustomPlot::plottableDoubleClick, this,
           [this](QCPAbstractPlottable* P, int, QMouseEvent*) { ChartClickSeries(P); });
-  connect(Chart->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-          [this] { KeepAxisNonNegative(*Chart->xAxis, NegativeXAllowed); });
-  connect(Chart->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-          [this] { KeepAxisNonNegative(*Chart->yAxis, NegativeYAllowed); });
 }
 
 TContourChartForm::~TContourChartForm() = default;
@@ -168,33 +148,9 @@ void TContourChartForm::SetTitle(const std::string& Value) {
   if (M) M->Title = Value;
 }
 
-void TContourChartForm::SetXAxisTitle(const std::string& Title) {
-  Chart->xAxis->setLabel(QString::fromStdString(Title));
-}
-void TContourChartForm::SetYAxisTitle(const std::string& Title) {
-  Chart->yAxis->setLabel(QString::fromStdString(Title));
-}
-std::string TContourChartForm::GetXAxisTitle() const { return Chart->xAxis->label().toStdString(); }
-std::string TContourChartForm::GetYAxisTitle() const { return Chart->yAxis->label().toStdString(); }
-
 std::string TContourChartForm::GetDataText() const {
   return ContourDataText(M.get(), UserDecimalSeparator());
 }
-void TContourChartForm::WriteDataToClipboard() { DataTextToClipboard(GetDataText()); }
-bool TContourChartForm::WriteDataToFile(const std::string& FileName) {
-  return DataTextToFile(GetDataText(), FileName);
-}
-void TContourChartForm::CopyPageToClipboard() { ChartToClipboard(*Chart); }
-
-void TContourChartForm::SetPixelsPerInch(int DPI) {
-  Chart->axisRect()->setMinimumMargins(ChartMargins(DPI, 80));
-}
-void TContourChartForm::SetFonts(int DPI) { ApplyFonts(*Chart, DPI); }
-
-void TContourChartForm::ChartClickAxis(QCPAxis* Axis) {
-  if (Axis) RunAxisDialog(*Chart, *Axis);
-}
-
 void TContourChartForm::ChartClickLegend() {
   if (!M) return;
   TzAxisDialog dialog(this);
@@ -212,14 +168,6 @@ void TContourChartForm::ChartClickSeries(QCPAbstractPlottable* Series) {
   for (const TLevel& level : FLevels)
     if (level.Curve == Series && MessageDlgX)
       MessageDlgX->ShowInformation("", ContourSegmentText(level.Value, UserDecimalSeparator()));
-}
-
-void TContourChartForm::closeEvent(QCloseEvent* Event) {
-  TZorvikForm::closeEvent(Event);
-  if (!Event->isAccepted()) return;
-  QMetaObject::invokeMethod(
-      this, [this] { emit chartClosed(0, Number); }, Qt::QueuedConnection);
-  setAttribute(Qt::WA_DeleteOnClose);
 }
 
 }  // namespace zorvik::drevolta

@@ -12,23 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "apps/drevolta/charts/ChartForm.h"
 #include "apps/drevolta/model/ChartData.h"
 #include "apps/drevolta/model/ConRec.h"
 #include "apps/drevolta/model/DataMatrix.h"
-#include "gui/main/ZorvikForm.h"
 
 namespace zorvik::drevolta {
 
-class TContourChartForm : public gui::TZorvikForm, public IContourReceiver {
+class TContourChartForm : public TChartForm, public IContourReceiver {
   Q_OBJECT
 
  public:
   explicit TContourChartForm(QWidget* AOwner = nullptr);
   ~TContourChartForm() override;
 
-  int Number = 0;
-  bool NegativeYAllowed = true;
-  bool NegativeXAllowed = true;
   // Number of levels of the last drawing.
   int NumContours = 0;
 
@@ -55,19 +52,8 @@ class TContourChartForm : public gui::TZorvikForm, public IContourReceiver {
 
   std::string Title() const;
   void SetTitle(const std::string& Value);
-  void SetXAxisTitle(const std::string& Title);
-  void SetYAxisTitle(const std::string& Title);
-  std::string GetXAxisTitle() const;
-  std::string GetYAxisTitle() const;
+  std::string GetDataText() const override;
 
-  std::string GetDataText() const;
-  void WriteDataToClipboard();
-  bool WriteDataToFile(const std::string& FileName);
-  void CopyPageToClipboard();
-  void SetPixelsPerInch(int DPI);
-  void SetFonts(int DPI);
-
-  QCustomPlot* Chart = nullptr;
   const TDataMatrix* Matrix() const { return M.get(); }
 
   // The levels drawn, ascending; the curve of level k and its segments.
@@ -80,16 +66,9 @@ class TContourChartForm : public gui::TZorvikForm, public IContourReceiver {
   const std::vector<TLevel>& Levels() const { return FLevels; }
   const std::vector<QCPGraph*>& LegendSeries() const { return FLegendSeries; }
 
-  // The handlers of the chart's events.
-  void ChartClickAxis(QCPAxis* Axis);
+  // The handlers of double clicks on the legend and on a segment.
   void ChartClickLegend();
   void ChartClickSeries(QCPAbstractPlottable* Series);
-
- signals:
-  void chartClosed(int WParam, int Number);
-
- protected:
-  void closeEvent(QCloseEvent* Event) override;
 
  private:
   std::unique_ptr<TDataMatrix> M;

@@ -46,36 +46,15 @@ class TWideLineGraph : public QCPGraph {
 
 }  // namespace
 
-TXYChartForm::TXYChartForm(QWidget* AOwner) : TZorvikForm(AOwner) {
-  setObjectName("XYChartForm");
-  setWindowTitle("XYChartForm");
-  QFont f("Segoe UI");
-  f.setPointSize(9);
-  setFont(f);
-  auto* layout = new QVBoxLayout(Client());
-  layout->setContentsMargins(0, 0, 0, 0);
-  Chart = new QCustomPlot;
-  layout->addWidget(Chart);
-  SetUpChart(*Chart, *this, Qt::black);
+TXYChartForm::TXYChartForm(QWidget* AOwner) : TChartForm(AOwner, "XYChartForm", 26) {
   // The right axis shows its line, its title red.
   Chart->yAxis2->setLabelColor(Qt::red);
-  resize(701, 458);
-  SetFonts(120);
-  SetPixelsPerInch(logicalDpiY());
-
-  connect(Chart, &QCustomPlot::axisDoubleClick, this,
-          [this](QCPAxis* Axis, QCPAxis::SelectablePart, QMouseEvent*) { ChartClickAxis(Axis); });
   connect(Chart, &QCustomPlot::plottableDoubleClick, this,
           [this](QCPAbstractPlottable* P, int, QMouseEvent*) { ChartClickSeries(P, true, false); });
   connect(Chart, &QCustomPlot::plottableClick, this,
           [this](QCPAbstractPlottable* P, int, QMouseEvent* E) {
             if (E->button() == Qt::RightButton) ChartClickSeries(P, false, true);
           });
-  // Zooming and scrolling keep the lower ends at 0 where negatives are not allowed.
-  connect(Chart->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-          [this] { KeepAxisNonNegative(*Chart->xAxis, NegativeXAllowed); });
-  connect(Chart->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-          [this] { KeepAxisNonNegative(*Chart->yAxis, NegativeYAllowed); });
 }
 
 QCPAbstractPlottable* TXYChartForm::LineSeries(int k) const {
@@ -185,15 +164,6 @@ void TXYChartForm::ScaleY() {
   Chart->replot();
 }
 
-void TXYChartForm::SetXAxisTitle(const std::string& Title) {
-  Chart->xAxis->setLabel(QString::fromStdString(Title));
-}
-void TXYChartForm::SetYAxisTitle(const std::string& Title) {
-  Chart->yAxis->setLabel(QString::fromStdString(Title));
-}
-std::string TXYChartForm::GetXAxisTitle() const { return Chart->xAxis->label().toStdString(); }
-std::string TXYChartForm::GetYAxisTitle() const { return Chart->yAxis->label().toStdString(); }
-
 void TXYChartForm::SetMarks(int k, bool Visible) {
   std::vector<QCPItemText*>& marks = FMarks[static_cast<std::size_t>(k)];
   for (QCPItemText* m : marks) Chart->removeItem(m);
@@ -232,21 +202,6 @@ void TXYChartForm::HideAllMarks() {
 }
 
 std::string TXYChartForm::GetDataText() const { return FData.DataText(UserDecimalSeparator()); }
-void TXYChartForm::WriteDataToClipboard() { DataTextToClipboard(GetDataText()); }
-bool TXYChartForm::WriteDataToFile(const std::string& FileName) {
-  return DataTextToFile(GetDataText(), FileName);
-}
-void TXYChartForm::CopyPageToClipboard() { ChartToClipboard(*Chart); }
-
-void TXYChartForm::SetPixelsPerInch(int DPI) {
-  Chart->axisRect()->setMinimumMargins(ChartMargins(DPI, 26));
-}
-
-void TXYChartForm::SetFonts(int DPI) { ApplyFonts(*Chart, DPI); }
-
-void TXYChartForm::ChartClickAxis(QCPAxis* Axis) {
-  if (Axis) RunAxisDialog(*Chart, *Axis);
-}
 
 void TXYChartForm::ChartClickSeries(QCPAbstractPlottable* Series, bool DoubleClick,
                                     bool RightButton) {
@@ -260,16 +215,6 @@ void TXYChartForm::ChartClickSeries(QCPAbstractPlottable* Series, bool DoubleCli
     SetMarks(k, FMarks[static_cast<std::size_t>(k)].empty());
     Chart->replot();
   }
-}
-
-void TXYChartForm::closeEvent(QCloseEvent* Event) {
-  TZorvikForm::closeEvent(Event);
-  if (!Event->isAccepted()) return;
-  // Queued before the deletion that closing asks for, so the owner hears of
-  // it after the window has closed.
-  QMetaObject::invokeMethod(
-      this, [this] { emit chartClosed(0, Number); }, Qt::QueuedConnection);
-  setAttribute(Qt::WA_DeleteOnClose);
 }
 
 }  // namespace zorvik::drevolta

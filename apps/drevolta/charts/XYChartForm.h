@@ -1,30 +1,23 @@
 #pragma once
 // The x-y chart window of the companions: one curve per data set in the
 // colour and dash of its number, interrupted where the set breaks (a layer
-// boundary), a legend, the axis dialog on a double click, point marks, and
-// the data as text on the clipboard or in a file. Closing it tells the
-// owner (chartClosed, queued) and frees the window.
+// boundary), a legend and point marks; the rest is the chart window's.
 
 #include <qcustomplot.h>
 
 #include <string>
 #include <vector>
 
+#include "apps/drevolta/charts/ChartForm.h"
 #include "apps/drevolta/model/ChartData.h"
-#include "gui/main/ZorvikForm.h"
 
 namespace zorvik::drevolta {
 
-class TXYChartForm : public gui::TZorvikForm {
+class TXYChartForm : public TChartForm {
   Q_OBJECT
 
  public:
   explicit TXYChartForm(QWidget* AOwner = nullptr);
-
-  // The owner's number for this window, sent back when it closes.
-  int Number = 0;
-  bool NegativeYAllowed = true;
-  bool NegativeXAllowed = true;
 
   void AddData(const std::vector<double>& X, const std::vector<double>& Y,
                const std::vector<bool>& Break, const std::string& Title);
@@ -41,38 +34,20 @@ class TXYChartForm : public gui::TZorvikForm {
   void ScaleX();
   void ScaleY();
 
-  void SetXAxisTitle(const std::string& Title);
-  void SetYAxisTitle(const std::string& Title);
-  std::string GetXAxisTitle() const;
-  std::string GetYAxisTitle() const;
-
   bool MarksVisible() const;
   void ShowAllMarks();
   void HideAllMarks();
 
-  std::string GetDataText() const;
-  void WriteDataToClipboard();
-  bool WriteDataToFile(const std::string& FileName);
-  void CopyPageToClipboard();
-  void SetPixelsPerInch(int DPI);
-  void SetFonts(int DPI);
+  std::string GetDataText() const override;
 
-  QCustomPlot* Chart = nullptr;
   const TXYChartData& Data() const { return FData; }
   // The line of data set k (a graph where its x run one way, else a
   // parametric curve) and its legend series; null outside.
   QCPAbstractPlottable* LineSeries(int k) const;
   QCPGraph* LegendSeries(int k) const;
 
-  // The handlers of the chart's events.
-  void ChartClickAxis(QCPAxis* Axis);
+  // The handler of a click on a curve.
   void ChartClickSeries(QCPAbstractPlottable* Series, bool DoubleClick, bool RightButton);
-
- signals:
-  void chartClosed(int WParam, int Number);
-
- protected:
-  void closeEvent(QCloseEvent* Event) override;
 
  private:
   // Draws set k anew: its points with a gap before every point that
