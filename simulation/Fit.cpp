@@ -444,7 +444,11 @@ class TFitRun {
   void CheckVertex(TVertex& V) { FOutOfBounds = Clamp(V); }
   void SumOfCounts(double& SumExp, double& SumSim);
   void Order();
-  void ParameterError(TVertex& B, std::string& Msg);
+  void ParameterError(TVertex& B);
+  // The errors of B from the curvature matrix of chi-square about B, which
+  // takes the correlations of the positions into account; B's errors of
+  // the positions alone set the steps.
+  void CorrelatedErrors(TVertex& B);
 
   void ShowStatus(const std::string& Text) { FHooks.Status(Text); }
 
@@ -1154,7 +1158,7 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
   }
   if (!FCalculateErrors || Failed) return;
 
-  ParameterError(result, Msg);
+  ParameterError(result);
   Objective = result.Chi2;
   result.Chi2 = FReportedChi2;
   const int nu = FChannelsInRange - n;
@@ -1165,7 +1169,83 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
   Mean = result;
 }
 
-void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
+void TFitRun::CorrelatedErrors(TVertex& B) {
+  ShowStatus("Calculating fit errors...");
+  // Chi-square about B is B.Chi2 + d^T A d for a step d. A from chi-square
+  // at B + s_j h_j e_j + s_k h_k e_k for the signs s, with h_j the error of
+  // position j alone (chi-square rises by about 1 there): 2n^2 vertices.
+  std::vector<double> h(Ix(n + 1));
+  for (int j = 1; j <= n; ++j) h[Ix(j)] = B.Error[Ix(j)];
+  struct TCorner {
+    int j, k;
+    double sj, sk;
+  };
+  std::vector<TCorner> corners;
+  for (int j = 1; j <= n; ++j) {
+    corners.push_back({j, j, 1, 0});
+    corners.push_back({j, j, -1, 0});
+    for (int k = j + 1; k <= n; ++k)
+      for (double sj : {1.0, -1.0})
+        for (double sk : {1.0, -1.0}) corners.push_back({j, k, sj, sk});
+  }
+  std::vector<TVertex> vertices(corners.size(), B);
+  std::vector<TVertex*> batch;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const TCorner& c = corners[i];
+    vertices[i].Param[Ix(c.j)] += c.sj * h[Ix(c.j)];
+    if (c.k != c.j) vertices[i].Param[Ix(c.k)] += c.sk * h[Ix(c.k)];
+    batch.push_back(&vertices[i]);
+  }
+  EvaluateBatch(batch);
+  std::vector<std::vector<double>> A(Ix(n), std::vector<double>(Ix(n), 0));
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const TCorner& c = corners[i];
+    const double rise = vertices[i].Chi2 - B.Chi2;
+    const double hj = h[Ix(c.j)], hk = h[Ix(c.k)];
+    if (c.k == c.j) {
+      A[Ix(c.j - 1)][Ix(c.j - 1)] += rise / (2 * hj * hj);
+    } else {
+      const double a = c.sj * c.sk * rise / (8 * hj * hk);
+      A[Ix(c.j - 1)][Ix(c.k - 1)] += a;
+      A[Ix(c.k - 1)][Ix(c.j - 1)] += a;
+    }
+  }
+  // The covariance is the inverse of A (Gauss-Jordan with partial
+  // pivoting); without a positive variance the errors are unknown.
+  std::vector<std::vector<double>> C(Ix(n), std::vector<double>(Ix(n), 0));
+  for (int i = 0; i < n; ++i) C[Ix(i)][Ix(i)] = 1;
+  for (int col = 0; col < n; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < n; ++r)
+      if (std::fabs(A[Ix(r)][Ix(col)]) > std::fabs(A[Ix(pivot)][Ix(col)])) pivot = r;
+    if (!(std::fabs(A[Ix(pivot)][Ix(col)]) > 0)) {
+      B.Error.fill(-1);
+      return;
+    }
+    std::swap(A[Ix(pivot)], A[Ix(col)]);
+    std::swap(C[Ix(pivot)], C[Ix(col)]);
+    const double d = A[Ix(col)][Ix(col)];
+    for (int c = 0; c < n; ++c) {
+      A[Ix(col)][Ix(c)] /= d;
+      C[Ix(col)][Ix(c)] /= d;
+    }
+    for (int r = 0; r < n; ++r) {
+      if (r == col) continue;
+      const double f = A[Ix(r)][Ix(col)];
+      if (f == 0) continue;
+      for (int c = 0; c < n; ++c) {
+        A[Ix(r)][Ix(c)] -= f * A[Ix(col)][Ix(c)];
+        C[Ix(r)][Ix(c)] -= f * C[Ix(col)][Ix(c)];
+      }
+    }
+  }
+  for (int j = 1; j <= n; ++j) {
+    const double variance = C[Ix(j - 1)][Ix(j - 1)];
+    B.Error[Ix(j)] = variance > 0 && std::isfinite(variance) ? std::sqrt(variance) : -1;
+  }
+}
+
+void TFitRun::ParameterError(TVertex& B) {
   B.Error.fill(-1);
   ShowStatus("Calculating fit errors...");
   // The steps of the parameters are independent of each other: one task
@@ -1220,41 +1300,9 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
   }
   if (FPool->Aborted()) Aborted = true;
   if (Aborted) throw TFitAbort{};
-  TVertex T = B;
-
   bool allKnown = true;
-  for (int j = 1; j <= n; ++j) allKnown = allKnown && B.Error[Ix(j)] >= 0;
-  if (n > 1 && allKnown) {
-    const double h = 3 * B.Error[1];
-    double D = 0;
-    bool innerFailed = false;
-    int passes = 0;
-    do {
-      ShowStatus("Calculating fit errors...");
-      ++passes;
-      T.Param[1] += h;
-      Evaluate(T);
-      TFitRun inner(M, FRequest, FHooks, FCounters, FEnergyCalibration, FParticlesSr,
-                    FLayerRoughness, FLayerComposition, FLayerNr, FChi2Evaluation, FExp,
-                    FMaxIterations, FAccuracy, false, 1, FPool, FHeldAccuracyRK);
-      double chi = 0;
-      inner.Run(chi, innerFailed, Msg);
-      if (inner.Aborted) {
-        Aborted = true;
-        throw TFitAbort{};
-      }
-      D = inner.Objective - B.Chi2;
-      TVertex now;
-      ReadModel(now);
-      for (int j = 2; j <= n; ++j) T.Param[Ix(j)] = now.Param[Ix(j)];
-    } while (!(D >= 1 || passes > 20 || innerFailed));
-    if (passes > 20 || innerFailed) {
-      B.Error.fill(-1);
-    } else {
-      for (int j = 1; j <= n; ++j)
-        B.Error[Ix(j)] = std::fabs(T.Param[Ix(j)] - B.Param[Ix(j)]) / std::sqrt(D);
-    }
-  }
+  for (int j = 1; j <= n; ++j) allKnown = allKnown && B.Error[Ix(j)] > 0;
+  if (n > 1 && allKnown) CorrelatedErrors(B);
   B.Chi2 = Evaluate(B);
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -426,9 +427,9 @@ TEST_F(FitTest, NoiseFreeFitsReachTheKnownValues) {
 
 // Fits (500 iterations, accuracy 1e-3) of the calibration, particles * sr
 // and the nickel amount on spectra simulated with the known values: each
-// ends converged, never above the chi-square it minimises at its start, noise-free at the known values within 5e-4,
-// Poisson copies (high counts and a tenth of them) with mean values within
-// two standard errors of the known ones.
+// ends converged, never above the chi-square it minimises at its start, noise-free at the known
+// values within 5e-4, Poisson copies (high counts and a tenth of them) with mean values within two
+// standard errors of the known ones.
 TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
   struct Case {
     const char* What;
@@ -502,6 +503,50 @@ TEST_F(FitTest, ReducedChi2OfTheModelsOwnPoissonSpectrumIsAboutOne) {
     EXPECT_LT(nu, inRange - 50) << "empty channels in the region";
     EXPECT_GT(ReducedChi2(chi2, nu), 0.9) << seed;
     EXPECT_LT(ReducedChi2(chi2, nu), 1.1) << seed;
+  }
+}
+
+// The quoted errors against the scatter: over Poisson copies of the known
+// spectrum (fixed seeds) the standard deviation of each of the four fitted
+// values and the mean of its quoted error agree within 30 %. The strongly
+// correlated calibration and the amount, which moves with particles * sr,
+// need the correlations in the errors.
+TEST_F(FitTest, QuotedErrorsMatchTheScatterOverPoissonCopies) {
+  const int copies = 40;
+  struct TStats {
+    std::vector<double> Values, Errors;
+  };
+  std::array<TStats, 5> stats;
+  for (int k = 0; k < copies; ++k) {
+    SetModel(Known);
+    TSpectrum exp = SimulatedSpectrum();
+    std::mt19937 random(7000u + static_cast<unsigned>(k));
+    for (int ch = 0; ch <= exp.HighChannel(); ++ch)
+      if (exp.Get_Data(ch) > 0)
+        exp.Set_Data(
+            ch, static_cast<double>(std::poisson_distribution<long>(exp.Get_Data(ch))(random)));
+    SetModel({1.002 * TrueA, TrueB - 1, 0.97 * TrueNdO, 1.03 * TrueAmount});
+    const TOutcome o = RunFit(true, true, true, exp, 500, 1e-4, true);
+    ASSERT_FALSE(o.Failed) << k << ": " << o.Msg;
+    const TFitResult& r = LatestFitResult();
+    ASSERT_TRUE(r.ErrorsEstimated);
+    for (int j = 1; j <= r.Parameters.NumParameters(); ++j) {
+      stats[Ix(j)].Values.push_back(r.Mean.Param[Ix(j)]);
+      stats[Ix(j)].Errors.push_back(r.Mean.Error[Ix(j)]);
+    }
+  }
+  for (int j = 1; j <= 4; ++j) {
+    const TStats& st = stats[Ix(j)];
+    ASSERT_EQ(st.Values.size(), Ix(copies));
+    double mean = 0, error = 0, var = 0;
+    for (int k = 0; k < copies; ++k) {
+      mean += st.Values[Ix(k)] / copies;
+      error += st.Errors[Ix(k)] / copies;
+    }
+    for (double v : st.Values) var += (v - mean) * (v - mean) / (copies - 1);
+    const double sd = std::sqrt(var);
+    EXPECT_NEAR(error / sd, 1, 0.3)
+        << "position " << j << ": quoted " << error << ", scatter " << sd;
   }
 }
 
