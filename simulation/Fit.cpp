@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -1308,14 +1309,28 @@ void TFitRun::ParameterError(TVertex& B) {
 
 }  // namespace
 
+int FitThreadsForLoad(int Cores, int Online, double Load) {
+  Cores = std::max(Cores, 1);
+  Online = std::max(Online, Cores);
+  // The idle share of the program's cores: the load spread over the
+  // online cores.
+  const double idle = Cores - std::max(Load, 0.0) * Cores / Online;
+  return std::clamp(static_cast<int>(std::floor(idle + 0.5)), 1, Cores);
+}
+
 int FitThreadsFor(int Threads) {
   if (Threads > 0) return Threads;
+  int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int online = cores;
 #ifdef __linux__
   // The cores the program may run on.
-  cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof(cores), &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+    cores = std::max(1, CPU_COUNT(&allowed));
 #endif
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  double load = 0;
+  if (getloadavg(&load, 1) != 1) load = 0;
+  return FitThreadsForLoad(cores, online, load);
 }
 
 TFitResult Fit(const TRunModel& Model, const TFitRequest& Request, TFitHooks& Hooks) {

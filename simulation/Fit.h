@@ -113,8 +113,13 @@ double FitCutOffEnergy(const std::vector<TProductReach>& Reach,
                        const std::function<double(int Z)>& Lowest);
 
 // Simulations a fit runs at once for a thread setting: Threads > 0 that
-// many, 0 or less the cores the program may run on.
+// many, 0 or less the idle cores of those the program may run on (at least
+// one), so that a fit on a loaded machine, or one of many fits side by
+// side, runs on one thread and is not slowed by its own workers.
 int FitThreadsFor(int Threads);
+// The idle cores of Cores that the program may run on out of Online cores
+// at a load average Load (runnable threads), rounded, 1 to Cores.
+int FitThreadsForLoad(int Cores, int Online, double Load);
 
 // What a fit is asked (see the unit comment). LayerNr is the 1-based layer
 // of roughness and composition. MaxIterations (at least 1) bounds the

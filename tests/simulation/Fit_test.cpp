@@ -1011,6 +1011,21 @@ TEST(FitCutOffTest, TheLowestRecordWithinReachSetsTheCutOff) {
 #ifdef __linux__
 // By default a fit runs as many simulations at once as the program has cores
 // to run on, not the machine's count.
+// Workers beyond the first only on idle cores: a table of loads.
+TEST(FitThreadsTest, TheDefaultFollowsTheIdleCores) {
+  struct Case {
+    int Cores, Online;
+    double Load;
+    int Threads;
+  } cases[] = {
+      {15, 15, 0, 15}, {15, 15, 0.4, 15}, {15, 15, 3.6, 11}, {15, 15, 14, 1},
+      {15, 15, 40, 1}, {4, 16, 8, 2},     {1, 15, 0, 1},     {8, 8, -1, 8},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FitThreadsForLoad(c.Cores, c.Online, c.Load), c.Threads)
+        << c.Cores << " of " << c.Online << " at load " << c.Load;
+}
+
 TEST(FitThreadsTest, TheDefaultIsTheCoresTheProgramMayRunOn) {
   SetFitThreads(0);
   int onOneCore = 0;
