@@ -22,6 +22,7 @@
 #endif
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/Gamma.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
@@ -833,7 +834,7 @@ void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S) {
   CheckVertex(FVertex[1]);
   if (FVertex[1].Chi2 < 0) FVertex[1].Chi2 = Evaluate(FVertex[1]);
 
-  const double sq2 = 1.41421356;
+  const double sq2 = kSqrt2;
   const double rp = (std::sqrt(n + 1.0) + n - 1) / (n * sq2);
   const double rq = (std::sqrt(n + 1.0) - 1) / (n * sq2);
   std::vector<TVertex*> batch;

@@ -16,23 +16,6 @@ void TFitResults::Show() {
 
 namespace {
 
-// The unit of a slot's value and error.
-std::string ParameterUnit(int Slot) {
-  switch (Slot) {
-    case FitSlotA:
-      return "keV/channel";
-    case FitSlotB:
-      return "keV";
-    case FitSlotNdO:
-      return "particles x sr";
-    case FitSlotRoughness:
-      // The variance of the layer's areal density.
-      return "(1e15 at/cm\xC2\xB2)\xC2\xB2";
-    default:
-      return "1e15 at/cm\xC2\xB2";
-  }
-}
-
 std::string ParameterPrefix(int Slot, const TLayer* Layer) {
   switch (Slot) {
     case FitSlotA:
@@ -54,6 +37,22 @@ std::string ParameterPrefix(int Slot, const TLayer* Layer) {
 }
 
 }  // namespace
+
+std::string FitParameterUnit(int Slot) {
+  switch (Slot) {
+    case FitSlotA:
+      return "keV/channel";
+    case FitSlotB:
+      return "keV";
+    case FitSlotNdO:
+      return "particles x sr";
+    case FitSlotRoughness:
+      // The fitted value is the variance of the layer's areal density.
+      return "(10\xC2\xB9\xE2\x81\xB5 atoms/cm\xC2\xB2)\xC2\xB2";
+    default:
+      return "10\xC2\xB9\xE2\x81\xB5 atoms/cm\xC2\xB2";
+  }
+}
 
 std::string FitParameterName(int Slot, const TLayer* Layer) {
   std::string name = ParameterPrefix(Slot, Layer);
@@ -81,12 +80,15 @@ void CreateFitResults(TFitResults& Results, const TFitParameters& Parameters, bo
     line.Text += FloatToStrX(4, Mean.Param[static_cast<std::size_t>(j)]) + " +- ";
     const double error = Mean.Error[static_cast<std::size_t>(j)];
     line.Text += error >= 0 ? FloatToStrX(4, error) : std::string("unknown");
-    line.Text += " " + ParameterUnit(Parameters.SlotOfPosition(j));
+    Results.ResultUnit[j] = FitParameterUnit(Parameters.SlotOfPosition(j));
     line.Visible = true;
   }
   // The extra line counted for a composition fit carries no result: it is
   // emptied, so that no value of an earlier fit shows beside this one.
-  if (LayerComposition && n + 1 <= MaxFitResults) Results.ResultLabel[n + 1].Text.clear();
+  if (LayerComposition && n + 1 <= MaxFitResults) {
+    Results.ResultLabel[n + 1].Text.clear();
+    Results.ResultUnit[n + 1].clear();
+  }
   for (int i = Results.NumResults + 1; i <= MaxFitResults; ++i)
     Results.ResultLabel[i].Visible = false;
 }

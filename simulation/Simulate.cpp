@@ -235,8 +235,9 @@ TSimulate::TSimulate(std::function<TRunModel()> ModelOf, const TSpectrumSlots& S
 void TSimulate::BindModel() {
   const TRunModel m = FModelOf ? FModelOf() : FModel;
   Projectile = m.Projectile;
-  FRunSetup.SetEqual(m.Setup);
-  Setup = &FRunSetup;
+  if (FRunStacksBound) FEarlierSetup = std::move(FRunSetup);
+  FRunSetup = std::make_unique<TSetup>(m.Setup);
+  Setup = FRunSetup.get();
   FRunCalc.SetEqual(m.Calc);
   Calc = &FRunCalc;
   // The run's copies of the stacks; the last bound ones lend their summed
@@ -258,8 +259,9 @@ void TSimulate::BindModel() {
 void TSimulate::BindRunStackGrids() {
   for (std::size_t i = 0; i < NumRunStacks; ++i)
     if (FRunStacks[i]) FRunStacks[i]->BindGrid(*Calc, FEarlierStacks[i].get());
-  Setup->DetectorLayer.BindGrid(*Calc);
+  Setup->DetectorLayer.BindGrid(*Calc, FEarlierSetup ? &FEarlierSetup->DetectorLayer : nullptr);
   FEarlierStacks = {};
+  FEarlierSetup.reset();
   FRunStacksBound = true;
 }
 

@@ -267,7 +267,9 @@ class TSimulate {
   // What the engine runs: FModelOf's model at each run, or FModel.
   std::function<TRunModel()> FModelOf;
   TRunModel FModel;
-  TSetup FRunSetup;
+  // The run's setup; the earlier one, whose detector layer was bound last,
+  // lends its summed stopping to the next binding as the stacks do.
+  std::unique_ptr<TSetup> FRunSetup, FEarlierSetup;
   TCalc FRunCalc;
   std::unique_ptr<TPIGEList> FOwnPIGEList;
   int FDepth = 0;  // nested calls of the engine

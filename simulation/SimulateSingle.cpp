@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/IonState.h"
 #include "core/Path.h"
 #include "core/ProgVer.h"
@@ -31,7 +32,6 @@ using TClock = std::chrono::steady_clock;
 // Slabs in a row in which the incident ion neither loses energy nor moves
 // before the run is given up: such a run would never end.
 constexpr int MaxStillSlabs = 1000;
-constexpr double VarianceFactor = 0.3633802276325;
 
 double Milliseconds(TClock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -158,7 +158,7 @@ double InitialEnergyStep(const TCalc& Calc, const TSetup& Setup, int ProjectileZ
   const double R2 = Setup.DetectorResolution2(IonIn0.ElStraggling.Mean(), IonIn0.Z, IonIn0.M);
   double step =
       0.25 * std::fabs(Setup.cosBeta / Setup.cosAlpha) *
-      std::sqrt(s.slow * s.sup + VarianceFactor * (s.sup - s.slow) * (s.sup - s.slow) + R2);
+      std::sqrt(s.slow * s.sup + kOneMinus2OverPi * (s.sup - s.slow) * (s.sup - s.slow) + R2);
   if (MaxZ > 0) step *= static_cast<double>(ProjectileZ) / MaxZ;
   if (step < 0.1) step = 0.5 * std::max(Setup.Calibration.Geta(), 0.1);
   if (!Calc.Straggling && Setup.SSDEnergyResolution.MaxResolution() == 0) step = 0.001 * Setup.E0;

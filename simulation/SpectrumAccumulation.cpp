@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/FastExp.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -56,9 +57,6 @@ void Extend(TSpectrum* S, int HighChannel) {
   if (S != nullptr && S->HighChannel() < HighChannel) S->Set_HighChannel(HighChannel);
 }
 
-constexpr double kInvSqrt2Pi = 0.3989422804014327;
-constexpr double kInvSqrt2 = 0.7071067811865476;
-
 // R(x) = erfc(x) exp(x^2) on [0, kTailTableEnd] by cubic Hermite
 // interpolation of a table with its exact derivative R' = 2 x R - 2/sqrt(pi);
 // relative error below 1e-10.
@@ -74,7 +72,7 @@ struct TTailTable {
     for (int i = 0; i < kTailTablePoints; ++i) {
       const double x = i * kTailTableStep;
       R[i] = std::erfc(x) * std::exp(x * x);
-      D[i] = (2 * x * R[i] - 1.1283791670955126) * kTailTableStep;
+      D[i] = (2 * x * R[i] - k2OverSqrtPi) * kTailTableStep;
     }
     for (int i = 0; i + 1 < kTailTablePoints; ++i) {
       C[i][0] = R[i];

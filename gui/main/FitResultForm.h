@@ -32,10 +32,9 @@ class TFitResultForm : public TZorvikForm {
   TArray1<QLabel*, MaxFitResults> ResultLabel{};
 
  private:
-  // The window widened from its design width until every text fits in the
-  // design font; the lines placed for it.
+  // The window as wide as its longest line needs (at least its design
+  // width), the lines placed in the design font.
   void FitFont();
-  static constexpr int DesignWidth = 243;
 
   TFitResults* FResults = nullptr;
   QFont FDesignFont;

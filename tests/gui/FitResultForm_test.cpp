@@ -87,16 +87,8 @@ TEST_F(FitResultFormTest, TheFitShowsItsRecordWithoutWaiting) {
   EXPECT_EQ(form.Label2->text().toStdString(), Results.Label2);
   EXPECT_EQ(form.Label2->text(),
             "Chi\u00B2: 1.2345   Chi\u00B2/dof: 1.2345 (1 dof)   Quality of fit Q: 0.50000");
-  // Every line with its unit, none cut: the window widens for them.
-  const char* units[] = {" keV/channel", " keV", " 1e15 at/cm\u00B2", " 1e15 at/cm\u00B2"};
-  for (int j = 1; j <= 4; ++j) {
-    QLabel* line = form.ResultLabel[j];
-    EXPECT_TRUE(line->text().endsWith(QString::fromUtf8(units[j - 1]))) << j;
-    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()),
-              form.ScrollBox1->viewport()->width() - 4)
-        << j;
-  }
-  EXPECT_LE(form.Label2->fontMetrics().horizontalAdvance(form.Label2->text()), form.width() - 8);
+  EXPECT_LE(form.Label2->fontMetrics().horizontalAdvance(form.Label2->text()), form.width() - 8)
+      << "not cut";
   const char* prefixes[] = {"Energy/channel: 2.5000 +- ", "Calib. offset: 12.2500 +- ",
                             "Amount Si: 0.75000 +- ", "Amount n: 0.25000 +- "};
   for (int j = 1; j <= 4; ++j) {
@@ -110,6 +102,18 @@ TEST_F(FitResultFormTest, TheFitShowsItsRecordWithoutWaiting) {
   EXPECT_TRUE(form.ResultLabel[5]->isVisible());
   EXPECT_EQ(form.ResultLabel[5]->text().toStdString(), Results.ResultLabel[5].Text);
   for (int i = 6; i <= MaxFitResults; ++i) EXPECT_FALSE(form.ResultLabel[i]->isVisible()) << i;
+  // Each value with its unit, every line whole in the window.
+  const char* units[] = {" keV/channel", " keV", " 10\u00B9\u2075 atoms/cm\u00B2",
+                         " 10\u00B9\u2075 atoms/cm\u00B2"};
+  for (int j = 1; j <= 4; ++j) {
+    QLabel* label = form.ResultLabel[j];
+    EXPECT_TRUE(label->text().endsWith(QString::fromUtf8(units[j - 1])))
+        << label->text().toStdString();
+    EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()),
+              form.ScrollBox1->viewport()->width())
+        << j;
+  }
+  EXPECT_TRUE(form.rect().contains(form.ScrollBox1->geometry()));
   // The scroll range ends below the last visible line.
   EXPECT_EQ(form.ScrollBox1->widget()->height(), form.ResultLabel[5]->geometry().bottom() + 1 + 4);
   zorvik::test::SaveScreenshot(form, "FitResultForm");
@@ -120,7 +124,7 @@ TEST_F(FitResultFormTest, AFailedErrorEstimateShowsUnknownOnEveryLine) {
   Fill(false);
   Results.Show();
   for (int j = 1; j <= 4; ++j)
-    EXPECT_TRUE(form.ResultLabel[j]->text().contains(" +- unknown "))
+    EXPECT_TRUE(form.ResultLabel[j]->text().contains(" +- unknown"))
         << form.ResultLabel[j]->text().toStdString();
   EXPECT_TRUE(form.ResultLabel[4]->text().startsWith("Amount n: "));
 }

@@ -880,9 +880,8 @@ TEST_F(FitTest, ErrorStepReductionsAreBounded) {
   const int withErrors = fitOnce(true);
   EXPECT_EQ(withErrors - withoutErrors, MaxErrorStepReductions)
       << "the step reductions; the mean's chi-square is that of its kept transport";
-  EXPECT_NE(FitResults->ResultLabel[1].Text.find(" +- unknown 1e15 at/cm\xC2\xB2"),
-            std::string::npos)
-      << FitResults->ResultLabel[1].Text;
+  EXPECT_EQ(FitResults->ResultLabel[1].Text.substr(FitResults->ResultLabel[1].Text.size() - 11),
+            " +- unknown");
 }
 
 // The texts of the result record.
@@ -920,10 +919,9 @@ TEST_F(FitResultTexts, HeadlineLinesAndUnknownErrors) {
   EXPECT_EQ(r.Label2,
             "Chi\xC2\xB2: 12.3457   Chi\xC2\xB2/dof: 1.2346 (10 dof)   Quality of fit Q: 0.50000");
   EXPECT_EQ(r.NumResults, 5);
-  const std::vector<std::string> lines = {"Energy/channel: 2.0500 +- 1.5000 keV/channel",
-                                          "Calib. offset: 35.0000 +- unknown keV",
-                                          "Amount Si: 120.0000 +- 2.0000 1e15 at/cm\xC2\xB2",
-                                          "Amount n: 7.5000 +- 0.0000 1e15 at/cm\xC2\xB2"};
+  const std::vector<std::string> lines = {
+      "Energy/channel: 2.0500 +- 1.5000", "Calib. offset: 35.0000 +- unknown",
+      "Amount Si: 120.0000 +- 2.0000", "Amount n: 7.5000 +- 0.0000"};
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(r.ResultLabel[i].Text, lines[static_cast<std::size_t>(i - 1)]);
     EXPECT_TRUE(r.ResultLabel[i].Visible);
