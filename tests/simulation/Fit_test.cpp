@@ -940,10 +940,10 @@ TEST_F(FitResultTexts, HeadlineLinesAndUnknownErrors) {
   EXPECT_EQ(r.Label2,
             "Chi\xC2\xB2: 12.3457   Chi\xC2\xB2/dof: unknown   Quality of fit Q: unknown");
   EXPECT_EQ(r.NumResults, 2);
-  EXPECT_EQ(r.ResultLabel[1].Text,
-            "Particles*sr: " + FloatToStrX(4, 3e12) + " +- unknown particles x sr");
-  EXPECT_EQ(r.ResultLabel[2].Text,
-            "Layer roughness: 40.0000 +- unknown (1e15 at/cm\xC2\xB2)\xC2\xB2");
+  EXPECT_EQ(r.ResultLabel[1].Text, "Particles*sr: " + FloatToStrX(4, 3e12) + " +- unknown");
+  EXPECT_EQ(r.ResultUnit[1], "particles x sr");
+  EXPECT_EQ(r.ResultLabel[2].Text, "Layer roughness: 40.0000 +- unknown");
+  EXPECT_EQ(r.ResultUnit[2], "(10\xC2\xB9\xE2\x81\xB5 atoms/cm\xC2\xB2)\xC2\xB2");
   EXPECT_FALSE(r.ResultLabel[3].Visible);
 }
 
