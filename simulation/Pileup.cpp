@@ -87,7 +87,11 @@ bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup&
       }
     }
     const double gain = c < static_cast<int>(gains.size()) ? gains[c] : 0;
-    PileupSpectrum.Set_Data(c, F * gain - 2 * F * Sc * loss);
+    // The loss is of first order in the pile-up probability; at rates near
+    // one pulse per rise time it would take more than the channel holds. A
+    // channel loses at most its own counts.
+    const double lost = std::min(2 * F * Sc * loss, std::max(Sc, 0.0));
+    PileupSpectrum.Set_Data(c, F * gain - lost);
   }
   return true;
 }

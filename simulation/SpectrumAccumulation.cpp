@@ -155,6 +155,11 @@ struct TCentreRule {
   }
 };
 
+// Smallest density carried from one boundary to the next by products. The
+// ratio of a density above it cannot overflow: |z| < 36 bounds its exponent
+// -z h g - (h g)^2/2 by 648.
+constexpr double kCarriedDensityMin = 1e-280;
+
 // Largest width change of one piece of the closed form, relative to the
 // narrower width, and the bound of the pieces.
 constexpr double kPieceWidthChange = 0.05;
@@ -417,11 +422,14 @@ double TClosedFormKernel::TStepper::Boundary(double x) {
       const double s = P.s[up];
       if (s > 0) {
         // phi(u + h)/phi(u) = exp(-(2 u h + h^2) g^2/2), and that ratio
-        // changes by exp(-h^2 g^2) from one boundary to the next.
+        // changes by exp(-h^2 g^2) from one boundary to the next. A density
+        // that underflowed (a narrow piece far from a band set by a wide
+        // one) cannot be carried on by products: it is computed afresh until
+        // it is a normal number again.
         TEnd& e = FEnd[k][end];
         const double g = P.g[up];
         double phi;
-        if (e.Up == up) {
+        if (e.Up == up && e.phi > kCarriedDensityMin) {
           phi = e.phi * e.rho;
           e.rho *= FKappa[k][up];
         } else {
@@ -554,7 +562,9 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
       }
     } else if (closedForm) {
       const double Bh = stepped ? stepper.Boundary(Eh) : kernel.Boundary(Eh);
-      h = kernel.Between(El, Bl, Eh, Bh);
+      // The exact count is never negative; differences of boundary values
+      // in the far tails may round below zero.
+      h = std::max(kernel.Between(El, Bl, Eh, Bh), 0.0);
       Bl = Bh;
     } else if (Calc->Accuracy == 0 && i >= innerFirst && i <= innerLast) {
       h = IntegrateKernel(El, Eh, E1, E2, kl, dl, ku, du, A, t);

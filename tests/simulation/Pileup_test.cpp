@@ -179,6 +179,20 @@ TEST_F(PileupTest, AccurateModelAgainstTheTelescopedWindows) {
   }
 }
 
+TEST_F(PileupTest, AtOnePulsePerRiseTimeAChannelLosesAtMostItsCounts) {
+  // 1e7 pulses in channel 100 within 10 s and a rise time of 1 us: the
+  // first-order loss would be 1.05 times the channel. The pile-up spectrum
+  // takes the channel's counts, never more, and the total stays positive.
+  const double s = 1e7;
+  TSpectrum measured = Spectrum({{100, s}});
+  TSpectrum pileup;
+  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup));
+  EXPECT_EQ(pileup.Get_Data(100), -s);
+  EXPECT_EQ(measured.Get_Data(100), 0);
+  for (int c = 0; c <= measured.HighChannel(); ++c) ASSERT_GE(measured.Get_Data(c), 0) << c;
+  EXPECT_GT(measured.Sum(), 0);  // the gains above channel 100
+}
+
 TEST_F(PileupTest, PerfectRejectorRemovesTheGainNotTheLoss) {
   const double s = 1000;
   TSpectrum measured = Spectrum({{100, s}});
