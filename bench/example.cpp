@@ -6,7 +6,7 @@
 // simulated total and element spectra into the program folder of the build
 // (AuOnSi-simulated.xzvk). Reported: the time of one simulation and the
 // chi-square of the measured against the simulated spectrum over the file's
-// regions (channel by channel, with reduced chi-square per channel).
+// regions (channel by channel, with chi-square per degree of freedom).
 //
 //   --example=<file>       another data file to open
 //   --output=<file>        where the saved data file goes
@@ -82,13 +82,14 @@ void SimulateIntoDocument() {
 }
 
 // Chi-square of the measured against the simulated spectrum over the
-// regions, as the chart shows it; reduced per channel in range.
+// regions, as the chart shows it, and per degree of freedom.
 void EvaluateChi2() {
   const std::vector<double> exp = Document->Spectra.ExpSpectrum->GetVarArray();
   const std::vector<double> sim = Document->Spectra.SimSpectrum->GetVarArray();
   int channels = 0;
   Regions->GetChi2(exp, sim, Regions->Chi2, channels);
-  Regions->Chi2Red = channels > 0 ? Regions->Chi2 / channels : 0;
+  Regions->Chi2Red =
+      ReducedChi2(Regions->Chi2, Regions->DegreesOfFreedom(Chi2Evaluation_Channels, exp, sim, 0));
 }
 
 void Example(benchmark::State& state) {

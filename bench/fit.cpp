@@ -21,6 +21,9 @@
 // a 1 % and the rest 10 % off; chi-square over channels 100 to 1000.
 // Counters: simulations, the offset's deviation in keV and the relative
 // deviations of the other values.
+//
+// ExampleFit: the measurement of the shipped example with gold and silicon
+// in its layer (see there); the same counters.
 
 #include "simulation/Fit.h"
 
@@ -187,6 +190,64 @@ void FiveParameterFit(benchmark::State& state) {
   state.counters["dev_Si"] = layer.GetElementAmount(2) / Si - 1;
 }
 BENCHMARK(FiveParameterFit)->Unit(benchmark::kMillisecond);
+
+// The case of the shipped example's measurement: 2000 keV helium-4 at
+// 165 degrees, 1 keV/channel with offset 0, 5e10 particles*sr, over the
+// example's 1879 channels (default region), with a 590e15 atoms/cm^2 gold
+// layer holding 200e15 atoms/cm^2 of silicon on silicon; Poisson counts
+// (fixed seed) about the simulation. Fitted: a, b, particles * sr and the
+// gold and silicon amounts from a 1 % too high, b 5 keV, particles * sr 10 %
+// low, gold 10 % high and silicon 10 % low.
+void ExampleFit(benchmark::State& state) {
+  constexpr double A = 1, B = 0, NdO = 5e10, Au = 590, Si = 200;
+  Calc->ElementSpectrum = false;
+  Calc->IsotopeSpectrum = false;
+  Target->DeleteAllLayers();
+  AddLayer(Au + Si, 79, 14, Si / (Au + Si));
+  AddLayer(1e6, 14);
+  ListOfCrSecs->Reset();
+  Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+  Regions->Reset();
+  TLayer& layer = *Target->Layer[1];
+  const auto set = [&](double a, double b, double n, double au, double si) {
+    Setup->Calibration.Seta(a);
+    Setup->Calibration.Setb(b);
+    Setup->NdO = n;
+    layer.SetElementAmount(1, au);
+    layer.SetElementAmount(2, si);
+  };
+
+  double chi2 = 0;
+  bool failed = false;
+  std::string msg;
+  try {
+    set(A, B, NdO, Au, Si);
+    TSpectrum measured = SimulatedSpectrum();
+    measured.Set_HighChannel(1878);
+    std::mt19937 random(20251217u);
+    for (int c = 0; c <= measured.HighChannel(); ++c)
+      if (measured.Get_Data(c) > 0)
+        measured.Set_Data(
+            c, static_cast<double>(std::poisson_distribution<long>(measured.Get_Data(c))(random)));
+    for (auto _ : state) {
+      set(1.01 * A, B + 5, 0.9 * NdO, 1.1 * Au, 0.9 * Si);
+      FitProgramModel(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5,
+                      false, 0, chi2, failed, msg);
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  if (failed) state.SkipWithError(msg.c_str());
+  state.counters["simulations"] = FitSimulations();
+  state.counters["chi2"] = chi2;
+  state.counters["dev_a"] = Setup->Calibration.Geta() / A - 1;
+  state.counters["dev_b_keV"] = Setup->Calibration.Getb() - B;
+  state.counters["dev_NdO"] = Setup->NdO / NdO - 1;
+  state.counters["dev_Au"] = layer.GetElementAmount(1) / Au - 1;
+  state.counters["dev_Si"] = layer.GetElementAmount(2) / Si - 1;
+}
+BENCHMARK(ExampleFit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -350,8 +351,10 @@ class TFitRun {
   // Some simulation of this fit, or of a fit of its error estimate, was
   // ended by the abort command.
   bool Aborted = false;
-  // The minimised chi-square at the result.
-  double Objective = 0;
+  // The minimised chi-square at the result, and the degrees of freedom of
+  // its reported chi-square.
+  double Objective = 0, StartObjective = 0;
+  int DegreesOfFreedom = 0;
   // Of a successful fit that estimated errors: the mean vertex with its
   // errors, chi-square and quality of fit.
   bool ErrorsEstimated = false;
@@ -382,6 +385,11 @@ class TFitRun {
   // may take the worst vertex's place, the likelier first.
   using TTaken = std::array<bool, 3>;
   std::vector<TVertex> AheadOf(const TTrials& T, const TTaken& Taken) const;
+  // Every position of the best and the worst vertex agrees to the
+  // accuracy.
+  bool ParametersAgree() const;
+  // The simplex has collapsed: its parameters agree, or its chi-square
+  // spread (worst less best) is within FitChi2Tolerance.
   bool Converged() const;
   // The model at the result, chi-square, the check of unmoved parameters,
   // the errors and the quality of fit.
@@ -394,8 +402,8 @@ class TFitRun {
   void WriteModel(const TVertex& V) const { WriteModel(V, M.Setup, M.Target); }
   void WriteModel(const TVertex& V, TSetup& S, TTarget& T) const;
 
-  // The chi-square minimised by the search (see FLikelihood), the Part's
-  // chi-square and the channels (regions) it counted.
+  // The chi-square minimised by the search (see FLikelihood), the reported
+  // chi-square with the weights spectrum or the integrals, and the channels (regions) it counted.
   struct TChi2 {
     double Objective = 0, Reported = 0;
     int Channels = 0;
@@ -438,7 +446,11 @@ class TFitRun {
   void CheckVertex(TVertex& V) { FOutOfBounds = Clamp(V); }
   void SumOfCounts(double& SumExp, double& SumSim);
   void Order();
-  void ParameterError(TVertex& B, std::string& Msg);
+  void ParameterError(TVertex& B);
+  // The errors of B from the curvature matrix of chi-square about B, which
+  // takes the correlations of the positions into account; B's errors of
+  // the positions alone set the steps.
+  void CorrelatedErrors(TVertex& B);
 
   void ShowStatus(const std::string& Text) { FHooks.Status(Text); }
 
@@ -471,8 +483,8 @@ class TFitRun {
   std::vector<TVertex> FVertex;  // 1..n + 1
   int L = 1, H = 1;
   bool FOutOfBounds = false;
-  TStepSizes FScale{};               // start steps of the current simplex
   std::vector<double> FBestHistory;  // chi-square of L after each iteration
+  TStepSizes FScale{};               // start steps of the current simplex
   // Of the latest evaluation: chi-square by the weights spectrum or the
   // integrals, and the channels (regions) it counted.
   double FReportedChi2 = 0;
@@ -572,6 +584,7 @@ TFitRun::TChi2 TFitRun::Chi2Of(std::span<const double> sim) const {
   switch (FChi2Evaluation) {
     case Chi2Evaluation_Channels: {
       FRegions.GetChi2(exp, sim, Values(FWeights), r.Reported, r.Channels);
+      r.Channels = FRegions.ChannelsWithCounts(exp, sim);
       const int high =
           static_cast<int>(std::min({exp.size(), sim.size(), Ix(FWeights.HighChannel() + 1)})) - 1;
       for (int reg = 1; reg <= FRegions.NumRegions(); ++reg) {
@@ -1009,7 +1022,7 @@ void TFitRun::Step() {
   FBestHistory.push_back(FVertex[Ix(L)].Chi2);
 }
 
-bool TFitRun::Converged() const {
+bool TFitRun::ParametersAgree() const {
   // The vertices agree to the accuracy, relative to each value or, for a
   // value near 0, to its start step.
   for (int j = 1; j <= n; ++j) {
@@ -1017,18 +1030,27 @@ bool TFitRun::Converged() const {
     const double scale = std::max(std::fabs(h), FScale[Ix(j)]);
     if (std::fabs(h - FVertex[Ix(L)].Param[Ix(j)]) > FAccuracy * scale) return false;
   }
-  // ... and chi-square has stopped falling over the last n + 1 iterations.
+  return true;
+}
+
+bool TFitRun::Converged() const {
+  if (FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2 <= FitChi2Tolerance(FAccuracy)) return true;
+  if (!ParametersAgree()) return false;
+  // Agreeing parameters count once chi-square has also stopped falling
+  // over the last n + 1 iterations: a simplex far from the minimum may
+  // shrink to the accuracy of its parameters on its way.
   const std::size_t span = Ix(n + 1);
   if (FBestHistory.size() <= span) return false;
   const double before = FBestHistory[FBestHistory.size() - 1 - span];
-  const double now = FBestHistory.back();
-  return before - now <= FAccuracy * std::max(now, 1.0);
+  return before - FBestHistory.back() <= FitChi2Tolerance(FAccuracy);
 }
 
 void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
   FillWeights();
   ShowStatus("Fitting step 0...");
 
+  TVertex given;
+  ReadModel(given);
   if (Pos(FitSlotNdO) > 0) {
     double sumExp = 0, sumSim = 0;
     SumOfCounts(sumExp, sumSim);
@@ -1047,23 +1069,34 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
   start.Chi2 = -1;
   StartSimplex(start, StartSteps(start));
 
-  bool converged = false;
+  // Converged once the simplex has collapsed (see Converged) and a fresh
+  // simplex around its best vertex no longer lowers chi-square by more than
+  // the tolerance. At the last iteration the search counts as converged
+  // when the simplex has collapsed, or when an earlier simplex had and this
+  // one, which started from its best vertex, has not yet.
+  bool converged = false, collapsedBefore = false;
   int restarts = 0;
   double chiAtRestart = 0;
   for (int iteration = 1;; ++iteration) {
     ShowStatus(ConcatWords("Fitting step", std::to_string(iteration)) + "...");
     Step();
-    if (iteration == FMaxIterations || FOutOfBounds) break;
-    if (!Converged()) continue;
+    if (FOutOfBounds) break;
+    const bool collapsed = Converged();
+    if (iteration == FMaxIterations) {
+      converged = collapsed || collapsedBefore;
+      break;
+    }
+    if (!collapsed) continue;
     const double best = FVertex[Ix(L)].Chi2;
     // A collapsed simplex may sit beside the minimum: once more from the
     // best vertex with fresh steps, until that no longer lowers chi-square.
     // The first of these restarts changes over to the likelihood.
-    if (restarts > 0 && chiAtRestart - best <= FAccuracy * std::max(best, 1.0)) {
+    if (restarts > 0 && chiAtRestart - best <= FitChi2Tolerance(FAccuracy)) {
       converged = true;
       break;
     }
     ++restarts;
+    collapsedBefore = true;
     TVertex from = FVertex[Ix(L)];
     if (!FLikelihood) {
       FLikelihood = true;
@@ -1072,7 +1105,7 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     StartSimplex(from, StartSteps(from));
     chiAtRestart = FVertex[1].Chi2;
   }
-  Finish(start, converged, Chi2, Failed, Msg);
+  Finish(given, converged, Chi2, Failed, Msg);
 }
 
 void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& Failed,
@@ -1089,25 +1122,35 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
     return;
   }
 
-  // The mean vertex, unless it lies higher than the best one.
-  TVertex result;
+  // The mean vertex, unless the best vertex or the model the fit was given
+  // lies lower: the fit never ends above its start. Each is evaluated by a
+  // full run in the search's latest chi-square; the result last, so that
+  // the model and the reported chi-square are its own.
+  TVertex mean;
   for (int j = 1; j <= n; ++j) {
     double sum = 0;
     for (int v = 1; v <= n + 1; ++v) sum += FVertex[Ix(v)].Param[Ix(j)];
-    result.Param[Ix(j)] = sum / (n + 1);
+    mean.Param[Ix(j)] = sum / (n + 1);
   }
-  result.Chi2 = Evaluate(result);
-  if (result.Chi2 > FVertex[Ix(L)].Chi2) {
-    result = FVertex[Ix(L)];
-    result.Chi2 = Evaluate(result);
-  }
+  TVertex given = Start, best = FVertex[Ix(L)];
+  std::array<TVertex*, 3> candidates{&given, &best, &mean};
+  for (TVertex* c : candidates) c->Chi2 = Evaluate(*c);
+  TVertex* lowest = &mean;
+  for (TVertex* c : candidates)
+    if (c->Chi2 < lowest->Chi2) lowest = c;
+  TVertex result = *lowest;
+  if (lowest != &mean) result.Chi2 = Evaluate(result);
+  StartObjective = given.Chi2;
   Objective = result.Chi2;
   Chi2 = FReportedChi2;
+  DegreesOfFreedom = FChannelsInRange - n;
   result.Error.fill(-1);
 
-  // A parameter still at its start value was never varied by the search.
+  // A position in which every vertex, and so their mean, kept its start
+  // value was never varied by the search; the best vertex or the model as
+  // given may be the result itself, when nothing lay lower.
   std::string still;
-  for (int j = 1; j <= n; ++j)
+  for (int j = 1; j <= n && lowest == &mean; ++j)
     if (result.Param[Ix(j)] == Start.Param[Ix(j)])
       still = ConcatWords(still, FitParameterName(FParameters.SlotOfPosition(j), FitLayer()));
   if (!still.empty()) {
@@ -1117,17 +1160,94 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
   }
   if (!FCalculateErrors || Failed) return;
 
-  ParameterError(result, Msg);
+  ParameterError(result);
   Objective = result.Chi2;
   result.Chi2 = FReportedChi2;
   const int nu = FChannelsInRange - n;
   const std::optional<double> q = nu > 0 ? gammq(nu / 2.0, result.Chi2 / 2) : std::nullopt;
   result.Q = q.has_value() ? *q : -1;
+  result.DegreesOfFreedom = nu;
   ErrorsEstimated = true;
   Mean = result;
 }
 
-void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
+void TFitRun::CorrelatedErrors(TVertex& B) {
+  ShowStatus("Calculating fit errors...");
+  // Chi-square about B is B.Chi2 + d^T A d for a step d. A from chi-square
+  // at B + s_j h_j e_j + s_k h_k e_k for the signs s, with h_j the error of
+  // position j alone (chi-square rises by about 1 there): 2n^2 vertices.
+  std::vector<double> h(Ix(n + 1));
+  for (int j = 1; j <= n; ++j) h[Ix(j)] = B.Error[Ix(j)];
+  struct TCorner {
+    int j, k;
+    double sj, sk;
+  };
+  std::vector<TCorner> corners;
+  for (int j = 1; j <= n; ++j) {
+    corners.push_back({j, j, 1, 0});
+    corners.push_back({j, j, -1, 0});
+    for (int k = j + 1; k <= n; ++k)
+      for (double sj : {1.0, -1.0})
+        for (double sk : {1.0, -1.0}) corners.push_back({j, k, sj, sk});
+  }
+  std::vector<TVertex> vertices(corners.size(), B);
+  std::vector<TVertex*> batch;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const TCorner& c = corners[i];
+    vertices[i].Param[Ix(c.j)] += c.sj * h[Ix(c.j)];
+    if (c.k != c.j) vertices[i].Param[Ix(c.k)] += c.sk * h[Ix(c.k)];
+    batch.push_back(&vertices[i]);
+  }
+  EvaluateBatch(batch);
+  std::vector<std::vector<double>> A(Ix(n), std::vector<double>(Ix(n), 0));
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const TCorner& c = corners[i];
+    const double rise = vertices[i].Chi2 - B.Chi2;
+    const double hj = h[Ix(c.j)], hk = h[Ix(c.k)];
+    if (c.k == c.j) {
+      A[Ix(c.j - 1)][Ix(c.j - 1)] += rise / (2 * hj * hj);
+    } else {
+      const double a = c.sj * c.sk * rise / (8 * hj * hk);
+      A[Ix(c.j - 1)][Ix(c.k - 1)] += a;
+      A[Ix(c.k - 1)][Ix(c.j - 1)] += a;
+    }
+  }
+  // The covariance is the inverse of A (Gauss-Jordan with partial
+  // pivoting); without a positive variance the errors are unknown.
+  std::vector<std::vector<double>> C(Ix(n), std::vector<double>(Ix(n), 0));
+  for (int i = 0; i < n; ++i) C[Ix(i)][Ix(i)] = 1;
+  for (int col = 0; col < n; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < n; ++r)
+      if (std::fabs(A[Ix(r)][Ix(col)]) > std::fabs(A[Ix(pivot)][Ix(col)])) pivot = r;
+    if (!(std::fabs(A[Ix(pivot)][Ix(col)]) > 0)) {
+      B.Error.fill(-1);
+      return;
+    }
+    std::swap(A[Ix(pivot)], A[Ix(col)]);
+    std::swap(C[Ix(pivot)], C[Ix(col)]);
+    const double d = A[Ix(col)][Ix(col)];
+    for (int c = 0; c < n; ++c) {
+      A[Ix(col)][Ix(c)] /= d;
+      C[Ix(col)][Ix(c)] /= d;
+    }
+    for (int r = 0; r < n; ++r) {
+      if (r == col) continue;
+      const double f = A[Ix(r)][Ix(col)];
+      if (f == 0) continue;
+      for (int c = 0; c < n; ++c) {
+        A[Ix(r)][Ix(c)] -= f * A[Ix(col)][Ix(c)];
+        C[Ix(r)][Ix(c)] -= f * C[Ix(col)][Ix(c)];
+      }
+    }
+  }
+  for (int j = 1; j <= n; ++j) {
+    const double variance = C[Ix(j - 1)][Ix(j - 1)];
+    B.Error[Ix(j)] = variance > 0 && std::isfinite(variance) ? std::sqrt(variance) : -1;
+  }
+}
+
+void TFitRun::ParameterError(TVertex& B) {
   B.Error.fill(-1);
   ShowStatus("Calculating fit errors...");
   // The steps of the parameters are independent of each other: one task
@@ -1182,54 +1302,36 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
   }
   if (FPool->Aborted()) Aborted = true;
   if (Aborted) throw TFitAbort{};
-  TVertex T = B;
-
   bool allKnown = true;
-  for (int j = 1; j <= n; ++j) allKnown = allKnown && B.Error[Ix(j)] >= 0;
-  if (n > 1 && allKnown) {
-    const double h = 3 * B.Error[1];
-    double D = 0;
-    bool innerFailed = false;
-    int passes = 0;
-    do {
-      ShowStatus("Calculating fit errors...");
-      ++passes;
-      T.Param[1] += h;
-      Evaluate(T);
-      TFitRun inner(M, FRequest, FHooks, FCounters, FEnergyCalibration, FParticlesSr,
-                    FLayerRoughness, FLayerComposition, FLayerNr, FChi2Evaluation, FExp,
-                    FMaxIterations, FAccuracy, false, 1, FPool, FHeldAccuracyRK);
-      double chi = 0;
-      inner.Run(chi, innerFailed, Msg);
-      if (inner.Aborted) {
-        Aborted = true;
-        throw TFitAbort{};
-      }
-      D = inner.Objective - B.Chi2;
-      TVertex now;
-      ReadModel(now);
-      for (int j = 2; j <= n; ++j) T.Param[Ix(j)] = now.Param[Ix(j)];
-    } while (!(D >= 1 || passes > 20 || innerFailed));
-    if (passes > 20 || innerFailed) {
-      B.Error.fill(-1);
-    } else {
-      for (int j = 1; j <= n; ++j)
-        B.Error[Ix(j)] = std::fabs(T.Param[Ix(j)] - B.Param[Ix(j)]) / std::sqrt(D);
-    }
-  }
+  for (int j = 1; j <= n; ++j) allKnown = allKnown && B.Error[Ix(j)] > 0;
+  if (n > 1 && allKnown) CorrelatedErrors(B);
   B.Chi2 = Evaluate(B);
 }
 
 }  // namespace
 
+int FitThreadsForLoad(int Cores, int Online, double Load) {
+  Cores = std::max(Cores, 1);
+  Online = std::max(Online, Cores);
+  // The idle share of the program's cores: the load spread over the
+  // online cores.
+  const double idle = Cores - std::max(Load, 0.0) * Cores / Online;
+  return std::clamp(static_cast<int>(std::floor(idle + 0.5)), 1, Cores);
+}
+
 int FitThreadsFor(int Threads) {
   if (Threads > 0) return Threads;
+  int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int online = cores;
 #ifdef __linux__
   // The cores the program may run on.
-  cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof(cores), &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+    cores = std::max(1, CPU_COUNT(&allowed));
 #endif
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  double load = 0;
+  if (getloadavg(&load, 1) != 1) load = 0;
+  return FitThreadsForLoad(cores, online, load);
 }
 
 TFitResult Fit(const TRunModel& Model, const TFitRequest& Request, TFitHooks& Hooks) {
@@ -1255,6 +1357,12 @@ TFitResult Fit(const TRunModel& Model, const TFitRequest& Request, TFitHooks& Ho
     for (int el = 1; el <= layer.NumElements; ++el)
       result.Concentrations.push_back(layer.Element[el]->c);
   }
+  if (result.Chi2Computed && result.Chi2 >= 0) {
+    result.DegreesOfFreedom = run.DegreesOfFreedom;
+    result.ReducedChi2 = ReducedChi2(result.Chi2, run.DegreesOfFreedom);
+  }
+  result.Objective = run.Objective;
+  result.StartObjective = run.StartObjective;
   result.ErrorsEstimated = run.ErrorsEstimated;
   result.Mean = run.Mean;
   result.Parameters = run.Parameters();

@@ -41,6 +41,9 @@ struct TVertex {
   std::array<double, MaxFitParameters + 1> Error{};
   double Chi2 = 0;
   double Q = -1;  // quality of fit; negative when it is not known
+  // Of Chi2: the channels with counts in the regions (the regions for the
+  // integrals) less the fitted parameters.
+  int DegreesOfFreedom = 0;
 };
 
 // The chosen parameter groups numbered in slot order to the positions
@@ -74,6 +77,16 @@ inline constexpr const char* FitAborted = "Fit was aborted. Initial values resto
 // Followed by the names of the parameters the search left at their start.
 inline constexpr const char* FitNotMoved = "Fit did not vary:";
 
+// The chi-square spread (worst less best vertex) within which a simplex has
+// collapsed, and the least fall of chi-square for which a fresh simplex
+// around the best vertex is tried once more: this many chi-square units per
+// unit of the accuracy, 0.1 at the default accuracy 0.01, a rise of
+// chi-square that moves a parameter by a third of its standard error.
+constexpr double FitChi2TolerancePerAccuracy = 10;
+constexpr double FitChi2Tolerance(double Accuracy) {
+  return FitChi2TolerancePerAccuracy * Accuracy;
+}
+
 // Passes of the error estimate's step reduction: the step h starts at 0.15
 // of the value and is divided by 3 per pass until chi-square moves by less
 // than 1; without that after this many passes the error stays unknown.
@@ -100,8 +113,13 @@ double FitCutOffEnergy(const std::vector<TProductReach>& Reach,
                        const std::function<double(int Z)>& Lowest);
 
 // Simulations a fit runs at once for a thread setting: Threads > 0 that
-// many, 0 or less the cores the program may run on.
+// many, 0 or less the idle cores of those the program may run on (at least
+// one), so that a fit on a loaded machine, or one of many fits side by
+// side, runs on one thread and is not slowed by its own workers.
 int FitThreadsFor(int Threads);
+// The idle cores of Cores that the program may run on out of Online cores
+// at a load average Load (runnable threads), rounded, 1 to Cores.
+int FitThreadsForLoad(int Cores, int Online, double Load);
 
 // What a fit is asked (see the unit comment). LayerNr is the 1-based layer
 // of roughness and composition. MaxIterations (at least 1) bounds the
@@ -148,6 +166,14 @@ class TFitHooks : public TRunHooks {
 // the mean vertex with its errors, chi-square and quality of fit.
 struct TFitResult {
   double Chi2 = 0;
+  // Of Chi2: the degrees of freedom (see TVertex) and chi-square per degree
+  // of freedom, 0 without one.
+  int DegreesOfFreedom = 0;
+  double ReducedChi2 = 0;
+  // The chi-square the search minimised (the Poisson likelihood chi-square
+  // once the simplex first collapsed) at the result and at the model the
+  // fit was given; the first is never above the second.
+  double Objective = 0, StartObjective = 0;
   bool Chi2Computed = false;  // false: nothing fitted, or particles * sr alone
   bool Failed = false;
   std::string Msg;

@@ -5,6 +5,7 @@
 #include "core/StringUtils.h"
 #include "physics/transport/Layer.h"
 #include "simulation/Fit.h"
+#include "simulation/Regions.h"
 
 TFitResults* FitResults = nullptr;
 
@@ -44,9 +45,11 @@ std::string FitParameterUnit(int Slot) {
     case FitSlotB:
       return "keV";
     case FitSlotNdO:
-      return "";
+      return "particles x sr";
+    case FitSlotRoughness:
+      // The fitted value is the variance of the layer's areal density.
+      return "(10\xC2\xB9\xE2\x81\xB5 atoms/cm\xC2\xB2)\xC2\xB2";
     default:
-      // Roughness (a width in areal density) and amounts.
       return "10\xC2\xB9\xE2\x81\xB5 atoms/cm\xC2\xB2";
   }
 }
@@ -64,8 +67,12 @@ void CreateFitResults(TFitResults& Results, const TFitParameters& Parameters, bo
   Results.Label1 = ConcatWords("Number of fit parameters:", std::to_string(n));
   if (LayerComposition) Results.Label1 += "   Layer: " + std::to_string(LayerNr);
 
-  Results.Label2 = "Chi\xC2\xB2: " + FloatToStrX(4, Mean.Chi2) + "   Quality of fit Q: " +
-                   (Mean.Q >= 0 ? FloatToStrX(4, Mean.Q) : std::string("unknown"));
+  Results.Label2 =
+      "Chi\xC2\xB2: " + FloatToStrX(4, Mean.Chi2) + "   Chi\xC2\xB2/dof: " +
+      (Mean.DegreesOfFreedom > 0 ? FloatToStrX(4, ReducedChi2(Mean.Chi2, Mean.DegreesOfFreedom)) +
+                                       " (" + std::to_string(Mean.DegreesOfFreedom) + " dof)"
+                                 : std::string("unknown")) +
+      "   Quality of fit Q: " + (Mean.Q >= 0 ? FloatToStrX(4, Mean.Q) : std::string("unknown"));
 
   for (int j = 1; j <= n && j <= MaxFitResults; ++j) {
     TFitResultLine& line = Results.ResultLabel[j];

@@ -36,6 +36,8 @@ void TProgramFitHooks::Status(const std::string& Text) {
 void SetFitThreads(int Threads) { FitThreadSetting = Threads; }
 int FitThreads() { return FitThreadsFor(FitThreadSetting); }
 
+const TFitResult& LatestFitResult() { return LatestFit; }
+int FittedParameters() { return LatestFit.Parameters.NumParameters(); }
 int FitSimulations() { return LatestFit.Simulations; }
 int FitRescaledEvaluations() { return LatestFit.RescaledEvaluations; }
 int FitRespreadEvaluations() { return LatestFit.RespreadEvaluations; }

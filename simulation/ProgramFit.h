@@ -33,6 +33,12 @@ void SetFitThreads(int Threads);
 int FitThreads();
 
 // Counters of the latest program fit (see TFitResult).
+// The program's latest fit; empty before any.
+const TFitResult& LatestFitResult();
+// Parameters of the program's latest fit; 0 before any. The chi-square
+// of the program's model, which holds that fit's values, has that many
+// degrees of freedom less.
+int FittedParameters();
 int FitSimulations();
 int FitRescaledEvaluations();
 int FitRespreadEvaluations();

@@ -202,6 +202,31 @@ void TRegions::GetChi2Integral(std::span<const double> ExperimentalValues,
   NumChannelsInRange = F_NumRegions;
 }
 
+int TRegions::ChannelsWithCounts(std::span<const double> ExperimentalValues,
+                                 std::span<const double> ModelValues) const {
+  const int high = DataHigh(ExperimentalValues, ModelValues);
+  int channels = 0;
+  for (int i = 1; i <= F_NumRegions; ++i) {
+    int lo = 0, hi = 0;
+    if (high < 0 || !Region[i].OverlapRange(0, high, lo, hi)) continue;
+    for (int c = lo; c <= hi; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      if (ExperimentalValues[k] >= MinCountsOfAChannel || ModelValues[k] >= MinCountsOfAChannel)
+        ++channels;
+    }
+  }
+  return channels;
+}
+
+int TRegions::DegreesOfFreedom(TChi2Evaluation Evaluation,
+                               std::span<const double> ExperimentalValues,
+                               std::span<const double> ModelValues, int Parameters) const {
+  const int channels = Evaluation == Chi2Evaluation_Integrals
+                           ? F_NumRegions
+                           : ChannelsWithCounts(ExperimentalValues, ModelValues);
+  return channels - Parameters;
+}
+
 double TRegions::MaxDifference(std::span<const double> ExperimentalValues,
                                std::span<const double> ModelValues) const {
   double result = 0;

@@ -14,6 +14,14 @@
 enum TChi2Evaluation { Chi2Evaluation_Channels = 0, Chi2Evaluation_Integrals = 1 };
 
 constexpr int MaxRegions = 20;
+// A channel with fewer counts than this in both spectra is not counted in
+// the degrees of freedom of chi-square.
+constexpr double MinCountsOfAChannel = 1;
+
+// Chi-square per degree of freedom; 0 when there is none.
+inline double ReducedChi2(double Chi2, int DegreesOfFreedom) {
+  return DegreesOfFreedom > 0 ? Chi2 / DegreesOfFreedom : 0;
+}
 
 class TRegion {
  public:
@@ -84,6 +92,19 @@ class TRegions {
                        int& NumChannelsInRange) const;
   double MaxDifference(std::span<const double> ExperimentalValues,
                        std::span<const double> ModelValues) const;
+
+  // The channels of the regions' part of the data range that hold at least
+  // MinCountsOfAChannel in the measured or the simulated spectrum, counted
+  // as the channel chi-square counts them (common channels of overlapping
+  // regions more than once). A channel empty in both adds nothing to
+  // chi-square and carries nothing of the comparison.
+  int ChannelsWithCounts(std::span<const double> ExperimentalValues,
+                         std::span<const double> ModelValues) const;
+  // The degrees of freedom of a chi-square of the two spectra in mode
+  // Evaluation with Parameters fitted: the channels with counts (the
+  // regions for the integrals) less the parameters.
+  int DegreesOfFreedom(TChi2Evaluation Evaluation, std::span<const double> ExperimentalValues,
+                       std::span<const double> ModelValues, int Parameters) const;
 
   TArray1<TRegion, MaxRegions> Region;
   TChi2Evaluation Chi2Evaluation = Chi2Evaluation_Channels;

@@ -38,6 +38,7 @@
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
 #include "simulation/ProgramEngine.h"
+#include "simulation/ProgramFit.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -376,7 +377,7 @@ bool TMainForm::CreateMorvantisCrSecs() {
 
 void TMainForm::Chi2(double& Chi2Value, double& Chi2Norm) {
   zorvik::gui::Chi2(CountsOf(RBSChart()->ExpSeries), CountsOf(RBSChart()->SimSeries), *::Regions,
-                    Chi2Value, Chi2Norm);
+                    Chi2Value, Chi2Norm, FittedParameters());
 }
 
 void TMainForm::ShowChi2() {

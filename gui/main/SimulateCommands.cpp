@@ -60,7 +60,7 @@ std::string SimulateInputErrors(bool ReactionsChoosen) {
 }
 
 void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
-          double& Chi2Value, double& Chi2Norm) {
+          double& Chi2Value, double& Chi2Norm, int Parameters) {
   int n = 0;
   Chi2Value = 0;
   switch (Regions.Chi2Evaluation) {
@@ -73,7 +73,8 @@ void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& 
     default:
       break;
   }
-  Chi2Norm = std::fabs(static_cast<double>(n)) > 1e-20 ? Chi2Value / n : 0.0;
+  Chi2Norm =
+      ReducedChi2(Chi2Value, Regions.DegreesOfFreedom(Regions.Chi2Evaluation, E, S, Parameters));
 }
 
 std::string Chi2Text(double Chi2Value, double Chi2Red) {

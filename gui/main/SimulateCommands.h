@@ -22,10 +22,11 @@ namespace zorvik::gui {
 std::string SimulateInputErrors(bool ReactionsChoosen);
 
 // Chi-square over the regions between measured counts E and simulated
-// counts S by the regions' method; Chi2Norm is Chi2Value per channel (or per
-// region), 0 without any.
+// counts S by the regions' method; Chi2Norm is Chi2Value per degree of
+// freedom: the channels with counts in either spectrum (the regions for the
+// integrals) less the Parameters fitted to S, 0 without any.
 void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
-          double& Chi2Value, double& Chi2Norm);
+          double& Chi2Value, double& Chi2Norm, int Parameters = 0);
 // "Χ²: 1.9   Χ²ᵣ: 0.4750".
 std::string Chi2Text(double Chi2Value, double Chi2Red);
 // The fit's box when it stopped at its iteration limit: the fit's own

@@ -46,6 +46,7 @@ class FitResultFormTest : public ::testing::Test {
     }
     mean.Chi2 = 1.2345;
     mean.Q = 0.5;
+    mean.DegreesOfFreedom = 1;
     CreateFitResults(Results, parameters, true, 2, &Layer, mean);
   }
 
@@ -84,7 +85,10 @@ TEST_F(FitResultFormTest, TheFitShowsItsRecordWithoutWaiting) {
 
   EXPECT_EQ(form.Label1->text(), "Number of fit parameters: 4   Layer: 2");
   EXPECT_EQ(form.Label2->text().toStdString(), Results.Label2);
-  EXPECT_EQ(form.Label2->text(), "Chi\u00B2: 1.2345   Quality of fit Q: 0.50000");
+  EXPECT_EQ(form.Label2->text(),
+            "Chi\u00B2: 1.2345   Chi\u00B2/dof: 1.2345 (1 dof)   Quality of fit Q: 0.50000");
+  EXPECT_LE(form.Label2->fontMetrics().horizontalAdvance(form.Label2->text()), form.width() - 8)
+      << "not cut";
   const char* prefixes[] = {"Energy/channel: 2.5000 +- ", "Calib. offset: 12.2500 +- ",
                             "Amount Si: 0.75000 +- ", "Amount n: 0.25000 +- "};
   for (int j = 1; j <= 4; ++j) {

@@ -41,6 +41,23 @@ TEST(SimulateChi2, ChannelsIntegralsAndTheDataRange) {
   EXPECT_DOUBLE_EQ(chi2, 100.0 / 112);
   EXPECT_DOUBLE_EQ(red, 100.0 / 112);
 
+  // Per degree of freedom: channels empty in both spectra (below one
+  // count) are not counted, the fitted parameters are taken off.
+  struct Case {
+    std::vector<double> E, S;
+    int Parameters;
+    double Reduced;
+  } cases[] = {
+      {{10, 0, 0, 100}, {8, 0.5, 0, 90}, 0, (0.4 + 0.0625 + 1) / 2},
+      {{10, 0, 0, 100}, {8, 0.5, 0, 90}, 1, 0.4 + 0.0625 + 1},
+      {{10, 0, 0, 100}, {8, 0.5, 0, 90}, 2, 0},
+      {{0, 0}, {0, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Chi2(c.E, c.S, OneRegion(0, 8192), chi2, red, c.Parameters);
+    EXPECT_DOUBLE_EQ(red, c.Reduced) << c.Parameters;
+  }
+
   // A region 0..8192 over 512 channels counts channels 0..511.
   const std::vector<double> e512(512, 16), s512(512, 12);
   Chi2(e512, s512, OneRegion(0, 8192), chi2, red);

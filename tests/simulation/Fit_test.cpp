@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -51,6 +53,8 @@
 namespace {
 
 using zorvik::test::TTestFolder;
+
+std::size_t Ix(int i) { return static_cast<std::size_t>(i); }
 namespace pf = zorvik::platform;
 
 constexpr double TrueA = 2, TrueB = 40, TrueNdO = 1e12, TrueAmount = 150;
@@ -155,6 +159,25 @@ class FitTest : public ::testing::Test {
                      static_cast<double>(std::poisson_distribution<long>(s.Get_Data(c))(random)));
     }
     return s;
+  }
+
+  // Degrees of freedom of a fit's chi-square: channels of Min..Max (up to
+  // the spectra's end) with at least one count measured or simulated at
+  // the model the fit left, less the fitted parameters.
+  static int DegreesOfFreedom(const TSpectrum& Exp, int Min, int Max, int Parameters) {
+    const TSpectrum sim = SimulatedSpectrum();
+    const int high = std::min({Max, Exp.HighChannel(), sim.HighChannel()});
+    int channels = 0;
+    for (int c = Min; c <= high; ++c)
+      if (Exp.Get_Data(c) >= 1 || sim.Get_Data(c) >= 1) ++channels;
+    return channels - Parameters;
+  }
+  // The chi-square line of the result record.
+  static std::string Chi2Line(double Chi2, int Nu, const std::string& Q) {
+    return "Chi\xC2\xB2: " + FloatToStrX(4, Chi2) + "   Chi\xC2\xB2/dof: " +
+           (Nu > 0 ? FloatToStrX(4, Chi2 / Nu) + " (" + std::to_string(Nu) + " dof)"
+                   : std::string("unknown")) +
+           "   Quality of fit Q: " + Q;
   }
 
   // The weights of the reported chi-square.
@@ -402,6 +425,131 @@ TEST_F(FitTest, NoiseFreeFitsReachTheKnownValues) {
   EXPECT_TRUE(StatusShown("Fitting step 1..."));
 }
 
+// Fits (500 iterations, accuracy 1e-3) of the calibration, particles * sr
+// and the nickel amount on spectra simulated with the known values: each
+// ends converged, never above the chi-square it minimises at its start, noise-free at the known
+// values within 5e-4, Poisson copies (high counts and a tenth of them) with mean values within two
+// standard errors of the known ones.
+TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
+  struct Case {
+    const char* What;
+    double Counts;  // particles * sr of the measured spectrum over the known
+    TModel From;
+    int Copies;  // 0: noise-free
+  } cases[] = {
+      {"noise-free, 5 to 8 % off", 1, Start, 0},
+      {"noise-free, at the truth", 1, Known, 0},
+      {"Poisson, from 5 to 8 % off", 1, Start, 6},
+      {"Poisson, a tenth of the counts, 5 to 8 % off", 0.1, Start, 6},
+      {"Poisson, at the truth", 1, Known, 6},
+  };
+  for (const Case& c : cases) {
+    std::vector<TModel> fitted;
+    for (int k = 0; k < std::max(c.Copies, 1); ++k) {
+      SetModel({TrueA, TrueB, c.Counts * TrueNdO, TrueAmount});
+      TSpectrum exp = SimulatedSpectrum();
+      if (c.Copies > 0) {
+        std::mt19937 random(500u + static_cast<unsigned>(k));
+        for (int ch = 0; ch <= exp.HighChannel(); ++ch)
+          if (exp.Get_Data(ch) > 0)
+            exp.Set_Data(
+                ch, static_cast<double>(std::poisson_distribution<long>(exp.Get_Data(ch))(random)));
+      }
+      SetModel({c.From.a, c.From.b, c.Counts * c.From.NdO, c.From.Amount});
+      const TOutcome o = RunFit(true, true, true, exp, 500, 1e-3);
+      const TFitResult& r = LatestFitResult();
+      EXPECT_FALSE(o.Failed) << c.What << " " << k << ": " << o.Msg;
+      EXPECT_LE(r.Objective, r.StartObjective) << c.What << " " << k;
+      TModel m = Model();
+      m.NdO /= c.Counts;
+      fitted.push_back(m);
+    }
+    const auto check = [&](double TModel::*Value, double Known, const char* Name) {
+      double mean = 0, var = 0;
+      for (const TModel& m : fitted) mean += m.*Value / static_cast<double>(fitted.size());
+      if (c.Copies == 0) {
+        EXPECT_NEAR(mean, Known, 5e-4 * std::fabs(Known)) << c.What << ": " << Name;
+        return;
+      }
+      for (const TModel& m : fitted) var += (m.*Value - mean) * (m.*Value - mean) / (c.Copies - 1);
+      EXPECT_NEAR(mean, Known, 2 * std::sqrt(var / c.Copies)) << c.What << ": " << Name;
+    };
+    check(&TModel::a, TrueA, "a");
+    check(&TModel::b, TrueB, "b");
+    check(&TModel::NdO, TrueNdO, "particles * sr");
+    check(&TModel::Amount, TrueAmount, "amount");
+  }
+}
+
+// Poisson copies of the model's own spectrum over the default region
+// 0..8192, which also covers the empty channels above the nickel edge and
+// below the cut-off: chi-square per degree of freedom (channels with counts
+// less the parameters) is about 1 for every seed.
+TEST_F(FitTest, ReducedChi2OfTheModelsOwnPoissonSpectrumIsAboutOne) {
+  Regions->Reset();
+  Calc->EMin = 100;  // the substrate's continuum over some 500 channels
+  SetModel({TrueA, TrueB, 1e4 * TrueNdO, TrueAmount});
+  const TSpectrum model = SimulatedSpectrum();
+  const std::span<const double> sim(model.DataPointer(), Ix(model.HighChannel() + 1));
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    std::vector<double> exp(sim.begin(), sim.end());
+    std::mt19937 random(seed);
+    for (double& e : exp)
+      e = e > 0 ? static_cast<double>(std::poisson_distribution<long>(e)(random)) : 0;
+    double chi2 = 0;
+    int inRange = 0;
+    Regions->GetChi2(exp, sim, chi2, inRange);
+    const int nu = Regions->DegreesOfFreedom(Chi2Evaluation_Channels, exp, sim, 4);
+    EXPECT_LT(nu, inRange - 50) << "empty channels in the region";
+    EXPECT_GT(ReducedChi2(chi2, nu), 0.9) << seed;
+    EXPECT_LT(ReducedChi2(chi2, nu), 1.1) << seed;
+  }
+}
+
+// The quoted errors against the scatter: over Poisson copies of the known
+// spectrum (fixed seeds) the standard deviation of each of the four fitted
+// values and the mean of its quoted error agree within 30 %. The strongly
+// correlated calibration and the amount, which moves with particles * sr,
+// need the correlations in the errors.
+TEST_F(FitTest, QuotedErrorsMatchTheScatterOverPoissonCopies) {
+  const int copies = 40;
+  struct TStats {
+    std::vector<double> Values, Errors;
+  };
+  std::array<TStats, 5> stats;
+  for (int k = 0; k < copies; ++k) {
+    SetModel(Known);
+    TSpectrum exp = SimulatedSpectrum();
+    std::mt19937 random(7000u + static_cast<unsigned>(k));
+    for (int ch = 0; ch <= exp.HighChannel(); ++ch)
+      if (exp.Get_Data(ch) > 0)
+        exp.Set_Data(
+            ch, static_cast<double>(std::poisson_distribution<long>(exp.Get_Data(ch))(random)));
+    SetModel({1.002 * TrueA, TrueB - 1, 0.97 * TrueNdO, 1.03 * TrueAmount});
+    const TOutcome o = RunFit(true, true, true, exp, 500, 1e-4, true);
+    ASSERT_FALSE(o.Failed) << k << ": " << o.Msg;
+    const TFitResult& r = LatestFitResult();
+    ASSERT_TRUE(r.ErrorsEstimated);
+    for (int j = 1; j <= r.Parameters.NumParameters(); ++j) {
+      stats[Ix(j)].Values.push_back(r.Mean.Param[Ix(j)]);
+      stats[Ix(j)].Errors.push_back(r.Mean.Error[Ix(j)]);
+    }
+  }
+  for (int j = 1; j <= 4; ++j) {
+    const TStats& st = stats[Ix(j)];
+    ASSERT_EQ(st.Values.size(), Ix(copies));
+    double mean = 0, error = 0, var = 0;
+    for (int k = 0; k < copies; ++k) {
+      mean += st.Values[Ix(k)] / copies;
+      error += st.Errors[Ix(k)] / copies;
+    }
+    for (double v : st.Values) var += (v - mean) * (v - mean) / (copies - 1);
+    const double sd = std::sqrt(var);
+    EXPECT_NEAR(error / sd, 1, 0.3)
+        << "position " << j << ": quoted " << error << ", scatter " << sd;
+  }
+}
+
 // About 150 counts in the nickel peak: the mean amount of many Poisson
 // copies is the known one, within two standard errors of that mean.
 TEST_F(FitTest, LowCountAmountsAreUnbiased) {
@@ -468,15 +616,15 @@ TEST_F(FitTest, NoisyFitReturnsTheKnownValuesWithinThreeErrors) {
         << line;
   }
   EXPECT_EQ(FitResults->Label1, "Number of fit parameters: 4   Layer: 1");
-  const int nu = Regions->NumChannels() - 4;  // less the fitted parameters
+  const int nu = DegreesOfFreedom(exp, 500, 950, 4);
+  EXPECT_LT(nu, Regions->NumChannels() - 4) << "empty channels between the edges";
   int counted = 0;  // channels with more than 4 counts, each about 1 to chi-square
   for (int c = Regions->Region[1].MinChannel(); c <= Regions->Region[1].MaxChannel(); ++c)
     if (exp.Get_Data(c) > 4) ++counted;
   EXPECT_NEAR(o.Chi2, counted, 5 * std::sqrt(2.0 * counted));
   const std::optional<double> q = gammq(nu / 2.0, o.Chi2 / 2);
   ASSERT_TRUE(q.has_value());
-  EXPECT_EQ(FitResults->Label2, "Chi\xC2\xB2: " + FloatToStrX(4, o.Chi2) +
-                                    "   Quality of fit Q: " + FloatToStrX(4, *q));
+  EXPECT_EQ(FitResults->Label2, Chi2Line(o.Chi2, nu, FloatToStrX(4, *q)));
 }
 
 // Measured: the bare substrate. The nickel amount heads for 0, the
@@ -490,7 +638,7 @@ TEST_F(FitTest, NegativeAmountEndsOutOfBoundsWithTheModelRestored) {
   const TModel start{TrueA, TrueB, TrueNdO, 0.5};
   SetModel(start);
   const double eMin = Calc->EMin;
-  const TOutcome o = RunFit(false, false, true, exp, 100, 0.1);
+  const TOutcome o = RunFit(false, false, true, exp, 100, 1e-3);
   EXPECT_TRUE(o.Failed);
   EXPECT_EQ(o.Chi2, -1);
   EXPECT_EQ(o.Msg,
@@ -626,12 +774,11 @@ TEST_F(FitTest, QualityOfFitIsUnknownWithoutDegreesOfFreedom) {
     SetModel({TrueA, TrueB, TrueNdO, 1.05 * TrueAmount});
     const TOutcome o = RunFit(false, false, true, exp, 500, 1e-3, true);
     ASSERT_FALSE(o.Failed) << o.Msg;
-    const int nu = c.Max - c.Min + 1 - 1;
+    const int nu = DegreesOfFreedom(exp, c.Min, c.Max, 1);
+    EXPECT_EQ(nu > 0, c.Known) << c.Min << ".." << c.Max;
     std::string q = "unknown";
     if (c.Known) q = FloatToStrX(4, gammq(nu / 2.0, o.Chi2 / 2).value());
-    EXPECT_EQ(FitResults->Label2,
-              "Chi\xC2\xB2: " + FloatToStrX(4, o.Chi2) + "   Quality of fit Q: " + q)
-        << c.Min << ".." << c.Max;
+    EXPECT_EQ(FitResults->Label2, Chi2Line(o.Chi2, nu, q)) << c.Min << ".." << c.Max;
     EXPECT_EQ(FitResults->Label1, "Number of fit parameters: 1   Layer: 1");
     EXPECT_EQ(FitResults->ResultLabel[1].Text.rfind("Amount Ni: ", 0), 0u);
   }
@@ -659,18 +806,16 @@ TEST_F(FitTest, QualityOfFitCountsTheChannelsWithData) {
     for (int ch = 0; ch <= 699; ++ch)
       exp.Set_Data(ch, c.Background + static_cast<double>(std::poisson_distribution<long>(
                                           std::max(exp.Get_Data(ch), 1e-300))(random)));
-    const int nu = std::min(c.Max, 699) - c.Min + 1 - 1;
     SetModel({TrueA, TrueB, 100 * TrueNdO, 1.05 * TrueAmount});
     FitResults->Visible = false;
     const TOutcome o = RunFit(false, false, true, exp, 500, 1e-4, true);
     ASSERT_FALSE(o.Failed) << o.Msg;
     ASSERT_TRUE(FitResults->Visible);
+    const int nu = DegreesOfFreedom(exp, c.Min, c.Max, 1);
     const double q = gammq(nu / 2.0, o.Chi2 / 2).value();
     EXPECT_GE(q, c.QMin) << c.Min << ": chi-square " << o.Chi2;
     EXPECT_LE(q, c.QMax) << c.Min << ": chi-square " << o.Chi2;
-    EXPECT_EQ(FitResults->Label2, "Chi\xC2\xB2: " + FloatToStrX(4, o.Chi2) +
-                                      "   Quality of fit Q: " + FloatToStrX(4, q))
-        << c.Min;
+    EXPECT_EQ(FitResults->Label2, Chi2Line(o.Chi2, nu, FloatToStrX(4, q))) << c.Min;
   }
 }
 
@@ -768,9 +913,11 @@ TEST_F(FitResultTexts, HeadlineLinesAndUnknownErrors) {
   v.Error = {0, 1.5, -1, 2, 0};
   v.Chi2 = 12.34567;
   v.Q = 0.5;
+  v.DegreesOfFreedom = 10;
   CreateFitResults(r, calibrationAndLayer, true, 2, &layer, v);
   EXPECT_EQ(r.Label1, "Number of fit parameters: 4   Layer: 2");
-  EXPECT_EQ(r.Label2, "Chi\xC2\xB2: 12.3457   Quality of fit Q: 0.50000");
+  EXPECT_EQ(r.Label2,
+            "Chi\xC2\xB2: 12.3457   Chi\xC2\xB2/dof: 1.2346 (10 dof)   Quality of fit Q: 0.50000");
   EXPECT_EQ(r.NumResults, 5);
   const std::vector<std::string> lines = {
       "Energy/channel: 2.0500 +- 1.5000", "Calib. offset: 35.0000 +- unknown",
@@ -787,12 +934,16 @@ TEST_F(FitResultTexts, HeadlineLinesAndUnknownErrors) {
   v.Param = {0, 3e12, 40};
   v.Error = {0, -1, -1};
   v.Q = -1;
+  v.DegreesOfFreedom = 0;
   CreateFitResults(r, ndoAndRoughness, false, 2, &layer, v);
   EXPECT_EQ(r.Label1, "Number of fit parameters: 2");
-  EXPECT_EQ(r.Label2, "Chi\xC2\xB2: 12.3457   Quality of fit Q: unknown");
+  EXPECT_EQ(r.Label2,
+            "Chi\xC2\xB2: 12.3457   Chi\xC2\xB2/dof: unknown   Quality of fit Q: unknown");
   EXPECT_EQ(r.NumResults, 2);
-  EXPECT_EQ(r.ResultLabel[1].Text.rfind("Particles*sr: ", 0), 0u);
+  EXPECT_EQ(r.ResultLabel[1].Text, "Particles*sr: " + FloatToStrX(4, 3e12) + " +- unknown");
+  EXPECT_EQ(r.ResultUnit[1], "particles x sr");
   EXPECT_EQ(r.ResultLabel[2].Text, "Layer roughness: 40.0000 +- unknown");
+  EXPECT_EQ(r.ResultUnit[2], "(10\xC2\xB9\xE2\x81\xB5 atoms/cm\xC2\xB2)\xC2\xB2");
   EXPECT_FALSE(r.ResultLabel[3].Visible);
 }
 
@@ -858,6 +1009,21 @@ TEST(FitCutOffTest, TheLowestRecordWithinReachSetsTheCutOff) {
 #ifdef __linux__
 // By default a fit runs as many simulations at once as the program has cores
 // to run on, not the machine's count.
+// Workers beyond the first only on idle cores: a table of loads.
+TEST(FitThreadsTest, TheDefaultFollowsTheIdleCores) {
+  struct Case {
+    int Cores, Online;
+    double Load;
+    int Threads;
+  } cases[] = {
+      {15, 15, 0, 15}, {15, 15, 0.4, 15}, {15, 15, 3.6, 11}, {15, 15, 14, 1},
+      {15, 15, 40, 1}, {4, 16, 8, 2},     {1, 15, 0, 1},     {8, 8, -1, 8},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FitThreadsForLoad(c.Cores, c.Online, c.Load), c.Threads)
+        << c.Cores << " of " << c.Online << " at load " << c.Load;
+}
+
 TEST(FitThreadsTest, TheDefaultIsTheCoresTheProgramMayRunOn) {
   SetFitThreads(0);
   int onOneCore = 0;
