@@ -643,8 +643,10 @@ TEST_F(SimulateTest, TooManyStoppingPairsAreRefusedWithTheLimitNamed) {
     }
     Boxes.Clear();
     Simulate->CreateSpectrum(0, TElementZList());
-    EXPECT_EQ(FailureOf([] { Simulate->StartCalculateSpectrum(); }),
-              "Problem initialising target, foil or window");
+    // The error names the limit as the box does.
+    const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
+    EXPECT_EQ(failure.rfind("Problem initialising target, foil or window: ", 0), 0u) << failure;
+    EXPECT_NE(failure.find(c.limit), std::string::npos) << failure;
     ASSERT_EQ(NumberOfBoxes(), 1);
     EXPECT_EQ(BoxTitles()[0], "Problem initialising target, foil or window");
     EXPECT_NE(Boxes.Boxes()[0].Text.find(c.limit), std::string::npos) << Boxes.Boxes()[0].Text;
