@@ -13,6 +13,7 @@
 #include "gui/main/MainForm.h"
 #include "gui/main/Messages.h"
 #include "gui/main/RBSChart.h"
+#include "gui/main/SimulateCommands.h"
 #include "gui/main/SpectrumSeries.h"
 #include "gui/main/WaitCursor.h"
 #include "gui/main/ZorvikForm.h"
@@ -50,6 +51,9 @@ bool TMainForm::FitSpectrum() {
   if (SimulateInputError()) return false;
   bool failed = true;
   std::string message;
+  // Reduced chi-square before, for a fit that stops at its iteration limit.
+  double chi2Before = 0, redBefore = -1;
+  if (FRBSChart->ExpSeriesExists() && FRBSChart->SimSeriesExists()) Chi2(chi2Before, redBefore);
   // 6. The final simulation on every path, also when the fit raises; the
   // exception then goes on to the caller.
   const auto finish = [this] {
@@ -75,6 +79,9 @@ bool TMainForm::FitSpectrum() {
     throw;
   }
   finish();
+  if (failed && message == FitNotConverged)
+    message = NotConvergedText(settings->MaxIterations(), redBefore,
+                               FRBSChart->SimSeriesExists() ? ::Regions->Chi2Red : -1);
   if (failed) MessageDlgX->ShowWarning("Fit failed", message);
   // 7.
   return !failed;

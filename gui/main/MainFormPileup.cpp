@@ -128,7 +128,7 @@ bool TMainForm::CalculatePileup() {
     }
   }
   // 10.
-  if (AutoScaling() && !aborted) FRBSChart->Scale(FRBSChart->SimSeries);
+  if (AutoScaling() && !aborted) FRBSChart->ScaleToCounts(FRBSChart->SimSeries);
   UpdateSpectrumForms();
   ShowChi2();
   RunEnded();

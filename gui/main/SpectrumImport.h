@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "formats/SpectrumImportFile.h"
@@ -28,6 +29,11 @@ using ::NoSetupChange;
 using ::NumSpectrumDataFormats;
 using ::TSpectrumDataFormat;
 using enum ::TSpectrumDataFormat;
+
+// Bits of the setup-change value: real and live time changed; times read
+// from a spectrum file.
+inline constexpr int SetupChangeTimes = 8;
+inline constexpr int SetupChangeTimesRead = 32;
 
 // One import format: its menu item and the value of the setup-change
 // message posted after it (the reader is formats/SpectrumImportFile's).
@@ -80,6 +86,10 @@ class TSpectrumImport {
   // setup change. A refused or cancelled read changes neither the model nor
   // the chart, posts nothing and gives false; a refused one shows one box
   // with its cause.
+  // A spectrum without times (ASCII, say) that replaces one whose real and
+  // live times were read from its file takes those times away (0: no
+  // live-time correction), posts the times' change and says so; times the
+  // user typed since stay.
   bool ReadDataFile(const std::string& FileName, int Format);
   // The open dialog with the format's filter, then ReadDataFile; false when
   // cancelled.
@@ -93,6 +103,14 @@ class TSpectrumImport {
  private:
   TSetup& TheSetup() const;
   TElement& TheProjectile() const;
+  void RemoveFileTimes(const std::string& FileName);
+
+  // The real and live times the last spectrum file gave; none when its
+  // format holds none.
+  struct TFileTimes {
+    double Real, Live;
+  };
+  std::optional<TFileTimes> FFileTimes;
 };
 
 inline constexpr char RUMPSampleDescriptionFilter[] =
