@@ -16,6 +16,7 @@
 #include "physics/nuclear/Element.h"
 #include "simulation/Globals.h"
 #include "simulation/Setup.h"
+#include "simulation/ValidateSetup.h"
 
 namespace zorvik::gui {
 
