@@ -35,6 +35,7 @@
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/ValidateSetup.h"

@@ -65,6 +65,7 @@
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -702,7 +703,7 @@ void TMainForm::Reset() {
   if (Calc) Calc->Reset();
   if (Regions) Regions->Reset();
   if (PIGEList) PIGEList->Reset();
-  if (Simulate) Simulate->Preset();
+  if (Simulate) PresetProgramModel();
   // 5.
   SetSimulationMode(mode);
   // 6.

@@ -30,6 +30,7 @@
 #include "platform/MessagePresenter.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"

@@ -19,6 +19,7 @@
 #include "gui/main/ZorvikForm.h"
 #include "simulation/Fit.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramFit.h"
 #include "simulation/Regions.h"
 #include "simulation/Spectrum.h"
 
@@ -70,10 +71,10 @@ bool TMainForm::FitSpectrum() {
     SeriesToSpectrum(FRBSChart->ExpSeries, &spectrum);
     // 5.
     double chi2 = 0;
-    Fit(settings->CalibChecked(), settings->NdOChecked(), settings->RoughnessChecked(),
-        settings->CompositionChecked(), settings->LayerNr(), ::Regions->Chi2Evaluation, spectrum,
-        settings->MaxIterations(), settings->MaxError(), settings->ShowErrorChecked(), 0, chi2,
-        failed, message);
+    FitProgramModel(settings->CalibChecked(), settings->NdOChecked(), settings->RoughnessChecked(),
+                    settings->CompositionChecked(), settings->LayerNr(), ::Regions->Chi2Evaluation,
+                    spectrum, settings->MaxIterations(), settings->MaxError(),
+                    settings->ShowErrorChecked(), 0, chi2, failed, message);
   } catch (...) {
     finish();
     throw;

@@ -41,6 +41,7 @@
 #include "platform/MessagePresenter.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"

@@ -10,6 +10,7 @@
 #include "physics/transport/Target.h"
 #include "simulation/Fit.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
 #include "simulation/ValidateSetup.h"

@@ -51,6 +51,7 @@
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
 #include "simulation/Pileup.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"

@@ -51,6 +51,7 @@
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "tests/common/TestEnvironment.h"

@@ -27,6 +27,7 @@
 #include "gui/main/SpectrumSeries.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "tests/gui/Screenshot.h"

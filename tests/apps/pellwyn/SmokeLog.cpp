@@ -14,6 +14,7 @@
 #include "formats/Startup.h"
 #include "simulation/CalcLog.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
 #include "simulation/SpectrumGraphic.h"

@@ -39,6 +39,7 @@
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
