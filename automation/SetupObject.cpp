@@ -2,9 +2,11 @@
 // energy check and the setup files, the incident particle. Angles are
 // degrees outside and radians inside; the pulse rise time is µs outside.
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/ObjectKit.h"
@@ -12,6 +14,7 @@
 #include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/SimMath.h"
+#include "core/StringUtils.h"
 #include "gui/dialogs/CalcWindows.h"
 #include "gui/dialogs/SetupExperimentForm.h"
 #include "gui/dialogs/SmallCalculators.h"
@@ -90,28 +93,43 @@ TElement& TheProjectile() {
 
 gui::TSetupExperimentForm& ExperimentDialog() { return gui::GetSetupExperimentForm(); }
 
+// The value of a double put; no number and infinity are refused with an
+// error naming the member, and the model keeps its value.
+double PutDouble(const std::vector<TVariant>& Args, std::string_view Member) {
+  const double v = Args.back().AsDouble();
+  if (!std::isfinite(v))
+    throw pa::EOleError(pa::kErrOverflow,
+                        ConcatWords(std::string(Member) + ":", "the value", FloatToStrGeneral(v),
+                                    "is no finite number."));
+  return v;
+}
+
 // A double property: get gives Get(), put hands the value to Set first.
 template <class TGet, class TSet>
-TVariant DoubleProperty(TInvokeKind Kind, const std::vector<TVariant>& Args, TGet Get, TSet Set) {
-  if (Kind == TInvokeKind::Put) Set(Args.back().AsDouble());
+TVariant DoubleProperty(TInvokeKind Kind, const std::vector<TVariant>& Args,
+                        std::string_view Member, TGet Get, TSet Set) {
+  if (Kind == TInvokeKind::Put) Set(PutDouble(Args, Member));
   return Get();
 }
 
 // An angle of the setup: degrees outside, radians through the setter inside.
-TVariant Angle(TInvokeKind Kind, const std::vector<TVariant>& Args, double (TSetup::*Get)() const,
-               void (TSetup::*Set)(double)) {
+TVariant Angle(TInvokeKind Kind, const std::vector<TVariant>& Args, std::string_view Member,
+               double (TSetup::*Get)() const, void (TSetup::*Set)(double)) {
   TSetup& s = TheSetup();
-  if (Kind == TInvokeKind::Put) (s.*Set)(Args.back().AsDouble() * kDegToRad);
+  if (Kind == TInvokeKind::Put) (s.*Set)(PutDouble(Args, Member) * kDegToRad);
   return (s.*Get)() * kRadToDeg;
 }
 
-void PutEnergy(double E) {
+// An energy that fails its check is refused with an error naming Energy and
+// the check's details; E0 keeps its value, so a script learns of its
+// mistake instead of running on a replacement.
+void PutEnergy(const std::vector<TVariant>& Args) {
   TSetup& s = TheSetup();
   const int z = TheProjectile().Z;
+  const double E = Args.back().AsDouble();
+  if (!TValidateSetup::IsValidE0(E, z))
+    throw pa::EOleError(pa::kErrFail, ConcatWords("Energy:", TValidate::WarningItem.Details));
   s.E0 = E;
-  if (!TValidateSetup::IsValidE0(s.E0, z))
-    Messages().ShowInputError(TValidate::WarningItem.Details);
-  s.E0 = TValidateSetup::GetValidE0(s.E0, z);
 }
 
 // The exit angle of the calculator's rule for Geometry, set through the
@@ -171,55 +189,55 @@ class TSetupObject : public pa::TDispatchObject {
     const bool put = Kind == TInvokeKind::Put;
     switch (M.DispId) {
       case setEnergy:
-        if (put) PutEnergy(Args.back().AsDouble());
+        if (put) PutEnergy(Args);
         return TheSetup().E0;
       case setTheta:
-        return Angle(Kind, Args, &TSetup::Theta, &TSetup::SetTheta);
+        return Angle(Kind, Args, "Theta", &TSetup::Theta, &TSetup::SetTheta);
       case setAlpha:
-        return Angle(Kind, Args, &TSetup::Alpha, &TSetup::SetAlpha);
+        return Angle(Kind, Args, "Alpha", &TSetup::Alpha, &TSetup::SetAlpha);
       case setBeta:
-        return Angle(Kind, Args, &TSetup::Beta, &TSetup::SetBeta);
+        return Angle(Kind, Args, "Beta", &TSetup::Beta, &TSetup::SetBeta);
       case setParticlesSr:
-        return Field(Kind, Args, TheSetup().NdO);
+        return Field(Kind, Args, M.Name, TheSetup().NdO);
       case setCalibrationOffset: {
         TCalibration& c = TheSetup().Calibration;
         return DoubleProperty(
-            Kind, Args, [&] { return c.Getb(); }, [&](double x) { c.Setb(x); });
+            Kind, Args, M.Name, [&] { return c.Getb(); }, [&](double x) { c.Setb(x); });
       }
       case setCalibrationLinear: {
         TCalibration& c = TheSetup().Calibration;
         return DoubleProperty(
-            Kind, Args, [&] { return c.Geta(); }, [&](double x) { c.Seta(x); });
+            Kind, Args, M.Name, [&] { return c.Geta(); }, [&](double x) { c.Seta(x); });
       }
       case setCalibrationQuadratic: {
         TCalibration& c = TheSetup().Calibration;
         return DoubleProperty(
-            Kind, Args, [&] { return c.Getc(); }, [&](double x) { c.Setc(x); });
+            Kind, Args, M.Name, [&] { return c.Getc(); }, [&](double x) { c.Setc(x); });
       }
       case setDetectorResolution: {
         TDetectorResolution& r = TheSetup().SSDEnergyResolution;
         return DoubleProperty(
-            Kind, Args, [&] { return r.GetFWHM(); }, [&](double x) { r.SetFWHM(x); });
+            Kind, Args, M.Name, [&] { return r.GetFWHM(); }, [&](double x) { r.SetFWHM(x); });
       }
       case setBeamspread: {
         TaGauss& spread = TheSetup().BeamSpread;
         return DoubleProperty(
-            Kind, Args, [&] { return spread.FWHM(); },
+            Kind, Args, M.Name, [&] { return spread.FWHM(); },
             [&](double x) { spread.SetEqual(Sigma(x / 2), Sigma(x / 2)); });
       }
       case setRealTime:
-        return Field(Kind, Args, TheSetup().TReal);
+        return Field(Kind, Args, M.Name, TheSetup().TReal);
       case setLifeTime:
       case setLiveTime:
-        return Field(Kind, Args, TheSetup().TLive);
+        return Field(Kind, Args, M.Name, TheSetup().TLive);
       case setRiseTime: {
         TSetup& s = TheSetup();
         return DoubleProperty(
-            Kind, Args, [&] { return s.PulseRiseTime * MicrosecondsPerSecond; },
+            Kind, Args, M.Name, [&] { return s.PulseRiseTime * MicrosecondsPerSecond; },
             [&](double x) { s.PulseRiseTime = x / MicrosecondsPerSecond; });
       }
       case setPURResolution:
-        return Field(Kind, Args, TheSetup().PURTime);
+        return Field(Kind, Args, M.Name, TheSetup().PURTime);
       case setPUROn:
         return Flag(Kind, Args, TheSetup().PUROn);
       case setLTCorrection:
@@ -229,11 +247,11 @@ class TSetupObject : public pa::TDispatchObject {
       case setDetectorType:
         return Code(Kind, Args, TheSetup().DetectorType);
       case setTOFLength:
-        return Field(Kind, Args, TheSetup().TOFLength);
+        return Field(Kind, Args, M.Name, TheSetup().TOFLength);
       case setTOFTimeResolution: {
         TTOFTimeResolution& r = TheSetup().TOFTimeResolution;
         return DoubleProperty(
-            Kind, Args, [&] { return r.FWHM(); }, [&](double x) { r.SetFWHM(x); });
+            Kind, Args, M.Name, [&] { return r.FWHM(); }, [&](double x) { r.SetFWHM(x); });
       }
       case setSetBeta:
         return SetBetaOfGeometry(Args[0].AsInteger());
@@ -280,28 +298,29 @@ class TSetupObject : public pa::TDispatchObject {
       case setBeamShape:
         return Code(Kind, Args, TheSetup().DetectorGeometry.BeamShape);
       case setBeamWidth:
-        return Field(Kind, Args, TheSetup().DetectorGeometry.BeamWidth);
+        return Field(Kind, Args, M.Name, TheSetup().DetectorGeometry.BeamWidth);
       case setBeamHeight:
-        return Field(Kind, Args, TheSetup().DetectorGeometry.BeamHeight);
+        return Field(Kind, Args, M.Name, TheSetup().DetectorGeometry.BeamHeight);
       case setDetectorPosition:
         if (put) SetDetectorPosition(Args.back().AsInteger());
         return DetectorPosition();
       case setApertureShape:
         return Code(Kind, Args, TheSetup().DetectorGeometry.ApertureShape);
       case setApertureWidth:
-        return Field(Kind, Args, TheSetup().DetectorGeometry.ApertureWidth);
+        return Field(Kind, Args, M.Name, TheSetup().DetectorGeometry.ApertureWidth);
       case setApertureHeight:
-        return Field(Kind, Args, TheSetup().DetectorGeometry.ApertureHeight);
+        return Field(Kind, Args, M.Name, TheSetup().DetectorGeometry.ApertureHeight);
       case setApertureDistance:
-        return Field(Kind, Args, TheSetup().DetectorGeometry.Distance);
+        return Field(Kind, Args, M.Name, TheSetup().DetectorGeometry.Distance);
       default:
         throw pa::EOleError(pa::kErrMemberNotFound, "Member not found.");
     }
   }
 
  private:
-  static TVariant Field(TInvokeKind Kind, const std::vector<TVariant>& Args, double& Value) {
-    if (Kind == TInvokeKind::Put) Value = Args.back().AsDouble();
+  static TVariant Field(TInvokeKind Kind, const std::vector<TVariant>& Args,
+                        std::string_view Member, double& Value) {
+    if (Kind == TInvokeKind::Put) Value = PutDouble(Args, Member);
     return Value;
   }
   static TVariant Flag(TInvokeKind Kind, std::vector<TVariant>& Args, bool& Value) {

@@ -199,8 +199,36 @@ bool StringToDoubleArray(std::string_view Line, std::span<double> A) {
   return true;
 }
 
+namespace {
+
+// 0 when FileName is a regular file that opens for reading, else the errno.
+int OpenError(const std::string& FileName) {
+  const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+std::string FileOpenProblem(const std::string& FileName) {
+  const int error = OpenError(FileName);
+  std::string text = "The file could not be opened.";
+  if (error != 0) text += " " + std::generic_category().message(error) + ".";
+  return text;
+}
+
+bool IsReadableFile(const std::string& FileName) { return OpenError(FileName) == 0; }
+
 bool ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
   lines.clear();
+  if (!IsReadableFile(fileName)) return false;
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
   std::string line;
@@ -224,7 +252,7 @@ bool ReadASCIIFileXYArray(const std::string& FileName, std::span<double> x, TMat
   bool result = ReadLines(FileName, lines);
   if (!result) {
     lines.clear();
-    if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, "The file could not be opened.");
+    if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, FileOpenProblem(FileName));
   }
 
   size_t i = 0;

@@ -28,8 +28,16 @@ bool ReadASCIIFileY(const std::string& FileName, std::span<double> y, int& NumPo
 bool ReadASCIIFileXY(const std::string& FileName, std::span<double> x, std::span<double> y,
                      int& NumPoints);
 
+// Why FileName cannot be read, for the detail of a read-file error: "The
+// file could not be opened." followed by the system's reason ("Is a
+// directory.", "Permission denied.", "No such file or directory."); the
+// sentence alone when the file can be opened now.
+std::string FileOpenProblem(const std::string& FileName);
+// True when FileName names a regular file that can be opened for reading.
+bool IsReadableFile(const std::string& FileName);
+
 // Lines of a text file with LF or CR LF ends; a final line end adds no empty
-// line. False when the file cannot be read.
+// line. False when the file cannot be read (a directory neither).
 bool ReadLines(const std::string& fileName, std::vector<std::string>& lines);
 
 // A line of only + - . 0-9 E e, blank and tab with at least one character

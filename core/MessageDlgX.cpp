@@ -27,6 +27,7 @@ TMessageDlgX::TMessageDlgX() : FCaption("Zorvik") {}
 int TMessageDlgX::Show(std::string_view ATitle, std::string_view Msg, MessageIcon Icon,
                        MessageButtons Buttons) {
   FLastMessage = std::string(ATitle) + " " + std::string(Msg);
+  if (Icon == MessageIcon::Error) ++FErrorCount;
   if (!ShowMessage) return mb::UnattendedAnswer(Buttons);
   mb::MessagePresenter* presenter = mb::InstalledMessagePresenter();
   if (!presenter) return mb::UnattendedAnswer(Buttons);

@@ -44,12 +44,19 @@ class TMessageDlgX {
   // Sets the record without showing anything.
   void SetLastMessage(std::string AMessage) { FLastMessage = std::move(AMessage); }
 
+  // The number of error boxes shown or recorded so far; a caller compares
+  // two readings to learn whether an operation reported an error itself.
+  int ErrorCount() const { return FErrorCount; }
+  // A caller that records boxes only to discard them sets the count back.
+  void SetErrorCount(int Value) { FErrorCount = Value; }
+
  private:
   int Show(std::string_view ATitle, std::string_view Msg, zorvik::platform::MessageIcon Icon,
            zorvik::platform::MessageButtons Buttons);
 
   std::string FCaption;
   std::string FLastMessage;
+  int FErrorCount = 0;
 };
 
 // The program's message object; null outside Initialization .. Finalization.

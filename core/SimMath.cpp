@@ -617,20 +617,78 @@ void RedistributeBin(std::int32_t n, std::span<const double> p, std::span<std::i
   }
 }
 
-void RedistributeArray(std::span<const double> x, std::span<const std::int32_t> counts,
-                       std::span<std::int32_t> newCounts, double w) {
+void RedistributeBinLargestRemainder(std::int64_t n, std::span<const double> p,
+                                     std::span<std::int64_t> c) {
+  if (c.empty()) return;
+  assert(p.size() >= c.size());
+  std::fill(c.begin(), c.end(), 0);
+  // Negative counts are placed as their magnitude, with their sign.
+  const long double sign = n < 0 ? -1.0L : 1.0L;
+  const long double total = sign * static_cast<long double>(n);
+  std::vector<long double> fraction(c.size());
+  long double placedShare = 0;
+  std::int64_t placed = 0;
+  for (std::size_t k = 0; k < c.size(); ++k) {
+    const long double weight = p[k] > 0 ? static_cast<long double>(p[k]) : 0.0L;
+    placedShare += weight;
+    const long double quota = total * weight;
+    const long double whole = std::floor(quota);
+    c[k] = static_cast<std::int64_t>(whole);
+    fraction[k] = quota - whole;
+    placed += c[k];
+  }
+  // The events of the summed weights; a sum below 1 loses the rest.
+  const auto wanted = static_cast<std::int64_t>(
+      std::min(total, std::nearbyint(total * std::min(placedShare, 1.0L))));
+  std::int64_t left = wanted - placed;
+  if (left > 0) {
+    std::vector<std::size_t> order(c.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    // Bins of equal fraction (the inner bins of a wide source bin) take the
+    // extra events in the order of the golden-ratio sequence, so that a few
+    // events over many bins spread over all of them instead of filling the
+    // first ones.
+    const auto spread = [](std::size_t k) {
+      const double x = static_cast<double>(k) * 0.6180339887498949;
+      return x - std::floor(x);
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (fraction[a] != fraction[b]) return fraction[a] > fraction[b];
+      const double sa = spread(a), sb = spread(b);
+      return sa != sb ? sa < sb : a < b;
+    });
+    // left > 0 needs a positive weight, so the loop ends.
+    for (std::size_t j = 0; left > 0; j = (j + 1) % order.size()) {
+      if (!(p[order[j]] > 0)) continue;
+      ++c[order[j]];
+      --left;
+    }
+  }
+  // Rounding of very large counts can place one too many: taken back from
+  // the bins with the smallest fractions.
+  for (std::size_t k = c.size(); left < 0 && k-- > 0;)
+    if (c[k] > 0) {
+      --c[k];
+      ++left;
+    }
+  if (n < 0)
+    for (std::int64_t& v : c) v = -v;
+}
+
+void RedistributeArray(std::span<const double> x, std::span<const std::int64_t> counts,
+                       std::span<std::int64_t> newCounts, double w) {
   if (x.size() < 2 || !(w >= 1e-6)) return;
   assert(counts.size() >= x.size());
-  SetZeroIntegerArray(newCounts);
+  std::fill(newCounts.begin(), newCounts.end(), 0);
   const double r = 1 / w;
   const double length = static_cast<double>(newCounts.size());
   const double high = length - 1;
-  auto addTo = [&](double index, std::int32_t n) {
+  auto addTo = [&](double index, std::int64_t n) {
     if (index >= 0 && index <= high) newCounts[static_cast<std::size_t>(index)] += n;
   };
 
   std::vector<double> p;
-  std::vector<std::int32_t> c;
+  std::vector<std::int64_t> c;
   for (std::size_t i = 0; i + 1 < x.size(); ++i) {
     const double lo = std::trunc(x[i] * r);
     const double hi = std::trunc(x[i + 1] * r);
@@ -648,7 +706,7 @@ void RedistributeArray(std::span<const double> x, std::span<const std::int32_t> 
     c.assign(m, 0);
     if (sum > 0) {
       for (double& v : p) v /= sum;
-      RedistributeBin(counts[i], p, c);
+      RedistributeBinLargestRemainder(counts[i], p, c);
     } else {
       // A zero-width source bin on a bin edge lies in that one bin.
       c[0] = counts[i];
@@ -656,4 +714,16 @@ void RedistributeArray(std::span<const double> x, std::span<const std::int32_t> 
     for (std::size_t k = 0; k < m; ++k) addTo(lo + static_cast<double>(k), c[k]);
   }
   addTo(std::trunc(x[x.size() - 1] * r), counts[counts.size() - 1]);
+}
+
+void RedistributeArray(std::span<const double> x, std::span<const std::int32_t> counts,
+                       std::span<std::int32_t> newCounts, double w) {
+  if (x.size() < 2 || !(w >= 1e-6)) return;
+  const std::vector<std::int64_t> wide(counts.begin(), counts.end());
+  std::vector<std::int64_t> result(newCounts.size());
+  RedistributeArray(x, wide, result, w);
+  constexpr std::int64_t Largest = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t Smallest = std::numeric_limits<std::int32_t>::min();
+  for (std::size_t k = 0; k < result.size(); ++k)
+    newCounts[k] = static_cast<std::int32_t>(std::clamp(result[k], Smallest, Largest));
 }

@@ -187,7 +187,20 @@ void SplineInterpolate(std::span<const double> x, std::span<const double> y,
 std::int32_t RedistributeArrayLength(std::span<const double> x, double w);
 // Places n events at random into the bins of c with the probabilities p.
 void RedistributeBin(std::int32_t n, std::span<const double> p, std::span<std::int32_t> c);
-// Re-bins integer counts of source bins [x[i], x[i+1]) onto bins [k*w, (k+1)*w).
+// Places n events into the bins of c by the largest remainders of n x p:
+// each bin gets the whole part of its share, the events left over go one
+// each to the bins with the largest fractions (bins of equal fraction in
+// the order of the golden-ratio sequence, which spreads them evenly). The
+// same counts always land the same way, and the time does not depend on n. Weights that sum below 1 lose the share beyond their sum.
+void RedistributeBinLargestRemainder(std::int64_t n, std::span<const double> p,
+                                     std::span<std::int64_t> c);
+// Re-bins integer counts of source bins [x[i], x[i+1]) onto bins
+// [k*w, (k+1)*w), each source bin's counts placed by the largest remainders
+// of the widths it covers; counts up to 2^53 stay whole.
+void RedistributeArray(std::span<const double> x, std::span<const std::int64_t> counts,
+                       std::span<std::int64_t> newCounts, double w);
+// The same for 32-bit counts; a new bin that would exceed the 32-bit range
+// holds its largest value.
 void RedistributeArray(std::span<const double> x, std::span<const std::int32_t> counts,
                        std::span<std::int32_t> newCounts, double w);
 // The process-wide generator of the re-binning is seeded from the clock at

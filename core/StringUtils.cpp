@@ -1,5 +1,7 @@
 #include "core/StringUtils.h"
 
+#include "core/FileUtils.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -469,6 +471,8 @@ TFreeFormatReader::TFreeFormatReader(std::string Text) { SetText(std::move(Text)
 
 bool TFreeFormatReader::Open(const std::string& FileName) {
   SetText({});
+  // A folder opens as a stream that reads nothing: it is no text.
+  if (!IsReadableFile(FileName)) return false;
   std::ifstream in(FileName, std::ios::binary);
   if (!in) return false;
   std::ostringstream text;

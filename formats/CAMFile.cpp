@@ -20,6 +20,10 @@ void ShowError(const std::string& Text) {
   if (MessageDlgX) MessageDlgX->ShowError(kTitle, Text);
 }
 
+void ShowFileError(const std::string& FileName, const std::string& Text) {
+  if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, Text);
+}
+
 // Closes the data source of an opened object on every path out of the read.
 class TOpenDataSource {
  public:
@@ -45,8 +49,9 @@ class TOpenDataSource {
 // The counts and times; false after the error box when the read fails.
 bool ReadFromObject(TCAMRuvantoObject& Object, TSpectrum& Spectrum, double& RealTime,
                     double& LiveTime, double& PulseRiseTime, bool& PUROn, bool& TooManyPoints) {
+  // A file the server cannot read: the box names the file and the server's cause.
   if (!Object.OpenFileDataSource(Spectrum.Name)) {
-    ShowError(Object.GetLastError());
+    ShowFileError(Spectrum.Name, Object.GetLastError());
     return false;
   }
   TOpenDataSource source(Object);
@@ -84,7 +89,7 @@ bool ReadFromObject(TCAMRuvantoObject& Object, TSpectrum& Spectrum, double& Real
   std::vector<double> counts;
   std::int32_t lower = 0;
   if (!Object.GetSpectrum(counts, lower)) {
-    ShowError(Object.GetLastError());
+    ShowFileError(Spectrum.Name, Object.GetLastError());
     return false;
   }
   // Elements lower .. upper of the array; channels from at least 0 to at

@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
 #include "core/ProgVer.h"
@@ -26,13 +29,16 @@
 #include "formats/IDFSpectrum.h"
 #include "formats/IDFTarget.h"
 #include "formats/MultipleSelect.h"
+#include "formats/SpectrumValues.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/Globals.h"
 #include "simulation/ProgramEngine.h"
+#include "simulation/Setup.h"
 #include "simulation/Simulate.h"
+#include "simulation/ValidateSetup.h"
 
 namespace {
 
@@ -288,7 +294,89 @@ bool ReadIDFFromDocSingle(xmlDocPtr Doc, xmlNodePtr Element, const std::string& 
   return result;
 }
 
+namespace {
+
+bool ReadIDFFromDocBody(xmlDocPtr Doc, const std::string& FileName, TIDFParameters& P);
+
+// The values read that fail their check, replaced by the reset setup's
+// value, and counts that no measurement gives, left out (0), each recorded.
+// Values the read changed (a file that names none keeps what was there) and
+// that fail their check go back to what they were before the read.
+void RefuseImpossibleValues(TIDFParameters& P, const TSetup* Before, TIDFRefusedValues& Record) {
+  using V = TValidateSetup;
+  if (P.Setup && Before) {
+    TSetup& s = *P.Setup;
+    const TSetup& b = *Before;
+    const int Z = P.Projectile ? P.Projectile->Z : 2;
+    const auto same = [](double x, double y) {
+      return x == y || (std::isnan(x) && std::isnan(y));
+    };
+    const auto refuse = [&](bool Valid, double Now, double Was, const char* Element,
+                            double Shown, double ShownUsed, const char* Unit, auto&& Put) {
+      if (Valid || same(Now, Was)) return;
+      Record.Add(Element, ConcatWords(FloatToStrGeneral(Shown), Unit),
+                 ConcatWords(FloatToStrGeneral(ShownUsed), Unit));
+      Put();
+    };
+    refuse(V::IsValidE0(s.E0, Z), s.E0, b.E0, "beam/beamenergy", s.E0, b.E0, "keV",
+           [&] { s.E0 = b.E0; });
+    refuse(V::IsValidEnergyPerChannel(s.Calibration.Geta()), s.Calibration.Geta(),
+           b.Calibration.Geta(), "calibrationparameter", s.Calibration.Geta(),
+           b.Calibration.Geta(), "keV/channel", [&] { s.Calibration.Seta(b.Calibration.Geta()); });
+    refuse(V::IsValidAlpha(s.Alpha()), s.Alpha(), b.Alpha(), "geometry/incidenceangle",
+           s.Alpha() * kRadToDeg, b.Alpha() * kRadToDeg, "degree", [&] { s.SetAlpha(b.Alpha()); });
+    refuse(V::IsValidBeta(s.Beta()), s.Beta(), b.Beta(), "geometry/exitangle",
+           s.Beta() * kRadToDeg, b.Beta() * kRadToDeg, "degree", [&] { s.SetBeta(b.Beta()); });
+    refuse(V::IsValidTheta(Z, s.Theta()), s.Theta(), b.Theta(), "geometry/scatteringangle",
+           s.Theta() * kRadToDeg, b.Theta() * kRadToDeg, "degree", [&] { s.SetTheta(b.Theta()); });
+    refuse(V::IsValidNdO(s.NdO), s.NdO, b.NdO, "beam/beamfluence", s.NdO, b.NdO, "particles*sr",
+           [&] { s.NdO = b.NdO; });
+    refuse(V::IsValidRealTime(false, s.TReal), s.TReal, b.TReal, "log/realtime", s.TReal,
+           b.TReal, "s", [&] { s.TReal = b.TReal; });
+    refuse(V::IsValidLiveTime(false, s.TLive), s.TLive, b.TLive, "log/livetime", s.TLive,
+           b.TLive, "s", [&] { s.TLive = b.TLive; });
+    if (s.TReal > 0 && s.TLive > 0 && !V::IsValidDeadTime(true, s.TReal, s.TLive) &&
+        !(same(s.TReal, b.TReal) && same(s.TLive, b.TLive))) {
+      Record.Add("log/livetime", ConcatWords(FloatToStrGeneral(s.TLive), "s"),
+                 ConcatWords(FloatToStrGeneral(s.TReal), "s, the real time"));
+      s.TLive = s.TReal;
+    }
+  }
+  if (P.Spectra)
+    for (TSpectrum* spectrum : {P.Spectra->ExpSpectrum.get(), P.Spectra->SimSpectrum.get()}) {
+      if (!spectrum) continue;
+      for (int i = FirstImpossibleChannel(*spectrum); i >= 0; i = FirstImpossibleChannel(*spectrum)) {
+        Record.Add(ConcatWords("channel", std::to_string(i), "of", spectrum->Name),
+                   ImpossibleCount(spectrum->Get_Data(i)), "0");
+        spectrum->Set_Data(i, 0);
+      }
+    }
+}
+
+}  // namespace
+
 bool ReadIDFFromDoc(xmlDocPtr Doc, const std::string& FileName, TIDFParameters& P) {
+  // A caller's record (the spectrum import) reports itself; otherwise one
+  // warning after the read lists every refused value and what was used.
+  std::optional<TIDFRefusedValues> own;
+  if (!TIDFRefusedValues::Current()) own.emplace();
+  std::optional<TSetup> before;
+  if (P.Setup) before.emplace(P.Setup);
+  const bool result = ReadIDFFromDocBody(Doc, FileName, P);
+  if (result)
+    RefuseImpossibleValues(P, before ? &*before : nullptr, *TIDFRefusedValues::Current());
+  if (own && !own->Empty() && MessageDlgX)
+    MessageDlgX->ShowWarning(
+        "Values not read",
+        ConcatWords("These values of file", FileName.empty() ? "(memory)" : FileName,
+                    "are not valid; the values named after them have been used:") +
+            "\r\n" + own->Lines());
+  return result;
+}
+
+namespace {
+
+bool ReadIDFFromDocBody(xmlDocPtr Doc, const std::string& FileName, TIDFParameters& P) {
   if (IDFFileType(Doc) == IDFDocument_None) {
     if (MessageDlgX)
       MessageDlgX->ShowReadFileError(
@@ -363,6 +451,8 @@ bool ReadIDFFromDoc(xmlDocPtr Doc, const std::string& FileName, TIDFParameters& 
   }
   return true;
 }
+
+}  // namespace
 
 bool ReadIDFFromFile(const std::string& FileName, TIDFParameters& P) {
   // A file that exists but cannot be read is reported with the system's

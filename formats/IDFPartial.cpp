@@ -1,11 +1,14 @@
 #include "formats/IDFPartial.h"
 
+
 #include <exception>
 #include <functional>
 #include <memory>
 
+#include "core/MessageDlgX.h"
 #include "formats/IDFAccess.h"
 #include "formats/IDFFile.h"
+#include "formats/IDFQuantities.h"
 
 namespace {
 
@@ -305,7 +308,14 @@ bool ReadIDFSpectrumFromDoc(xmlDocPtr Doc, const std::string& FileName, TSpectru
                             double& PURTime) {
   try {
     TDefaults temporaries;
+    // An import takes nothing of a file with a value that is not valid: the
+    // refused values are its cause.
+    TIDFRefusedValues refused;
     const bool result = ReadIDFFromDoc(Doc, FileName, temporaries.P);
+    if (result && !refused.Empty()) {
+      if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, refused.Lines());
+      return false;
+    }
     Spectrum.SetEqual(temporaries.Spectra.ExpSpectrum.get());
     const TSetup& s = temporaries.Setup;
     RealTime = s.TReal;

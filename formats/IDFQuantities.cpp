@@ -557,37 +557,53 @@ using TSpreadConverter = double (*)(const std::string&, const std::string&, cons
                                     double);
 
 // A value that is not finite after its unit conversion (1e308 keV) is
-// refused with a message naming the element; the caller keeps Default.
+// refused: recorded with the element when a record exists, else a message
+// naming the element; the caller keeps Default.
 double Finite(xmlNodePtr Node, const std::string& Content, const std::string& Units, double Value,
               double Default) {
   // A non-finite Default is the caller's "no value" and comes back as it is.
   if (std::isfinite(Value) || !Node || Value == Default ||
       (std::isnan(Value) && std::isnan(Default)))
     return Value;
+  const std::string text = Content + (Units.empty() ? "" : " " + Units);
+  if (TIDFRefusedValues* record = TIDFRefusedValues::Current()) {
+    record->Add(IDFElementPath(Node), text,
+                std::isnan(Default) ? std::string("none") : FloatToStrGeneral(Default));
+    return Default;
+  }
   if (MessageDlgX) {
     const std::string file =
         Node->doc && Node->doc->URL ? reinterpret_cast<const char*>(Node->doc->URL) : "";
-    const std::string parent = Node->parent && Node->parent->type == XML_ELEMENT_NODE
-                                   ? IDFGetName(Node->parent) + "/"
-                                   : std::string();
     MessageDlgX->ShowReadFileError(
-        file, DQuotedStr("The value", Content + (Units.empty() ? "" : " " + Units),
-                         DQuotedStr("of", parent + IDFGetName(Node),
+        file, DQuotedStr("The value", text,
+                         DQuotedStr("of", IDFElementPath(Node),
                                     "is out of range. The previous value has been kept.")));
   }
   return Default;
 }
 
+// Text that is no number ("nan", "two") in a quantity is recorded when a
+// record exists; an empty element is a value not given.
+double NumberOrDefault(xmlNodePtr Node, const std::string& Content, const std::string& Units,
+                       double Value, double Default) {
+  double v = 0;
+  if (Node && !Content.empty() && !TryStrToNumber(Content, v))
+    if (TIDFRefusedValues* record = TIDFRefusedValues::Current())
+      record->Add(IDFElementPath(Node), Content + (Units.empty() ? "" : " " + Units),
+                  std::isnan(Default) ? std::string("none") : FloatToStrGeneral(Default));
+  return Finite(Node, Content, Units, Value, Default);
+}
+
 double Get(xmlNodePtr Node, TConverter Converter, double Default) {
   std::string content, units;
   IDFGetContentAndUnits(Node, content, units);
-  return Finite(Node, content, units, Converter(content, units, Default), Default);
+  return NumberOrDefault(Node, content, units, Converter(content, units, Default), Default);
 }
 
 double GetSpread(xmlNodePtr Node, TSpreadConverter Converter, double Default) {
   std::string content, units, mode;
   IDFGetContentAndUnitsAndMode(Node, content, units, mode);
-  return Finite(Node, content, units, Converter(content, units, mode, Default), Default);
+  return NumberOrDefault(Node, content, units, Converter(content, units, mode, Default), Default);
 }
 
 }  // namespace
@@ -628,27 +644,29 @@ double IDFGetVolumeFraction(xmlNodePtr Node, double Default) {
 double IDFGetFluence(xmlNodePtr Node, double ChargeState, double Default) {
   std::string content, units;
   IDFGetContentAndUnits(Node, content, units);
-  return Finite(Node, content, units, IDFConvertFluence(content, units, ChargeState, Default),
-                Default);
+  return NumberOrDefault(Node, content, units,
+                         IDFConvertFluence(content, units, ChargeState, Default), Default);
 }
 
 double IDFGetThickness(xmlNodePtr Node, double M, double Default) {
   std::string content, units;
   IDFGetContentAndUnits(Node, content, units);
-  return Finite(Node, content, units, IDFConvertThickness(content, units, M, Default), Default);
+  return NumberOrDefault(Node, content, units, IDFConvertThickness(content, units, M, Default),
+                         Default);
 }
 
 double IDFGetUniformity(xmlNodePtr Node, double M, double Default) {
   std::string content, units, mode;
   IDFGetContentAndUnitsAndMode(Node, content, units, mode);
-  return Finite(Node, content, units, IDFConvertUniformity(content, units, mode, M, Default),
-                Default);
+  return NumberOrDefault(Node, content, units,
+                         IDFConvertUniformity(content, units, mode, M, Default), Default);
 }
 
 double IDFGetDensity(xmlNodePtr Node, double M, double Default) {
   std::string content, units;
   IDFGetContentAndUnits(Node, content, units);
-  return Finite(Node, content, units, IDFConvertDensity(content, units, M, Default), Default);
+  return NumberOrDefault(Node, content, units, IDFConvertDensity(content, units, M, Default),
+                         Default);
 }
 
 double IDFGetChargeState(xmlNodePtr Node, double Default) {
@@ -663,4 +681,39 @@ double IDFGetChargeState(xmlNodePtr Node, double Default) {
   }
   if (std::fabs(sumY) <= 1e-20) return 0;
   return sumXY / sumY;
+}
+
+// --- Refused values ---------------------------------------------------------
+
+namespace {
+thread_local TIDFRefusedValues* CurrentRecord = nullptr;
+}  // namespace
+
+TIDFRefusedValues::TIDFRefusedValues() : FPrevious(CurrentRecord) { CurrentRecord = this; }
+TIDFRefusedValues::~TIDFRefusedValues() { CurrentRecord = FPrevious; }
+TIDFRefusedValues* TIDFRefusedValues::Current() { return CurrentRecord; }
+
+void TIDFRefusedValues::Add(std::string Element, std::string Text, std::string Used) {
+  // An element read twice (a thickness as areal density and as length) is
+  // named once.
+  for (const TEntry& e : FEntries)
+    if (e.Element == Element && e.Text == Text) return;
+  FEntries.push_back({std::move(Element), std::move(Text), std::move(Used)});
+}
+
+std::string TIDFRefusedValues::Lines() const {
+  std::string lines;
+  for (const TEntry& e : FEntries) {
+    if (!lines.empty()) lines += "\r\n";
+    lines += ConcatWords(DQuotedStr("", e.Element, ""), Trim(e.Text) + ":", "used", e.Used);
+  }
+  return lines;
+}
+
+std::string IDFElementPath(xmlNodePtr Node) {
+  if (!Node) return {};
+  const std::string parent = Node->parent && Node->parent->type == XML_ELEMENT_NODE
+                                 ? IDFGetName(Node->parent) + "/"
+                                 : std::string();
+  return parent + IDFGetName(Node);
 }

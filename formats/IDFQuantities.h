@@ -47,6 +47,41 @@ std::vector<double> IDFGetDoubleArray(xmlNodePtr Node);
 // the value within the range of a 32-bit integer.
 bool IDFTryStrToInt(const std::string& Text, int& Value);
 
+// --- Refused values ---------------------------------------------------------
+
+// While a record exists, the getters of quantities record each element whose
+// text they refuse (no number, or a value that is not finite after its
+// unit) instead of showing a box, and the readers of the model add what
+// fails its check; the reader of a whole file reports the record once. The
+// newest record is the current one; it lives on the reading thread.
+class TIDFRefusedValues {
+ public:
+  struct TEntry {
+    std::string Element;  // "beam/beamenergy", or a channel of a spectrum
+    std::string Text;     // as written, with its unit
+    std::string Used;     // the value taken instead
+  };
+
+  TIDFRefusedValues();
+  ~TIDFRefusedValues();
+  TIDFRefusedValues(const TIDFRefusedValues&) = delete;
+  TIDFRefusedValues& operator=(const TIDFRefusedValues&) = delete;
+
+  static TIDFRefusedValues* Current();
+  void Add(std::string Element, std::string Text, std::string Used);
+  bool Empty() const { return FEntries.empty(); }
+  const std::vector<TEntry>& Entries() const { return FEntries; }
+  // One line per entry: 'element' text: value used.
+  std::string Lines() const;
+
+ private:
+  std::vector<TEntry> FEntries;
+  TIDFRefusedValues* FPrevious;
+};
+
+// The element's name with its parent's: "beam/beamenergy".
+std::string IDFElementPath(xmlNodePtr Node);
+
 // --- Writing ----------------------------------------------------------------
 
 // Replaces the element's children by the text. Markup characters are

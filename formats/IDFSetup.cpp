@@ -228,18 +228,20 @@ void IDFGetSetup(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
   Setup.SetAlpha(IDFGetAngle(IDFGetFirstChild(geometry, "incidenceangle"), Setup.Alpha()));
   Setup.SetBeta(IDFGetAngle(IDFGetFirstChild(geometry, "exitangle"), Setup.Beta()));
   Setup.SetTheta(IDFGetAngle(IDFGetFirstChild(geometry, "scatteringangle"), Setup.Theta()));
-  const std::string type = IDFGetContent(IDFGetFirstChild(geometry, "geometrytype"));
-  if (type == "IBM" && IDFGetContent(IDFGetFirstChild(geometry, "exitangle")).empty()) {
+  // The words of the geometry type and the detector type are taken without
+  // regard to case: other programs write "ibm" or "Ibm" as well.
+  const std::string type = AsciiLower(Trim(IDFGetContent(IDFGetFirstChild(geometry, "geometrytype"))));
+  if (type == "ibm" && IDFGetContent(IDFGetFirstChild(geometry, "exitangle")).empty()) {
     // Other programs leave the exit angle out in IBM geometry: incident beam,
     // exit beam and sample normal lie in one plane.
     const double beta = std::numbers::pi - Setup.Alpha() - Setup.Theta();
     Setup.SetBeta(beta >= 0 ? beta : -beta);
   }
-  if (type == "IBM") {
+  if (type == "ibm") {
     const int g = Setup.Geometry();
     if (g == Geometry_IBM1 || g == Geometry_IBM2 || g == Geometry_IBM3 || g == Geometry_IBM4)
       Setup.ForcedGeometry = g;
-  } else if (type == "Cornell") {
+  } else if (type == "cornell") {
     Setup.ForcedGeometry = Geometry_Cornell;
   } else if (type == "general") {
     Setup.ForcedGeometry = Geometry_General;
@@ -247,13 +249,21 @@ void IDFGetSetup(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
   ReadSpot(IDFGetFirstChild(geometry, "spot"), G.BeamShape, G.BeamWidth, G.BeamHeight);
 
   xmlNodePtr detector = IDFGetFirstChild(detection, "detector");
-  const double omega = IDFGetSolidAngle(IDFGetFirstChild(detector, "solidangle"), 0);
-  const std::string detectorType = IDFGetContent(IDFGetFirstChild(detector, "detectortype"));
-  if (detectorType == "SSB" || detectorType == "SDD")
+  double omega = IDFGetSolidAngle(IDFGetFirstChild(detector, "solidangle"), 0);
+  // A solid angle beyond the whole sphere is no measurement: refused.
+  if (omega > 4 * std::numbers::pi) {
+    if (TIDFRefusedValues* record = TIDFRefusedValues::Current())
+      record->Add(IDFElementPath(IDFGetFirstChild(detector, "solidangle")),
+                  FloatToStrGeneral(omega * 1000) + " msr", "none, the fluence and solid angle kept");
+    omega = 0;
+  }
+  const std::string detectorType =
+      AsciiLower(Trim(IDFGetContent(IDFGetFirstChild(detector, "detectortype"))));
+  if (detectorType == "ssb" || detectorType == "sdd")
     Setup.DetectorType = Detector_SolidState;
-  else if (detectorType == "ToF" || detectorType == "TOF")
+  else if (detectorType == "tof")
     Setup.DetectorType = Detector_TOF;
-  else if (detectorType == "ElSpec")
+  else if (detectorType == "elspec")
     Setup.DetectorType = Detector_ESD;
   xmlNodePtr tof = IDFGetFirstChild(detector, "tof");
   Setup.TOFLength = IDFGetLength(IDFGetFirstChild(tof, "toflength"), Setup.TOFLength);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -118,15 +119,43 @@ void IDFGetSpectrumFile(xmlDocPtr, xmlNodePtr Node, const std::string& DocFileNa
                         TSpectrum& Spectrum) {
   xmlNodePtr file = IDFGetFirstChild(Node, "datafile");
   if (!file) return;
-  Spectrum.Reset();
-  Spectrum.Name = SpectrumName(Node);
   const std::string name =
       SpectrumFileName(IDFGetContent(IDFGetFirstChild(file, "filename")), DocFileName);
   const std::string format = IDFGetString(IDFGetFirstChild(file, "fileformat"), "ASCII");
-  if (format != "ASCII" && format != "ascii") return;
-  Spectrum.Name = name;
+  // Other programs write the spectrum inline and name a data file beside it
+  // that they do not ship: the inline channels are kept when the file cannot
+  // be read, with a warning that names the file.
+  const bool inlineData = Spectrum.HighChannel() > 0 || Spectrum.Get_Data(0) != 0;
+  std::error_code ec;
+  const bool readable = std::filesystem::is_regular_file(name, ec) && std::ifstream(name).good();
+  if (inlineData && !readable) {
+    if (MessageDlgX)
+      MessageDlgX->ShowWarning(
+          "Spectrum data file not read",
+          ConcatWords(ConcatWords("The spectrum data file", name, "named in",
+                                  DocFileName.empty() ? std::string("the document") : DocFileName,
+                                  "could not be read. The"),
+                      std::to_string(Spectrum.HighChannel() + 1),
+                      "channels given in the document itself have been kept."));
+    return;
+  }
+  if (format != "ASCII" && format != "ascii") {
+    if (inlineData) return;
+    Spectrum.Reset();
+    Spectrum.Name = SpectrumName(Node);
+    return;
+  }
+  TSpectrum read(name);
   bool error = false;
-  ReadASCIIFile(Spectrum, error);
+  ReadASCIIFile(read, error);
+  if (error) {
+    if (inlineData) return;
+    Spectrum.Reset();
+    Spectrum.Name = SpectrumName(Node);
+    return;
+  }
+  Spectrum.Reset();
+  Spectrum.PutVarArray(read.GetVarArray());
   Spectrum.Name = NameWithoutFolder(name);
 }
 

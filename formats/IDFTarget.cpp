@@ -188,21 +188,28 @@ int LayerNumber(xmlNodePtr Node) {
   return number;
 }
 
-void ShowUnreadableElement(const std::string& Text, xmlNodePtr Layer) {
+void ShowRefusedLayer(xmlNodePtr Layer, const std::string& Why) {
   if (MessageDlgX)
     MessageDlgX->ShowWarning(
-        "Unknown element in layer",
-        DQuotedStr("The element", Text,
-                   ConcatWords("of layer", std::to_string(LayerNumber(Layer)),
-                               "is no element or molecule of the element table. It has been "
-                               "left out, and the concentrations of the other elements of the "
-                               "layer have been normalised.")));
+        "Layer not read",
+        ConcatWords(ConcatWords("Layer", std::to_string(LayerNumber(Layer)), "has been left out:"),
+                    Why));
 }
 
+void ShowUnreadableElement(const std::string& Text, xmlNodePtr Layer) {
+  ShowRefusedLayer(Layer, DQuotedStr("its element", Text,
+                                     "is no element or molecule of the element table."));
+}
+
+enum class TLayerElements { Read, TooMany, Refused };
+
 // The elements of a layer element, one combined entry per atomic number in
-// the order of first appearance; false when there are more than 40. An entry
-// may be one element or isotope or a molecule written as a formula.
-bool ReadLayerElements(xmlNodePtr Node, std::vector<std::unique_ptr<TElement>>& Elements) {
+// the order of first appearance; TooMany when there are more than 40. An
+// entry may be one element or isotope or a molecule written as a formula;
+// an entry that is neither refuses the layer (after its message), since the
+// composition of the rest would be a guess.
+TLayerElements ReadLayerElements(xmlNodePtr Node,
+                                 std::vector<std::unique_ptr<TElement>>& Elements) {
   std::vector<std::vector<std::unique_ptr<TElement>>> groups;
   xmlNodePtr elements = IDFGetFirstChild(Node, "layerelements");
   for (xmlNodePtr entry = IDFGetFirstChild(elements, "layerelement"); entry;
@@ -218,14 +225,14 @@ bool ReadLayerElements(xmlNodePtr Node, std::vector<std::unique_ptr<TElement>>& 
       const std::string text = IDFGetString(name, "");
       if (!ParseFormula(text, element->c, parts)) {
         ShowUnreadableElement(text, Node);
-        continue;
+        return TLayerElements::Refused;
       }
     }
     for (auto& part : parts) {
       auto group = groups.begin();
       while (group != groups.end() && group->front()->Z != part->Z) ++group;
       if (group == groups.end()) {
-        if (static_cast<int>(groups.size()) >= MaxLayerElements) return false;
+        if (static_cast<int>(groups.size()) >= MaxLayerElements) return TLayerElements::TooMany;
         groups.emplace_back();
         group = groups.end() - 1;
       }
@@ -233,7 +240,7 @@ bool ReadLayerElements(xmlNodePtr Node, std::vector<std::unique_ptr<TElement>>& 
     }
   }
   for (const auto& group : groups) Elements.push_back(Combine(group));
-  return true;
+  return TLayerElements::Read;
 }
 
 }  // namespace
@@ -265,8 +272,22 @@ bool IDFGetLayer(xmlNodePtr Node, TLayer& Layer, const std::string& DocFileName)
   TLayer layer;
 
   std::vector<std::unique_ptr<TElement>> elements;
-  if (!ReadLayerElements(Node, elements)) {
-    ShowTooManyElements();
+  switch (ReadLayerElements(Node, elements)) {
+    case TLayerElements::Read:
+      break;
+    case TLayerElements::TooMany:
+      ShowTooManyElements();
+      return false;
+    case TLayerElements::Refused:
+      return false;
+  }
+  // Concentrations that sum to no positive number give no composition: the
+  // layer is refused rather than made of equal shares.
+  double sum = 0;
+  for (const auto& e : elements) sum += e->c;
+  if (!elements.empty() && !(sum > 0 && std::isfinite(sum))) {
+    ShowRefusedLayer(Node, ConcatWords("the concentrations of its elements sum to",
+                                       FloatToStrX(3, sum) + ", not to a positive number."));
     return false;
   }
   for (const auto& e : elements) layer.AddElement(e.get());

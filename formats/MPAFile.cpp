@@ -5,7 +5,9 @@
 #include <memory>
 #include <string_view>
 
+#include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
+#include "formats/SpectrumValues.h"
 #include "formats/MultipleSelect.h"
 
 namespace {
@@ -36,7 +38,7 @@ bool DigitFields(std::string_view S, char Sep, int Count, int* Values) {
 }
 
 void OpenError(const std::string& FileName) {
-  if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, "The file could not be opened.");
+  if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, FileOpenProblem(FileName));
 }
 
 }  // namespace
@@ -195,6 +197,11 @@ void ReadMPAFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error) {
     OpenError(fileName);
     return;
   }
+  if (file.SeekEof()) {
+    Error = true;
+    if (MessageDlgX) MessageDlgX->ShowReadFileError(fileName, "The file is empty.");
+    return;
+  }
   if (GetMPAFormat(file) != 0) {
     Error = true;
     if (MessageDlgX)
@@ -219,6 +226,7 @@ void ReadMPAFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error) {
   const std::string name = SelectADCName(fileName, names);
   if (name.empty()) {
     Error = true;
+    MarkReadCancelled();
     return;
   }
   ReadMPAData(Spectrum, Setup, name, Error);

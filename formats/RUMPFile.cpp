@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <exception>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <numbers>
 
+#include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
@@ -22,7 +24,6 @@ constexpr int MaxRumpChannels = 8192;
 constexpr int MaxRecordLength = 1027;
 constexpr int MaxDecodedValues = 1024;
 
-const char* const OpenError = "The file could not be opened.";
 const char* const CorruptError = "File is corrupt.";
 const char* const UnknownCompressionError = "Unknown data compression method.";
 
@@ -42,16 +43,21 @@ class TRecordMessages {
   TRecordMessages() {
     if (MessageDlgX == nullptr) return;
     FShow = MessageDlgX->ShowMessage;
+    FErrors = MessageDlgX->ErrorCount();
     MessageDlgX->ShowMessage = false;
   }
+  // The errors of the attempt stay in the record only: they count as none.
   ~TRecordMessages() {
-    if (MessageDlgX != nullptr) MessageDlgX->ShowMessage = FShow;
+    if (MessageDlgX == nullptr) return;
+    MessageDlgX->ShowMessage = FShow;
+    MessageDlgX->SetErrorCount(FErrors);
   }
   TRecordMessages(const TRecordMessages&) = delete;
   TRecordMessages& operator=(const TRecordMessages&) = delete;
 
  private:
   bool FShow = true;
+  int FErrors = 0;
 };
 
 // A real channel shift rounded to whole channels (halves to even); shifts
@@ -166,10 +172,16 @@ double Word2Real(std::uint32_t Word) { return std::bit_cast<float>(Word); }
 bool TRumpWordFile::Open(const std::string& FileName) {
   FWords.clear();
   FPos = 0;
+  // A folder opens as a stream whose first read throws: only files are read.
+  if (!IsReadableFile(FileName)) return false;
   std::ifstream in(FileName, std::ios::binary);
   if (!in) return false;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return false;
+  }
   if (in.bad()) return false;
   SetBytes(bytes);
   return true;
@@ -331,7 +343,7 @@ void ReadRUMP_Binary_RBSFile(TElement& Projectile, TSetup& Setup, TSpectrum& Spe
   TRumpWordFile f;
   if (!f.Open(Spectrum.Name)) {
     Error = true;
-    if (MessageDlgX) MessageDlgX->ShowReadFileError(Spectrum.Name, OpenError);
+    if (MessageDlgX) MessageDlgX->ShowReadFileError(Spectrum.Name, FileOpenProblem(Spectrum.Name));
     return;
   }
   const auto fail = [&](const char* Text) {
@@ -487,7 +499,7 @@ void ReadASCII(TElement& Projectile, TSetup& Setup, TSpectrum& Spectrum, bool& E
   TFreeFormatReader f;
   if (!f.Open(Spectrum.Name)) {
     Error = true;
-    if (MessageDlgX) MessageDlgX->ShowReadFileError(Spectrum.Name, OpenError);
+    if (MessageDlgX) MessageDlgX->ShowReadFileError(Spectrum.Name, FileOpenProblem(Spectrum.Name));
     return;
   }
 
@@ -617,7 +629,17 @@ void ReadRUMP_RBSFile(TElement& Projectile, TSetup& Setup, TSpectrum& Spectrum, 
   Spectrum.ResetData();
   bool recognised = false;
   ReadASCII(projectile, setup, Spectrum, Error, recognised);
-  if (Error || !recognised) return;
+  if (Error) return;
+  // A file of neither form: no keyword, no counts.
+  if (!recognised) {
+    Error = true;
+    if (MessageDlgX)
+      MessageDlgX->ShowReadFileError(
+          Spectrum.Name,
+          "The file is no RUMP RBS file: it holds neither the records of the binary form nor "
+          "a keyword of the text form.");
+    return;
+  }
   Projectile.SetEqual(&projectile, false);
   Setup.SetEqual(&setup);
 }

@@ -24,6 +24,9 @@ class TRebinForm {
 
   // Channel width, keV: the proposal before ShowModal, the answer after OK.
   double BinWidth = 0;
+  // Unit of the energies of the file: MeV when true, keV otherwise; the
+  // proposal before ShowModal, the answer after OK.
+  bool EnergiesInMeV = false;
 
   TNumEdit& BinWidthEdit() { return *FBinWidthEdit; }
 

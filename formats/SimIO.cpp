@@ -692,8 +692,9 @@ bool ReadLayerFileNew(const std::string& FileName, TLayer& Layer, bool UseIsotop
   return true;
 }
 
-bool ReadLayerFileOld(const std::string& FileName, TLayer& Layer) {
-  Layer.Reset();
+bool ReadLayerFileOld(const std::string& FileName, TLayer& Target) {
+  // Read into a layer of its own: a refused file leaves the caller's as it was.
+  TLayer Layer;
   TFreeFormatReader R;
   bool ok = R.Open(FileName);
   try {
@@ -721,6 +722,7 @@ bool ReadLayerFileOld(const std::string& FileName, TLayer& Layer) {
   } catch (const TCorruptFile&) {
     ok = false;
   }
-  if (!ok) MessageDlgX->ShowReadFileError(FileName, kCorruptLayer);
+  if (ok) Target.SetEqual(&Layer);
+  if (!ok && MessageDlgX) MessageDlgX->ShowReadFileError(FileName, kCorruptLayer);
   return ok;
 }

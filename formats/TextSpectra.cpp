@@ -17,6 +17,7 @@
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
 #include "formats/Rebin.h"
+#include "formats/SpectrumValues.h"
 #include "simulation/Setup.h"
 
 namespace {
@@ -43,7 +44,7 @@ void ShowTooManyPoints(const TSpectrum& Spectrum) {
 // cannot be opened.
 bool OpenText(TFreeFormatReader& F, const std::string& FileName, bool& Error) {
   if (F.Open(FileName)) return true;
-  if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, "The file could not be opened.");
+  if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName, FileOpenProblem(FileName));
   Error = true;
   return false;
 }
@@ -103,11 +104,12 @@ bool IsNonFiniteNumberWord(std::string_view Word) {
 // What the column reader passes over without a word: the line that ended
 // the data with a count that is no finite number, channels given twice, and
 // a file of which most lines are no pairs of numbers.
-void CheckTwoColumnFile(const TSpectrum& Spectrum, const std::vector<double>& x,
+// True when the data end at a line with a count that is no finite number:
+// the file is refused with that line named.
+bool CheckTwoColumnFile(const TSpectrum& Spectrum, const std::vector<double>& x,
                         const std::vector<double>& y) {
-  if (!MessageDlgX) return;
   std::vector<std::string> lines;
-  if (!ReadLines(Spectrum.Name, lines)) return;
+  if (!ReadLines(Spectrum.Name, lines)) return false;
   std::size_t first = 0;
   while (first < lines.size() && !IsNumericLine(lines[first], true)) ++first;
   const std::size_t end = first + x.size();
@@ -118,13 +120,18 @@ void CheckTwoColumnFile(const TSpectrum& Spectrum, const std::vector<double>& x,
     while (words.size() < 2 && r.ReadWord(word)) words.push_back(word);
     double v = 0;
     if (words.size() == 2 && (IsNonFiniteNumberWord(words[1]) ||
-                              (IsNonFiniteNumberWord(words[0]) && TryStrToNumber(words[1], v))))
-      MessageDlgX->ShowWarning(
-          "Spectrum data not understood",
-          ConcatWords("Line", std::to_string(end + 1), "of file", Spectrum.Name,
-                      "holds a value that is no finite number. The spectrum data end before "
-                      "this line; the lines that follow it have not been read."));
+                              (IsNonFiniteNumberWord(words[0]) && TryStrToNumber(words[1], v)))) {
+      if (MessageDlgX)
+        MessageDlgX->ShowReadFileError(
+            Spectrum.Name,
+            ConcatWords("line", std::to_string(end + 1) + ":",
+                        IsNonFiniteNumberWord(words[1]) ? "count " + words[1] + "."
+                                                        : "channel " + words[0] + ".",
+                        "A value of the spectrum data is no finite number."));
+      return true;
+    }
   }
+  if (!MessageDlgX) return false;
 
   std::vector<bool> seen(MaxSpectrumChannel + 1, false);
   std::vector<double> stored(MaxSpectrumChannel + 1, 0.0);
@@ -166,6 +173,7 @@ void CheckTwoColumnFile(const TSpectrum& Spectrum, const std::vector<double>& x,
                     "lines of file", Spectrum.Name,
                     "hold a channel and its counts. The file may be of another format than "
                     "two-column text."));
+  return false;
 }
 
 }  // namespace
@@ -177,9 +185,17 @@ void ReadASCIIFile(TSpectrum& Spectrum, bool& Error) {
   if (Error) return;
   x.resize(static_cast<std::size_t>(n));
   y.resize(static_cast<std::size_t>(n));
+  if (RefuseImpossibleCount(Spectrum.Name, y, true, Error)) return;
   Spectrum.PutArray(x, y);
-  CheckTwoColumnFile(Spectrum, x, y);
-  if (Spectrum.HighChannel() <= 0) ShowNoUsefulData(Spectrum);
+  if (CheckTwoColumnFile(Spectrum, x, y)) {
+    Error = true;
+    return;
+  }
+  // A file without a channel gives no spectrum: its warning is the cause.
+  if (Spectrum.HighChannel() <= 0) {
+    ShowNoUsefulData(Spectrum);
+    Error = true;
+  }
 }
 
 void ReadASCIIFileOneColumn(TSpectrum& Spectrum, bool& Error) {
@@ -188,8 +204,12 @@ void ReadASCIIFileOneColumn(TSpectrum& Spectrum, bool& Error) {
   Error = !ReadASCIIFileY(Spectrum.Name, y, n);
   if (Error) return;
   y.resize(static_cast<std::size_t>(n));
+  if (RefuseImpossibleCount(Spectrum.Name, y, false, Error)) return;
   Spectrum.PutArray(y);
-  if (Spectrum.HighChannel() <= 0) ShowNoUsefulData(Spectrum);
+  if (Spectrum.HighChannel() <= 0) {
+    ShowNoUsefulData(Spectrum);
+    Error = true;
+  }
 }
 
 // --- Quom, ISI, SWALLOW ------------------------------------------------------
@@ -323,7 +343,54 @@ double IAEATimeToDateTime(const std::string& S) {
   return value;
 }
 
-void ReadIAEAFile(TSpectrum& Spectrum, double& RealTime, double& LiveTime, bool& Error) {
+namespace {
+
+// "$MCA_CAL:": a line with the number of coefficients, then a line with
+// them (offset, gain, quadratic term; energy = offset + gain x channel +
+// quadratic x channel^2) and their unit.
+void ReadIAEACalibration(TFreeFormatReader F, const std::string& FileName, TSetup& Setup) {
+  if (!FindKeyWord(F, "$MCA_CAL:")) return;
+  int count = 0;
+  if (!F.ReadInteger(count) || count < 1) return;
+  F.ReadLn();
+  std::string line;
+  if (!F.ReadLine(line)) return;
+  TFreeFormatReader words{line};
+  double coefficient[3] = {0, 0, 0};
+  std::string word;
+  int n = 0;
+  std::string unit = "keV";
+  while (words.ReadWord(word)) {
+    double v = 0;
+    if (n < count && n < 3 && TryStrToNumber(word, v)) {
+      coefficient[n++] = v;
+    } else {
+      unit = word;
+      break;
+    }
+  }
+  const std::string upper = UpperCaseASCII(unit);
+  const double factor = upper == "MEV" ? 1000 : upper == "EV" ? 0.001 : 1;
+  for (double& c : coefficient) c *= factor;
+  const double b = coefficient[0], a = coefficient[1], c = coefficient[2];
+  if (n < 2 || !(a > 0) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
+    if (MessageDlgX)
+      MessageDlgX->ShowInformation(
+          "Energy calibration not taken",
+          ConcatWords("The energy calibration of file", FileName,
+                      "has no positive energy per channel and has not been taken:") +
+              std::string(kCRLF) + Trim(line));
+    return;
+  }
+  Setup.Calibration.Seta(a);
+  Setup.Calibration.Setb(b);
+  Setup.Calibration.Setc(c);
+}
+
+}  // namespace
+
+void ReadIAEAFile(TSpectrum& Spectrum, double& RealTime, double& LiveTime, bool& Error,
+                  TSetup* Setup) {
   Error = false;
   Spectrum.StartAcquisition = 0;
   TFreeFormatReader F;
@@ -365,7 +432,8 @@ void ReadIAEAFile(TSpectrum& Spectrum, double& RealTime, double& LiveTime, bool&
   Spectrum.Set_HighChannel(last);
   const bool tooMany = last > Spectrum.HighChannel();
   // Values of channels below 0 are read and dropped.
-  for (std::int64_t i = first; i <= Spectrum.HighChannel(); ++i) {
+  std::int64_t i = first;
+  for (; i <= Spectrum.HighChannel(); ++i) {
     double v = 0;
     const TValue r = ReadValue(F, v);
     if (r == TValue::End) break;  // the remaining channels stay 0
@@ -376,22 +444,36 @@ void ReadIAEAFile(TSpectrum& Spectrum, double& RealTime, double& LiveTime, bool&
     Spectrum.Set_Data(static_cast<int>(i), v);
     F.ReadLn();
   }
+  if (i <= Spectrum.HighChannel() && MessageDlgX)
+    MessageDlgX->ShowWarning(
+        "Spectrum data incomplete",
+        ConcatWords(ConcatWords("The data of file", Spectrum.Name, "end after channel",
+                                std::to_string(i - 1) + ", before the announced last channel"),
+                    std::to_string(last) + ". The channels after the data are 0."));
+  if (Setup) ReadIAEACalibration(whole, Spectrum.Name, *Setup);
   if (tooMany) ShowTooManyPoints(Spectrum);
 }
 
 // --- Energy spectra ----------------------------------------------------------
 
-void ReadMCERDFile(TSpectrum& Spectrum, TSetup& Setup, bool& /*Error*/) {
+void ReadMCERDFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error) {
   Spectrum.ResetData();
   std::vector<double> E(MaxSpectrumChannel, 0.0), counts(MaxSpectrumChannel, 0.0);
   int n = 0;
-  if (!ReadASCIIFileXY(Spectrum.Name, E, counts, n)) return;
+  Error = false;
+  if (!ReadASCIIFileXY(Spectrum.Name, E, counts, n)) {
+    Error = true;
+    return;
+  }
+  counts.resize(static_cast<std::size_t>(n));
+  if (RefuseImpossibleCount(Spectrum.Name, counts, true, Error)) return;
   for (int i = 0; i < n; ++i) E[static_cast<std::size_t>(i)] *= 1000;  // MeV -> keV
   // The channel width is the first energy step; without one the file has
-  // no calibration to give.
+  // no calibration to give and no spectrum.
   const double a = n >= 2 ? E[1] - E[0] : 0.0;
   if (!(a > 0) || !std::isfinite(a)) {
     ShowNoUsefulData(Spectrum);
+    Error = true;
     return;
   }
   Setup.Calibration.Seta(a);
@@ -403,6 +485,32 @@ void ReadMCERDFile(TSpectrum& Spectrum, TSetup& Setup, bool& /*Error*/) {
   Setup.Calibration.Setb(a * 0.5);
 }
 
+namespace {
+
+// The unit an energy/counts file names before its data: a word "MeV" or
+// "keV" (any case, in brackets or not) on a header line. 0 none, 1 keV,
+// 1000 MeV.
+double NamedEnergyUnit(const std::string& FileName) {
+  std::vector<std::string> lines;
+  if (!ReadLines(FileName, lines)) return 0;
+  for (const std::string& line : lines) {
+    if (IsNumericLine(line, true)) break;
+    std::string word;
+    for (char c : UpperCaseASCII(line) + " ") {
+      if (c >= 'A' && c <= 'Z') {
+        word += c;
+        continue;
+      }
+      if (word == "MEV") return 1000;
+      if (word == "KEV") return 1;
+      word.clear();
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 void ReadEnergyFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error) {
   Spectrum.ResetData();
   std::vector<double> E(MaxSpectrumChannel, 0.0), y(MaxSpectrumChannel, 0.0);
@@ -411,28 +519,79 @@ void ReadEnergyFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error) {
   if (Error) return;
   E.resize(static_cast<std::size_t>(n));
   y.resize(static_cast<std::size_t>(n));
+  if (RefuseImpossibleCount(Spectrum.Name, y, true, Error)) return;
+  if (n < 2) {
+    Error = true;
+    if (MessageDlgX)
+      MessageDlgX->ShowReadFileError(
+          Spectrum.Name, ConcatWords("The file holds", std::to_string(n),
+                                     "pairs of energy and counts; at least two are needed."));
+    return;
+  }
   Sort2(E, y, true);
+
+  // The unit of the energies: the one the file names; otherwise MeV when
+  // every energy lies below 100 (no beam of 100 keV or less makes an
+  // energy spectrum worth re-binning), keV otherwise.
+  const double named = NamedEnergyUnit(Spectrum.Name);
+  const bool inMeV = named != 0 ? named == 1000 : E.back() < 100;
+  if (inMeV)
+    for (double& e : E) e *= 1000;
 
   double minStep = 0, maxStep = 0;
   double w = 0;
   if (Equidistant(E, minStep, maxStep)) {
     w = minStep;
+    if (named == 0 && MessageDlgX)
+      MessageDlgX->ShowWarning(
+          "Unit of energies assumed",
+          ConcatWords("File", Spectrum.Name, "does not name the unit of its energies. They have "
+                                             "been read in",
+                      inMeV ? std::string("MeV, as all are below 100.") : std::string("keV.")));
   } else {
     std::unique_ptr<TRebinForm> form = CreateRebinForm();
-    form->BinWidth = (minStep + maxStep) / 2;
-    w = form->ShowModal() == TRebinForm::mrOK ? form->BinWidth : 0.0;
+    const double proposed = (minStep + maxStep) / 2;
+    form->BinWidth = proposed;
+    form->EnergiesInMeV = inMeV;
+    if (form->ShowModal() != TRebinForm::mrOK) {
+      // Cancelled: nothing is imported, and no message follows.
+      Error = true;
+      MarkReadCancelled();
+      return;
+    }
+    w = form->BinWidth;
+    if (form->EnergiesInMeV != inMeV) {
+      // The other unit: the energies, and a proposal taken as it was, follow.
+      const double factor = form->EnergiesInMeV ? 1000 : 0.001;
+      for (double& e : E) e *= factor;
+      if (w == proposed) w *= factor;
+    }
   }
-  // Cancel, fewer than two points, or a width the re-binning cannot use
-  // (not positive, not finite, below 1e-6 keV): an empty spectrum.
-  if (n < 2 || !(w >= 1e-6) || !std::isfinite(w)) return;
+  // A width the re-binning cannot use (not positive, not finite, below
+  // 1e-6 keV) refuses the file.
+  if (!(w >= 1e-6) || !std::isfinite(w)) {
+    Error = true;
+    if (MessageDlgX)
+      MessageDlgX->ShowReadFileError(
+          Spectrum.Name,
+          ConcatWords("The channel width of", FloatToStrGeneral(w),
+                      "keV cannot be used: it must be a number of at least 1E-6 keV."));
+    return;
+  }
 
-  std::vector<std::int32_t> counts(static_cast<std::size_t>(n));
-  constexpr double kLargest = std::numeric_limits<std::int32_t>::max();
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(n));
   for (std::size_t i = 0; i < counts.size(); ++i)
-    counts[i] = static_cast<std::int32_t>(std::clamp(std::nearbyint(y[i]), -kLargest, kLargest));
+    counts[i] = static_cast<std::int64_t>(std::nearbyint(y[i]));
 
   std::int32_t length = RedistributeArrayLength(E, w);
-  if (length < 1) return;  // every energy below 0
+  if (length < 1) {  // every energy below 0
+    Error = true;
+    if (MessageDlgX)
+      MessageDlgX->ShowReadFileError(Spectrum.Name,
+                                     "All energies of the file lie below 0 keV: there is no "
+                                     "channel to fill.");
+    return;
+  }
   const bool tooMany = length > MaxSpectrumChannel;
   if (tooMany) {
     // Only the energies below the end of the last channel are re-binned;
@@ -448,7 +607,7 @@ void ReadEnergyFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error) {
     } else if (inside < E.size()) {
       const std::size_t j = inside - 1;
       const double share = (top - E[j]) / (E[j + 1] - E[j]);
-      counts[j] = static_cast<std::int32_t>(std::nearbyint(counts[j] * share));
+      counts[j] = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(counts[j]) * share));
       E.resize(inside);
       counts.resize(inside);
       E.push_back(top);
@@ -456,10 +615,11 @@ void ReadEnergyFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error) {
     }
   }
   // One channel more than kept: the end of the last kept channel lies in it.
-  std::vector<std::int32_t> newCounts(static_cast<std::size_t>(length) + 1, 0);
+  std::vector<std::int64_t> newCounts(static_cast<std::size_t>(length) + 1, 0);
   RedistributeArray(E, counts, newCounts, w);
 
-  for (int k = 0; k < length; ++k) Spectrum.Set_Data(k, newCounts[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < length; ++k)
+    Spectrum.Set_Data(k, static_cast<double>(newCounts[static_cast<std::size_t>(k)]));
   Setup.Calibration.Seta(w);
   Setup.Calibration.Setb(0);
   Setup.Calibration.Setc(0);
@@ -544,8 +704,8 @@ void ReadUserFile(TSpectrum& Spectrum, bool& Error) {
     Error = true;
     if (MessageDlgX)
       MessageDlgX->ShowError("Unable to use library",
-                             unusable + ConcatWords("The return code of function ReadData is",
-                                                    std::to_string(code), "."));
+                             unusable + "The return code of function ReadData for file \"" +
+                                 Spectrum.Name + "\" is " + std::to_string(code) + ".");
     return;
   }
   Spectrum.Set_HighChannel(std::clamp<std::int32_t>(high, 0, MaxSpectrumChannel));

@@ -14,8 +14,9 @@ class TFreeFormatReader;
 
 // Two columns, channel and counts; lines before the first numeric line are
 // skipped and the first line that is not numeric ends the data. A file
-// without useful data gives the "No useful spectrum data" warning, which is
-// no error.
+// without useful data gives the "No useful spectrum data" warning and Error;
+// so does a count that no measurement gives (negative, not finite, above
+// 2^53), named with its line.
 void ReadASCIIFile(TSpectrum& Spectrum, bool& Error);
 
 // One column of counts: the first number of each numeric line, the first
@@ -41,7 +42,13 @@ void ReadSwallowFile(TSpectrum& Spectrum, bool& Error);
 // "$MEAS_TIM:" into LiveTime and RealTime (0 when missing), the start of
 // the measurement after "$DATE_MEA:" (0 when missing) and its end, the real
 // time later. Error when there is no "$DATA:" or its values do not read.
-void ReadIAEAFile(TSpectrum& Spectrum, double& RealTime, double& LiveTime, bool& Error);
+// Data that end before the announced last channel are kept with a warning
+// naming both channels. With a Setup, the energy calibration after
+// "$MCA_CAL:" (the number of coefficients, then offset, gain and quadratic
+// term with their unit, keV or MeV) becomes b, a and c; a gain that is not
+// positive is not taken, with a hint.
+void ReadIAEAFile(TSpectrum& Spectrum, double& RealTime, double& LiveTime, bool& Error,
+                  TSetup* Setup = nullptr);
 // Reads lines from the current position up to the first one that holds
 // KeyWord; false when the end comes first.
 bool FindKeyWord(TFreeFormatReader& F, const std::string& KeyWord);
@@ -53,15 +60,20 @@ double IAEATimeToDateTime(const std::string& S);
 // MCERD energy spectrum: energy (MeV) and counts. The calibration becomes
 // a = the first energy step, c = 0, and b = a/2 once the counts are placed
 // with b = 0. Fewer than two points, or a second energy not above the
-// first, leave the spectrum empty and the calibration unchanged with the
-// "No useful spectrum data" warning. Error is never changed.
+// first, leave the calibration unchanged and set Error after the "No useful
+// spectrum data" warning; so does a file that cannot be read.
 void ReadMCERDFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error);
 
-// Energy (keV) and counts, re-binned onto channels of constant width w
-// with calibration a = w, b = 0, c = 0. Equidistant energies take their
-// step; otherwise the re-binning dialog proposes the mean of the smallest
-// and the largest step. Cancel (or a width that is not positive) gives an
-// empty spectrum and no error.
+// Energy and counts, re-binned onto channels of constant width w (keV)
+// with calibration a = w, b = 0, c = 0. The energies are in the unit the
+// header names (keV or MeV), else in MeV when all lie below 100 and in keV
+// otherwise; the re-binning dialog lets the user choose. Equidistant
+// energies take their step without the dialog (with a warning naming an
+// assumed unit); otherwise the dialog proposes the mean of the smallest and
+// the largest step. Counts are placed deterministically and stay whole up
+// to 2^53. Cancel sets Error and marks the read cancelled (no message);
+// fewer than two points, an impossible count or a width that is not
+// positive set Error with a message.
 void ReadEnergyFile(TSpectrum& Spectrum, TSetup& Setup, bool& Error);
 
 // The user's plug-in "user.so" in Path->UserDllPath, loaded for one call of

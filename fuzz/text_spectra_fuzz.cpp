@@ -2,8 +2,8 @@
 // formats. Nothing may crash or hang, and what a reader accepts must be a
 // spectrum of channels 0 to at most 8192 with finite counts.
 //
-// The energy/counts reader is left out: it places every count by a random
-// draw, so large counts in an input make it slow by design, not by fault.
+// The energy/counts reader, the binary and XML formats and the import's
+// refusal rules are fuzzed through the import (spectrum_import_fuzz).
 
 #include <unistd.h>
 

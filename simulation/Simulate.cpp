@@ -92,8 +92,9 @@ bool StoppingListFull() { return ListOfStops->NumberOfStops() >= TListOfStops::M
 // Every moving particle (the incident ion and each detected recoil or
 // product isotope) needs stopping data in every element it passes: with
 // many elements in an elastic-recoil setup the pairs exceed the list, with
-// many particles those of one element. The limit reached is named.
-void ShowStoppingLimitReached(const TRunStacks& R, const TListOfCrSecs& CrSecs, TRunHooks& Hooks) {
+// many particles those of one element. The limit reached and the number
+// needed are named; empty when no limit was reached.
+std::string StoppingLimitReached(const TRunStacks& R, const TListOfCrSecs& CrSecs) {
   int particles = 0;
   TZandMList projectiles;
   CrSecs.MakeListOfProjectiles(particles, projectiles);
@@ -115,7 +116,7 @@ void ShowStoppingLimitReached(const TRunStacks& R, const TListOfCrSecs& CrSecs, 
   collect(n, list);
   const auto elements = std::count(present.begin(), present.end(), true);
   const bool perElement = particles > MaxElementStops;
-  if (!perElement && !StoppingListFull()) return;
+  if (!perElement && !StoppingListFull()) return {};
   std::string text = ConcatWords(
       "The calculation needs the stopping of", std::to_string(particles),
       "moving particles in each of", std::to_string(elements),
@@ -128,7 +129,7 @@ void ShowStoppingLimitReached(const TRunStacks& R, const TListOfCrSecs& CrSecs, 
                            std::to_string(MaxElementStops), ".")
                      : ConcatWords("The maximum number of stopping data sets is",
                                    std::to_string(TListOfStops::MaxStops), ".");
-  Hooks.Error("Problem initialising target, foil or window", text);
+  return text;
 }
 
 // The stopping and straggling lists are shared by every engine: a run binds
@@ -153,10 +154,10 @@ class TSharedDataUse {
   TSharedDataUse& operator=(const TSharedDataUse&) = delete;
 
   // Binds the stacks and counts the run as under way; the first energy of
-  // the stopping data in use. False when the stacks cannot be bound (the
-  // message of a full list goes to Hooks).
+  // the stopping data in use. False when the stacks cannot be bound;
+  // Limit then names a capacity that was reached (its message goes to Hooks).
   bool Bind(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C, TRunHooks& Hooks,
-            double& StoppingEMin) {
+            double& StoppingEMin, std::string& Limit) {
     const std::lock_guard<std::mutex> lock(SharedDataLock);
     const bool alone = ActiveRuns == 0;
     if (alone) {
@@ -170,7 +171,8 @@ class TSharedDataUse {
       ok = InitStacks(R, CrSecs, C);
     }
     if (!ok) {
-      ShowStoppingLimitReached(R, CrSecs, Hooks);
+      Limit = StoppingLimitReached(R, CrSecs);
+      if (!Limit.empty()) Hooks.Error("Problem initialising target, foil or window", Limit);
       return false;
     }
     StoppingEMin = ListOfStops->EMin();
@@ -339,8 +341,10 @@ void TSimulate::StartCalculateSpectrum() {
   TSharedDataUse shared;
   const TRunStacks stacks{{Target, TargetOut != Target ? TargetOut : nullptr, Foil, Window},
                           Setup->DetectorLayer};
-  if (!shared.Bind(stacks, *ListOfCrSecs, *Calc, *FHooks, FStoppingEMin))
-    throw EMathError("Problem initialising target, foil or window");
+  std::string limit;
+  if (!shared.Bind(stacks, *ListOfCrSecs, *Calc, *FHooks, FStoppingEMin, limit))
+    throw EMathError("Problem initialising target, foil or window" +
+                     (limit.empty() ? std::string() : ": " + limit));
   BindRunStackGrids();
 
   Target->ReadLayerRoughnessFromFile();

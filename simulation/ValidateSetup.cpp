@@ -1,6 +1,7 @@
 #include "simulation/ValidateSetup.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/Calc.h"
 #include "core/Constants.h"
@@ -139,20 +140,24 @@ bool TValidateSetup::IsValidProjectile(const TElement& Projectile) {
 
 bool TValidateSetup::IsValidE0(double E, int Z) {
   const double bound = E0Min(Z);
-  const bool valid = Z != 0 ? E >= bound : E > bound;
+  const bool belowTop = !(E > E0Max);
+  const bool valid = (Z != 0 ? E >= bound : E > bound) && belowTop;
   return Standard({{},
                    "Incident energy",
                    3,
                    1,
                    "keV",
                    wlError,
-                   MustBeLarger(bound, "keV"),
+                   belowTop ? MustBeLarger(bound, "keV")
+                         : ConcatWords("It must not be larger than", FloatToStrX(1, E0Max),
+                                       "keV, the top of the stopping data."),
                    MenuSetupExperiment,
                    TForm::Enter},
                   E, valid);
 }
 
 double TValidateSetup::GetValidE0(double E, int Z) {
+  if (E > E0Max) return E0Max;
   return E > E0Min(Z) && std::isfinite(E) ? E : E0Min(Z);
 }
 
@@ -318,6 +323,13 @@ bool TValidateSetup::IsValidDetectorType(int DetectorType) {
 }
 
 bool TValidateSetup::IsValidDetectorThickness(double D) {
+  // An infinitely thick detector (the default, "Infinity") stops every
+  // particle; only no number and a thickness that is not positive fail.
+  if (D == std::numeric_limits<double>::infinity()) {
+    SetTitle({}, "Detector thickness");
+    Item().SetLevelOk(ValidString(ConcatWords("Detector thickness of", "Infinity", "µm"), true, true));
+    return true;
+  }
   return Standard({{},
                    "Detector thickness",
                    3,
@@ -330,7 +342,10 @@ bool TValidateSetup::IsValidDetectorThickness(double D) {
                   D, D > 0);
 }
 
-double TValidateSetup::GetValidDetectorThickness(double D) { return PositiveOr(D, 100); }
+double TValidateSetup::GetValidDetectorThickness(double D) {
+  if (D == std::numeric_limits<double>::infinity()) return D;
+  return PositiveOr(D, 100);
+}
 
 bool TValidateSetup::IsValidTOFLength(double TOFLength) {
   return Standard({"Time-of-flight detector:", "Free flight path", 3, 1, "m", wlError,

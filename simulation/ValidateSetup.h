@@ -36,6 +36,11 @@ class TValidateSetup : public TValidate {
 
   // Incident particle and energy, angles and geometry.
   static bool IsValidProjectile(const TElement& Projectile);
+  // Highest incident energy, keV: the top of the program's stopping data
+  // (the generated tables end near 4e5 keV, the coefficient models hold to
+  // a few MeV per nucleon); an energy above it fails, and GetValidE0 gives
+  // this bound.
+  static constexpr double E0Max = 1e6;
   static bool IsValidE0(double E, int Z);
   static double GetValidE0(double E, int Z);
   static bool IsValidAlpha(double Alpha);

@@ -23,9 +23,6 @@ constexpr double RadToDeg = 180 / Pi;
 
 using V = TValidateSetup;
 
-// The check's details when it failed, else nothing.
-std::string Failed(bool Valid) { return Valid ? std::string() : TValidate::WarningItem.Details; }
-
 // Two lines joined by CR LF; an empty first line is left out.
 std::string TwoLines(const std::string& First, const std::string& Second) {
   return First.empty() ? Second : First + "\r\n" + Second;
@@ -81,68 +78,91 @@ double SetupFieldValue(const TSetup& Setup, TSetupField Field) {
   return 0;
 }
 
-TSetupCommit CommitSetupField(TSetup& Setup, int Z, TSetupField Field, double Value) {
-  TSetupCommit result;
+namespace {
+
+// Stores Value (in the field's unit) through the model's setter.
+void StoreSetupField(TSetup& Setup, TSetupField Field, double Value) {
   switch (Field) {
     case sfEnergy:
       Setup.E0 = Value;
       break;
     case sfAlpha:
       Setup.SetAlpha(Value * DegToRad);
-      result.Message = Failed(V::IsValidAlpha(Setup.Alpha()));
-      Setup.SetAlpha(V::GetValidAlpha(Setup.Alpha()));
       break;
     case sfBeta:
       Setup.SetBeta(Value * DegToRad);
       // An exit angle in transmission written the other way round.
       if (Setup.Beta() >= Pi && Setup.Beta() <= 2 * Pi) Setup.SetBeta(2 * Pi - Setup.Beta());
-      result.Message = Failed(V::IsValidBeta(Setup.Beta()));
-      Setup.SetBeta(V::GetValidBeta(Setup.Beta()));
       break;
     case sfTheta:
       Setup.SetTheta(Value * DegToRad);
-      result.Message = Failed(V::IsValidTheta(Z, Setup.Theta()));
-      Setup.SetTheta(V::GetValidTheta(Z, Setup.Theta()));
-      result.What = 2;
       break;
     case sfOffset:
       Setup.Calibration.Setb(Value);
-      result.Message = Failed(V::IsValidOffset(Setup.Calibration.Getb()));
-      Setup.Calibration.Setb(V::GetValidOffset(Setup.Calibration.Getb()));
-      result.What = 4;
       break;
     case sfEnergyPerChannel:
       Setup.Calibration.Seta(Value);
-      result.Message = Failed(V::IsValidEnergyPerChannel(Setup.Calibration.Geta()));
-      Setup.Calibration.Seta(V::GetValidEnergyPerChannel(Setup.Calibration.Geta()));
-      result.What = 4;
       break;
     case sfQuadraticTerm:
       Setup.Calibration.Setc(Value);
-      result.Message = Failed(V::IsValidQuadraticTerm(Setup.Calibration.Getc()));
-      Setup.Calibration.Setc(V::GetValidQuadraticTerm(Setup.Calibration.Getc()));
-      result.What = 4;
       break;
     case sfNdO:
       Setup.NdO = Value;
-      result.Message = Failed(V::IsValidNdO(Setup.NdO));
-      Setup.NdO = V::GetValidNdO(Setup.NdO);
       break;
     case sfResolution:
       Setup.SSDEnergyResolution.SetFWHM(Value);
-      result.Message = Failed(V::IsValidSSDResolution(Setup.SSDEnergyResolution.GetFWHM()));
-      Setup.SSDEnergyResolution.SetFWHM(
-          V::GetValidSSDResolution(Setup.SSDEnergyResolution.GetFWHM()));
       break;
     case sfESpread: {
-      // The width is checked before it is stored; E0 of the spread stays.
-      result.Message = Failed(V::IsValidBeamSpread(Value));
-      const double sigma = Sigma(V::GetValidBeamSpread(Value) / 2);
+      // A symmetric spread of the width; E0 of the spread stays.
+      const double sigma = Sigma(Value / 2);
       Setup.BeamSpread.slow = sigma;
       Setup.BeamSpread.sup = sigma;
       break;
     }
   }
+}
+
+// The field's check of the stored value.
+bool CheckSetupField(const TSetup& Setup, int Z, TSetupField Field) {
+  switch (Field) {
+    case sfEnergy:
+      return V::IsValidE0(Setup.E0, Z);
+    case sfAlpha:
+      return V::IsValidAlpha(Setup.Alpha());
+    case sfBeta:
+      return V::IsValidBeta(Setup.Beta());
+    case sfTheta:
+      return V::IsValidTheta(Z, Setup.Theta());
+    case sfOffset:
+      return V::IsValidOffset(Setup.Calibration.Getb());
+    case sfEnergyPerChannel:
+      return V::IsValidEnergyPerChannel(Setup.Calibration.Geta());
+    case sfQuadraticTerm:
+      return V::IsValidQuadraticTerm(Setup.Calibration.Getc());
+    case sfNdO:
+      return V::IsValidNdO(Setup.NdO);
+    case sfResolution:
+      return V::IsValidSSDResolution(Setup.SSDEnergyResolution.GetFWHM());
+    case sfESpread:
+      return V::IsValidBeamSpread(Setup.BeamSpread.FWHM());
+  }
+  return true;
+}
+
+}  // namespace
+
+TSetupCommit CommitSetupField(TSetup& Setup, int Z, TSetupField Field, double Value) {
+  TSetupCommit result;
+  if (Field == sfTheta) result.What = 2;
+  if (Field == sfOffset || Field == sfEnergyPerChannel || Field == sfQuadraticTerm)
+    result.What = 4;
+  // A value that fails its check is not taken: the field and the model keep
+  // the last valid value, and the check's details say why.
+  const TSetup last(&Setup);
+  StoreSetupField(Setup, Field, Value);
+  if (CheckSetupField(Setup, Z, Field)) return result;
+  result.Message = TValidate::WarningItem.Details;
+  Setup.SetEqual(&last);
   return result;
 }
 

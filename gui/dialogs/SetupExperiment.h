@@ -32,14 +32,15 @@ int SetupFieldDecimals(TSetupField Field);
 double SetupFieldValue(const TSetup& Setup, TSetupField Field);
 
 // The outcome of leaving a field: the check's details when it failed
-// (the replacement is stored then) and the bits of the change message.
+// (the last valid value is stored again then) and the bits of the change
+// message.
 struct TSetupCommit {
   std::string Message;  // empty: the value passed
   int What = 0;
 };
-// Stores Value (in the field's unit) through the model's setter, checks it
-// with the field's check (Z: the incident particle's) and stores the
-// check's replacement.
+// Stores Value (in the field's unit) through the model's setter and checks
+// it with the field's check (Z: the incident particle's; the energy too);
+// a value that fails is replaced by the field's value before the edit.
 TSetupCommit CommitSetupField(TSetup& Setup, int Z, TSetupField Field, double Value);
 
 // Which control groups are enabled.

@@ -1,7 +1,9 @@
 #include "gui/main/ReaderDialogs.h"
 
 #include <QFontMetrics>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -148,6 +150,12 @@ TRebinForm::TRebinForm(QWidget* AOwner)
   widthRow->addStretch();
   box->addSpacing(4);
   box->addLayout(widthRow);
+  MeVCheckBox = new QCheckBox(QStringLiteral("Energies in the file are in MeV"), GroupBox);
+  MeVCheckBox->setObjectName("MeVCheckBox");
+  MeVCheckBox->setToolTip(
+      QStringLiteral("Ticked: the energies of the file are in MeV; otherwise in keV."));
+  connect(MeVCheckBox, &QCheckBox::toggled, this, [this](bool On) { EnergiesInMeV = On; });
+  box->addWidget(MeVCheckBox);
   layout->addWidget(GroupBox);
 
   OKButton = new QPushButton(QStringLiteral("&OK"), Client());
@@ -164,7 +172,11 @@ TRebinForm::TRebinForm(QWidget* AOwner)
   SetCancelButton(CancelButton);
 }
 
-void TRebinForm::SetValues() { ::TRebinForm::SetValues(); }
+void TRebinForm::SetValues() {
+  ::TRebinForm::SetValues();
+  const QSignalBlocker blocker(MeVCheckBox);
+  MeVCheckBox->setChecked(EnergiesInMeV);
+}
 
 int TRebinForm::ShowWindow() {
   CentreOnScreen(*this);

@@ -12,6 +12,7 @@
 #include "formats/Rebin.h"
 #include "gui/main/ZorvikForm.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -58,10 +59,13 @@ class TRebinForm : public TZorvikForm, public ::TRebinForm {
   explicit TRebinForm(QWidget* AOwner = nullptr);
 
   using ::TRebinForm::ShowModal;
-  // BinWidth into the edit with four decimals.
+  // BinWidth into the edit with four decimals, the unit of the energies
+  // into the check box.
   void SetValues() override;
 
   QGroupBox* GroupBox = nullptr;
+  // Ticked: the energies of the file are in MeV, else in keV.
+  QCheckBox* MeVCheckBox = nullptr;
   QLabel* Line1Label = nullptr;
   QLabel* Line2Label = nullptr;
   QLabel* BinWidthLabel = nullptr;

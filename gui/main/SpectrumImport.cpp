@@ -5,13 +5,7 @@
 #include "core/MessageDlgX.h"
 #include "core/Status.h"
 #include "core/StringUtils.h"
-#include "formats/AVAFile.h"
-#include "formats/CAMFile.h"
-#include "formats/IDFPartial.h"
-#include "formats/MPAFile.h"
-#include "formats/RUMPFile.h"
 #include "formats/RUMPSample.h"
-#include "formats/TextSpectra.h"
 #include "formats/ZVKUtils.h"
 #include "gui/main/FileDialogs.h"
 #include "gui/main/Messages.h"
@@ -26,64 +20,22 @@
 
 namespace zorvik::gui {
 
-// Real and live time changed, plus times read from a spectrum file.
-constexpr int TimesChanged = 40;
-constexpr int TimesRead = 32;
-constexpr int CalibrationChanged = 4;
-constexpr int EverythingChanged = 0xFFFF;
-
 const std::array<TSpectrumFormat, NumSpectrumDataFormats> SpectrumFormats{{
-    {SpectrumDataFormat_Quom, "&Quom...",
-     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadQuomFile(S, Error); }, NoSetupChange},
-    {SpectrumDataFormat_ASCII, "&ASCII...",
-     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadASCIIFile(S, Error); }, NoSetupChange},
-    {SpectrumDataFormat_CAM, "Canberra &CAM...",
-     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
-       ReadCAMFile(S, U.TReal, U.TLive, U.PulseRiseTime, U.PUROn, Error);
-     },
-     TimesChanged},
-    {SpectrumDataFormat_ISI, "I&SI...",
-     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadISIFile(S, Error); }, NoSetupChange},
-    {SpectrumDataFormat_RUMPRBS, "&Read RBS File...",
-     [](TSpectrum& S, TSetup& U, TElement& P, bool& Error) { ReadRUMP_RBSFile(P, U, S, Error); },
-     EverythingChanged},
-    {SpectrumDataFormat_User, "&User...",
-     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadUserFile(S, Error); }, NoSetupChange},
-    {SpectrumDataFormat_MCERD, "&MCERD....",
-     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) { ReadMCERDFile(S, U, Error); },
-     CalibrationChanged},
-    {SpectrumDataFormat_Swallow, "&Swallow...",
-     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadSwallowFile(S, Error); },
-     NoSetupChange},
-    {SpectrumDataFormat_Energy, "&Energy/Counts...",
-     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) { ReadEnergyFile(S, U, Error); },
-     CalibrationChanged},
-    {SpectrumDataFormat_IDF, "&XZVK and IDF...",
-     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
-       Error = !ReadIDFSpectrumFromFile(S.Name, S, U.TReal, U.TLive, U.PulseRiseTime, U.PUROn,
-                                        U.PURTime);
-     },
-     TimesChanged},
-    {SpectrumDataFormat_AVA, "Canberra A&VA...",
-     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
-       ReadAVAFile(S, U.TReal, U.TLive, U.PulseRiseTime, U.PUROn, Error);
-     },
-     TimesChanged},
-    {SpectrumDataFormat_MPA, "&FAST MPA...",
-     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) { ReadMPAFile(S, U, Error); }, TimesRead},
-    {SpectrumDataFormat_ASCIIOneColumn, "ASCII (&one column)...",
-     [](TSpectrum& S, TSetup&, TElement&, bool& Error) { ReadASCIIFileOneColumn(S, Error); },
-     NoSetupChange},
-    {SpectrumDataFormat_IAEA, "IAEA S&PE...",
-     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
-       ReadIAEAFile(S, U.TReal, U.TLive, Error);
-     },
-     TimesRead},
-    {SpectrumDataFormat_RUMPSpectrum, "RUMP spectrum...",
-     [](TSpectrum& S, TSetup& U, TElement&, bool& Error) {
-       ReadRUMP_Spectrum(S, U.TReal, U.TLive, Error);
-     },
-     NoSetupChange},
+    {SpectrumDataFormat_Quom, "&Quom...", SpectrumReaders[0].SetupChange},
+    {SpectrumDataFormat_ASCII, "&ASCII...", SpectrumReaders[1].SetupChange},
+    {SpectrumDataFormat_CAM, "Canberra &CAM...", SpectrumReaders[2].SetupChange},
+    {SpectrumDataFormat_ISI, "I&SI...", SpectrumReaders[3].SetupChange},
+    {SpectrumDataFormat_RUMPRBS, "&Read RBS File...", SpectrumReaders[4].SetupChange},
+    {SpectrumDataFormat_User, "&User...", SpectrumReaders[5].SetupChange},
+    {SpectrumDataFormat_MCERD, "&MCERD....", SpectrumReaders[6].SetupChange},
+    {SpectrumDataFormat_Swallow, "&Swallow...", SpectrumReaders[7].SetupChange},
+    {SpectrumDataFormat_Energy, "&Energy/Counts...", SpectrumReaders[8].SetupChange},
+    {SpectrumDataFormat_IDF, "&XZVK and IDF...", SpectrumReaders[9].SetupChange},
+    {SpectrumDataFormat_AVA, "Canberra A&VA...", SpectrumReaders[10].SetupChange},
+    {SpectrumDataFormat_MPA, "&FAST MPA...", SpectrumReaders[11].SetupChange},
+    {SpectrumDataFormat_ASCIIOneColumn, "ASCII (&one column)...", SpectrumReaders[12].SetupChange},
+    {SpectrumDataFormat_IAEA, "IAEA S&PE...", SpectrumReaders[13].SetupChange},
+    {SpectrumDataFormat_RUMPSpectrum, "RUMP spectrum...", SpectrumReaders[14].SetupChange},
 }};
 
 const std::array<TSpectrumMenuItem, 14> SpectrumMenuItems{{
@@ -120,10 +72,6 @@ namespace {
 
 constexpr char ReadingText[] = "Reading spectrum data file...";
 
-void ReadFileError(const std::string& FileName) {
-  if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName);
-}
-
 }  // namespace
 
 TSetup& TSpectrumImport::TheSetup() const { return Setup ? *Setup : *::Setup; }
@@ -135,25 +83,14 @@ bool TSpectrumImport::ReadDataFile(const std::string& FileName, int Format) {
   TStatusText status(ReadingText);
   TWaitCursor cursor(true);
   TSpectrum s(FileName);
-
-  if (Format < 0 || Format >= NumSpectrumDataFormats) {
-    ReadFileError(FileName);
+  int setupChange = NoSetupChange;
+  if (ImportSpectrumFile(FileName, Format, TheSetup(), TheProjectile(), s, setupChange) !=
+      TImportResult::Imported)
     return false;
-  }
-  const TSpectrumFormat& format = SpectrumFormats[static_cast<std::size_t>(Format)];
-  TSetup& setup = TheSetup();
-  bool error = false;
-  format.Read(s, setup, TheProjectile(), error);
-
-  setup.CalculateLiveTimeCorrection = TValidateSetup::IsValidDeadTime(setup.TReal, setup.TLive);
-  if (format.SetupChange != NoSetupChange) SendMessageSetupChange(format.SetupChange);
-
-  if (error) {
-    ReadFileError(FileName);
-    return false;
-  }
+  if (setupChange != NoSetupChange) SendMessageSetupChange(setupChange);
   // Times read from a spectrum file belong to that spectrum.
-  if (format.SetupChange != NoSetupChange && (format.SetupChange & SetupChangeTimesRead))
+  const TSetup& setup = TheSetup();
+  if (setupChange != NoSetupChange && (setupChange & SetupChangeTimesRead))
     FFileTimes = TFileTimes{setup.TReal, setup.TLive};
   else
     RemoveFileTimes(FileName);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/SpectrumImportFile.h"
 #include "simulation/Spectrum.h"
 
 class QWidget;
@@ -24,41 +25,22 @@ namespace zorvik::gui {
 class TDataPreferences;
 class TRBSChart;
 
-enum TSpectrumDataFormat : int {
-  SpectrumDataFormat_Quom = 0,
-  SpectrumDataFormat_ASCII = 1,
-  SpectrumDataFormat_CAM = 2,
-  SpectrumDataFormat_ISI = 3,
-  SpectrumDataFormat_RUMPRBS = 4,
-  SpectrumDataFormat_User = 5,
-  SpectrumDataFormat_MCERD = 6,
-  SpectrumDataFormat_Swallow = 7,
-  SpectrumDataFormat_Energy = 8,
-  SpectrumDataFormat_IDF = 9,
-  SpectrumDataFormat_AVA = 10,
-  SpectrumDataFormat_MPA = 11,
-  SpectrumDataFormat_ASCIIOneColumn = 12,
-  SpectrumDataFormat_IAEA = 13,
-  SpectrumDataFormat_RUMPSpectrum = 14,
-};
-inline constexpr int NumSpectrumDataFormats = 15;
+using ::NoSetupChange;
+using ::NumSpectrumDataFormats;
+using ::TSpectrumDataFormat;
+using enum ::TSpectrumDataFormat;
 
-// Setup-change value meaning "nothing posted".
-inline constexpr int NoSetupChange = -1;
 // Bits of the setup-change value: real and live time changed; times read
 // from a spectrum file.
 inline constexpr int SetupChangeTimes = 8;
 inline constexpr int SetupChangeTimesRead = 32;
 
-// One import format: the reader with the model objects it fills, and the
-// value of the setup-change message posted after it.
+// One import format: its menu item and the value of the setup-change
+// message posted after it (the reader is formats/SpectrumImportFile's).
 struct TSpectrumFormat {
   TSpectrumDataFormat Format;
   const char* Caption;  // menu item
-  // Reads Spectrum.Name into Spectrum and, for some formats, the setup or
-  // the incident ion; Error tells a failed read.
-  void (*Read)(TSpectrum& Spectrum, TSetup& Setup, TElement& Projectile, bool& Error);
-  int SetupChange;  // NoSetupChange: none
+  int SetupChange;      // NoSetupChange: none
 };
 // By format index.
 extern const std::array<TSpectrumFormat, NumSpectrumDataFormats> SpectrumFormats;
@@ -99,12 +81,11 @@ class TSpectrumImport {
   std::function<void()> UpdateSpectrumForms;      // the open tool windows
   std::function<void()> ShowChi2;                 // the chi-square panel
 
-  // Reads FileName in Format into a new spectrum; on success it replaces the
-  // experimental series and its smoothed copy. The acquisition times decide
-  // the live-time correction after every read, and the format's setup
-  // change is posted whether the read succeeded or not. A failed read or an
-  // unknown format gives the "Unable to read file" box and false, the chart
-  // unchanged (an unknown format also posts nothing).
+  // Reads FileName in Format (ImportSpectrumFile); on success it replaces
+  // the experimental series and its smoothed copy and posts the format's
+  // setup change. A refused or cancelled read changes neither the model nor
+  // the chart, posts nothing and gives false; a refused one shows one box
+  // with its cause.
   // A spectrum without times (ASCII, say) that replaces one whose real and
   // live times were read from its file takes those times away (0: no
   // live-time correction), posts the times' change and says so; times the

@@ -167,8 +167,11 @@ TIsotope* TElement::GetIsotope(int AM) const {
 
 void TElement::MakeListOfIsotopes(int& N, TZandMList& IsotopeList, double cmin) const {
   N = 0;
+  // An isotope of abundance 0 (tritium in natural hydrogen) is not in the
+  // sample: it needs no reactions and no stopping data.
   for (int i = 1; i <= NumIsotopes; ++i)
-    if (Isotope[i]->c >= cmin && N < TZandMList::Capacity) IsotopeList[++N] = {Z, Isotope[i]->M()};
+    if (Isotope[i]->c >= cmin && Isotope[i]->c > 0 && N < TZandMList::Capacity)
+      IsotopeList[++N] = {Z, Isotope[i]->M()};
 }
 
 void TElement::SetToIsotope(int AM) {

@@ -84,7 +84,8 @@ class TElement {
   bool ContainsIsotope(int AZ, double AM) const;
   // First isotope of mass number AM; null when none.
   TIsotope* GetIsotope(int AM) const;
-  // (Z, mass) of every isotope with abundance >= cmin, from slot 1; N counts.
+  // (Z, mass) of every isotope with abundance >= cmin and above 0, from slot
+  // 1; N counts.
   void MakeListOfIsotopes(int& N, TZandMList& IsotopeList, double cmin) const;
   // One isotope of mass number AM with the table's exact mass (0 when the
   // table has none) and abundance 1.

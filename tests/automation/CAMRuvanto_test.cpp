@@ -64,6 +64,10 @@ class CamRuvantoAutomation : public ::testing::Test {
   zorvik::test::TTestFolder Folder{"cam"};
   zorvik::platform::RecordingMessagePresenter Boxes;
   std::string FileName;
+  // The start of the box of a failed read of the file.
+  std::string ReadError() const {
+    return "Unable to read file|Unable to read file \"" + FileName + "\".\r\n";
+  }
   double RealTime = -1, LiveTime = -1, PulseRiseTime = -1;
   bool PUROn = false, Error = false;
 };
@@ -138,7 +142,8 @@ TEST_F(CamRuvantoAutomation, ServerFailuresEndTheReadWithTheirText) {
     Boxes.Clear();
     Read(c.Script);
     EXPECT_TRUE(Error);
-    EXPECT_EQ(Shown(), std::vector<std::string>{kTitle + c.Shown});
+    // The read of the file failed: the box names the file and the cause.
+    EXPECT_EQ(Shown(), std::vector<std::string>{ReadError() + c.Shown});
     ASSERT_FALSE(ServerCalls().empty());
     EXPECT_EQ(ServerCalls().back(), c.LastCall);
   }
@@ -163,6 +168,7 @@ TEST_F(CamRuvantoAutomation, AServerThatDoesNotAnswerInTimeEndsTheRead) {
     std::string Shown;
     std::vector<std::string> Calls;  // the server received
     double RealTime;                 // -1: not read
+    bool File = false;               // the read of the file failed: the box names it
   } cases[] = {
       {"no socket",
        "listen:6000",
@@ -181,21 +187,21 @@ TEST_F(CamRuvantoAutomation, AServerThatDoesNotAnswerInTimeEndsTheRead) {
       {"no open",
        "",
        With(Script(), "stall", {{"OpenFileDataSource", 6000}}),
-       std::string(kTitle) +
-           "The automation server of 'Brisolt.CAMRuvanto' did not answer the call of "
-           "'OpenFileDataSource' within 3 s.",
+       "The automation server of 'Brisolt.CAMRuvanto' did not answer the call of "
+       "'OpenFileDataSource' within 3 s.",
        {"OpenFileDataSource"},
-       -1},
+       -1,
+       true},
       // A server that has not answered is called no more: every later call
       // fails at once, the spectrum call with the time-out's text.
       {"no real time",
        "",
        With(Script(), "stall", {{"GetParam_Double", 6000}}),
-       std::string(kTitle) +
-           "The automation server of 'Brisolt.CAMRuvanto' did not answer the call of "
-           "'GetParam_Double' within 3 s.",
+       "The automation server of 'Brisolt.CAMRuvanto' did not answer the call of "
+       "'GetParam_Double' within 3 s.",
        {"OpenFileDataSource", "GetParam_Double 0x20000016 i4 r8"},
-       0},
+       0,
+       true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -205,7 +211,7 @@ TEST_F(CamRuvantoAutomation, AServerThatDoesNotAnswerInTimeEndsTheRead) {
     RealTime = -1;
     Read(c.Script);
     EXPECT_TRUE(Error);
-    EXPECT_EQ(Shown(), std::vector<std::string>{c.Shown});
+    EXPECT_EQ(Shown(), std::vector<std::string>{c.File ? ReadError() + c.Shown : c.Shown});
     EXPECT_EQ(ServerCalls(), c.Calls);
     EXPECT_EQ(RealTime, c.RealTime);
     FRuntime.EndServers();  // the stalled server ends once it sees its client gone

@@ -127,21 +127,37 @@ TEST_F(SetupObject, EachMemberReachesTheSetupWithItsUnit) {
 TEST_F(SetupObject, EnergyCheckExitAngleAndDetectorPosition) {
   TAutoObject setup = Create("Zorvik.Setup");
   ASSERT_FALSE(setup.Empty());
-  // Protons: 0 keV is refused with the validator's details, and the usable
-  // value is stored instead.
+  // Protons: an energy that fails its check is refused with an error naming
+  // Energy and the validator's details; E0 keeps its value.
   Projectile->GetAtomData(1, false);
   Projectile->SetToAbundantIsotope();
-  ASSERT_FALSE(TValidateSetup::IsValidE0(0, 1));
-  const std::string details = TValidate::WarningItem.Details;
-  ASSERT_NE(details, "");
-  Put(setup, "Energy", {TVariant(0.0)});
-  EXPECT_EQ(LastMessage(), " " + details);
-  EXPECT_EQ(::Setup->E0, TValidateSetup::GetValidE0(0, 1));
-  EXPECT_NE(::Setup->E0, 0);
-  EXPECT_EQ(Get(setup, "Energy").AsDouble(), ::Setup->E0);
   Put(setup, "Energy", {TVariant(1500.0)});
-  EXPECT_EQ(LastMessage(), "");
   EXPECT_EQ(::Setup->E0, 1500);
+  for (const double bad : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN(), 1e308,
+                           std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(bad);
+    TValidateSetup::IsValidE0(bad, 1);
+    const std::string details = TValidate::WarningItem.Details;
+    ASSERT_NE(details, "");
+    const pa::TCallResult r = setup.Put("Energy", {TVariant(bad)});
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error.Description, "Energy: " + details);
+    EXPECT_EQ(::Setup->E0, 1500);
+  }
+  EXPECT_EQ(Get(setup, "Energy").AsDouble(), 1500);
+  // No number and infinity are refused by every double put, the value kept.
+  ::Setup->TReal = 100;
+  for (const char* member : {"Theta", "RealTime", "CalibrationLinear", "ParticlesSr"}) {
+    SCOPED_TRACE(member);
+    const double before = Get(setup, member).AsDouble();
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::infinity()}) {
+      const pa::TCallResult r = setup.Put(member, {TVariant(bad)});
+      EXPECT_FALSE(r.Ok);
+      EXPECT_NE(r.Error.Description.find(member), std::string::npos) << r.Error.Description;
+      EXPECT_EQ(Get(setup, member).AsDouble(), before);
+    }
+  }
 
   // The exit angle by the calculator's rule for each code.
   Put(setup, "Alpha", {TVariant(10.0)});
@@ -363,8 +379,9 @@ TEST_F(SetupObject, CopyFromASecondServerProcess) {
   LastMessage();
 }
 
-// The puts store any value: a calibration of -1 or NaN keV/channel reaches
-// the chart's energy scale, which must still draw and answer.
+// The puts store any finite value: a calibration of -1 keV/channel reaches
+// the chart's energy scale, which must still draw and answer; NaN is refused
+// and the -1 stays.
 TEST_F(SetupObject, AnUnusableCalibrationStillLetsTheChartDraw) {
   TAutoObject app = Create("Zorvik.App");
   TAutoObject setup = Create("Zorvik.Setup");
@@ -373,9 +390,8 @@ TEST_F(SetupObject, AnUnusableCalibrationStillLetsTheChartDraw) {
   FForm->show();
   for (double a : {-1.0, std::numeric_limits<double>::quiet_NaN()}) {
     SCOPED_TRACE(a);
-    Put(setup, "CalibrationLinear", {TVariant(a)});
-    EXPECT_TRUE(std::isnan(a) ? std::isnan(::Setup->Calibration.Geta())
-                              : ::Setup->Calibration.Geta() == a);
+    EXPECT_EQ(setup.Put("CalibrationLinear", {TVariant(a)}).Ok, !std::isnan(a));
+    EXPECT_EQ(::Setup->Calibration.Geta(), -1.0);
     FForm->update();
     const QPixmap picture = FForm->grab();
     EXPECT_FALSE(picture.isNull());

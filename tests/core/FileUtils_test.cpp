@@ -166,9 +166,13 @@ TEST_F(FileUtilsTest, AMissingFileGivesTheReadErrorAndNoPoints) {
   const auto shown = Shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "Unable to read file Unable to read file \"" + file +
-                          "\".\r\nThe file could not be opened.");
+                          "\".\r\nThe file could not be opened. No such file or directory.");
   EXPECT_FALSE(ReadASCIIFileY(Dir.Str(), x, n)) << "a folder is no readable file";
   EXPECT_EQ(n, 0);
+  // The box names the system's reason.
+  const auto folder = Shown();
+  ASSERT_EQ(folder.size(), 1u);
+  EXPECT_TRUE(folder[0].ends_with("The file could not be opened. Is a directory.")) << folder[0];
 }
 
 TEST(NumericLineTest, CharactersAndSeparators) {

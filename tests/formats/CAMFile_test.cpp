@@ -268,8 +268,8 @@ TEST_F(CamFile, FailedOpenShowsTheServersErrorAndMakesNoFurtherCall) {
   EXPECT_EQ(Calls, (std::vector<std::string>{"OpenFileDataSource /data/run 7.cnf", "GetLastError",
                                              "release"}));
   EXPECT_EQ(Shown(), (std::vector<std::string>{
-                         "Problem calling Genie-2000 library|Routine iUtlCreateFileDSC, return "
-                         "code -3"}));
+                         "Unable to read file|Unable to read file \"/data/run 7.cnf\".\r\n"
+                         "Routine iUtlCreateFileDSC, return code -3"}));
   EXPECT_EQ(s.HighChannel(), 0);
   EXPECT_EQ(PulseRiseTime, 0);
   EXPECT_FALSE(PUROn);
@@ -285,8 +285,8 @@ TEST_F(CamFile, FailedSpectrumCallStillClosesTheDataSource) {
       std::vector<std::string>(Calls.end() - 4, Calls.end()),
       (std::vector<std::string>{"GetSpectrum", "GetLastError", "CloseFileDataSource", "release"}));
   EXPECT_EQ(Shown(), (std::vector<std::string>{
-                         "Problem calling Genie-2000 library|Routine SadGetSpectrum, return code "
-                         "-7"}));
+                         "Unable to read file|Unable to read file \"/data/run 7.cnf\".\r\n"
+                         "Routine SadGetSpectrum, return code -7"}));
 }
 
 TEST_F(CamFile, AnExceptionOfTheObjectEndsTheReadWithTheDataSourceClosed) {

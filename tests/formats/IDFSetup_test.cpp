@@ -261,6 +261,19 @@ TEST_F(IDFSetupMapping, ForeignFileCases) {
          EXPECT_TRUE(TValidateSetup::IsValidGeometry(s.Alpha(), s.Beta(), s.Theta()));
          EXPECT_EQ(s.Geometry(), Geometry_IBM1);
        }},
+      {"geometry and detector words of any case",
+       "<geometry><incidenceangle units=\"degree\">10</incidenceangle>"
+       "<scatteringangle units=\"degree\">150</scatteringangle>"
+       "<geometrytype>ibm</geometrytype></geometry>"
+       "<detection><detector><detectortype>tof</detectortype></detector></detection>",
+       [](const TSetup& s) {
+         EXPECT_NEAR(s.Beta() * 57.29577951308232, 20, 1e-9);
+         EXPECT_EQ(s.Geometry(), Geometry_IBM1);
+         EXPECT_EQ(s.DetectorType, Detector_TOF);
+       }},
+      {"Cornell in capitals",
+       "<geometry><geometrytype>CORNELL</geometrytype></geometry>",
+       [](const TSetup& s) { EXPECT_EQ(s.ForcedGeometry, Geometry_Cornell); }},
       {"IBM with an empty exit angle, beam and exit on one side of the normal",
        "<geometry><incidenceangle units=\"degree\">40</incidenceangle>"
        "<exitangle units=\"degree\"></exitangle>"

@@ -184,6 +184,43 @@ TEST_F(IDFSpectra, ASeparateTextFileBesideTheDataFile) {
   EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
 }
 
+// Other programs write the spectrum inline and name a data file beside it
+// that they do not ship: the inline channels stay, with a warning naming the
+// file and the number of channels kept. A readable file still wins.
+TEST_F(IDFSpectra, InlineChannelsStayWhenTheNamedDataFileIsMissing) {
+  TTestFolder folder("inline");
+  const std::string docName = folder.Dir() + "foreign.xml";
+  std::string x, y;
+  double sum = 0;
+  for (int i = 0; i < 1024; ++i) {
+    x += std::to_string(i) + " ";
+    y += std::to_string(i % 17 + 1) + " ";
+    sum += i % 17 + 1;
+  }
+  const std::string simple = "<simpledata><x>" + x + "</x><y>" + y + "</y></simpledata>";
+  std::filesystem::create_directories(folder.Path() / "folder.dat");
+  for (const char* file : {"absent.dat", "folder.dat"}) {
+    SCOPED_TRACE(file);
+    TDoc doc = DataDoc(simple + "<datafile><filename>" + file + "</filename></datafile>");
+    TSpectrum s;
+    int mode = 0;
+    IDFGetSpectrum(doc.get(), Data(doc), docName, s, mode);
+    EXPECT_EQ(s.HighChannel(), 1023);
+    EXPECT_EQ(s.Sum(), sum);
+    const std::string message = MessageDlgX->GetLastMessage();
+    EXPECT_NE(message.find(folder.Dir() + file), std::string::npos) << message;
+    EXPECT_NE(message.find("1024 channels"), std::string::npos) << message;
+  }
+  std::ofstream(folder.Path() / "present.dat") << "0 5\n1 6\n";
+  TDoc doc = DataDoc(simple + "<datafile><filename>present.dat</filename></datafile>");
+  TSpectrum s;
+  int mode = 0;
+  IDFGetSpectrum(doc.get(), Data(doc), docName, s, mode);
+  EXPECT_EQ(s.HighChannel(), 1);
+  EXPECT_EQ(s.Get_Data(1), 6);
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+}
+
 TEST_F(IDFSpectra, GammaLines) {
   struct {
     const char* what;

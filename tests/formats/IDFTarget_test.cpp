@@ -223,10 +223,6 @@ TEST_F(IDFLayers, ForeignLayerElements) {
        Entry("Si", "1") + Entry("O", "1", ""),
        0,
        {{8, 0}, {14, 1}}},
-      {"unknown entries skipped",
-       Entry("Xy", "0.5") + Entry("Si", "1") + Entry("99O", "1"),
-       0,
-       {{14, 1}}},
       {"nm with one element",
        "<layerthickness units=\"nm\">100</layerthickness>" + Entry("Si", "1"),
        siDensity * 1e10 * 1e-7,
@@ -287,15 +283,6 @@ TEST_F(IDFLayers, FormulaEntries) {
        Entry("SiO2", "0.6") + Entry("Si", "0.4"),
        {{8, 0.4}, {14, 0.6}},
        false},
-      {"an unreadable formula is left out with a warning",
-       Entry("Xq2", "0.5") + Entry("Si", "0.5"),
-       {{14, 1}},
-       true},
-      {"an unknown element is left out with a warning",
-       Entry("Qq", "0.5") + Entry("Si", "0.5"),
-       {{14, 1}},
-       true},
-      {"one unknown part spoils the formula", Entry("SiXq2", "1"), {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -308,18 +295,10 @@ TEST_F(IDFLayers, FormulaEntries) {
       EXPECT_EQ(layer.Element[i]->Z, c.composition[i - 1].first);
       EXPECT_NEAR(layer.Element[i]->c, c.composition[i - 1].second, 1e-12);
     }
-    const std::string message = MessageDlgX->GetLastMessage();
-    if (c.warned) {
-      EXPECT_NE(message.find("of layer 1"), std::string::npos) << message;
-      EXPECT_TRUE(message.find("'Xq2'") != std::string::npos ||
-                  message.find("'Qq'") != std::string::npos ||
-                  message.find("'SiXq2'") != std::string::npos)
-          << message;
-    } else {
-      EXPECT_EQ(message, "");
-    }
+    EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
   }
-  // The warning names the layer by its place among the layers.
+  // The refusal of a layer with an unreadable entry names the layer by its
+  // place among the layers.
   TDoc doc = TDoc::FromText(IDFText(
       "<layers><layer><layerelements><layerelement><name>Si</name><concentration "
       "units=\"fraction\">1</concentration></layerelement></layerelements></layer>"
@@ -329,9 +308,42 @@ TEST_F(IDFLayers, FormulaEntries) {
   xmlNodePtr second =
       IDFGetNextChild(IDFGetFirstChild(IDFGetFirstChild(doc.root(), "layers"), "layer"), "layer");
   TLayer layer;
-  ASSERT_TRUE(IDFGetLayer(second, layer));
+  EXPECT_FALSE(IDFGetLayer(second, layer));
   EXPECT_EQ(layer.NumElements, 0);
-  EXPECT_NE(MessageDlgX->GetLastMessage().find("of layer 2"), std::string::npos);
+  EXPECT_NE(MessageDlgX->GetLastMessage().find("Layer 2"), std::string::npos);
+}
+
+// A layer whose composition cannot be read completely is refused with the
+// entry and the layer named, never read as the rest made up to 1; so is a
+// layer whose concentrations sum to 0, never made of equal shares.
+TEST_F(IDFLayers, UnreadableEntriesAndZeroSumsRefuseTheLayer) {
+  struct {
+    const char* what;
+    std::string children;
+    std::string named;  // in the message besides "Layer 1"
+  } const cases[] = {
+      {"a text of another program", Entry("Xq ?=0.4", "0.4") + Entry("SiO2", "0") + Entry("Si", "0"),
+       "'Xq ?=0.4'"},
+      {"an unknown symbol", Entry("Xy", "0.5") + Entry("Si", "1"), "'Xy'"},
+      {"a mass number without isotope", Entry("Si", "1") + Entry("99O", "1"), "'99O'"},
+      {"an unreadable formula", Entry("Xq2", "0.5") + Entry("Si", "0.5"), "'Xq2'"},
+      {"one unknown part spoils the formula", Entry("SiXq2", "1"), "'SiXq2'"},
+      {"concentrations summing to 0", Entry("O", "0") + Entry("Si", "0"), "sum to 0.000"},
+      {"concentrations without units", Entry("O", "0.5", "") + Entry("Si", "0.5", ""),
+       "sum to 0.000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDoc doc = LayerDoc(c.children);
+    ASSERT_TRUE(doc);
+    TLayer layer;
+    layer.D = 7;
+    EXPECT_FALSE(IDFGetLayer(IDFGetFirstChild(doc.root(), "layer"), layer));
+    EXPECT_EQ(layer.D, 7) << "a refused layer leaves the caller's layer";
+    const std::string message = MessageDlgX->GetLastMessage();
+    EXPECT_NE(message.find("Layer 1"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+  }
 }
 
 TEST_F(IDFLayers, IsotopeEntriesMergeIntoOneElement) {
@@ -380,12 +392,14 @@ TEST_F(IDFLayers, MoreThanFortyElementsAreRefused) {
   // Forty distinct elements, some of them given twice, are taken.
   std::string forty;
   for (int Z = 1; Z <= 40; ++Z) forty += Entry(Trim(Table.ElementName(Z)), "1");
-  forty += Entry("Si", "1") + Entry("Qq", "1");
+  forty += Entry("Si", "1");
   TDoc fortyDoc = LayerDoc(forty);
   EXPECT_TRUE(IDFGetLayer(IDFGetFirstChild(fortyDoc.root(), "layer"), layer));
-  EXPECT_EQ(layer.NumElements, 40);
+  ASSERT_EQ(layer.NumElements, 40);
   EXPECT_NEAR(layer.Element[14]->c, 2.0 / 41, 1e-12);
-  // The unknown entry is left out with its warning, not silently.
+  // An unknown entry among them refuses the layer with its name.
+  TDoc unknownDoc = LayerDoc(forty + Entry("Qq", "1"));
+  EXPECT_FALSE(IDFGetLayer(IDFGetFirstChild(unknownDoc.root(), "layer"), layer));
   EXPECT_NE(MessageDlgX->GetLastMessage().find("'Qq'"), std::string::npos);
 }
 

@@ -161,7 +161,7 @@ TEST_F(MpaFile, FailuresAreReportedAndLeaveTheSetupAlone) {
        "Unable to read spectrum from [ADC2].\r\nThe spectrum could not be found in file \"" +
            MPAFixture("no_data.mpa") + "\"."},
       {"", "Unable to read file",
-       "Unable to read file \"" + missing + "\".\r\nThe file could not be opened."},
+       "Unable to read file \"" + missing + "\".\r\nThe file could not be opened. No such file or directory."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);

@@ -388,14 +388,15 @@ TEST_F(RumpCombined, FailedBinaryAttemptIsFollowedByTheASCIIAttempt) {
 TEST_F(RumpCombined, ChannelsOfAFailedBinaryAttemptDoNotStay) {
   TRumpWriter w = Measurement();
   w.Record(0, {0});  // a bad identification after the block
-  EXPECT_FALSE(Read(File("bad.rbs", w.Bytes)));
+  EXPECT_TRUE(Read(File("bad.rbs", w.Bytes)));
   EXPECT_EQ(Spectrum.HighChannel(), 0);
   EXPECT_EQ(Spectrum.Get_Data(0), 0);
-  // No keyword in the ASCII attempt: the model stays, no error is shown.
+  // No keyword in the ASCII attempt either: the model stays, and the file is
+  // refused in one box that says why.
   ExpectModelUnchanged();
-  EXPECT_TRUE(Presenter.Boxes().empty());
-  EXPECT_NE(MessageDlgX->GetLastMessage().find("RUMP data file format is not valid."),
-            std::string::npos);
+  ASSERT_EQ(Presenter.Boxes().size(), 1u);
+  EXPECT_NE(Presenter.Boxes()[0].Text.find("The file is no RUMP RBS file"), std::string::npos)
+      << Presenter.Boxes()[0].Text;
 }
 
 TEST_F(RumpCombined, FailureOfBothAttemptsShowsOnlyTheASCIIError) {

@@ -757,8 +757,10 @@ TEST_F(SimIO, LayerFilesOldAndNew) {
 
   const std::string bad = WriteFile("bad.lay", "Layer\n250\n41\n");
   const std::string message = "The file does not contain a valid layer description or is corrupt.";
+  // A refused file leaves the layer as it was.
   EXPECT_FALSE(ReadLayerFile(bad, layer, true));
-  EXPECT_EQ(layer.NumElements, 0);
+  EXPECT_EQ(layer.D, 800);
+  EXPECT_EQ(layer.NumElements, 2);
   EXPECT_FALSE(ReadLayerFileOld(Fixture("v684_full.zvk"), layer));
   EXPECT_THAT(Messages(), ::testing::ElementsAre(ReadError(bad, message),
                                                  ReadError(Fixture("v684_full.zvk"), message)));

@@ -10,6 +10,7 @@
 #include "core/DateTime.h"
 #include "core/SimMath.h"
 #include "formats/Rebin.h"
+#include "formats/SpectrumValues.h"
 #include "formats/TextSpectra.h"
 #include "simulation/Setup.h"
 #include "tests/formats/SpectrumReaderTestSupport.h"
@@ -45,11 +46,11 @@ TEST_F(OneColumnText, TextHeaderLinesThenCounts) {
   EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(OneColumnText, NoNumericLineIsAWarningNotAnError) {
+TEST_F(OneColumnText, NoNumericLineIsRefusedWithTheNoUsefulDataWarning) {
   TSpectrum s(Fixture("no_numbers.txt"));
-  bool error = true;
+  bool error = false;
   ReadASCIIFileOneColumn(s, error);
-  EXPECT_FALSE(error);
+  EXPECT_TRUE(error);
   EXPECT_EQ(s.HighChannel(), 0);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"No useful spectrum data|File " + s.Name +
                                                " does not contain useful spectrum data.\r\n"
@@ -84,7 +85,7 @@ TEST_F(TextSpectrumReaders, AFileThatCannotBeOpenedIsAReadError) {
     c.Read(s, error);
     EXPECT_TRUE(error);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Unable to read file|Unable to read file \"" +
-                                                 s.Name + "\".\r\nThe file could not be opened."}));
+                                                 s.Name + "\".\r\nThe file could not be opened. No such file or directory."}));
   }
 }
 
@@ -338,7 +339,7 @@ TEST_F(MCERDFile, LineFeedLinesGiveChannelsAndCalibration) {
     TSpectrum s(Fixture("mcerd_lf.txt"));
     bool error = callerError;
     ReadMCERDFile(s, Setup, error);
-    EXPECT_EQ(error, callerError);
+    EXPECT_FALSE(error);
     EXPECT_EQ(s.HighChannel(), 3);
     EXPECT_EQ(Channels(s, 0, 3), (std::vector<double>{0, 5, 7, 9}));
     EXPECT_DOUBLE_EQ(Setup.Calibration.Geta(), 10);
@@ -348,14 +349,14 @@ TEST_F(MCERDFile, LineFeedLinesGiveChannelsAndCalibration) {
   }
 }
 
-TEST_F(MCERDFile, WithoutAFirstEnergyStepTheSpectrumStaysEmpty) {
+TEST_F(MCERDFile, WithoutAFirstEnergyStepTheFileIsRefused) {
   for (const char* content : {"0.010 5\n", "0.020 5\n0.020 7\n", "0.020 5\n0.010 7\n", "x y\n"}) {
     SCOPED_TRACE(content);
     Boxes.Clear();
     TSpectrum s(Write("mcerd.txt", content));
     bool error = false;
     ReadMCERDFile(s, Setup, error);
-    EXPECT_FALSE(error);
+    EXPECT_TRUE(error);
     EXPECT_EQ(s.HighChannel(), 0);
     EXPECT_EQ(s.Get_Data(0), 0);
     EXPECT_EQ(Setup.Calibration.Geta(), 3);
@@ -366,11 +367,11 @@ TEST_F(MCERDFile, WithoutAFirstEnergyStepTheSpectrumStaysEmpty) {
   }
 }
 
-TEST_F(MCERDFile, AMissingFileLeavesAnEmptySpectrumWithTheColumnReadersMessage) {
+TEST_F(MCERDFile, AMissingFileIsAnErrorWithTheColumnReadersMessage) {
   TSpectrum s(Folder.Dir() + "missing.txt");
   bool error = false;
   ReadMCERDFile(s, Setup, error);
-  EXPECT_FALSE(error);
+  EXPECT_TRUE(error);
   EXPECT_EQ(s.HighChannel(), 0);
   ASSERT_EQ(Boxes.Boxes().size(), 1u);
   EXPECT_EQ(Boxes.Boxes()[0].Title, "Unable to read file");
@@ -386,6 +387,8 @@ struct TRebinAnswer {
   double Proposed = -1;
   int Result = TRebinForm::mrOK;
   double Width = 0;  // the user's width; 0 keeps the proposal
+  bool ProposedMeV = false;
+  int MeV = -1;  // the user's unit: 1 MeV, 0 keV, -1 keeps the proposal
 };
 TRebinAnswer Answer;
 
@@ -394,7 +397,9 @@ class TAnsweringRebinForm : public TRebinForm {
   int ShowWindow() override {
     ++Answer.Shown;
     Answer.Proposed = BinWidth;
+    Answer.ProposedMeV = EnergiesInMeV;
     if (Answer.Width != 0) BinWidth = Answer.Width;
+    if (Answer.MeV >= 0) EnergiesInMeV = Answer.MeV == 1;
     return Answer.Result;
   }
 };
@@ -447,19 +452,88 @@ TEST_F(EnergyFile, EquidistantEnergiesAreTakenWithoutTheDialog) {
 
 TEST_F(EnergyFile, UnevenEnergiesAskWithTheMeanOfSmallestAndLargestStep) {
   Answer.Result = TRebinForm::mrCancel;
-  bool error = true;
+  bool error = false;
+  TakeReadCancelled();
+  // Energies 0 to 40 without a unit: MeV is proposed, the width in keV.
   const TSpectrum s = Read(Fixture("energy_uneven.txt"), error);
   EXPECT_EQ(Answer.Shown, 1);
-  EXPECT_EQ(Answer.Proposed, 12.5);
-  EXPECT_FALSE(error);
-  EXPECT_EQ(s.HighChannel(), 0);
-  EXPECT_EQ(s.Get_Data(0), 0);
+  EXPECT_EQ(Answer.Proposed, 12500);
+  EXPECT_TRUE(Answer.ProposedMeV);
+  // Cancel imports nothing, without a message.
+  EXPECT_TRUE(error);
+  EXPECT_TRUE(TakeReadCancelled());
+  EXPECT_TRUE(Shown().empty());
   ExpectCalibrationUnchanged();
 }
 
+// The unit of the energies: named in the header, else MeV when all lie below
+// 100; the dialog's choice wins. Without the dialog an assumed unit is named
+// in a warning.
+TEST_F(EnergyFile, TheUnitOfTheEnergiesIsNamedPresetOrChosen) {
+  struct TCase {
+    const char* What;
+    std::string Content;
+    int MeV;  // the user's answer in the dialog
+    double a;
+    bool Warned;
+  };
+  const std::vector<TCase> cases = {
+      {"named keV, even", "E (keV) counts\n10 1\n20 2\n30 3\n", -1, 10, false},
+      {"named MeV, even", "E [MeV] counts\n10 1\n20 2\n30 3\n", -1, 10000, false},
+      {"below 100, even, assumed MeV", "1.0 1\n1.5 2\n2.0 3\n", -1, 500, true},
+      {"above 100, even, assumed keV", "100 1\n150 2\n200 3\n", -1, 50, true},
+      {"below 100, uneven, user keV", "10 1\n20 2\n40 3\n", 0, 15, false},
+      {"above 100, uneven, user MeV", "100 1\n200 2\n400 3\n", 1, 150000, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Boxes.Clear();
+    Answer = {};
+    Answer.MeV = c.MeV;
+    bool error = true;
+    Read(Write("unit.txt", c.Content), error);
+    EXPECT_FALSE(error);
+    EXPECT_DOUBLE_EQ(Setup.Calibration.Geta(), c.a);
+    const std::vector<std::string> shown = Shown();
+    EXPECT_EQ(shown.size(), c.Warned ? 1u : 0u) << testing::PrintToString(shown);
+    if (c.Warned && !shown.empty()) {
+      EXPECT_NE(shown[0].find(c.a > 100 ? "MeV" : "keV"), std::string::npos) << shown[0];
+    }
+  }
+}
+
+// 0.1, 0.2 and 0.4 MeV with a count of 3e9: the proposal is 150 keV, the
+// counts stay whole, and two imports of the same file are equal.
+TEST_F(EnergyFile, LargeCountsAreSpreadWholeAndTheSameEachTime) {
+  const std::string name = Write("big.txt", "0.1 3e9\n0.2 5\n0.4 7\n");
+  std::vector<double> first;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Answer = {};
+    SeedRandomGenerator(static_cast<std::uint64_t>(run) + 11);
+    bool error = true;
+    const TSpectrum s = Read(name, error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(Answer.Proposed, 150);
+    EXPECT_TRUE(Answer.ProposedMeV);
+    EXPECT_EQ(Setup.Calibration.Geta(), 150);
+    EXPECT_EQ(s.Sum(), 3e9 + 12);
+    for (int k = 0; k <= s.HighChannel(); ++k)
+      EXPECT_EQ(s.Get_Data(k), std::floor(s.Get_Data(k))) << k;
+    // [100, 200) keV covers a third of channel 0 and a third of channel 1.
+    EXPECT_EQ(s.Get_Data(0), 1.5e9);
+    const std::vector<double> counts = Channels(s, 0, s.HighChannel());
+    if (run == 0) {
+      first = counts;
+    } else {
+      EXPECT_EQ(counts, first);
+    }
+  }
+}
+
 TEST_F(EnergyFile, TheChosenWidthRebinsAndCalibrates) {
-  SeedRandomGenerator(17);
   Answer.Width = 5;
+  Answer.MeV = 0;
   bool error = true;
   // Unsorted points are sorted by energy first.
   const TSpectrum s =
@@ -492,7 +566,8 @@ TEST_F(EnergyFile, RebinningKeepsTheCounts) {
   const TSpectrum s = Read(Write("many.txt", body), error);
   EXPECT_FALSE(error);
   EXPECT_EQ(Answer.Shown, 1);
-  EXPECT_LE(std::fabs(s.Sum() - roundedSum), points - 1);
+  // Every count is placed: the sum is kept exactly.
+  EXPECT_EQ(s.Sum(), roundedSum);
 }
 
 TEST_F(EnergyFile, UnderAutomationTheProposedWidthIsTaken) {
@@ -502,32 +577,34 @@ TEST_F(EnergyFile, UnderAutomationTheProposedWidthIsTaken) {
   const TSpectrum s = Read(Fixture("energy_uneven.txt"), error);
   EXPECT_FALSE(error);
   EXPECT_EQ(Answer.Shown, 0);
-  EXPECT_EQ(Setup.Calibration.Geta(), 12.5);
+  // Energies 0 to 40 without a unit are MeV.
+  EXPECT_EQ(Setup.Calibration.Geta(), 12500);
   EXPECT_EQ(s.HighChannel(), 3);
-  // Channel 3, 37.5 to 50 keV, holds the last point and a sixth of the
-  // counts between 25 and 40 keV.
-  EXPECT_NEAR(s.Get_Data(3), 450, 30);
-  EXPECT_NEAR(s.Sum(), 1000, 3);
+  // Channel 3, 37.5 to 50 MeV, holds the last point and a sixth of the
+  // counts between 25 and 40 MeV.
+  EXPECT_EQ(s.Get_Data(3), 450);
+  EXPECT_EQ(s.Sum(), 1000);
 }
 
-TEST_F(EnergyFile, AWidthTheRebinningCannotUseIsACancel) {
+TEST_F(EnergyFile, AWidthTheRebinningCannotUseRefusesTheFile) {
   const double inf = std::numeric_limits<double>::infinity();
   for (const double w : {-3.0, 1e-9, inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
     SCOPED_TRACE(w);
+    Boxes.Clear();
     Answer.Width = w;
-    bool error = true;
-    const TSpectrum s = Read(Fixture("energy_uneven.txt"), error);
-    EXPECT_FALSE(error);
-    EXPECT_EQ(s.HighChannel(), 0);
-    EXPECT_EQ(s.Get_Data(0), 0);
+    bool error = false;
+    Read(Fixture("energy_uneven.txt"), error);
+    EXPECT_TRUE(error);
     ExpectCalibrationUnchanged();
-    EXPECT_TRUE(Shown().empty());
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("cannot be used"), std::string::npos) << shown[0];
   }
 }
 
 TEST_F(EnergyFile, ANarrowWidthIsCutAt8192ChannelsWithTheWarning) {
-  SeedRandomGenerator(3);
   Answer.Width = 1e-3;
+  Answer.MeV = 0;
   bool error = true;
   const TSpectrum s = Read(Fixture("energy_uneven.txt"), error);
   EXPECT_FALSE(error);
@@ -538,18 +615,19 @@ TEST_F(EnergyFile, ANarrowWidthIsCutAt8192ChannelsWithTheWarning) {
   EXPECT_NEAR(s.Sum(), 82, 1);
   double upperHalf = 0;
   for (int k = 4096; k <= 8191; ++k) upperHalf += s.Get_Data(k);
-  EXPECT_NEAR(upperHalf, 41, 15);
+  EXPECT_NEAR(upperHalf, 41, 5);
   EXPECT_EQ(Shown(), (std::vector<std::string>{TooManyPoints(s.Name)}));
 }
 
-TEST_F(EnergyFile, FewerThanTwoPointsGiveAnEmptySpectrum) {
-  bool error = true;
-  const TSpectrum s = Read(Write("one.txt", "10 5\n"), error);
-  EXPECT_FALSE(error);
+TEST_F(EnergyFile, FewerThanTwoPointsAreRefusedWithTheirCause) {
+  bool error = false;
+  Read(Write("one.txt", "10 5\n"), error);
+  EXPECT_TRUE(error);
   EXPECT_EQ(Answer.Created, 0);
-  EXPECT_EQ(s.HighChannel(), 0);
-  EXPECT_EQ(s.Get_Data(0), 0);
   ExpectCalibrationUnchanged();
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("at least two are needed"), std::string::npos) << shown[0];
 }
 
 TEST_F(EnergyFile, AMissingFileIsAnError) {

@@ -44,10 +44,10 @@ TEST_F(TwoColumnText, HeaderLinesAndSparseChannels) {
   EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
 }
 
-TEST_F(TwoColumnText, NoUsefulDataIsAWarningNotAnError) {
-  bool error = true;
+TEST_F(TwoColumnText, NoUsefulDataIsRefusedWithItsWarning) {
+  bool error = false;
   const TSpectrum s = Read("no numbers here\nat all\n", error);
-  EXPECT_FALSE(error);
+  EXPECT_TRUE(error);
   EXPECT_EQ(s.HighChannel(), 0);
   EXPECT_EQ(MessageDlgX->GetLastMessage(),
             "No useful spectrum data File " + Folder.Dir() +
@@ -77,18 +77,30 @@ TEST_F(TwoColumnText, RepeatedChannelKeepsTheLaterValueWithOneWarning) {
   EXPECT_NE(message.find("2 earlier values with 30 counts"), std::string::npos) << message;
 }
 
-TEST_F(TwoColumnText, ANonFiniteCountEndsTheDataWithAWarningNamingTheLine) {
+TEST_F(TwoColumnText, AnImpossibleCountRefusesTheFileNamingItsLine) {
   for (const char* count : {"nan", "NaN", "inf", "-Infinity", "1e999"}) {
     SCOPED_TRACE(count);
-    bool error = true;
-    const TSpectrum s = Read("header\n0 5\n1 6\n2 " + std::string(count) + "\n3 8\n", error);
-    EXPECT_FALSE(error);
-    EXPECT_EQ(s.HighChannel(), 1);
-    EXPECT_EQ(s.Get_Data(1), 6);
+    bool error = false;
+    Read("header\n0 5\n1 6\n2 " + std::string(count) + "\n3 8\n", error);
+    EXPECT_TRUE(error);
     const std::string message = MessageDlgX->GetLastMessage();
-    EXPECT_NE(message.find("Line 4 of file"), std::string::npos) << message;
+    EXPECT_NE(message.find("line 4: count " + std::string(count)), std::string::npos) << message;
     EXPECT_NE(message.find("no finite number"), std::string::npos) << message;
   }
+  // Counts that are numbers but no measured counts: negative, above 2^53.
+  for (const char* count : {"-5", "1e16", "-0.5"}) {
+    SCOPED_TRACE(count);
+    bool error = false;
+    Read("header\n0 5\n1 " + std::string(count) + "\n2 8\n", error);
+    EXPECT_TRUE(error);
+    const std::string message = MessageDlgX->GetLastMessage();
+    EXPECT_NE(message.find("line 3: count"), std::string::npos) << message;
+  }
+  // 2^53 itself and 3e9 are counts.
+  bool whole = true;
+  const TSpectrum big = Read("0 9007199254740992\n1 3e9\n", whole);
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(big.Get_Data(1), 3e9);
   // Text after the data ends them without a word, as before.
   bool error = true;
   Read("0 5\n1 6\nend of data\n", error);

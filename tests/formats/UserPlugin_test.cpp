@@ -75,13 +75,15 @@ TEST_F(UserPlugin, AllChannelsFromTheArrayOf8193) {
 TEST_F(UserPlugin, ANonZeroReturnCodeIsAnErrorWithAnEmptySpectrum) {
   Use("sample");
   bool error = false;
-  const TSpectrum s = Read(Write("toolong.txt", Lines(8194)), error);
+  const std::string name = Write("toolong.txt", Lines(8194));
+  const TSpectrum s = Read(name, error);
   EXPECT_TRUE(error);
   EXPECT_EQ(s.HighChannel(), 0);
   EXPECT_EQ(s.Get_Data(0), 0);
   EXPECT_EQ(Shown(),
             (std::vector<std::string>{"Unable to use library|Unable to use library " + Library() +
-                                      "\r\nThe return code of function ReadData is 3."}));
+                                      "\r\nThe return code of function ReadData for file \"" + name +
+                                      "\" is 3."}));
   EXPECT_FALSE(StillLoaded());
 }
 

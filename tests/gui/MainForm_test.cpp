@@ -41,6 +41,7 @@
 #include "gui/main/RBSColors.h"
 #include "gui/main/SpectrumSeries.h"
 #include "gui/main/StartUpForm.h"
+#include "gui/main/WarningsForm.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/transport/Target.h"
@@ -468,6 +469,33 @@ TEST_F(MainFormTest, OpeningChoosesTheReaderByContent) {
   EXPECT_EQ(form.windowTitle(), title);
   EXPECT_TRUE(form.RBSChart()->ExpSeriesExists());
   EXPECT_FALSE(form.OpenZVKFile("", 2));
+}
+
+// Tools > Check input on what the program starts with and on the shipped
+// example: no error in the setup that the program gives itself (an empty
+// target and no cross-sections chosen are the user's to fill), none at all
+// in the example.
+TEST_F(MainFormTest, CheckInputFindsNoErrorInTheDefaultSetupOrTheExample) {
+  TMainForm& form = NewForm();
+  for (const std::string& document : {std::string(), kExample}) {
+    SCOPED_TRACE(document.empty() ? "default setup" : document);
+    if (!document.empty()) {
+      ASSERT_TRUE(form.OpenZVKFile(document, -1));
+    }
+    form.MenuAction("Tools > Check input")->trigger();
+    ASSERT_NE(WarningsForm, nullptr);
+    const TWarningItems& items = WarningsForm->WarningItems;
+    EXPECT_GT(items.size(), 60u);
+    std::string errors;
+    for (const TWarningItem& item : items) {
+      const bool filledByTheUser =
+          item.Title.starts_with("Target:") || item.Title.starts_with("List of cross-sections:");
+      if (item.WarningLevel == wlError && (!document.empty() || !filledByTheUser))
+        errors += item.Title + ": " + item.Details + "\n";
+    }
+    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(Presenter.Boxes().empty()) << Presenter.Boxes()[0].Text;
+  }
 }
 
 TEST_F(MainFormTest, AxisRangesBelowZeroOpenScaledToTheData) {

@@ -219,7 +219,7 @@ TEST_F(SpectrumImportTest, EveryFormatFillsTheMeasuredSeriesAndPostsItsSetupChan
       {SpectrumDataFormat_AVA, "@ava/spectrum.ava", "", {0, 5, 10}, {40}},
       {SpectrumDataFormat_MPA, "@mpa/one_active.mpa", "", {0, 3, 5, 7, 11}, {32}},
       {SpectrumDataFormat_ASCIIOneColumn, "@spectra/one_column.txt", "", {5, 10, 15}, {}},
-      {SpectrumDataFormat_IAEA, "@spectra/iaea_no_date.spe", "", {4, 3, 2, 1}, {32}},
+      {SpectrumDataFormat_IAEA, "@spectra/iaea_no_date.spe", "", {4, 3, 2, 1}, {36}},
       {SpectrumDataFormat_RUMPSpectrum, "@rump/helium.rbs", "", {0, 0, 15, 30, 45, 60}, {}},
   };
   ASSERT_EQ(cases.size(), static_cast<std::size_t>(NumSpectrumDataFormats));
@@ -341,7 +341,8 @@ TEST_F(SpectrumImportTest, TheTimesOfASPEFileSwitchOnTheLiveTimeCorrection) {
   EXPECT_EQ(Setup->TReal, 100);
   EXPECT_EQ(Setup->TLive, 90);
   EXPECT_TRUE(Setup->CalculateLiveTimeCorrection);
-  EXPECT_EQ(SetupChanges(), (std::vector<std::uintptr_t>{32}));
+  // The times and the calibration block.
+  EXPECT_EQ(SetupChanges(), (std::vector<std::uintptr_t>{36}));
 }
 
 TEST_F(SpectrumImportTest, ADamagedFileLeavesTheChartAndIsReportedWithItsName) {
@@ -356,46 +357,67 @@ TEST_F(SpectrumImportTest, ADamagedFileLeavesTheChartAndIsReportedWithItsName) {
   ExpectChartUnchanged();
   EXPECT_TRUE(DataSaved);
   EXPECT_TRUE(Calls.empty());
-  // The times decide the correction whatever the read gave.
-  EXPECT_TRUE(Setup->CalculateLiveTimeCorrection);
-  EXPECT_EQ(SetupChanges(), (std::vector<std::uintptr_t>{40}));
+  // A refused read changes nothing of the setup and announces nothing.
+  EXPECT_FALSE(Setup->CalculateLiveTimeCorrection);
+  EXPECT_EQ(Setup->TReal, 100);
+  EXPECT_EQ(Setup->TLive, 90);
+  EXPECT_TRUE(SetupChanges().empty());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(Panel.Text(), "Ready");
 
-  // A missing file the same way; times that form no valid pair switch the
-  // correction off.
+  // A missing file the same way: one box, the correction as it was.
   Boxes.Clear();
-  Setup->TLive = 120;
+  Setup->CalculateLiveTimeCorrection = true;
   EXPECT_FALSE(Import.ReadDataFile(Folder.Dir() + "missing.ava", SpectrumDataFormat_AVA));
   EXPECT_EQ(BoxTexts().size(), 1u);
-  EXPECT_FALSE(Setup->CalculateLiveTimeCorrection);
+  EXPECT_TRUE(Setup->CalculateLiveTimeCorrection);
+  EXPECT_TRUE(SetupChanges().empty());
   ExpectChartUnchanged();
 }
 
 TEST_F(SpectrumImportTest, DamagedFilesOfOtherFormatsLeaveTheChart) {
+  // One box, the reader's own where it gives one; nothing posted.
   struct TDamaged {
     int Format;
-    std::string Content;
-    std::vector<std::uintptr_t> Posted;
+    std::string Content;  // "@dir": a directory of that name
+    std::string Title;
   };
   const std::vector<TDamaged> cases = {
-      {SpectrumDataFormat_Quom, "3\r\n" + Lines(9, "header") + "5 x 7\r\n", {}},
-      {SpectrumDataFormat_ISI, Lines(15, "isi header") + "1 two 3\r\n", {}},
-      {SpectrumDataFormat_IAEA, "$MEAS_TIM:\r\n90 100\r\n", {32}},
-      {SpectrumDataFormat_MPA, "[MPA]\r\nmpafmt=dat\r\n", {32}},
-      {SpectrumDataFormat_User, "3\n4.5\n", {}},
-      {SpectrumDataFormat_IDF, "<?xml version=\"1.0\"?><idf", {40}},
+      {SpectrumDataFormat_Quom, "3\r\n" + Lines(9, "header") + "5 x 7\r\n", "Unable to read file"},
+      {SpectrumDataFormat_ISI, Lines(15, "isi header") + "1 two 3\r\n", "Unable to read file"},
+      {SpectrumDataFormat_IAEA, "$MEAS_TIM:\r\n90 100\r\n", "Unable to read file"},
+      {SpectrumDataFormat_MPA, "[MPA]\r\nmpafmt=dat\r\n", "Unable to read MPA file format"},
+      {SpectrumDataFormat_MPA, "", "Unable to read file"},
+      {SpectrumDataFormat_MPA, "@dir", "Unable to read file"},
+      {SpectrumDataFormat_RUMPRBS, "@dir", "Unable to read file"},
+      {SpectrumDataFormat_RUMPSpectrum, "@dir", "Unable to read file"},
+      {SpectrumDataFormat_User, "3\n4.5\n", "Unable to use library"},
+      {SpectrumDataFormat_IDF, "<?xml version=\"1.0\"?><idf", "Unable to read file"},
   };
+  int n = 0;
   for (const TDamaged& c : cases) {
-    SCOPED_TRACE(c.Format);
+    SCOPED_TRACE(std::to_string(c.Format) + " " + c.Content);
     Boxes.Clear();
-    const std::string name = Write("damaged" + std::to_string(c.Format) + ".txt", c.Content);
+    const std::string file = "damaged" + std::to_string(++n) + ".txt";
+    std::string name;
+    if (c.Content == "@dir") {
+      name = Folder.Dir() + file;
+      std::filesystem::create_directories(name);
+    } else {
+      name = Write(file, c.Content);
+    }
     EXPECT_FALSE(Import.ReadDataFile(name, c.Format));
-    ASSERT_FALSE(Boxes.Boxes().empty());
-    EXPECT_EQ(Boxes.Boxes().back().Title, "Unable to read file");
+    ASSERT_EQ(Boxes.Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(Boxes.Boxes().back().Title, c.Title);
     EXPECT_NE(Boxes.Boxes().back().Text.find(name), std::string::npos);
+    if (c.Content == "@dir" || c.Content.empty()) {
+      EXPECT_NE(Boxes.Boxes().back().Text.find(c.Content.empty() ? "The file is empty."
+                                                                   : "Is a directory"),
+                std::string::npos)
+          << Boxes.Boxes().back().Text;
+    }
     ExpectChartUnchanged();
-    EXPECT_EQ(SetupChanges(), c.Posted);
+    EXPECT_TRUE(SetupChanges().empty());
     EXPECT_TRUE(DataSaved);
     EXPECT_TRUE(Calls.empty());
   }

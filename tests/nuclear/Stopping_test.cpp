@@ -351,8 +351,8 @@ TEST_F(StoppingDataTest, UserTablesThatCannotGiveSlopesAreRejected) {
   std::filesystem::remove(name);
   TStopData missing(1, 1.008, 14);
   EXPECT_FALSE(missing.ReadData(Settings(3)));
-  EXPECT_EQ(LastBox().Text,
-            "Unable to read file \"" + name + "\".\r\nThe file could not be opened.");
+  EXPECT_EQ(LastBox().Text, "Unable to read file \"" + name +
+                                "\".\r\nThe file could not be opened. No such file or directory.");
 }
 
 TEST_F(StoppingDataTest, ProjectileIdentity) {

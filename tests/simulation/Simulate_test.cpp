@@ -644,8 +644,10 @@ TEST_F(SimulateTest, TooManyStoppingPairsAreRefusedWithTheLimitNamed) {
     }
     Boxes.Clear();
     Simulate->CreateSpectrum(0, TElementZList());
-    EXPECT_EQ(FailureOf([] { Simulate->StartCalculateSpectrum(); }),
-              "Problem initialising target, foil or window");
+    // The error names the limit as the box does.
+    const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
+    EXPECT_EQ(failure.rfind("Problem initialising target, foil or window: ", 0), 0u) << failure;
+    EXPECT_NE(failure.find(c.limit), std::string::npos) << failure;
     ASSERT_EQ(NumberOfBoxes(), 1);
     EXPECT_EQ(BoxTitles()[0], "Problem initialising target, foil or window");
     EXPECT_NE(Boxes.Boxes()[0].Text.find(c.limit), std::string::npos) << Boxes.Boxes()[0].Text;
@@ -654,6 +656,51 @@ TEST_F(SimulateTest, TooManyStoppingPairsAreRefusedWithTheLimitNamed) {
         << Boxes.Boxes()[0].Text;
     Simulate->DoneSpectrum();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Recoils of natural hydrogen with user stopping tables: tritium, of
+// abundance 0, is in no sample; the run needs no table for it.
+TEST_F(SimulateTest, HydrogenRecoilsNeedNoTableForTritium) {
+  UseTableStopping();
+  ::Setup->SetAlpha(75 * kDeg);
+  ::Setup->SetBeta(75 * kDeg);
+  ::Setup->SetTheta(30 * kDeg);
+  Target->DeleteAllLayers();
+  AddLayer(*Target, 1000, {{1, 0.5}, {14, 0.5}});
+  // Natural hydrogen as the installed element table has it: tritium with
+  // abundance 0 after protium and deuterium.
+  TElement& hydrogen = *Target->Layer[1]->Element[1];
+  ASSERT_EQ(hydrogen.Z, 1);
+  if (!hydrogen.ContainsIsotope(1, 3.0160492675)) {
+    TIsotope tritium(1, 3.0160492675);
+    tritium.c = 0;
+    ASSERT_TRUE(hydrogen.AddIsotope(&tritium));
+  }
+  ASSERT_EQ(hydrogen.NumIsotopes, 3);
+  // The recoils of the target's hydrogen isotopes, listed as the list of
+  // cross-sections is made.
+  ListOfCrSecs->Reset();
+  int n = 0;
+  TZandMList isotopes;
+  Target->MakeListOfIsotopes(n, isotopes, 0);
+  for (int i = 1; i <= n; ++i)
+    if (isotopes[i].Z == 1) ListOfCrSecs->AddERDRutherford(2, kMHe, 1, isotopes[i].M);
+  ASSERT_EQ(ListOfCrSecs->NumberOfCrSecs, 2);
+  for (const int Z2 : {1, 14}) {
+    WriteStoppingTable(2, 4, Z2, {{10, 0.5}, {5000, 0.5}});
+    WriteStoppingTable(1, 1, Z2, {{10, 0.1}, {5000, 0.1}});
+    WriteStoppingTable(1, 2, Z2, {{10, 0.1}, {5000, 0.1}});
+  }
+  Boxes.Clear();
+  Simulate->CreateSpectrum(0, TElementZList());
+  EXPECT_EQ(FailureOf([] { Simulate->StartCalculateSpectrum(); }), "");
+  EXPECT_EQ(NumberOfBoxes(), 0) << Boxes.Boxes()[0].Text;
+  EXPECT_GT(Spectrum->Sum(), 0);
+  Simulate->DoneSpectrum();
 }
 
 }  // namespace

@@ -681,6 +681,8 @@ TEST_F(ValidateSetupTest, NoNumberAndInfinityAreNeverValid) {
                            -std::numeric_limits<double>::infinity()};
   for (const TPair& p : pairs) {
     for (double v : values) {
+      // An infinitely thick detector is the default detector.
+      if (std::string(p.Name) == "detector thickness" && v > 0) continue;
       SCOPED_TRACE(std::string(p.Name) + " " + std::to_string(v));
       TValidate::WarningItem = TWarningItem{};
       EXPECT_FALSE(p.IsValid(v));
@@ -694,6 +696,33 @@ TEST_F(ValidateSetupTest, NoNumberAndInfinityAreNeverValid) {
   // A finite offset stays valid and unchanged.
   EXPECT_TRUE(V::IsValidOffset(-5));
   EXPECT_EQ(V::GetValidOffset(-5), -5);
+}
+
+// The bounds at the far ends: an infinitely thick detector is valid and kept,
+// an incident energy above the top of the stopping data fails and is
+// replaced by that top.
+TEST_F(ValidateSetupTest, FarEndsOfDetectorThicknessAndIncidentEnergy) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(V::IsValidDetectorThickness(inf));
+  EXPECT_EQ(TValidate::WarningItem.WarningLevel, wlOk);
+  EXPECT_EQ(V::GetValidDetectorThickness(inf), inf);
+  EXPECT_FALSE(V::IsValidDetectorThickness(0));
+  EXPECT_EQ(V::GetValidDetectorThickness(-inf), 100);
+
+  struct TCase {
+    double E;
+    bool Valid;
+    double Replacement;
+  };
+  for (const TCase& c : {TCase{V::E0Max, true, V::E0Max}, TCase{1e308, false, V::E0Max},
+                         TCase{inf, false, V::E0Max}, TCase{2000, true, 2000}}) {
+    SCOPED_TRACE(c.E);
+    EXPECT_EQ(V::IsValidE0(c.E, 2), c.Valid);
+    EXPECT_EQ(V::GetValidE0(c.E, 2), c.Replacement);
+  }
+  V::IsValidE0(1e308, 2);
+  EXPECT_NE(TValidate::WarningItem.Details.find("It must not be larger than"), std::string::npos)
+      << TValidate::WarningItem.Details;
 }
 
 }  // namespace

@@ -118,15 +118,22 @@ TEST_F(SetupExperimentFormTest, TypedValuesAreStoredShownAndAnnounced) {
   };
   TValidateSetup::IsValidBeta(370 * kPi / 180);
   const std::string beta370 = TValidate::WarningItem.Details;
+  TValidateSetup::IsValidE0(0.5, 2);
+  const std::string energy05 = TValidate::WarningItem.Details;
+  TValidateSetup::IsValidE0(1e308, 2);
+  const std::string energy1e308 = TValidate::WarningItem.Details;
   const TCase cases[] = {
       {Form->BetaEdit, "200", "160.00", "", 0},
-      {Form->BetaEdit, "370", "180.00", beta370, 0},
+      // A value that fails its check: the box, and the last valid value back.
+      {Form->BetaEdit, "370", "160.00", beta370, 0},
       {Form->BetaEdit, "180", "180.00", "", 0},
       {Form->ThetaEdit, "170", "170.00", "", 2},
       {Form->OffsetEdit, "-20", "-20.000", "", 4},
       {Form->EpChEdit, "3.5", "3.50000", "", 4},
       {Form->QuadEdit, "0.0001", "1.00000E-04", "", 4},
-      {Form->EnergyEdit, "0.5", "0.5000", "", 0},
+      {Form->EnergyEdit, "0.5", "2000.000", energy05, 0},
+      {Form->EnergyEdit, "1e308", "2000.000", energy1e308, 0},
+      {Form->EnergyEdit, "1500", "1500.000", "", 0},
       {Form->ESpreadEdit, "3", "3.000", "", 0},
       // Not a number: the box and the last accepted text.
       {Form->NdOEdit, "abc", "1.000E+12", "The input is not valid: A number is required", 0},
@@ -150,7 +157,7 @@ TEST_F(SetupExperimentFormTest, TypedValuesAreStoredShownAndAnnounced) {
   EXPECT_NEAR(TheSetup.Beta(), kPi, 1e-12);
   EXPECT_NEAR(TheSetup.Theta(), 170 * kPi / 180, 1e-12);
   EXPECT_EQ(TheSetup.Calibration.Geta(), 3.5);
-  EXPECT_EQ(TheSetup.E0, 0.5);
+  EXPECT_EQ(TheSetup.E0, 1500);
   EXPECT_NEAR(TheSetup.BeamSpread.slow, 1.27398270, 1e-8);
   EXPECT_EQ(TheSetup.BeamSpread.sup, TheSetup.BeamSpread.slow);
   EXPECT_EQ(TheSetup.NdO, 1e12);
@@ -158,14 +165,20 @@ TEST_F(SetupExperimentFormTest, TypedValuesAreStoredShownAndAnnounced) {
 
 TEST_F(SetupExperimentFormTest, OKRefusesTooLowEnergyOnceAndThenCloses) {
   ClickItem(IncIon_H);
-  Enter(Form->EnergyEdit, "0.5");
-  Receiver.Take();
-  Boxes.Clear();
   TValidateSetup::IsValidE0(0.5, 1);
   const std::string expected = TValidate::WarningItem.Details;
-  // Leaving the energy edit commits it; OK itself posts nothing.
-  Form->OKButton->setFocus();
+  // The edit refuses the value when it is left: the box, the last valid value.
   Receiver.Take();
+  Boxes.Clear();
+  Enter(Form->EnergyEdit, "0.5");
+  Form->OKButton->setFocus();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
+  EXPECT_EQ(TheSetup.E0, 2000);
+  EXPECT_EQ(Form->EnergyEdit->text(), "2000.000");
+  // A value the setup got otherwise is refused by OK; OK itself posts nothing.
+  TheSetup.E0 = 0.5;
+  Receiver.Take();
+  Boxes.Clear();
   QTest::mouseClick(Form->OKButton, Qt::LeftButton);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
   EXPECT_EQ(TheSetup.E0, 1);

@@ -5,6 +5,8 @@
 #include "gui/dialogs/SetupExperiment.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -37,23 +39,32 @@ TEST_F(SetupExperimentTest, FieldsStoreCheckAndReportTheirBits) {
     std::string Message;
     int What;
   };
+  const double resolution = TheSetup.SSDEnergyResolution.GetFWHM();
+  const double energy = TheSetup.E0;
+  const int z = TheProjectile.Z;
+  // A value that fails its check shows the details and is not taken: the
+  // field keeps the last valid value.
   const TCase cases[] = {
       // An exit angle in transmission folds to 360 - beta before the check.
       {sfBeta, 200, 160, "", 0},
-      // Above 360 nothing folds: the check fails and clamps to 180.
-      {sfBeta, 370, 180, Details(V::IsValidBeta(370 * kPi / 180)), 0},
+      // Above 360 nothing folds: the check fails, 160 stays.
+      {sfBeta, 370, 160, Details(V::IsValidBeta(370 * kPi / 180)), 0},
       {sfBeta, 180, 180, "", 0},
       {sfAlpha, 30, 30, "", 0},
-      {sfAlpha, 95, V::GetValidAlpha(95 * kPi / 180) * 180 / kPi,
-       Details(V::IsValidAlpha(95 * kPi / 180)), 0},
+      {sfAlpha, 95, 30, Details(V::IsValidAlpha(95 * kPi / 180)), 0},
       {sfTheta, 170, 170, "", 2},
       {sfOffset, -12.5, -12.5, "", 4},
       {sfEnergyPerChannel, 3.25, 3.25, "", 4},
+      {sfEnergyPerChannel, -5, 3.25, Details(V::IsValidEnergyPerChannel(-5)), 4},
+      {sfEnergyPerChannel, std::numeric_limits<double>::quiet_NaN(), 3.25,
+       Details(V::IsValidEnergyPerChannel(std::numeric_limits<double>::quiet_NaN())), 4},
       {sfQuadraticTerm, 1e-4, 1e-4, "", 4},
       {sfNdO, 5e11, 5e11, "", 0},
-      {sfResolution, -3, V::GetValidSSDResolution(-3), Details(V::IsValidSSDResolution(-3)), 0},
-      // The energy is tested by OK only.
-      {sfEnergy, 0.5, 0.5, "", 0},
+      {sfResolution, -3, resolution, Details(V::IsValidSSDResolution(-3)), 0},
+      // The energy is checked when the field is left as well.
+      {sfEnergy, 0.5, energy, Details(V::IsValidE0(0.5, z)), 0},
+      {sfEnergy, 1e308, energy, Details(V::IsValidE0(1e308, z)), 0},
+      {sfEnergy, 1800, 1800, "", 0},
       {sfESpread, 3, 3, "", 0},
   };
   for (const TCase& c : cases) {
@@ -72,12 +83,14 @@ TEST_F(SetupExperimentTest, FieldsStoreCheckAndReportTheirBits) {
   EXPECT_EQ(TheSetup.Calibration.ElementCalibration[14].a, 3.25);
 }
 
-TEST_F(SetupExperimentTest, NegativeSpreadIsReplacedByZero) {
+TEST_F(SetupExperimentTest, NegativeSpreadKeepsTheLastValidSpread) {
+  CommitSetupField(TheSetup, 2, sfESpread, 3);
+  const double sigma = TheSetup.BeamSpread.slow;
   const TSetupCommit commit = CommitSetupField(TheSetup, 2, sfESpread, -4);
   EXPECT_EQ(commit.Message, Details(V::IsValidBeamSpread(-4)));
   EXPECT_FALSE(commit.Message.empty());
-  EXPECT_EQ(TheSetup.BeamSpread.slow, 0);
-  EXPECT_EQ(TheSetup.BeamSpread.sup, 0);
+  EXPECT_EQ(TheSetup.BeamSpread.slow, sigma);
+  EXPECT_EQ(TheSetup.BeamSpread.sup, sigma);
 }
 
 TEST_F(SetupExperimentTest, EnableRules) {
