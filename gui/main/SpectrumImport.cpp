@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "core/MessageDlgX.h"
-#include "core/Status.h"
 #include "core/StringUtils.h"
+#include "core/Status.h"
 #include "formats/AVAFile.h"
 #include "formats/CAMFile.h"
 #include "formats/IDFPartial.h"
@@ -137,21 +137,29 @@ bool TSpectrumImport::ReadDataFile(const std::string& FileName, int Format) {
   TSpectrum s(FileName);
 
   if (Format < 0 || Format >= NumSpectrumDataFormats) {
-    ReadFileError(FileName);
+    if (MessageDlgX)
+      MessageDlgX->ShowReadFileError(
+          FileName, ConcatWords("The spectrum data format", std::to_string(Format),
+                                "is unknown: the formats are 0 to",
+                                std::to_string(NumSpectrumDataFormats - 1), "."));
     return false;
   }
   const TSpectrumFormat& format = SpectrumFormats[static_cast<std::size_t>(Format)];
-  TSetup& setup = TheSetup();
+  // Read into copies of the setup and the particle: a file that cannot be
+  // read changes neither.
+  TSetup setup(&TheSetup());
+  TElement projectile(&TheProjectile());
   bool error = false;
-  format.Read(s, setup, TheProjectile(), error);
-
-  setup.CalculateLiveTimeCorrection = TValidateSetup::IsValidDeadTime(setup.TReal, setup.TLive);
-  if (format.SetupChange != NoSetupChange) SendMessageSetupChange(format.SetupChange);
-
+  format.Read(s, setup, projectile, error);
   if (error) {
     ReadFileError(FileName);
     return false;
   }
+  TheSetup().SetEqual(&setup);
+  TheProjectile().SetEqual(&projectile, false);
+  TSetup& model = TheSetup();
+  model.CalculateLiveTimeCorrection = TValidateSetup::IsValidDeadTime(model.TReal, model.TLive);
+  if (format.SetupChange != NoSetupChange) SendMessageSetupChange(format.SetupChange);
 
   if (SetDataSaved) SetDataSaved(false);
   if (UpdateShowSpectrumItems) UpdateShowSpectrumItems();

@@ -27,6 +27,10 @@ struct BoxCase {
   std::string text;
   pf::MessageIcon icon;
   pf::MessageButtons buttons;
+  // The record of the box, when it is not the title, a blank and the text:
+  // the title once, line breaks as blanks.
+  std::string record = {};
+  std::string Record() const { return record.empty() ? title + " " + text : record; }
 };
 
 std::vector<BoxCase> Cases() {
@@ -45,33 +49,37 @@ std::vector<BoxCase> Cases() {
        "Sure", "Go on?", MessageIcon::None, yesNoCancel},
       {"ShowReadFileError", [] { return MessageDlgX->ShowReadFileError("/d/a b.dat", ""); }, 1,
        "Unable to read file", "Unable to read file \"/d/a b.dat\".", MessageIcon::Error,
-       pf::mbClose},
+       pf::mbClose, "Unable to read file \"/d/a b.dat\"."},
       {"ShowReadFileError details",
        [] {
          return MessageDlgX->ShowReadFileError("x.dat", "Options > Preferences : Directories");
        },
        1, "Unable to read file",
        "Unable to read file \"x.dat\".\r\nOptions > Preferences : Directories", MessageIcon::Error,
-       pf::mbClose},
+       pf::mbClose, "Unable to read file \"x.dat\". Options > Preferences : Directories"},
       {"ShowWriteFileError", [] { return MessageDlgX->ShowWriteFileError("out.xzvk"); }, 1,
        "Unable to write file", "Unable to write file \"out.xzvk\".", MessageIcon::Error,
-       pf::mbClose},
+       pf::mbClose, "Unable to write file \"out.xzvk\"."},
       {"ShowTooManyPointsWarning",
        [] { return MessageDlgX->ShowTooManyPointsWarning("spec.dat", 8192, ""); }, 1,
        "File contains too many data points",
        "File spec.dat contains too many data points.\r\nPoints > 8192 are ignored.",
-       MessageIcon::Warning, pf::mbClose},
+       MessageIcon::Warning, pf::mbClose,
+       "File contains too many data points File spec.dat contains too many data points. Points > "
+       "8192 are ignored."},
       {"ShowTooManyPointsWarning unnamed",
        [] { return MessageDlgX->ShowTooManyPointsWarning("", 2000, "Reduce the points."); }, 1,
        "Too many data points",
        "Too many data points.\r\nPoints > 2000 are ignored.\r\nReduce the points.",
-       MessageIcon::Warning, pf::mbClose},
+       MessageIcon::Warning, pf::mbClose,
+       "Too many data points. Points > 2000 are ignored. Reduce the points."},
       {"ShowFileOverwriteConfirmation",
        [] { return MessageDlgX->ShowFileOverwriteConfirmation("a.xzvk"); }, 6, "",
        "File a.xzvk already exists. Overwrite?", MessageIcon::None, yesNoCancel},
       {"ShowSaveChangesConfirmation",
        [] { return MessageDlgX->ShowSaveChangesConfirmation("a.xzvk", "Changed: target"); }, 6, "",
-       "Save changes to document a.xzvk?\r\nChanged: target", MessageIcon::None, yesNoCancel},
+       "Save changes to document a.xzvk?\r\nChanged: target", MessageIcon::None, yesNoCancel,
+       " Save changes to document a.xzvk? Changed: target"},
   };
 }
 
@@ -87,7 +95,7 @@ TEST_F(MessageDlgXTest, BoxesOffAreRecordedAndAnsweredSoTheOperationGoesOn) {
   MessageDlgX->ShowMessage = false;
   for (const auto& c : Cases()) {
     EXPECT_EQ(c.show(), c.unattended) << c.name;
-    EXPECT_EQ(MessageDlgX->GetLastMessage(), c.title + " " + c.text) << c.name;
+    EXPECT_EQ(MessageDlgX->GetLastMessage(), c.Record()) << c.name;
   }
   EXPECT_TRUE(presenter.Boxes().empty());  // nothing was shown
 }
@@ -106,7 +114,16 @@ TEST_F(MessageDlgXTest, BoxesOnReachThePresenter) {
     EXPECT_EQ(box.Buttons, cases[i].buttons) << cases[i].name;
   }
   // The last box is recorded while shown, too.
-  EXPECT_EQ(MessageDlgX->GetLastMessage(), cases.back().title + " " + cases.back().text);
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), cases.back().Record());
+}
+
+// A title that the text merely begins with as part of a longer word stays.
+TEST_F(MessageDlgXTest, TheRecordTakesTheTitleOnceOnlyWhenTheTextRepeatsIt) {
+  MessageDlgX->ShowMessage = false;
+  MessageDlgX->ShowError("Problem", "Problems\r\n\r\nremain.");
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "Problem Problems remain.");
+  MessageDlgX->ShowError("Problem", "Problem: it failed.\n");
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "Problem: it failed.");
 }
 
 TEST_F(MessageDlgXTest, TheUsersAnswerIsReturned) {
