@@ -397,12 +397,12 @@ void TAutomationServer::ServeConnection(const std::shared_ptr<TConnection>& c) {
     bool overlong = false;
     if (!c->Reader.NextLine(line, overlong)) return;
     c->Busy = true;
-    HandleLine(c, line, overlong);
+    HandleLine(c, std::move(line), overlong);
     c->Busy = false;
   }
 }
 
-void TAutomationServer::HandleLine(const std::shared_ptr<TConnection>& c, const std::string& line,
+void TAutomationServer::HandleLine(const std::shared_ptr<TConnection>& c, std::string line,
                                    bool overlong) {
   if (overlong) {
     Reply(c, ErrorReply(nullptr, kErrBadRequest, FLibrary, "The request is longer than 64 MiB."));
@@ -411,6 +411,7 @@ void TAutomationServer::HandleLine(const std::shared_ptr<TConnection>& c, const 
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;  // blank line
   json request;
   const TLineParse parsed = ParseLine(line, request);
+  std::string().swap(line);
   if (parsed != TLineParse::Ok || !request.is_object()) {
     Reply(c, ErrorReply(nullptr, kErrBadRequest, FLibrary,
                         LineParseError("The request", parsed == TLineParse::Ok
@@ -440,10 +441,10 @@ void TAutomationServer::HandleLine(const std::shared_ptr<TConnection>& c, const 
     FHeld.push_back({c, std::move(request)});
     return;
   }
-  HandleRequest(c, request);
+  HandleRequest(c, std::move(request));
 }
 
-void TAutomationServer::HandleRequest(const std::shared_ptr<TConnection>& c, const json& request) {
+void TAutomationServer::HandleRequest(const std::shared_ptr<TConnection>& c, json request) {
   try {
     ServeRequest(c, request);
   } catch (const json::exception& e) {  // a value of the wrong JSON type somewhere
@@ -452,7 +453,7 @@ void TAutomationServer::HandleRequest(const std::shared_ptr<TConnection>& c, con
   }
 }
 
-void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, const json& request) {
+void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, json& request) {
   const json id = request.contains("id") ? request["id"] : json();
   TInvokeKind kind = TInvokeKind::Call;
   if (request.contains("kind")) InvokeKindFromName(request["kind"].get<std::string>(), kind);
@@ -495,6 +496,7 @@ void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, cons
       }
       args.push_back(std::move(v));
     }
+    request.erase("args");  // held as variants now
   }
 
   ++FDepth;
@@ -682,7 +684,7 @@ void TAutomationServer::RunDeferred() {
     FHeld.pop_front();
     if (h.Connection->Closed) continue;
     h.Connection->Busy = true;
-    HandleRequest(h.Connection, h.Request);
+    HandleRequest(h.Connection, std::move(h.Request));
     h.Connection->Busy = false;
     ServeConnection(h.Connection);
   }

@@ -154,9 +154,11 @@ class TAutomationServer {
   // same round as a request that now works long); true when any was served.
   bool ServeBuffered();
   void CloseConnection(int fd);
-  void HandleLine(const std::shared_ptr<TConnection>& c, const std::string& line, bool overlong);
-  void HandleRequest(const std::shared_ptr<TConnection>& c, const nlohmann::json& request);
-  void ServeRequest(const std::shared_ptr<TConnection>& c, const nlohmann::json& request);
+  // The line and the request are given up as soon as they are read: a
+  // request at the limits must not be held three times over.
+  void HandleLine(const std::shared_ptr<TConnection>& c, std::string line, bool overlong);
+  void HandleRequest(const std::shared_ptr<TConnection>& c, nlohmann::json request);
+  void ServeRequest(const std::shared_ptr<TConnection>& c, nlohmann::json& request);
   nlohmann::json ProcessMember(const std::shared_ptr<TConnection>& c, const std::string& member,
                                std::vector<TVariant>& args, TAutomationError& error);
   void Reply(const std::shared_ptr<TConnection>& c, const nlohmann::json& reply);

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -117,7 +118,6 @@ bool ArrayFromJson(const json& j, const TObjectResolver& resolve, TVariant& valu
   }
   const json& data = j.contains("data") ? j["data"] : json::array();
   if (!data.is_array()) return Error(error, "Array data must be a list.");
-  std::vector<const json*> flat;
   bounds[0].Count = static_cast<std::int32_t>(data.size());
   if (bounds.size() == 2) {
     bounds[1].Count = -1;
@@ -126,7 +126,6 @@ bool ArrayFromJson(const json& j, const TObjectResolver& resolve, TVariant& valu
       if (bounds[1].Count >= 0 && static_cast<std::int32_t>(row.size()) != bounds[1].Count)
         return Error(error, "Rows of a 2-D array must have one length.");
       bounds[1].Count = static_cast<std::int32_t>(row.size());
-      for (const auto& e : row) flat.push_back(&e);
     }
     if (bounds[1].Count < 0) {  // no rows: the second extent is given apart
       const json ub = j.contains("ubound") ? j["ubound"] : json();
@@ -138,17 +137,17 @@ bool ArrayFromJson(const json& j, const TObjectResolver& resolve, TVariant& valu
         return Error(error, "The bounds of an array lie beyond integers of 32 bits.");
       bounds[1].Count = static_cast<std::int32_t>(count);
     }
-  } else {
-    for (const auto& e : data) flat.push_back(&e);
   }
   // The last index of each dimension is an integer of 32 bits, too.
   for (const auto& b : bounds)
     if (b.Count < 0 || std::int64_t{b.Lower} + b.Count - 1 > std::numeric_limits<std::int32_t>::max())
       return Error(error, "The bounds of an array lie beyond integers of 32 bits.");
   TSafeArray a(elementType, bounds);
-  for (std::size_t k = 0; k < flat.size(); ++k) {
+  // Elements in storage order: the rows of a 2-D array one after another.
+  std::size_t k = 0;
+  auto element = [&](const json& j) {
     TVariant e;
-    if (!VariantFromJson(*flat[k], resolve, e, error)) return false;
+    if (!VariantFromJson(j, resolve, e, error)) return false;
     if (elementType != TVarType::Variant) {
       TAutomationError conversion;
       TVariant converted;
@@ -156,7 +155,16 @@ bool ArrayFromJson(const json& j, const TObjectResolver& resolve, TVariant& valu
         return Error(error, conversion.Description);
       e = std::move(converted);
     }
-    a.Elements()[k] = std::move(e);
+    a.Elements()[k++] = std::move(e);
+    return true;
+  };
+  for (const auto& item : data) {
+    if (bounds.size() == 1) {
+      if (!element(item)) return false;
+      continue;
+    }
+    for (const auto& e : item)
+      if (!element(e)) return false;
   }
   value = TVariant(std::move(a));
   return true;
@@ -567,7 +575,12 @@ TLineReader::TRead TLineReader::Read(int fd) {
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* stop = nl ? nl : end;
     if (!FDiscarding) {
-      FPartial.append(p, static_cast<std::size_t>(stop - p));
+      const std::size_t n = static_cast<std::size_t>(stop - p);
+      // Grown by doubling, but never beyond the longest line kept.
+      if (FPartial.size() + n > FPartial.capacity() && FPartial.size() + n <= kMaxLineBytes)
+        FPartial.reserve(std::min(std::max(2 * FPartial.capacity(), FPartial.size() + n),
+                                  kMaxLineBytes));
+      FPartial.append(p, n);
       if (FPartial.size() > kMaxLineBytes) {
         FPartial.clear();
         FPartial.shrink_to_fit();

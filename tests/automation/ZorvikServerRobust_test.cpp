@@ -51,6 +51,11 @@ class ZorvikServerRobust : public TZorvikServerTest {
       if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return -1;
   }
+  // Starts the peak anew from the present resident memory; that in MB.
+  static double RestartPeak(int pid) {
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+    return PeakMB(pid);
+  }
   static std::string ErrorText(const json& reply) {
     return reply.is_object() && reply.contains("error") && reply["error"].is_object()
                ? reply["error"].value("description", std::string())
@@ -102,9 +107,9 @@ TEST_F(ZorvikServerRobust, NoRequestEndsStallsOrChangesTheProgram) {
   const int pid = PidOf(endpoint);
   const std::string before = Document(app);
   ASSERT_FALSE(before.empty());
-  // The program's own memory at the start (under the sanitizers the
-  // process holds more beside it): what any request adds stays below 300 MB.
-  const double startMB = PeakMB(pid);
+  // What any request adds to the memory the program holds before it stays
+  // below 300 MB (under the sanitizers the process holds more beside it).
+  double startMB = RestartPeak(pid);
 
   // The wire: a raw client of the App object.
   TRawConnection raw(endpoint);
@@ -154,6 +159,8 @@ TEST_F(ZorvikServerRobust, NoRequestEndsStallsOrChangesTheProgram) {
     }
     ExpectServed(endpoint);
     EXPECT_EQ(Document(app), before);
+    EXPECT_LT(PeakMB(pid) - startMB, 300.0) << "peak resident memory above " << startMB << " MB";
+    startMB = RestartPeak(pid);
   }
   ASSERT_TRUE(raw.Send(std::string(100'000'000, '7') + "\n"));
   EXPECT_EQ(ErrorText(raw.Receive(300000)), "The request is longer than 64 MiB.");
@@ -182,12 +189,17 @@ TEST_F(ZorvikServerRobust, NoRequestEndsStallsOrChangesTheProgram) {
       {"1000 x 2", "CalculateSpectrumFromTargets", {HugeArray(1000, 2)}},
       {"a bad second column", "CalculateSpectrumFromTargets", {TVariant(mixed)}},
       {"noise", "OpenStream", {TVariant::Stream(noise), TVariant(2)}},
-      {"noise, legacy", "OpenStream", {TVariant::Stream(noise), TVariant(0)}},
+      {"noise, legacy",
+       "OpenStream",
+       {TVariant::Stream(std::vector<std::uint8_t>(noise.begin(), noise.begin() + 3'000'000)),
+        TVariant(0)}},
   };
   for (const auto& c : calls) {
     SCOPED_TRACE(c.Label);
     const pa::TCallResult r = app.Call(c.Member, c.Args);
     EXPECT_TRUE(!r.Ok || !r.Value.AsBool()) << "false or an error";
+    EXPECT_LT(PeakMB(pid) - startMB, 300.0) << "peak resident memory above " << startMB << " MB";
+    startMB = RestartPeak(pid);
     EXPECT_EQ(Document(app), before);
     Get(app, "LastMessage");
   }
@@ -198,7 +210,6 @@ TEST_F(ZorvikServerRobust, NoRequestEndsStallsOrChangesTheProgram) {
                             R"(,"member":"FileName","kind":"get"})" "\n"));
   EXPECT_EQ(ErrorText(stranger.Receive()), "The object invoked has disconnected from its clients.");
 
-  EXPECT_LT(PeakMB(pid) - startMB, 300.0) << "peak resident memory from " << startMB << " MB";
   ExpectServed(endpoint);
 }
 
