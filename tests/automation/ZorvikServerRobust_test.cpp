@@ -3,6 +3,7 @@
 // is answered, the program goes on serving new connections, its document
 // stays as it was and its memory bounded; errors say what went wrong.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,8 +214,8 @@ TEST_F(ZorvikServerRobust, NoRequestEndsStallsOrChangesTheProgram) {
   ExpectServed(endpoint);
 }
 
-// The folder and the socket are private as made, and the program has no
-// socket but Unix ones.
+// The folder and the socket are private as made, the program has no socket
+// but Unix ones, and a hang-up ends it cleanly.
 TEST_F(ZorvikServerRobust, OnlyPrivateUnixSocketsAreOpen) {
   TAutoObject app = Create("Zorvik.App");
   ASSERT_FALSE(app.Empty());
@@ -251,6 +252,10 @@ TEST_F(ZorvikServerRobust, OnlyPrivateUnixSocketsAreOpen) {
       EXPECT_EQ(inodes.count(inode), 0u) << table << ": " << line;
     }
   }
+  // A hang-up ends the program as a termination does: its socket goes.
+  ::kill(PidOf(endpoint), SIGHUP);
+  EXPECT_TRUE(WaitForProcessEnd(PidOf(endpoint), 120000));
+  EXPECT_FALSE(std::filesystem::exists(endpoint));
 }
 
 // Errors give the documented code and text first, then the member, the
