@@ -1,9 +1,10 @@
-# The window toolkit: Qt 5 Widgets, Print Support and Test, and the chart
-# library built for Qt 5. Debian's chart package also brings the Qt 6 build
+# The window toolkit: Qt 5 Widgets, Print Support, Test and Charts (the Mott
+# calculator's chart), and the plotting library built for Qt 5. Debian's
+# package of the plotting library also brings the Qt 6 build
 # of the library along; no target may link Qt 6 (two Qt versions in one
 # process fail at run time), so zorvik_forbid_qt6() stops the configuration
 # when one would.
-find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets PrintSupport Test)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets PrintSupport Test Charts)
 find_package(QCustomPlot REQUIRED CONFIG)
 
 # Include folders of imported targets (the Qt headers) are system includes,

@@ -410,17 +410,28 @@ std::string FormatFixedWidth(double Value, int Width, int Decimals) {
 }
 
 std::string FloatToStrGeneral(double Value, std::string_view DecimalSeparator) {
+  return FloatToStrGeneral(Value, 15, DecimalSeparator);
+}
+
+std::string FloatToStrGeneral(double Value, int Digits, std::string_view DecimalSeparator) {
   if (std::isnan(Value)) return "NAN";
   if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
   if (Value == 0) return "0";
-  int exponent = 0;
-  const std::string mantissa = Scientific15(Value, exponent);
-  std::string digits = mantissa.substr(0, 1) + mantissa.substr(2);
+  Digits = std::clamp(Digits, 1, 15);
+  // The value rounded to Digits significant digits, and its exponent.
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(Value),
+                                 std::chars_format::scientific, Digits - 1)
+                       .ptr;
+  const std::string sci(buf, end);
+  const std::size_t e = sci.find('e');
+  const int exponent = std::atoi(sci.c_str() + e + 1);
+  std::string digits = sci.substr(0, 1) + (e > 2 ? sci.substr(2, e - 2) : std::string());
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   const std::string point(DecimalSeparator);
   std::string text = Value < 0 ? "-" : "";
-  if (exponent < 15 && std::fabs(Value) >= 1e-5) {
+  if (exponent < Digits && exponent >= -5) {
     if (exponent < 0) {
       text += "0" + point + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     } else {

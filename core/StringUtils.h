@@ -152,6 +152,10 @@ std::string FormatFixedWidth(double Value, int Width, int Decimals);
 // "1.5E15"); trailing zeros dropped, 0 as "0". Not finite: "NAN", "INF",
 // "-INF".
 std::string FloatToStrGeneral(double Value, std::string_view DecimalSeparator = ".");
+// The same with Digits (1 to 15) significant digits: fixed notation from 1e-5
+// up to Digits integer digits ("2000", "1500.5", "0.00001"), else one digit,
+// the decimals and an exponent of at least one digit ("1.23457E6", "1E-6").
+std::string FloatToStrGeneral(double Value, int Digits, std::string_view DecimalSeparator = ".");
 
 // The 23-character real of the program's text files: a sign place (blank or
 // "-"), one digit, ".", 14 digits, "E", the exponent's sign and four exponent

@@ -5,7 +5,7 @@
 // it writes belong.
 
 // The program file in Path->PernaltoPath.
-inline constexpr char PernaltoExeName[] = "Pernalto.exe";
+inline constexpr char PernaltoExeName[] = "pernalto";
 
 // Whether Path->PernaltoPath + PernaltoExeName exists.
 bool PernaltoInstalled();

@@ -500,6 +500,37 @@ TEST(FloatToStrGeneral, ShortestFormFixedFrom1EMinus5To15IntegerDigits) {
   EXPECT_EQ(FloatToStrGeneral(-std::numeric_limits<double>::infinity()), "-INF");
 }
 
+TEST(FloatToStrGeneral, GivenSignificantDigits) {
+  const struct {
+    double value;
+    int digits;
+    const char* separator;
+    const char* text;
+  } cases[] = {
+      {2000, 6, ".", "2000"},
+      {1500.5, 6, ",", "1500,5"},
+      {170, 3, ".", "170"},
+      {12.3456, 3, ".", "12.3"},
+      {0.05, 3, ".", "0.05"},
+      {999999, 6, ".", "999999"},
+      {999999.5, 6, ".", "1E6"},  // rounds up to seven integer digits
+      {1234567, 6, ".", "1.23457E6"},
+      {1234, 3, ".", "1.23E3"},  // more integer digits than significant ones
+      {-0.000123456, 6, ".", "-0.000123456"},
+      {0.00001, 6, ".", "0.00001"},
+      {9.9999996e-6, 6, ".", "0.00001"},  // rounded into the fixed range
+      {2.5e-7, 6, ",", "2,5E-7"},
+      {1e300, 6, ".", "1E300"},
+      {0, 6, ".", "0"},
+      {1.0 / 3, 1, ".", "0.3"},
+      {1.0 / 3, 20, ".", "0.333333333333333"},  // at most 15 digits
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FloatToStrGeneral(c.value, c.digits, c.separator), c.text)
+        << c.value << " with " << c.digits;
+  EXPECT_EQ(FloatToStrGeneral(std::numeric_limits<double>::infinity(), 6), "INF");
+}
+
 TEST(FormatFixedWidth, RightAlignedAndWidenedWhenTooLong) {
   struct {
     double value;

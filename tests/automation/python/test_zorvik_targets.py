@@ -1,61 +1,19 @@
 """The Python client against the main program (ZORVIK_PROGRAM): element
 properties of a target layer given as safe arrays with their own bounds."""
 
-import gc
 import os
-import select
-import shutil
-import signal
-import subprocess
-import tempfile
 import unittest
 
 import zorvik_automation as za
+from server_test_case import ServerTestCase
 
 PROGRAM = os.environ["ZORVIK_PROGRAM"]
 za.START_TIMEOUT = 120.0  # the machine may be loaded
 
 
-def wait_for_end(pid, seconds):
-    try:
-        fd = os.pidfd_open(pid)
-    except OSError:
-        return True
-    try:
-        ready, _, _ = select.select([fd], [], [], seconds)
-        return bool(ready)
-    finally:
-        os.close(fd)
-
-
-class TargetArraysTest(unittest.TestCase):
-    def setUp(self):
-        self.base = tempfile.mkdtemp(prefix="zpt-", dir="/tmp")
-        keys = ("XDG_RUNTIME_DIR", "ZORVIK_SETTINGS_DIR", "QT_QPA_PLATFORM")
-        self.saved = {k: os.environ.get(k) for k in keys}
-        os.environ["XDG_RUNTIME_DIR"] = self.base
-        os.environ["ZORVIK_SETTINGS_DIR"] = os.path.join(self.base, "settings")
-        os.environ["QT_QPA_PLATFORM"] = "offscreen"
-        self.assertEqual(subprocess.call([PROGRAM, "-RegServerPerUser"]), 0)
-
-    def tearDown(self):
-        gc.collect()
-        folder = os.path.join(self.base, "zorvik")
-        for name in os.listdir(folder) if os.path.isdir(folder) else []:
-            if name.endswith(".sock"):
-                pid = int(name[name.rindex("-") + 1:-5])
-                if not wait_for_end(pid, 120):
-                    os.kill(pid, signal.SIGKILL)
-                    self.fail("server %d did not end" % pid)
-        for p in za._started:
-            p.wait(120)
-        za._started.clear()
-        for k, v in self.saved.items():
-            if v is None:
-                os.environ.pop(k, None)
-            else:
-                os.environ[k] = v
-        shutil.rmtree(self.base, ignore_errors=True)
+class TargetArraysTest(ServerTestCase):
+    server = PROGRAM
+    environment = {"QT_QPA_PLATFORM": "offscreen"}
 
     def test_element_properties_follow_the_array_bounds(self):
         target = za.create("Zorvik.Target")
