@@ -169,7 +169,7 @@ class TApp : public pa::TDispatchObject {
         if (put) Messages().ShowMessage = PutBool(Args);
         return Messages().ShowMessage;
       case appLastMessage:
-        return Messages().GetLastMessage();
+        return Messages().GetLastMessageLine();
       case appCalculatingSpectrum:
         return Main().CalculatingSpectrum;
       case appSpectrumChanged:

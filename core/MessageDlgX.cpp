@@ -24,7 +24,7 @@ std::string WithDetails(std::string Text, std::string_view Details) {
 
 // The record of a box on one line: the title, one blank and the text, whose
 // line breaks become blanks; a text that begins with its title has it once.
-std::string RecordOf(std::string_view Title, std::string_view Text) {
+std::string LineOf(std::string_view Title, std::string_view Text) {
   std::string record(Title);
   const bool repeated = !Title.empty() && Text.substr(0, Title.size()) == Title &&
                         (Text.size() == Title.size() ||
@@ -35,8 +35,7 @@ std::string RecordOf(std::string_view Title, std::string_view Text) {
     record += ' ';
   bool blank = !record.empty() && record.back() == ' ';
   for (char c : Text) {
-    const bool lineBreak = c == '\r' || c == '\n';
-    if (lineBreak) {
+    if (c == '\r' || c == '\n') {
       if (!blank) record += ' ';
       blank = true;
       continue;
@@ -54,7 +53,8 @@ TMessageDlgX::TMessageDlgX() : FCaption("Zorvik") {}
 
 int TMessageDlgX::Show(std::string_view ATitle, std::string_view Msg, MessageIcon Icon,
                        MessageButtons Buttons) {
-  FLastMessage = RecordOf(ATitle, Msg);
+  FLastMessage = std::string(ATitle) + " " + std::string(Msg);
+  FLastLine = LineOf(ATitle, Msg);
   if (!ShowMessage) return mb::UnattendedAnswer(Buttons);
   mb::MessagePresenter* presenter = mb::InstalledMessagePresenter();
   if (!presenter) return mb::UnattendedAnswer(Buttons);
@@ -118,7 +118,20 @@ int TMessageDlgX::ShowSaveChangesConfirmation(std::string_view FileName, std::st
 std::string TMessageDlgX::GetLastMessage() {
   std::string result = std::move(FLastMessage);
   FLastMessage.clear();
+  FLastLine.clear();
   return result;
+}
+
+std::string TMessageDlgX::GetLastMessageLine() {
+  std::string result = std::move(FLastLine);
+  FLastMessage.clear();
+  FLastLine.clear();
+  return result;
+}
+
+void TMessageDlgX::SetLastMessage(std::string AMessage) {
+  FLastLine = AMessage.empty() ? std::string() : LineOf("", AMessage).substr(1);
+  FLastMessage = std::move(AMessage);
 }
 
 void MessageDlgXInitialization() {

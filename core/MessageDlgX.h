@@ -41,8 +41,12 @@ class TMessageDlgX {
 
   // The last box (its title, one blank, its text); reading empties it.
   std::string GetLastMessage();
+  // The same record on one line, as automation clients read it: line
+  // breaks become blanks, and a text that begins with its title has it
+  // once ("Unable to read file \"x\". ..."); reading empties it as well.
+  std::string GetLastMessageLine();
   // Sets the record without showing anything.
-  void SetLastMessage(std::string AMessage) { FLastMessage = std::move(AMessage); }
+  void SetLastMessage(std::string AMessage);
 
  private:
   int Show(std::string_view ATitle, std::string_view Msg, zorvik::platform::MessageIcon Icon,
@@ -50,6 +54,7 @@ class TMessageDlgX {
 
   std::string FCaption;
   std::string FLastMessage;
+  std::string FLastLine;
 };
 
 // The program's message object; null outside Initialization .. Finalization.

@@ -145,21 +145,17 @@ bool TSpectrumImport::ReadDataFile(const std::string& FileName, int Format) {
     return false;
   }
   const TSpectrumFormat& format = SpectrumFormats[static_cast<std::size_t>(Format)];
-  // Read into copies of the setup and the particle: a file that cannot be
-  // read changes neither.
-  TSetup setup(&TheSetup());
-  TElement projectile(&TheProjectile());
+  TSetup& setup = TheSetup();
   bool error = false;
-  format.Read(s, setup, projectile, error);
+  format.Read(s, setup, TheProjectile(), error);
+
+  setup.CalculateLiveTimeCorrection = TValidateSetup::IsValidDeadTime(setup.TReal, setup.TLive);
+  if (format.SetupChange != NoSetupChange) SendMessageSetupChange(format.SetupChange);
+
   if (error) {
     ReadFileError(FileName);
     return false;
   }
-  TheSetup().SetEqual(&setup);
-  TheProjectile().SetEqual(&projectile, false);
-  TSetup& model = TheSetup();
-  model.CalculateLiveTimeCorrection = TValidateSetup::IsValidDeadTime(model.TReal, model.TLive);
-  if (format.SetupChange != NoSetupChange) SendMessageSetupChange(format.SetupChange);
 
   if (SetDataSaved) SetDataSaved(false);
   if (UpdateShowSpectrumItems) UpdateShowSpectrumItems();

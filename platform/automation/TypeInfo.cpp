@@ -137,7 +137,8 @@ bool ResolveMember(const TInterfaceInfo& info, const std::string& name, std::int
     const bool gets = pick(CanGet) != nullptr, puts = pick(CanPut) != nullptr;
     if (kind == TInvokeKind::Put)
       return Fail(error, kErrMemberNotFound,
-                  "Member not found. " + who + (gets ? " is read only." : " is no property."));
+                  "Member not found. " + who +
+                      (gets ? " is read only." : " is a method, not a property."));
     if (puts && !gets)
       return Fail(error, kErrMemberNotFound, "Member not found. " + who + " is write only.");
     return Fail(error, kErrMemberNotFound,

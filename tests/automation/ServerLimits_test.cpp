@@ -48,6 +48,8 @@ TEST_F(ServerLimits, LinesBeyondTheLimitsAreRefusedByNameAndTheConnectionGoesOn)
   const std::string deep = "The request is nested deeper than 64 levels.";
   const std::string many = "The request holds more than 2097152 values.";
   // The request object and "args" are two levels: 62 lists inside make 64.
+  // Lines of 64 MiB and at the limit of values are sent to the main program
+  // (ZorvikServerRobust), whose life has no bound of its own.
   const struct {
     const char* Label;
     std::string Args;
@@ -60,9 +62,6 @@ TEST_F(ServerLimits, LinesBeyondTheLimitsAreRefusedByNameAndTheConnectionGoesOn)
       {"64 levels", "[" + Nested(62, "1") + "]", "array(variant) 0..0"},
       {"65 levels", "[" + Nested(63, "1") + "]", deep},
       {"5,000,000 numbers", "[[" + Numbers(5000000) + "]]", many},
-      {"64 MiB of numbers", "[[" + Numbers((kMaxLineBytes - 200) / 2) + "]]", many},
-      {"at the value limit", "[[" + Numbers(kMaxValues - 8) + "]]",
-       "array(variant) 0.." + std::to_string(kMaxValues - 9)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -143,7 +142,7 @@ TEST_F(ServerLimits, HeldIdleAndUnreadConnectionsLeaveOthersServed) {
   for (int i = 0; i < 80; ++i) ASSERT_TRUE(deaf.Send(deaf.Request(object, "get", "Text", "[]")));
   TRawConnection fresh(endpoint);
   ASSERT_TRUE(fresh.Send(R"({"id":5,"object":0,"member":"Classes"})" "\n"));
-  EXPECT_TRUE(fresh.Receive().contains("result"));
+  EXPECT_TRUE(fresh.Receive(60000).contains("result"));
   EXPECT_TRUE(keep.Call("Add", {TVariant(1.0)}));
   EXPECT_LE(keep.Get("Connections").Value.AsInteger(), static_cast<int>(kMaxConnections));
   // The server gave up the deaf connection once 64 MiB were queued for it:

@@ -27,10 +27,6 @@ struct BoxCase {
   std::string text;
   pf::MessageIcon icon;
   pf::MessageButtons buttons;
-  // The record of the box, when it is not the title, a blank and the text:
-  // the title once, line breaks as blanks.
-  std::string record = {};
-  std::string Record() const { return record.empty() ? title + " " + text : record; }
 };
 
 std::vector<BoxCase> Cases() {
@@ -49,37 +45,33 @@ std::vector<BoxCase> Cases() {
        "Sure", "Go on?", MessageIcon::None, yesNoCancel},
       {"ShowReadFileError", [] { return MessageDlgX->ShowReadFileError("/d/a b.dat", ""); }, 1,
        "Unable to read file", "Unable to read file \"/d/a b.dat\".", MessageIcon::Error,
-       pf::mbClose, "Unable to read file \"/d/a b.dat\"."},
+       pf::mbClose},
       {"ShowReadFileError details",
        [] {
          return MessageDlgX->ShowReadFileError("x.dat", "Options > Preferences : Directories");
        },
        1, "Unable to read file",
        "Unable to read file \"x.dat\".\r\nOptions > Preferences : Directories", MessageIcon::Error,
-       pf::mbClose, "Unable to read file \"x.dat\". Options > Preferences : Directories"},
+       pf::mbClose},
       {"ShowWriteFileError", [] { return MessageDlgX->ShowWriteFileError("out.xzvk"); }, 1,
        "Unable to write file", "Unable to write file \"out.xzvk\".", MessageIcon::Error,
-       pf::mbClose, "Unable to write file \"out.xzvk\"."},
+       pf::mbClose},
       {"ShowTooManyPointsWarning",
        [] { return MessageDlgX->ShowTooManyPointsWarning("spec.dat", 8192, ""); }, 1,
        "File contains too many data points",
        "File spec.dat contains too many data points.\r\nPoints > 8192 are ignored.",
-       MessageIcon::Warning, pf::mbClose,
-       "File contains too many data points File spec.dat contains too many data points. Points > "
-       "8192 are ignored."},
+       MessageIcon::Warning, pf::mbClose},
       {"ShowTooManyPointsWarning unnamed",
        [] { return MessageDlgX->ShowTooManyPointsWarning("", 2000, "Reduce the points."); }, 1,
        "Too many data points",
        "Too many data points.\r\nPoints > 2000 are ignored.\r\nReduce the points.",
-       MessageIcon::Warning, pf::mbClose,
-       "Too many data points. Points > 2000 are ignored. Reduce the points."},
+       MessageIcon::Warning, pf::mbClose},
       {"ShowFileOverwriteConfirmation",
        [] { return MessageDlgX->ShowFileOverwriteConfirmation("a.xzvk"); }, 6, "",
        "File a.xzvk already exists. Overwrite?", MessageIcon::None, yesNoCancel},
       {"ShowSaveChangesConfirmation",
        [] { return MessageDlgX->ShowSaveChangesConfirmation("a.xzvk", "Changed: target"); }, 6, "",
-       "Save changes to document a.xzvk?\r\nChanged: target", MessageIcon::None, yesNoCancel,
-       " Save changes to document a.xzvk? Changed: target"},
+       "Save changes to document a.xzvk?\r\nChanged: target", MessageIcon::None, yesNoCancel},
   };
 }
 
@@ -95,7 +87,7 @@ TEST_F(MessageDlgXTest, BoxesOffAreRecordedAndAnsweredSoTheOperationGoesOn) {
   MessageDlgX->ShowMessage = false;
   for (const auto& c : Cases()) {
     EXPECT_EQ(c.show(), c.unattended) << c.name;
-    EXPECT_EQ(MessageDlgX->GetLastMessage(), c.Record()) << c.name;
+    EXPECT_EQ(MessageDlgX->GetLastMessage(), c.title + " " + c.text) << c.name;
   }
   EXPECT_TRUE(presenter.Boxes().empty());  // nothing was shown
 }
@@ -114,16 +106,33 @@ TEST_F(MessageDlgXTest, BoxesOnReachThePresenter) {
     EXPECT_EQ(box.Buttons, cases[i].buttons) << cases[i].name;
   }
   // The last box is recorded while shown, too.
-  EXPECT_EQ(MessageDlgX->GetLastMessage(), cases.back().Record());
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), cases.back().title + " " + cases.back().text);
 }
 
-// A title that the text merely begins with as part of a longer word stays.
-TEST_F(MessageDlgXTest, TheRecordTakesTheTitleOnceOnlyWhenTheTextRepeatsIt) {
+// The record for automation clients is one line with the title once.
+TEST_F(MessageDlgXTest, TheLineOfTheRecordHasNoBreaksAndTheTitleOnce) {
   MessageDlgX->ShowMessage = false;
-  MessageDlgX->ShowError("Problem", "Problems\r\n\r\nremain.");
-  EXPECT_EQ(MessageDlgX->GetLastMessage(), "Problem Problems remain.");
-  MessageDlgX->ShowError("Problem", "Problem: it failed.\n");
-  EXPECT_EQ(MessageDlgX->GetLastMessage(), "Problem: it failed.");
+  const struct {
+    const char* Name;
+    std::function<void()> Show;
+    std::string Line;
+  } cases[] = {
+      {"read error with details",
+       [] { MessageDlgX->ShowReadFileError("12345", "The file could not be opened."); },
+       "Unable to read file \"12345\". The file could not be opened."},
+      {"breaks in a row", [] { MessageDlgX->ShowError("Problem", "First\r\n\r\nsecond\n"); },
+       "Problem First second"},
+      {"a longer word is no repeated title",
+       [] { MessageDlgX->ShowError("Problem", "Problems remain."); }, "Problem Problems remain."},
+      {"untitled", [] { MessageDlgX->ShowInputError("Check\r\nit."); }, " Check it."},
+      {"set without a box", [] { MessageDlgX->SetLastMessage("Targets must\r\nbe 2-D"); },
+       "Targets must be 2-D"},
+  };
+  for (const auto& c : cases) {
+    c.Show();
+    EXPECT_EQ(MessageDlgX->GetLastMessageLine(), c.Line) << c.Name;
+    EXPECT_EQ(MessageDlgX->GetLastMessage(), "") << "reading either empties both";
+  }
 }
 
 TEST_F(MessageDlgXTest, TheUsersAnswerIsReturned) {

@@ -288,7 +288,7 @@ class ZorvikAppTest(ClientTest):
                          [True, True, True])
         with self.assertRaises(za.AutomationError) as e:
             app.ControlsVisible
-        self.assertEqual(e.exception.description, "Member not found.")
+        self.assertEqual(e.exception.description, "Member not found. 'ControlsVisible' is write only.")
         self.assertFalse(app.Visible, "the puts do not show the window")
         app.Show()
         self.assertTrue(app.Visible)
