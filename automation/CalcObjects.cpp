@@ -23,6 +23,7 @@
 #include "platform/automation/Client.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 #include "validation/Estimates.h"
 

@@ -33,6 +33,7 @@
 #include "platform/ProgramIdentity.h"
 #include "platform/automation/Client.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
 

@@ -30,6 +30,7 @@
 #include "physics/transport/Target.h"
 #include "platform/automation/Client.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 

@@ -40,6 +40,7 @@
 #include "platform/ProgramIdentity.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -133,10 +134,22 @@ void MakeExampleModel() {
   Document->P.YMax = 5000;
   Document->P.AutoScaling = true;
   Document->P.LegendOutside = true;
-  Document->Graphic.ExpColor = 2;   // blue
-  Document->Graphic.SimColor = 1;   // red
-  Document->Graphic.ExpSymbol = 1;  // circles
-  Document->Graphic.ExpSymbolVisible = true;
+  // The chart's own look for a new document: measured red circles, the
+  // smoothed spectrum red (drawn twice as wide), simulated blue, pile-up
+  // green; smoothed and pile-up hidden until made. Element spectra take the
+  // chart's colours by their place.
+  TSpectrumGraphic& g = Document->Graphic;
+  g.ExpColor = 1;  // red
+  g.ExpSymbol = 1;  // circles
+  g.ExpSymbolVisible = true;
+  g.SmoothColor = 1;  // red
+  g.SmoothSymbol = 1;
+  g.SmoothActive = false;
+  g.SimColor = 2;  // blue
+  g.SimSymbol = 1;
+  g.PileupColor = 3;  // green
+  g.PileupSymbol = 1;
+  g.PileupActive = false;
 }
 
 int MakeExample(const std::string& FileName) {

@@ -42,6 +42,8 @@
 #include "physics/transport/Target.h"
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
+#include "simulation/ProgramFit.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -104,8 +106,8 @@ void FourParameterFit(benchmark::State& state) {
     for (auto _ : state) {
       SetModel(1.05 * TrueA, 0.93 * TrueB, 0.92 * TrueNdO, 1.08 * TrueAmount);
       const std::size_t before = panel.History().size();
-      Fit(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5, false, 0, chi2,
-          failed, msg);
+      FitProgramModel(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5,
+                      false, 0, chi2, failed, msg);
       iterations =
           static_cast<int>(std::count_if(
               panel.History().begin() + static_cast<std::ptrdiff_t>(before), panel.History().end(),
@@ -168,8 +170,8 @@ void FiveParameterFit(benchmark::State& state) {
             c, static_cast<double>(std::poisson_distribution<long>(measured.Get_Data(c))(random)));
     for (auto _ : state) {
       set(1.01 * A, B - 5, 0.9 * NdO, 1.1 * Au, 0.9 * Si);
-      Fit(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5, false, 0, chi2,
-          failed, msg);
+      FitProgramModel(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5,
+                      false, 0, chi2, failed, msg);
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());

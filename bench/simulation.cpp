@@ -29,6 +29,7 @@
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"

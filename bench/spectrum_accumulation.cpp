@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include "core/Calc.h"
-#include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -18,22 +17,17 @@ void Accumulate(benchmark::State& state, int Accuracy) {
   TSetup setup;
   TCalc calc;
   calc.Accuracy = Accuracy;
-  Setup = &setup;
-  Calc = &calc;
   TSpectrum spectrum("Simulated");
-  Spectrum = &spectrum;
+  const TRunSpectra into{setup, calc, &spectrum, nullptr};
   const double width = static_cast<double>(state.range(0));
   TaGauss front, back;
   front.SetEqual(1500, width, 1.1 * width);
   back.SetEqual(1503, 1.05 * width, 1.2 * width);
   for (auto _ : state) {
     bool overflow = false;
-    AddToSpectrum(front, back, 1, 1.1, 14, 1, 2, overflow);
+    AddToSpectrum(into, front, back, 1, 1.1, 14, 1, 2, overflow);
     benchmark::DoNotOptimize(overflow);
   }
-  Spectrum = nullptr;
-  Setup = nullptr;
-  Calc = nullptr;
 }
 
 void HighAccuracy(benchmark::State& state) { Accumulate(state, 0); }

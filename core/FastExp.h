@@ -6,13 +6,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/Constants.h"
+
 // e^z = er * p2n for -707 <= z <= 709: z = n ln2 + r with n = round(z / ln2),
 // e^r from a rational approximation, 2^n built from its biased exponent.
 inline void FastExpSplit(double z, double& er, double& p2n) {
   const double t = z * 1.4426950408889634 + 0.5;  // log2(e)
   auto n = static_cast<std::int64_t>(t);
   if (t < 0) --n;
-  const double r = z - static_cast<double>(n) * 0.6931471805599453;  // ln 2
+  const double r = z - static_cast<double>(n) * kLn2;
   const double s2 = r * r;
   const double p = r * ((1.2617719307481058e-4 * s2 + 0.030299440770744195) * s2 + 1);
   const double q =
@@ -36,9 +38,8 @@ inline double FastExp(double z) {
 // 0 where the exponent is below -707. A side of width 0 holds no density; at
 // E0 itself the two halves join at 2/(slow+sup) / sqrt(2 pi).
 inline double aGauss(double x, double E0, double slow, double sup) {
-  constexpr double InvSqrt2Pi = 0.3989422804014327;
   const double s = x <= E0 ? slow : sup;
-  if (!(s > 0)) return (x == E0 && slow + sup > 0) ? 2 / (slow + sup) * InvSqrt2Pi : 0.0;
+  if (!(s > 0)) return (x == E0 && slow + sup > 0) ? 2 / (slow + sup) * kInvSqrt2Pi : 0.0;
   const double g = 1 / s;
   const double u = (x - E0) * g;
   const double z = -0.5 * (u * u);
@@ -46,5 +47,5 @@ inline double aGauss(double x, double E0, double slow, double sup) {
   double er;
   double p2n;
   FastExpSplit(z, er, p2n);
-  return er * (g * (p2n * InvSqrt2Pi)) * (2 * s / (slow + sup));
+  return er * (g * (p2n * kInvSqrt2Pi)) * (2 * s / (slow + sup));
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kOneMinus2OverPi = 0.3633802276325;  // 1 - 2/pi
 constexpr double kMoment3Exact = 0.2180136141449;     // sqrt(2/pi) (4/pi - 1)
 constexpr double kPiHalfMinus1 = 0.5707963267948966;  // pi/2 - 1
 constexpr double k3PiOver8Minus1 = 0.1780972450963;   // 3 pi/8 - 1

@@ -31,6 +31,7 @@
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 
 namespace {

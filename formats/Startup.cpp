@@ -3,6 +3,7 @@
 #include "formats/IDFAccess.h"
 #include "formats/IDFPartial.h"
 #include "formats/Morvantis.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 #include "simulation/Startup.h"
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace zorvik::platform {
@@ -54,15 +55,27 @@ bool FindCmdLineSwitch(const std::string& word, bool ignoreCase) {
   return false;
 }
 
+static std::optional<VersionRecord>& DeclaredRecord() {
+  static std::optional<VersionRecord> record;
+  return record;
+}
+
 void DeclareMainProgram(bool isMain) { MainFlag() = isMain; }
+
+void DeclareVersionRecord(std::optional<VersionRecord> record) {
+  DeclaredRecord() = std::move(record);
+}
 
 bool IsMainProgram() { return MainFlag(); }
 
 const VersionRecord* VersionRecordOfFile(const std::string& fileName) {
-  if (!IsMainProgram() || fileName.empty()) return nullptr;
+  const VersionRecord* own = IsMainProgram() ? &MainProgramVersionRecord()
+                             : DeclaredRecord() ? &*DeclaredRecord()
+                                                : nullptr;
+  if (!own || fileName.empty()) return nullptr;
   std::error_code ec;
   if (!std::filesystem::equivalent(fileName, ExecutablePath(), ec) || ec) return nullptr;
-  return &MainProgramVersionRecord();
+  return own;
 }
 
 }  // namespace zorvik::platform

@@ -3,6 +3,7 @@
 // and version record, in place of the executable's file name, the runtime's
 // parameter list and its version resource.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,12 @@ bool FindCmdLineSwitch(const std::string& word, bool ignoreCase = true);
 void DeclareMainProgram(bool isMain = true);
 bool IsMainProgram();
 
-// The version record of a file: the main program's record when the file is
-// the running main program's executable, else null (no version information).
+// Each program declares the version record of its own executable at its
+// entry point (the main program's is declared with DeclareMainProgram);
+// nullopt withdraws it.
+void DeclareVersionRecord(std::optional<VersionRecord> record);
+// The version record of a file: the running program's declared record when
+// the file is its executable, else null (no version information).
 const VersionRecord* VersionRecordOfFile(const std::string& fileName);
 
 }  // namespace zorvik::platform

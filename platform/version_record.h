@@ -21,5 +21,10 @@ struct VersionRecord {
 
 // The record of the main program, as set by the build.
 const VersionRecord& MainProgramVersionRecord();
+// The record of a companion program: the project's version and copyright,
+// the program's own product name (also its internal name), description and
+// executable name.
+VersionRecord CompanionVersionRecord(const std::string& Product, const std::string& Description,
+                                     const std::string& Executable);
 
 }  // namespace zorvik::platform

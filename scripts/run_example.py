@@ -10,6 +10,7 @@ releases the objects, which ends the server.
 The program must be registered for the user (zorvik -RegServerPerUser)."""
 
 import os
+import shutil
 import sys
 
 import zorvik_automation as za
@@ -37,6 +38,11 @@ def main(argv):
         return 2
     example, out_dir = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     os.makedirs(out_dir, exist_ok=True)
+    # The program keeps its backup beside the file opened last: a copy in the
+    # output folder is opened, so that the source tree stays as it was.
+    copy = os.path.join(out_dir, os.path.basename(example))
+    shutil.copyfile(example, copy)
+    example = copy
     app = claim()
     fit = za.create("Zorvik.Fit")
     app.ShowMessages = False

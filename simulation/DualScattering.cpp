@@ -8,10 +8,8 @@
 
 #include "core/Calc.h"
 #include "core/Constants.h"
-#include "core/Status.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/CalcLog.h"
-#include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -316,7 +314,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
   const double E = (Ein0 + Ein1) / 2;
   const double Eg = std::sqrt(Ein0 * Ein1);
   const double V = (Straggin0 + Straggin1) / 2;
-  if (Interactive() && Status != nullptr) Status->ShowInfo1(E, x);
+  FHooks->Progress(E, x);
   if (AbortRequested()) {
     SimulationAborted = true;
     return;
@@ -346,7 +344,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
     for (int j = phiRange.First; j <= phiRange.Last; ++j) {
       double PhiLow = 0, PhiHigh = 0, Phi = 0;
       DSPhiCell(j, numPhi, PhiLow, PhiHigh, Phi);
-      if (Interactive() && Status != nullptr) Status->ShowInfo2(Psi * kRadToDeg, Phi * kRadToDeg);
+      FHooks->DualScatteringProgress(Psi * kRadToDeg, Phi * kRadToDeg);
       if (AbortRequested()) {
         SimulationAborted = true;
         return;

@@ -21,15 +21,13 @@
 #endif
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/Gamma.h"
-#include "core/Status.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
-#include "platform/StatusSink.h"
 #include "simulation/FitResults.h"
-#include "simulation/Globals.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -109,15 +107,12 @@ constexpr double MinExpectedCounts = 1e-10;
 
 using TStepSizes = std::array<double, MaxFitParameters + 1>;
 
-int Simulations = 0;  // of the latest fit
-int RescaledEvaluations = 0;
 // Workers from which a step evaluates the trials of the next one ahead, and
 // the most it evaluates ahead: more run side by side slow each other.
 constexpr int MinWorkersAhead = 6;
 constexpr std::size_t MaxAhead = 9;
 // Transports a fit keeps for the shortcuts.
 constexpr std::size_t KeptTransports = 4;
-int RespreadEvaluations = 0;
 
 // An evaluation of the fit ended by the abort command; unwinds to the end
 // of the search.
@@ -138,55 +133,85 @@ class TCutOffGuard {
   double FBefore;
 };
 
-// The number of simulations a fit runs at once; 0 or less: the machine's
-// cores.
-int FitThreadSetting = 0;
+// Counters of a fit and of the fits of its error estimate.
+struct TFitCounters {
+  int Simulations = 0;
+  int Rescaled = 0;
+  int Respread = 0;
+};
 
-// One evaluation engine of a fit: a copy of the program's model and an
-// engine of its own on it. The log stays off in the copies.
+// The model a fit works on: a copy of the model it was given, which the
+// search moves and puts back.
+struct TFitModel {
+  TElement Projectile;
+  TSetup Setup;
+  TCalc Calc;
+  TTarget Target{ttTarget}, TargetOut{ttTargetOut}, Foil{ttFoil}, Window{ttWindow};
+  bool SeparateOut = false;
+  const TListOfCrSecs* CrSecs = nullptr;
+  int SimulationMode = 0;
+
+  explicit TFitModel(const TRunModel& M)
+      : Setup(M.Setup), Calc(M.Calc), CrSecs(M.ListOfCrSecs), SimulationMode(M.SimulationMode) {
+    Projectile.SetEqual(M.Projectile, false);
+    Target.SetEqual(M.Target);
+    SeparateOut = M.TargetOut != M.Target;
+    if (SeparateOut) TargetOut.SetEqual(M.TargetOut);
+    Foil.SetEqual(M.Foil);
+    Window.SetEqual(M.Window);
+  }
+};
+
+// The engine's rules of a fit's runs.
+struct TFitRunRules {
+  TKernelRule KernelRule = TKernelRule::ClosedForm;
+  double HeldAccuracyRK = 0;
+};
+
+// One evaluation engine of a fit: a copy of the fit's model and an engine
+// on it. The log stays off in the copies of a fit that runs on several
+// threads.
 struct TFitWorker {
-  // The program's engine on the program's model itself (a fit on one
-  // thread), or an engine of the worker's own on the copies below.
-  bool Program = false;
   TElement Projectile;
   TSetup Setup;
   TCalc Calc;
   TTarget Target{ttTarget}, TargetOut{ttTargetOut}, Foil{ttFoil}, Window{ttWindow};
   std::unique_ptr<TSimulate> Engine;
 
-  TSetup& RunSetup() { return Program ? *::Setup : Setup; }
-  TCalc& RunCalc() { return Program ? *::Calc : Calc; }
-  TTarget& RunTarget() { return Program ? *::Target : Target; }
-  TSimulate& RunEngine() { return Program ? *::Simulate : *Engine; }
+  TSetup& RunSetup() { return Setup; }
+  TCalc& RunCalc() { return Calc; }
+  TTarget& RunTarget() { return Target; }
+  TSimulate& RunEngine() { return *Engine; }
 
-  // The copies made anew from the program's globals.
-  void Sync() {
-    if (Program) return;
-    Projectile.SetEqual(::Projectile, false);
-    Setup.SetEqual(::Setup);
-    Calc.SetEqual(::Calc);
-    Calc.LogFile = false;
-    Target.SetEqual(::Target);
-    const bool separate = ::TargetOut != ::Target;
-    if (separate) TargetOut.SetEqual(::TargetOut);
-    Foil.SetEqual(::Foil);
-    Window.SetEqual(::Window);
+  // The copies made anew from M; the engine reports to Hooks (null: its
+  // own, which see its abort flag alone).
+  void Sync(const TFitModel& M, const TFitRunRules& Rules, bool KeepLog, TRunHooks* Hooks) {
+    Projectile.SetEqual(&M.Projectile, false);
+    Setup.SetEqual(&M.Setup);
+    Calc.SetEqual(&M.Calc);
+    if (!KeepLog) Calc.LogFile = false;
+    Target.SetEqual(&M.Target);
+    if (M.SeparateOut) TargetOut.SetEqual(&M.TargetOut);
+    Foil.SetEqual(&M.Foil);
+    Window.SetEqual(&M.Window);
     Engine = std::make_unique<TSimulate>(TRunModel{&Projectile, &Setup, &Calc, &Target,
-                                                   separate ? &TargetOut : &Target, &Foil, &Window,
-                                                   ::ListOfCrSecs, ::SimulationMode});
-    Engine->KernelRule = ::Simulate->KernelRule;
-    Engine->HeldAccuracyRK = ::Simulate->HeldAccuracyRK;
+                                                   M.SeparateOut ? &TargetOut : &Target, &Foil,
+                                                   &Window, M.CrSecs, M.SimulationMode});
+    Engine->KernelRule = Rules.KernelRule;
+    Engine->HeldAccuracyRK = Rules.HeldAccuracyRK;
+    Engine->SetHooks(Hooks);
   }
 };
 
 // The workers of a fit and the threads that run them: task i of a batch
 // runs on whichever worker is free, the calling thread taking its share and
-// serving the message loop between its tasks (the abort command reaches
-// every worker's run).
+// serving the hooks between its tasks (their abort reaches every worker's
+// run). A fit on one thread runs on the calling thread alone, its runs
+// reporting to the hooks themselves.
 class TFitPool {
  public:
-  explicit TFitPool(int Threads) : FWorkers(static_cast<std::size_t>(std::max(Threads, 1))) {
-    FWorkers[0].Program = FWorkers.size() == 1;
+  TFitPool(int Threads, TFitHooks& Hooks)
+      : FWorkers(static_cast<std::size_t>(std::max(Threads, 1))), FHooks(Hooks) {
     for (std::size_t w = 1; w < FWorkers.size(); ++w)
       FThreads.emplace_back([this, w] { Serve(FWorkers[w]); });
   }
@@ -202,8 +227,9 @@ class TFitPool {
   TFitPool& operator=(const TFitPool&) = delete;
 
   int Size() const { return static_cast<int>(FWorkers.size()); }
-  void Sync() {
-    for (TFitWorker& w : FWorkers) w.Sync();
+  void Sync(const TFitModel& M, const TFitRunRules& Rules) {
+    const bool alone = FWorkers.size() == 1;
+    for (TFitWorker& w : FWorkers) w.Sync(M, Rules, alone, alone ? &FHooks : nullptr);
   }
   bool Aborted() const { return FAborted.load(); }
 
@@ -223,7 +249,7 @@ class TFitPool {
     std::exception_ptr served;
     for (int i = Take(); i >= 0; i = Take()) {
       Execute(i, FWorkers[0]);
-      if (FWorkers[0].Program) continue;  // the program's engine serves them itself
+      if (FWorkers.size() == 1) continue;  // its runs serve the hooks themselves
       try {
         ServeMessages();
       } catch (...) {
@@ -267,17 +293,18 @@ class TFitPool {
       if (--FBusy == 0) FDone.notify_all();
     }
   }
-  // The message loop between two tasks of the calling thread; the abort
-  // command ends the runs of every worker.
+  // The hooks between two tasks of the calling thread; their abort ends
+  // the runs of every worker.
   void ServeMessages() {
-    zorvik::platform::ProcessPendingMessages();
-    if (Status == nullptr || !Status->AbortCalculation) return;
+    FHooks.ServeEvents();
+    if (!FHooks.Aborted()) return;
     FAborted = true;
     for (TFitWorker& w : FWorkers)
       if (w.Engine) w.Engine->Abort = true;
   }
 
   std::vector<TFitWorker> FWorkers;
+  TFitHooks& FHooks;
   std::vector<std::thread> FThreads;
   std::mutex FMutex;
   std::condition_variable FWake, FDone;
@@ -291,11 +318,18 @@ class TFitPool {
 
 class TFitRun {
  public:
-  TFitRun(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
+  TFitRun(TFitModel& Model, const TFitRequest& Request, TFitHooks& Hooks, TFitCounters& Counters,
+          bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
           int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
           int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter,
-          TFitPool* Pool = nullptr)
-      : FPool(Pool),
+          TFitPool* Pool = nullptr, double HeldAccuracyRK = 0)
+      : M(Model),
+        FRequest(Request),
+        FRegions(*Request.Regions),
+        FHooks(Hooks),
+        FCounters(Counters),
+        FHeldAccuracyRK(HeldAccuracyRK),
+        FPool(Pool),
         FEnergyCalibration(EnergyCalibration),
         FParticlesSr(ParticlesSr),
         FLayerRoughness(LayerRoughness),
@@ -318,11 +352,16 @@ class TFitRun {
   bool Aborted = false;
   // The minimised chi-square at the result.
   double Objective = 0;
+  // Of a successful fit that estimated errors: the mean vertex with its
+  // errors, chi-square and quality of fit.
+  bool ErrorsEstimated = false;
+  TVertex Mean;
+  const TFitParameters& Parameters() const { return FParameters; }
 
  private:
   TLayer* FitLayer() const {
-    if (FLayerNr < 1 || FLayerNr > Target->NumberOfLayers()) return nullptr;
-    return Target->Layer[FLayerNr].get();
+    if (FLayerNr < 1 || FLayerNr > M.Target.NumberOfLayers()) return nullptr;
+    return M.Target.Layer[FLayerNr].get();
   }
   int Pos(int Slot) const { return FParameters.PosInParameter(Slot); }
 
@@ -351,8 +390,8 @@ class TFitRun {
 
   // The model's value of each fitted slot.
   void ReadModel(TVertex& V) const;
-  // V into the program's model, or into a worker's copy of it.
-  void WriteModel(const TVertex& V) const { WriteModel(V, *::Setup, *::Target); }
+  // V into the fit's model, or into a worker's copy of it.
+  void WriteModel(const TVertex& V) const { WriteModel(V, M.Setup, M.Target); }
   void WriteModel(const TVertex& V, TSetup& S, TTarget& T) const;
 
   // The chi-square minimised by the search (see FLikelihood), the Part's
@@ -393,7 +432,7 @@ class TFitRun {
   // One vertex: the program's model follows it, its transport is kept, and
   // FReportedChi2 and FChannelsInRange are its values.
   double Evaluate(const TVertex& V);
-  bool Serial() const { return FPool->Size() == 1 || ::Setup->CalculatePileup; }
+  bool Serial() const { return FPool->Size() == 1; }
   // Clamps negative values other than the offset to 0; true when one was.
   bool Clamp(TVertex& V) const;
   void CheckVertex(TVertex& V) { FOutOfBounds = Clamp(V); }
@@ -401,6 +440,17 @@ class TFitRun {
   void Order();
   void ParameterError(TVertex& B, std::string& Msg);
 
+  void ShowStatus(const std::string& Text) { FHooks.Status(Text); }
+
+  TFitModel& M;
+  const TFitRequest& FRequest;
+  const TRegions& FRegions;
+  TFitHooks& FHooks;
+  TFitCounters& FCounters;
+  // Energy-loss accuracy of the runs, held at that of the start calibration
+  // for one fit (an inner fit keeps the outer one's), so that the transport
+  // does not depend on a and a calibration step needs none.
+  double FHeldAccuracyRK;
   TFitPool* FPool;
   std::unique_ptr<TFitPool> FOwnPool;
   const bool FEnergyCalibration, FParticlesSr, FLayerRoughness, FLayerComposition;
@@ -454,21 +504,17 @@ class TFitRun {
   std::vector<double> FScaledCounts;
 };
 
-void ShowStatus(const std::string& Text) {
-  if (Status != nullptr) Status->Show(Text);
-}
-
 void TFitRun::ReadModel(TVertex& V) const {
   const TLayer* layer = FitLayer();
   for (int j = 1; j <= n; ++j) {
     const int slot = FParameters.SlotOfPosition(j);
     double& p = V.Param[Ix(j)];
     if (slot == FitSlotA)
-      p = Setup->Calibration.Geta();
+      p = M.Setup.Calibration.Geta();
     else if (slot == FitSlotB)
-      p = Setup->Calibration.Getb();
+      p = M.Setup.Calibration.Getb();
     else if (slot == FitSlotNdO)
-      p = Setup->NdO;
+      p = M.Setup.NdO;
     else if (slot == FitSlotRoughness)
       p = layer->s2;
     else
@@ -511,8 +557,8 @@ double TFitRun::CutOffFor(const TSetup& S) const {
   constexpr double Full = -std::numeric_limits<double>::infinity();
   if (FFullRuns || FReach.empty()) return Full;
   int lowest = -1;
-  for (int reg = 1; reg <= Regions->NumRegions(); ++reg) {
-    const int c = std::max(Regions->Region[reg].MinChannel(), 0);
+  for (int reg = 1; reg <= FRegions.NumRegions(); ++reg) {
+    const int c = std::max(FRegions.Region[reg].MinChannel(), 0);
     lowest = lowest < 0 ? c : std::min(lowest, c);
   }
   if (lowest <= 0) return Full;
@@ -525,20 +571,20 @@ TFitRun::TChi2 TFitRun::Chi2Of(std::span<const double> sim) const {
   TChi2 r;
   switch (FChi2Evaluation) {
     case Chi2Evaluation_Channels: {
-      Regions->GetChi2(exp, sim, Values(FWeights), r.Reported, r.Channels);
+      FRegions.GetChi2(exp, sim, Values(FWeights), r.Reported, r.Channels);
       const int high =
           static_cast<int>(std::min({exp.size(), sim.size(), Ix(FWeights.HighChannel() + 1)})) - 1;
-      for (int reg = 1; reg <= Regions->NumRegions(); ++reg) {
+      for (int reg = 1; reg <= FRegions.NumRegions(); ++reg) {
         int lo = 0, hi = 0;
-        if (high < 0 || !Regions->Region[reg].OverlapRange(0, high, lo, hi)) continue;
+        if (high < 0 || !FRegions.Region[reg].OverlapRange(0, high, lo, hi)) continue;
         for (int c = lo; c <= hi; ++c) objective += PoissonDeviance(exp[Ix(c)], sim[Ix(c)]);
       }
       break;
     }
     case Chi2Evaluation_Integrals:
-      Regions->GetChi2Integral(exp, sim, r.Reported, r.Channels);
-      for (int reg = 1; reg <= Regions->NumRegions(); ++reg)
-        objective += PoissonDeviance(Regions->Region[reg].Sum(exp), Regions->Region[reg].Sum(sim));
+      FRegions.GetChi2Integral(exp, sim, r.Reported, r.Channels);
+      for (int reg = 1; reg <= FRegions.NumRegions(); ++reg)
+        objective += PoissonDeviance(FRegions.Region[reg].Sum(exp), FRegions.Region[reg].Sum(sim));
       break;
   }
   r.Objective = FLikelihood ? objective : r.Reported;
@@ -548,7 +594,7 @@ TFitRun::TChi2 TFitRun::Chi2Of(std::span<const double> sim) const {
 const TFitRun::TTransport* TFitRun::ShortcutTo(const TVertex& V, double CutOff,
                                                TShortcut& How) const {
   How = TShortcut::None;
-  if (Setup->CalculatePileup) return nullptr;
+  if (M.Setup.CalculatePileup) return nullptr;
   const int posNdO = Pos(FitSlotNdO), posA = Pos(FitSlotA), posB = Pos(FitSlotB);
   for (const TTransport& t : FTransports) {
     bool calibration = false, other = false;
@@ -608,9 +654,9 @@ std::vector<TFitRun::TEvaluation> TFitRun::EvaluateBatch(const std::vector<TVert
   for (std::size_t i = 0; i < Vs.size(); ++i) {
     const TEvaluation& e = results[i];
     Vs[i]->Chi2 = e.Chi.Objective;
-    if (e.Transported) ++Simulations;
-    if (e.How == TShortcut::Rescale) ++RescaledEvaluations;
-    if (e.How == TShortcut::Respread) ++RespreadEvaluations;
+    if (e.Transported) ++FCounters.Simulations;
+    if (e.How == TShortcut::Rescale) ++FCounters.Rescaled;
+    if (e.How == TShortcut::Respread) ++FCounters.Respread;
     if (e.Aborted) Aborted = true;
   }
   if (FPool->Aborted()) Aborted = true;
@@ -629,8 +675,8 @@ void TFitRun::Remember(const TVertex& V, TEvaluation& E) {
   if (t.RecordsValid) t.Records = std::move(E.Records);
   // The first full run that holds the whole spectrum in its records tells
   // how far down the search's runs must go.
-  if (FReach.empty() && t.RecordsValid && !std::isfinite(t.CutOff) && !ListOfCrSecs->NRAChoosen() &&
-      !::Setup->IsTransmissionGeometry()) {
+  if (FReach.empty() && t.RecordsValid && !std::isfinite(t.CutOff) && !M.CrSecs->NRAChoosen() &&
+      !M.Setup.IsTransmissionGeometry()) {
     FReach = ProductReach(t.Records);
     // Evaluated ahead without the cut-off, which a run now would use.
     FAhead.clear();
@@ -666,8 +712,8 @@ void TFitRun::SumOfCounts(double& SumExp, double& SumSim) {
     if (engine.SimulationAborted) Aborted = true;
     const TSpectrum& sim = *engine.SimulatedSpectrum();
     const int high = sim.HighChannel();
-    for (int r = 1; r <= Regions->NumRegions(); ++r) {
-      const TRegion& region = Regions->Region[r];
+    for (int r = 1; r <= FRegions.NumRegions(); ++r) {
+      const TRegion& region = FRegions.Region[r];
       const int lo = std::clamp(region.MinChannel(), 1, std::max(high, 1));
       const int hi =
           std::min(std::clamp(region.MaxChannel(), 1, std::max(high, 1)), FExp.HighChannel());
@@ -678,7 +724,7 @@ void TFitRun::SumOfCounts(double& SumExp, double& SumSim) {
     }
     engine.DoneSpectrum();
   });
-  ++Simulations;
+  ++FCounters.Simulations;
   if (FPool->Aborted()) Aborted = true;
 }
 
@@ -690,40 +736,26 @@ void TFitRun::Order() {
 }
 
 void TFitRun::Restore() {
-  Setup->SetEqual(FSetupCopy.get());
-  Target->SetEqual(FTargetCopy.get());
-  Calc->SetEqual(FCalcCopy.get());
+  M.Setup.SetEqual(FSetupCopy.get());
+  M.Target.SetEqual(FTargetCopy.get());
+  M.Calc.SetEqual(FCalcCopy.get());
 }
-
-// Holds the energy-loss accuracy of the runs at that of the start
-// calibration for one fit (an inner fit keeps the outer one's), so that the
-// transport does not depend on a and a calibration step needs none.
-class THeldAccuracy {
- public:
-  THeldAccuracy() : FBefore(Simulate->HeldAccuracyRK) {
-    if (FBefore <= 0) Simulate->HeldAccuracyRK = 0.001 * Setup->Calibration.Min_a();
-  }
-  ~THeldAccuracy() { Simulate->HeldAccuracyRK = FBefore; }
-  THeldAccuracy(const THeldAccuracy&) = delete;
-  THeldAccuracy& operator=(const THeldAccuracy&) = delete;
-
- private:
-  double FBefore;
-};
 
 void TFitRun::Run(double& Chi2, bool& Failed, std::string& Msg) {
   Msg.clear();
-  const THeldAccuracy accuracy;
+  if (FHeldAccuracyRK <= 0)
+    FHeldAccuracyRK =
+        FRequest.HeldAccuracyRK > 0 ? FRequest.HeldAccuracyRK : 0.001 * M.Setup.Calibration.Min_a();
   if (FPool == nullptr) {
-    if (Status != nullptr) Status->AbortCalculation = false;
-    FOwnPool = std::make_unique<TFitPool>(FitThreads());
+    FHooks.RunStarts();
+    FOwnPool = std::make_unique<TFitPool>(FitThreadsFor(FRequest.Threads), FHooks);
     FPool = FOwnPool.get();
   }
   // The workers start from the model as the fit finds it.
-  FPool->Sync();
-  FSetupCopy = std::make_unique<TSetup>(Setup);
-  FTargetCopy = std::make_unique<TTarget>(Target);
-  FCalcCopy = std::make_unique<TCalc>(Calc);
+  FPool->Sync(M, {FRequest.KernelRule, FHeldAccuracyRK});
+  FSetupCopy = std::make_unique<TSetup>(&M.Setup);
+  FTargetCopy = std::make_unique<TTarget>(&M.Target);
+  FCalcCopy = std::make_unique<TCalc>(&M.Calc);
   FWeights = TSpectrum();
   try {
     if (n == 0) {
@@ -745,7 +777,7 @@ void TFitRun::Run(double& Chi2, bool& Failed, std::string& Msg) {
     Msg = FitAborted;
     Restore();
   }
-  Calc->ElementSpectrum = FCalcCopy->ElementSpectrum;
+  M.Calc.ElementSpectrum = FCalcCopy->ElementSpectrum;
 }
 
 void TFitRun::FillWeights() {
@@ -769,7 +801,7 @@ TStepSizes TFitRun::StartSteps(const TVertex& V) const {
     const double p = std::fabs(V.Param[Ix(j)]);
     double floor = 0;
     if (slot == FitSlotB)
-      floor = 2 * std::fabs(Setup->Calibration.Geta());  // two channels
+      floor = 2 * std::fabs(M.Setup.Calibration.Geta());  // two channels
     else if (slot == FitSlotRoughness)
       floor = 1;
     else if (slot >= FitSlotFirstAmount)
@@ -789,7 +821,7 @@ void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S) {
   CheckVertex(FVertex[1]);
   if (FVertex[1].Chi2 < 0) FVertex[1].Chi2 = Evaluate(FVertex[1]);
 
-  const double sq2 = 1.41421356;
+  const double sq2 = kSqrt2;
   const double rp = (std::sqrt(n + 1.0) + n - 1) / (n * sq2);
   const double rq = (std::sqrt(n + 1.0) - 1) / (n * sq2);
   std::vector<TVertex*> batch;
@@ -1002,7 +1034,7 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     SumOfCounts(sumExp, sumSim);
     if (Aborted) throw TFitAbort{};
     if (sumSim != 0) {
-      Setup->NdO *= sumExp / sumSim;
+      M.Setup.NdO *= sumExp / sumSim;
       if (n == 1) {
         Failed = false;
         return;
@@ -1091,10 +1123,8 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
   const int nu = FChannelsInRange - n;
   const std::optional<double> q = nu > 0 ? gammq(nu / 2.0, result.Chi2 / 2) : std::nullopt;
   result.Q = q.has_value() ? *q : -1;
-  if (FitResults != nullptr) {
-    CreateFitResults(*FitResults, FParameters, FLayerComposition, FLayerNr, FitLayer(), result);
-    FitResults->Show();
-  }
+  ErrorsEstimated = true;
+  Mean = result;
 }
 
 void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
@@ -1145,9 +1175,9 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
       B.Error[Ix(j)] = std::fabs(T.Param[Ix(j)] - b) / std::sqrt(chi - B.Chi2);
   });
   for (const TStepCount& c : counts) {
-    Simulations += c.Transports;
-    RescaledEvaluations += c.Rescaled;
-    RespreadEvaluations += c.Respread;
+    FCounters.Simulations += c.Transports;
+    FCounters.Rescaled += c.Rescaled;
+    FCounters.Respread += c.Respread;
     if (c.Aborted) Aborted = true;
   }
   if (FPool->Aborted()) Aborted = true;
@@ -1166,8 +1196,9 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
       ++passes;
       T.Param[1] += h;
       Evaluate(T);
-      TFitRun inner(FEnergyCalibration, FParticlesSr, FLayerRoughness, FLayerComposition, FLayerNr,
-                    FChi2Evaluation, FExp, FMaxIterations, FAccuracy, false, 1, FPool);
+      TFitRun inner(M, FRequest, FHooks, FCounters, FEnergyCalibration, FParticlesSr,
+                    FLayerRoughness, FLayerComposition, FLayerNr, FChi2Evaluation, FExp,
+                    FMaxIterations, FAccuracy, false, 1, FPool, FHeldAccuracyRK);
       double chi = 0;
       inner.Run(chi, innerFailed, Msg);
       if (inner.Aborted) {
@@ -1191,12 +1222,8 @@ void TFitRun::ParameterError(TVertex& B, std::string& Msg) {
 
 }  // namespace
 
-int FitSimulations() { return Simulations; }
-
-void SetFitThreads(int Threads) { FitThreadSetting = Threads; }
-
-int FitThreads() {
-  if (FitThreadSetting > 0) return FitThreadSetting;
+int FitThreadsFor(int Threads) {
+  if (Threads > 0) return Threads;
 #ifdef __linux__
   // The cores the program may run on.
   cpu_set_t cores;
@@ -1204,18 +1231,52 @@ int FitThreads() {
 #endif
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
-int FitRescaledEvaluations() { return RescaledEvaluations; }
-int FitRespreadEvaluations() { return RespreadEvaluations; }
 
-void Fit(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
-         int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
-         int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter, double& Chi2,
-         bool& Failed, std::string& Msg) {
-  Simulations = 0;
-  RescaledEvaluations = 0;
-  RespreadEvaluations = 0;
-  TFitRun run(EnergyCalibration, ParticlesSr, LayerRoughness, LayerComposition, LayerNr,
-              Chi2Evaluation, ExpSpectrum, MaxIterations, Accuracy, CalculateErrors,
-              FixedParameter);
-  run.Run(Chi2, Failed, Msg);
+TFitResult Fit(const TRunModel& Model, const TFitRequest& Request, TFitHooks& Hooks) {
+  TFitModel model(Model);
+  TFitCounters counters;
+  TFitResult result;
+  TFitRun run(model, Request, Hooks, counters, Request.EnergyCalibration, Request.ParticlesSr,
+              Request.LayerRoughness, Request.LayerComposition, Request.LayerNr,
+              Request.Chi2Evaluation, *Request.ExpSpectrum, Request.MaxIterations, Request.Accuracy,
+              Request.CalculateErrors, Request.FixedParameter);
+  result.Chi2 = std::numeric_limits<double>::quiet_NaN();
+  run.Run(result.Chi2, result.Failed, result.Msg);
+  result.Chi2Computed = !std::isnan(result.Chi2);
+  if (!result.Chi2Computed) result.Chi2 = 0;
+  result.a = model.Setup.Calibration.Geta();
+  result.b = model.Setup.Calibration.Getb();
+  result.NdO = model.Setup.NdO;
+  const int lay = Request.LayerNr;
+  if (lay >= 1 && lay <= model.Target.NumberOfLayers()) {
+    const TLayer& layer = *model.Target.Layer[lay];
+    result.Roughness = layer.s2;
+    result.LayerD = layer.D;
+    for (int el = 1; el <= layer.NumElements; ++el)
+      result.Concentrations.push_back(layer.Element[el]->c);
+  }
+  result.ErrorsEstimated = run.ErrorsEstimated;
+  result.Mean = run.Mean;
+  result.Parameters = run.Parameters();
+  result.Simulations = counters.Simulations;
+  result.RescaledEvaluations = counters.Rescaled;
+  result.RespreadEvaluations = counters.Respread;
+  return result;
+}
+
+void WriteFitResult(const TFitResult& Result, int LayerNr, TSetup& Setup, TTarget& Target) {
+  const TFitParameters& P = Result.Parameters;
+  if (P.PosInParameter(FitSlotA) > 0) Setup.Calibration.Seta(Result.a);
+  if (P.PosInParameter(FitSlotB) > 0) Setup.Calibration.Setb(Result.b);
+  if (P.PosInParameter(FitSlotNdO) > 0) Setup.NdO = Result.NdO;
+  if (LayerNr < 1 || LayerNr > Target.NumberOfLayers()) return;
+  TLayer& layer = *Target.Layer[LayerNr];
+  if (P.PosInParameter(FitSlotRoughness) > 0) layer.s2 = Result.Roughness;
+  bool amounts = false;
+  for (int slot = FitSlotFirstAmount; slot <= MaxFitParameters; ++slot)
+    amounts = amounts || P.PosInParameter(slot) > 0;
+  if (!amounts) return;
+  const int n = std::min(layer.NumElements, static_cast<int>(Result.Concentrations.size()));
+  layer.D = Result.LayerD;
+  for (int el = 1; el <= n; ++el) layer.Element[el]->c = Result.Concentrations[Ix(el - 1)];
 }

@@ -3,12 +3,12 @@
 // the roughness of one layer and the amounts of that layer's elements to a
 // measured spectrum: a downhill-simplex search over the chi-square of the
 // simulated total spectrum in the chi-square regions. Each evaluation puts
-// the trial values into the global Setup and Target, or a worker's copy of
-// them, and runs one simulation; the search's simulations leave out the
-// products that cannot reach the regions (see FitCutOffEnergy), those of
-// the result are complete. The fit leaves the model at the fitted values;
-// out of bounds, aborted or failed by an error of a simulation it puts
-// Setup, Target and Calc back as they were at its start.
+// the trial values into a worker's copy of the model and runs one
+// simulation; the search's simulations leave out the products that cannot
+// reach the regions (see FitCutOffEnergy), those of the result are
+// complete. The fit works on a copy of the model it is given and returns
+// the model afterwards: the fitted values, or, out of bounds or aborted,
+// the values at its start.
 
 #include <array>
 #include <functional>
@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "simulation/Regions.h"
+#include "simulation/RunHooks.h"
+#include "simulation/Simulate.h"
 
+class TSetup;
 class TSpectrum;
+class TTarget;
 struct TSlabRecord;
 
 // Parameter slots: 1 energy per channel a, 2 calibration offset b,
@@ -95,32 +99,80 @@ constexpr double FitCutOffMargin = 0.05;
 double FitCutOffEnergy(const std::vector<TProductReach>& Reach,
                        const std::function<double(int Z)>& Lowest);
 
-// Simulations a fit runs at once, each on its own copy of the model: Threads
-// > 0 that many, 0 (the default) the machine's cores. The result does not
-// depend on it.
-void SetFitThreads(int Threads);
-int FitThreads();
+// Simulations a fit runs at once for a thread setting: Threads > 0 that
+// many, 0 or less the cores the program may run on.
+int FitThreadsFor(int Threads);
 
-// Simulations run by the latest call of Fit, its error estimate included.
-int FitSimulations();
-// Evaluations of the latest call of Fit that changed only particles * sr and
-// rescaled the last simulation instead of running one.
-int FitRescaledEvaluations();
-// Evaluations of the latest call of Fit that changed only the calibration
-// (and particles * sr) and spread the last run's slab records anew.
-int FitRespreadEvaluations();
+// What a fit is asked (see the unit comment). LayerNr is the 1-based layer
+// of roughness and composition. MaxIterations (at least 1) bounds the
+// simplex iterations; Accuracy is the relative accuracy demanded of every
+// parameter and the scale of the first simplex. CalculateErrors: a
+// successful fit estimates the errors and the quality of fit.
+// FixedParameter 0, or a position 1..n held at its model value. The
+// regions and the measured spectrum must outlive the fit.
+struct TFitRequest {
+  bool EnergyCalibration = false;
+  bool ParticlesSr = false;
+  bool LayerRoughness = false;
+  bool LayerComposition = false;
+  int LayerNr = 1;
+  TChi2Evaluation Chi2Evaluation = Chi2Evaluation_Channels;
+  const TSpectrum* ExpSpectrum = nullptr;
+  const TRegions* Regions = nullptr;
+  int MaxIterations = 1;
+  double Accuracy = 1e-3;
+  bool CalculateErrors = false;
+  int FixedParameter = 0;
+  // Simulations at once, as FitThreadsFor reads it.
+  int Threads = 0;
+  // The engine's rules for its runs: the kernel of the spreading and the
+  // energy-loss accuracy (0: held at that of the start calibration).
+  TKernelRule KernelRule = TKernelRule::ClosedForm;
+  double HeldAccuracyRK = 0;
+};
 
-// The fit (see the unit comment). LayerNr is the 1-based layer of roughness
-// and composition. MaxIterations (at least 1) bounds the simplex
-// iterations; Accuracy is the relative accuracy demanded of every parameter
-// and the scale of the first simplex. CalculateErrors: a successful fit
-// estimates the errors, the quality of fit, fills FitResults and shows it.
-// FixedParameter 0, or a position 1..n held at its model value.
-// Results: Chi2 of the mean vertex (-1 out of bounds or aborted; unchanged
-// when nothing is fitted or only particles * sr is fitted), Failed, and Msg
-// (empty on success). An exception of a simulation propagates after the
-// model is restored.
-void Fit(bool EnergyCalibration, bool ParticlesSr, bool LayerRoughness, bool LayerComposition,
-         int LayerNr, TChi2Evaluation Chi2Evaluation, const TSpectrum& ExpSpectrum,
-         int MaxIterations, double Accuracy, bool CalculateErrors, int FixedParameter, double& Chi2,
-         bool& Failed, std::string& Msg);
+// What a fit tells and asks its command, on the thread that called Fit:
+// the run hooks of its simulations there (progress, events, abort,
+// messages) and its status texts. The simulations on the other threads
+// tell nothing; the abort reaches them.
+class TFitHooks : public TRunHooks {
+ public:
+  virtual void Status(const std::string& Text) { (void)Text; }
+};
+
+// What a fit gives back. Chi2 of the mean vertex (-1 out of bounds or
+// aborted; the model's when nothing is fitted or only particles * sr is
+// fitted), Failed and Msg (empty on success). The model afterwards: the
+// fitted values, or the model's own where the fit put them back (out of
+// bounds, aborted); WriteFitResult writes them into a model. With errors:
+// the mean vertex with its errors, chi-square and quality of fit.
+struct TFitResult {
+  double Chi2 = 0;
+  bool Chi2Computed = false;  // false: nothing fitted, or particles * sr alone
+  bool Failed = false;
+  std::string Msg;
+  // Calibration and particles * sr afterwards, and the fitted layer's
+  // roughness, areal density and element concentrations (element order).
+  double a = 0, b = 0, NdO = 0;
+  double Roughness = 0;
+  double LayerD = 0;
+  std::vector<double> Concentrations;
+  bool ErrorsEstimated = false;
+  TVertex Mean;
+  // The parameters of Mean's positions.
+  TFitParameters Parameters{false, false, false, false, false, 0, 0};
+  // Simulations run, its error estimate included; evaluations that
+  // rescaled the last simulation for a new particles * sr, and those that
+  // spread the last run's slab records anew for a new calibration.
+  int Simulations = 0;
+  int RescaledEvaluations = 0;
+  int RespreadEvaluations = 0;
+};
+
+// The fit of Request on a copy of Model; Model itself stays as it is. An
+// exception of a simulation propagates.
+TFitResult Fit(const TRunModel& Model, const TFitRequest& Request, TFitHooks& Hooks);
+
+// The fitted values of the model afterwards of Result into Setup and Target
+// (layer LayerNr), as the fit left them in its copy.
+void WriteFitResult(const TFitResult& Result, int LayerNr, TSetup& Setup, TTarget& Target);

@@ -37,6 +37,20 @@ std::string ParameterPrefix(int Slot, const TLayer* Layer) {
 
 }  // namespace
 
+std::string FitParameterUnit(int Slot) {
+  switch (Slot) {
+    case FitSlotA:
+      return "keV/channel";
+    case FitSlotB:
+      return "keV";
+    case FitSlotNdO:
+      return "";
+    default:
+      // Roughness (a width in areal density) and amounts.
+      return "10\xC2\xB9\xE2\x81\xB5 atoms/cm\xC2\xB2";
+  }
+}
+
 std::string FitParameterName(int Slot, const TLayer* Layer) {
   std::string name = ParameterPrefix(Slot, Layer);
   return name.substr(0, name.size() - 2);
@@ -59,11 +73,15 @@ void CreateFitResults(TFitResults& Results, const TFitParameters& Parameters, bo
     line.Text += FloatToStrX(4, Mean.Param[static_cast<std::size_t>(j)]) + " +- ";
     const double error = Mean.Error[static_cast<std::size_t>(j)];
     line.Text += error >= 0 ? FloatToStrX(4, error) : std::string("unknown");
+    Results.ResultUnit[j] = FitParameterUnit(Parameters.SlotOfPosition(j));
     line.Visible = true;
   }
   // The extra line counted for a composition fit carries no result: it is
   // emptied, so that no value of an earlier fit shows beside this one.
-  if (LayerComposition && n + 1 <= MaxFitResults) Results.ResultLabel[n + 1].Text.clear();
+  if (LayerComposition && n + 1 <= MaxFitResults) {
+    Results.ResultLabel[n + 1].Text.clear();
+    Results.ResultUnit[n + 1].clear();
+  }
   for (int i = Results.NumResults + 1; i <= MaxFitResults; ++i)
     Results.ResultLabel[i].Visible = false;
 }

@@ -28,6 +28,8 @@ class TFitResults {
   std::string Label2 = "Layer: xx";                                           // chi-square and Q
   int NumResults = 0;  // result lines kept visible
   TArray1<TFitResultLine, MaxFitResults> ResultLabel;
+  // The unit of each line's value and error, empty for a plain number.
+  TArray1<std::string, MaxFitResults> ResultUnit;
   bool Visible = false;
   // Called by Show; the window that presents the record installs it.
   std::function<void()> OnShow;
@@ -41,6 +43,10 @@ class TFitResults {
 // errors, chi-square and quality of fit.
 void CreateFitResults(TFitResults& Results, const TFitParameters& Parameters, bool LayerComposition,
                       int LayerNr, const TLayer* Layer, const TVertex& Mean);
+
+// The unit of a parameter slot's value: "keV/channel", "keV", or areal
+// density for roughness and amounts; empty for particles times solid angle.
+std::string FitParameterUnit(int Slot);
 
 // Name of a parameter slot as the result lines write it, without ": ".
 std::string FitParameterName(int Slot, const TLayer* Layer);

@@ -4,10 +4,18 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Status.h"
+#include "simulation/RunHooks.h"
 #include "simulation/Setup.h"
 #include "simulation/Spectrum.h"
-#include "simulation/ValidateSetup.h"
+
+namespace {
+
+// The acquisition time of a measured spectrum as the setup checks accept it
+// (a finite number above 1e-6 s), without their shared warning item: the
+// runs of several engines ask it at once.
+bool MeasuredTimeValid(double T) { return std::isfinite(T) && T > 1e-6; }
+
+}  // namespace
 
 double PileupTime(int i, int j, int k, double RiseTime, double PURTime, bool PUROn) {
   // Both pulses must have a height; two non-positive channels would give a
@@ -39,7 +47,7 @@ namespace {
 // any other (the rejector removes piled-up pairs from their channels too).
 // False when the user aborted.
 bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup& Setup,
-                    TSpectrum& PileupSpectrum) {
+                    TSpectrum& PileupSpectrum, TRunHooks* Hooks) {
   const int high = static_cast<int>(S.size()) - 1;
   const double rise = Setup.PulseRiseTime;
   // Gain of every channel, pair by pair: pulses of channels k <= i pile up
@@ -64,11 +72,11 @@ bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup&
       }
     }
   }
-  if (Status) Status->ShowInfo3(0);
+  if (Hooks != nullptr) Hooks->PileupProgress(0);
   for (int c = 1; c <= H; ++c) {
-    if (c % 100 == 0 && Status) {
-      Status->ShowInfo3(c);
-      if (Status->AbortCalculation) return false;
+    if (c % 100 == 0 && Hooks != nullptr) {
+      Hooks->PileupProgress(c);
+      if (Hooks->Aborted()) return false;
     }
     const double Sc = c <= high ? S[c] : 0;
     double loss = 0;
@@ -79,7 +87,11 @@ bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup&
       }
     }
     const double gain = c < static_cast<int>(gains.size()) ? gains[c] : 0;
-    PileupSpectrum.Set_Data(c, F * gain - 2 * F * Sc * loss);
+    // The loss is of first order in the pile-up probability; at rates near
+    // one pulse per rise time it would take more than the channel holds. A
+    // channel loses at most its own counts.
+    const double lost = std::min(2 * F * Sc * loss, std::max(Sc, 0.0));
+    PileupSpectrum.Set_Data(c, F * gain - lost);
   }
   return true;
 }
@@ -101,11 +113,11 @@ void FastPileup(const std::vector<double>& S, int H, double F, double Tau, doubl
 }  // namespace
 
 bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel,
-                     bool AddToSpectrum, const TSetup& Setup) {
+                     bool AddToSpectrum, const TSetup& Setup, TRunHooks* Hooks) {
   PileupSpectrum.Reset();
   PileupSpectrum.Name = "Pile-up";
   const double TReal = Setup.TReal;
-  if (!TValidateSetup::IsValidRealTime(true, TReal)) return true;
+  if (!MeasuredTimeValid(TReal)) return true;
 
   const std::vector<double> S = Spectrum.GetVarArray();  // channels 0..HighChannel
   double N = 0;
@@ -119,7 +131,7 @@ bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel
   const int H = std::clamp(2 * Spectrum.HighChannel(), 0, MaxSpectrumChannel);
   PileupSpectrum.Set_HighChannel(H);
   if (PUModel == PUModel_Accurate) {
-    if (!AccuratePileup(S, H, F, Setup, PileupSpectrum)) return false;
+    if (!AccuratePileup(S, H, F, Setup, PileupSpectrum, Hooks)) return false;
   } else if (PUModel == PUModel_Fast) {
     FastPileup(S, H, F, tau, N, PileupSpectrum);
   }
@@ -135,8 +147,7 @@ bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel
 
 void CorrectLiveTime(TSpectrum* Spectrum, double TLive, double TReal) {
   double factor = 1;
-  if (TValidateSetup::IsValidRealTime(true, TReal) && TValidateSetup::IsValidLiveTime(true, TLive))
-    factor = TLive / TReal;
+  if (MeasuredTimeValid(TReal) && MeasuredTimeValid(TLive)) factor = TLive / TReal;
   if (Spectrum) Spectrum->Scale(factor);
 }
 

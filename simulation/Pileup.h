@@ -6,6 +6,7 @@
 
 class TSpectrum;
 class TSetup;
+class TRunHooks;
 
 // Pile-up models of the calculation settings.
 enum TPileupModel { PUModel_Accurate = 0, PUModel_Fast = 1 };
@@ -26,11 +27,12 @@ double PileupLossWindow(int c, int k, double RiseTime);
 // the times and pulse parameters of Setup and the model PUModel (0 accurate,
 // 1 fast, any other: zero channels) and adds it to Spectrum when asked.
 // Without a valid real time the pile-up spectrum stays empty. The accurate
-// model shows its progress every 100 channels and stops when the user
-// aborts: then the result is false, the pile-up spectrum partly filled and
-// Spectrum unchanged. Spectrum and PileupSpectrum must be different objects.
+// model tells Hooks (when given) its progress every 100 channels and stops
+// when they abort: then the result is false, the pile-up spectrum partly
+// filled and Spectrum unchanged. Spectrum and PileupSpectrum must be
+// different objects.
 bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel,
-                     bool AddToSpectrum, const TSetup& Setup);
+                     bool AddToSpectrum, const TSetup& Setup, TRunHooks* Hooks = nullptr);
 
 // Scales Spectrum (null is ignored) from the real time to the live time,
 // by TLive/TReal when both times are valid for a measured spectrum, else

@@ -4,7 +4,6 @@
 
 #include "core/Calc.h"
 #include "physics/transport/Target.h"
-#include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "simulation/StragglingGeom.h"
 
@@ -37,12 +36,6 @@ const TCalc& ProductCalc(const TProductModel& Model, std::optional<TCalc>& Stora
   Storage.emplace(Model.Calc);
   Storage->EMin = Model.EMin;
   return *Storage;
-}
-
-void CalculateReactionProduct(TReactionPass Pass, const TIonState& IonIn, int lay, int el, int iso,
-                              int CrsecNr, TReactionProduct& P, TReactionProductLog* Log) {
-  CalculateReactionProduct({*Setup, *Calc, *Target, *TargetOut, *Foil, SimulationMode, Calc->EMin},
-                           Pass, IonIn, lay, el, iso, CrsecNr, P, Log);
 }
 
 void CalculateReactionProduct(const TProductModel& M, TReactionPass Pass, const TIonState& IonIn,

@@ -81,6 +81,3 @@ const TCalc& ProductCalc(const TProductModel& Model, std::optional<TCalc>& Stora
 void CalculateReactionProduct(const TProductModel& Model, TReactionPass Pass,
                               const TIonState& IonIn, int lay, int el, int iso, int CrsecNr,
                               TReactionProduct& P, TReactionProductLog* Log = nullptr);
-// The same on the program's globals.
-void CalculateReactionProduct(TReactionPass Pass, const TIonState& IonIn, int lay, int el, int iso,
-                              int CrsecNr, TReactionProduct& P, TReactionProductLog* Log = nullptr);

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
 #include "core/Calc.h"
-#include "core/MessageDlgX.h"
-#include "core/Path.h"
-#include "core/Status.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/transport/Target.h"
-#include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
 #include "simulation/Pileup.h"
 #include "simulation/Setup.h"
@@ -24,23 +18,9 @@
 #include "simulation/SpectrumAccumulation.h"
 #include "simulation/StragglingGeom.h"
 
-TSimulate* Simulate = nullptr;
-TListOfCrSecs* ListOfCrSecs = nullptr;
-TPIGEList* PIGEList = nullptr;
-
-TSpectrum* Spectrum = nullptr;
-TSpectrumElements SpectrumElements{};
-TSpectrum* PileupSpectrum = nullptr;
-TSpectrum* DSBackground = nullptr;
-
 namespace {
 
 constexpr std::string_view kCRLF = "\r\n";
-
-TDefaultFileIO& DefaultFileIO() {
-  static TDefaultFileIO io;
-  return io;
-}
 
 void FreeSpectrum(TSpectrum*& S) {
   delete S;
@@ -68,7 +48,7 @@ void AddElementSpectra(TSpectrumElements& SpectrumElements, int Z, bool Isotopes
 
 // A fixed energy step of zero never ends the transport loops, whichever
 // file or client set it.
-void CheckFixedStepWidths(const TCalc& C, bool Show) {
+void CheckFixedStepWidths(const TCalc& C, TRunHooks& Hooks) {
   static constexpr struct {
     TIonMovement Movement;
     const char* Label;
@@ -82,7 +62,7 @@ void CheckFixedStepWidths(const TCalc& C, bool Show) {
     text = ConcatWords(text, "It must be larger or equal than 0.001 keV.");
     text += kCRLF;
     text += ConcatWords("Change it in", DQuotedStr("", "Setup > Calculation : Stepwidths", "."));
-    if (Show) MessageDlgX->ShowError("Invalid stepwidth", text);
+    Hooks.Error("Invalid stepwidth", text);
     throw EMathError(text);
   }
 }
@@ -113,7 +93,7 @@ bool StoppingListFull() { return ListOfStops->NumberOfStops() >= TListOfStops::M
 // product isotope) needs stopping data in every element it passes: with
 // many elements in an elastic-recoil setup the pairs exceed the list, with
 // many particles those of one element. The limit reached is named.
-void ShowStoppingLimitReached(const TRunStacks& R, const TListOfCrSecs& CrSecs) {
+void ShowStoppingLimitReached(const TRunStacks& R, const TListOfCrSecs& CrSecs, TRunHooks& Hooks) {
   int particles = 0;
   TZandMList projectiles;
   CrSecs.MakeListOfProjectiles(particles, projectiles);
@@ -148,7 +128,7 @@ void ShowStoppingLimitReached(const TRunStacks& R, const TListOfCrSecs& CrSecs) 
                            std::to_string(MaxElementStops), ".")
                      : ConcatWords("The maximum number of stopping data sets is",
                                    std::to_string(TListOfStops::MaxStops), ".");
-  MessageDlgX->ShowError("Problem initialising target, foil or window", text);
+  Hooks.Error("Problem initialising target, foil or window", text);
 }
 
 // The stopping and straggling lists are shared by every engine: a run binds
@@ -173,9 +153,9 @@ class TSharedDataUse {
   TSharedDataUse& operator=(const TSharedDataUse&) = delete;
 
   // Binds the stacks and counts the run as under way; the first energy of
-  // the stopping data in use. False when the stacks cannot be bound
-  // (ShowLimit: the message of a full list is shown).
-  bool Bind(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C, bool ShowLimit,
+  // the stopping data in use. False when the stacks cannot be bound (the
+  // message of a full list goes to Hooks).
+  bool Bind(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C, TRunHooks& Hooks,
             double& StoppingEMin) {
     const std::lock_guard<std::mutex> lock(SharedDataLock);
     const bool alone = ActiveRuns == 0;
@@ -190,7 +170,7 @@ class TSharedDataUse {
       ok = InitStacks(R, CrSecs, C);
     }
     if (!ok) {
-      if (ShowLimit) ShowStoppingLimitReached(R, CrSecs);
+      ShowStoppingLimitReached(R, CrSecs, Hooks);
       return false;
     }
     StoppingEMin = ListOfStops->EMin();
@@ -202,40 +182,6 @@ class TSharedDataUse {
  private:
   bool FActive = false;
 };
-
-void SetBuiltInProjectile(TElement& P) {
-  P.Name = "He";
-  P.Z = 2;
-  P.M = 4.002603;
-}
-
-void SetBuiltInSetup(TSetup& S) {
-  S.Reset();
-  S.E0 = 2000;
-  S.SetAlpha(0);
-  S.SetBeta(0.2617993877991494);   // 15 degrees
-  S.SetTheta(2.8797932657906435);  // 165 degrees
-  S.Calibration.Seta(1);
-  S.Calibration.Setb(0);
-  S.Calibration.Setc(0);
-  S.SSDEnergyResolution.SetFWHM(15);
-  S.BeamSpread.SetDelta(0);
-  S.NdO = 1e12;
-}
-
-// The default folder for a new default file; a failure shows up when the
-// file is written.
-void CreateDefaultFolder() {
-  std::error_code ec;
-  std::filesystem::create_directories(Path->DefaultPath, ec);
-}
-
-std::string TwoLines(std::string_view First, std::string_view Second) {
-  std::string text(First);
-  text += kCRLF;
-  text += Second;
-  return text;
-}
 
 }  // namespace
 
@@ -261,47 +207,39 @@ class TNumericsGuard {
 // ---------------------------------------------------------------------------
 // TSimulate
 
-TSimulate::TSimulate()
-    : Spectrum(::Spectrum),
-      SpectrumElements(::SpectrumElements),
-      PileupSpectrum(::PileupSpectrum),
-      DSBackground(::DSBackground) {
-  StartingStraggling.SetDelta(0);
-  IncidentIonEnergyIsZero = false;
-  ::SimulationMode = 0;
-}
-
 TSimulate::TSimulate(const TRunModel& Model)
     : Spectrum(FOwnSpectrum),
       SpectrumElements(FOwnElements),
       PileupSpectrum(FOwnPileup),
       DSBackground(FOwnDSBackground),
-      FOwnModel(true),
       FModel(Model),
       FOwnPIGEList(std::make_unique<TPIGEList>()) {
   StartingStraggling.SetDelta(0);
   NumberOfScatters = 1;
+  PIGEList = FOwnPIGEList.get();
 }
 
-TRunModel ProgramModel() {
-  return {::Projectile, ::Setup,  ::Calc,         ::Target,        ::TargetOut,
-          ::Foil,       ::Window, ::ListOfCrSecs, ::SimulationMode};
+TSimulate::TSimulate(std::function<TRunModel()> ModelOf, const TSpectrumSlots& Slots,
+                     TRunHooks& Hooks)
+    : Spectrum(Slots.Total),
+      SpectrumElements(Slots.Elements),
+      PileupSpectrum(Slots.Pileup),
+      DSBackground(Slots.DSBackground),
+      PIGEList(&Slots.GammaLines),
+      FHooks(&Hooks),
+      FModelOf(std::move(ModelOf)) {
+  StartingStraggling.SetDelta(0);
+  NumberOfScatters = 1;
 }
 
 void TSimulate::BindModel() {
-  const TRunModel m = FOwnModel ? FModel : ProgramModel();
+  const TRunModel m = FModelOf ? FModelOf() : FModel;
   Projectile = m.Projectile;
-  if (FOwnModel) {
-    FRunSetup.SetEqual(m.Setup);
-    Setup = &FRunSetup;
-    FRunCalc.SetEqual(m.Calc);
-    Calc = &FRunCalc;
-  } else {
-    // The program's engine works in the program's setup and settings, as
-    // its commands document.
-    Setup = ::Setup;
-    Calc = ::Calc;
-  }
+  if (FRunStacksBound) FEarlierSetup = std::move(FRunSetup);
+  FRunSetup = std::make_unique<TSetup>(m.Setup);
+  Setup = FRunSetup.get();
+  FRunCalc.SetEqual(m.Calc);
+  Calc = &FRunCalc;
   // The run's copies of the stacks; the last bound ones lend their summed
   // stopping to the next binding.
   const std::array<const TTarget*, NumRunStacks> stacks{
@@ -316,71 +254,24 @@ void TSimulate::BindModel() {
   Window = FRunStacks[3].get();
   ListOfCrSecs = m.ListOfCrSecs;
   SimulationMode = m.SimulationMode;
-  PIGEList = FOwnModel ? FOwnPIGEList.get() : ::PIGEList;
 }
 
 void TSimulate::BindRunStackGrids() {
   for (std::size_t i = 0; i < NumRunStacks; ++i)
     if (FRunStacks[i]) FRunStacks[i]->BindGrid(*Calc, FEarlierStacks[i].get());
-  Setup->DetectorLayer.BindGrid(*Calc);
+  Setup->DetectorLayer.BindGrid(*Calc, FEarlierSetup ? &FEarlierSetup->DetectorLayer : nullptr);
   FEarlierStacks = {};
+  FEarlierSetup.reset();
   FRunStacksBound = true;
 }
 
 bool TSimulate::AbortRequested() const {
-  if (!Interactive()) return Abort.load(std::memory_order_relaxed);
-  return Status != nullptr && Status->AbortCalculation;
+  return Abort.load(std::memory_order_relaxed) || FHooks->Aborted();
 }
 
 TSimulate::~TSimulate() {
   FreeDualScattering();
-  if (FOwnModel) DoneSpectrum();
-}
-
-void TSimulate::Preset() {
-  NumberOfScatters = 1;
-  const TDefaultFileIO& io = DefaultFileIO();
-  const std::string templateName = Path->IDFTemplateFileName();
-
-  const std::string setupFile = Path->DefaultPath + "setup.xsetup";
-  if (SetupPreset == nullptr || ProjectilePreset == nullptr) {
-    if (ProjectilePreset == nullptr) ProjectilePreset = new TElement();
-    if (SetupPreset == nullptr) SetupPreset = new TSetup();
-    const bool read = io.ReadSetup && io.ReadSetup(setupFile, *ProjectilePreset, *SetupPreset);
-    if (!read) {
-      SetBuiltInProjectile(*ProjectilePreset);
-      SetBuiltInSetup(*SetupPreset);
-      if (io.WriteSetup) {
-        CreateDefaultFolder();
-        io.WriteSetup(setupFile, templateName, *ProjectilePreset, *SetupPreset);
-        MessageDlgX->ShowWarning("Default setup file not found",
-                                 TwoLines("The default setup file could not be found.",
-                                          "A new default setup was created."));
-      }
-    }
-  }
-  ::Projectile->SetEqual(ProjectilePreset, false);
-  ::Setup->SetEqual(SetupPreset);
-
-  const std::string calcFile = Path->DefaultPath + "calc.xcalc";
-  if (CalcPreset == nullptr) {
-    CalcPreset = new TCalc();
-    const bool read = io.ReadCalc && io.ReadCalc(calcFile, *CalcPreset);
-    if (!read) {
-      CalcPreset->Reset();
-      if (io.WriteCalc) {
-        CreateDefaultFolder();
-        io.WriteCalc(calcFile, templateName, *CalcPreset);
-        MessageDlgX->ShowWarning("Default file for calculations not be found",
-                                 TwoLines("The default file for calculations could not be found.",
-                                          "A new default for calculations was created."));
-      }
-    }
-  }
-  ::Calc->SetEqual(CalcPreset);
-
-  ::Target->DeleteAllLayers();
-  ::Target->AddLayer(nullptr);
+  if (!FModelOf) DoneSpectrum();
 }
 
 void TSimulate::CreateSpectrum(int NumExternalZ, const TElementZList& ExternalZList) {
@@ -437,12 +328,18 @@ void TSimulate::StartCalculateSpectrum() {
   const TRunScope scope(*this);
   // The compatibility rule brings the earlier numerics throughout.
   const TNumericsGuard numerics(*Calc, KernelRule);
-  CheckFixedStepWidths(*Calc, Interactive());
-  if (Calc->MultipleScattering) CheckMSModel(*Calc);
+  CheckFixedStepWidths(*Calc, *FHooks);
+  if (Calc->MultipleScattering) {
+    const std::string text = MSModelError(*Calc);
+    if (!text.empty()) {
+      FHooks->Error(MSModelErrorCaption, text);
+      throw EMathError(text);
+    }
+  }
   TSharedDataUse shared;
   const TRunStacks stacks{{Target, TargetOut != Target ? TargetOut : nullptr, Foil, Window},
                           Setup->DetectorLayer};
-  if (!shared.Bind(stacks, *ListOfCrSecs, *Calc, Interactive(), FStoppingEMin))
+  if (!shared.Bind(stacks, *ListOfCrSecs, *Calc, *FHooks, FStoppingEMin))
     throw EMathError("Problem initialising target, foil or window");
   BindRunStackGrids();
 
@@ -459,13 +356,13 @@ void TSimulate::StartCalculateSpectrum() {
     CalculateSpectrum();
   }
   if (Calc->DualScatteringRoughness == 1 && DSBackground != nullptr) Spectrum->Add(*DSBackground);
-  if (DataOverflow && Interactive()) MessageDlgX->ShowTooManyPointsWarning("", MaxSpectrumChannel);
+  if (DataOverflow) FHooks->TooManyPoints(MaxSpectrumChannel);
   if (SimulationAborted) return;
 
   FLastRunRespreadable = single && !rough && !Calc->DualScattering && !Setup->CalculatePileup &&
                          SimulationMode == 0 && Calc->CreateSpectrum && !DataOverflow;
   if (Setup->CalculatePileup && PileupSpectrum != nullptr &&
-      !CalculatePileup(*Spectrum, *PileupSpectrum, Calc->PUModel, true, *Setup)) {
+      !CalculatePileup(*Spectrum, *PileupSpectrum, Calc->PUModel, true, *Setup, FHooks)) {
     SimulationAborted = true;
     PileupSpectrum->Reset();
   }
@@ -515,27 +412,4 @@ TRunSettingsGuard::TRunSettingsGuard(TCalc& ACalc, bool Rough, double StoppingEM
 TRunSettingsGuard::~TRunSettingsGuard() {
   FCalc.DualScattering = FDualScattering;
   FCalc.EMin = FEMin;
-}
-
-// ---------------------------------------------------------------------------
-// Module
-
-void RegisterDefaultFileIO(const TDefaultFileIO& IO) { DefaultFileIO() = IO; }
-
-void SimulateInitialization() {
-  SimulateFinalization();
-  ListOfCrSecs = new TListOfCrSecs();
-  PIGEList = new TPIGEList();
-  Simulate = new TSimulate();
-  Simulate->Preset();
-}
-
-void SimulateFinalization() {
-  if (Simulate != nullptr) Simulate->DoneSpectrum();
-  delete ListOfCrSecs;
-  ListOfCrSecs = nullptr;
-  delete PIGEList;
-  PIGEList = nullptr;
-  delete Simulate;
-  Simulate = nullptr;
 }

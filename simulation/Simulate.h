@@ -12,17 +12,18 @@
 // slab records and front values, the dual-scattering object). The stacks
 // are copied when the outermost call of the engine binds the model; the
 // copies take the bindings to the stopping data, the layer boundaries, the
-// surface-reach cache and the sub-runs' changes, so a run leaves the
-// model's stacks as they were. The program's engine (Simulate) runs the
-// program's globals, works in the program's setup and calculation settings
-// and shows its spectra through the globals Spectrum, SpectrumElements,
-// PileupSpectrum and DSBackground; an engine made for another model runs
-// that one and keeps its spectra to itself. Engines of one model or of
-// different models run on different threads side by side, as long as no
-// one changes the model meanwhile.
+// surface-reach cache and the sub-runs' changes, and so are the setup and
+// the calculation settings: a run leaves its model as it was. The command
+// that runs an engine gives it the model and the hooks through which the
+// run reports its progress and failures and learns of an abort; the spectra
+// are the engine's own or go into slots the command gives (the program's
+// engine, ProgramEngine.h). Engines of one model or of different models run
+// on different threads side by side, as long as no one changes the model
+// meanwhile.
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,7 @@
 #include "core/IonState.h"
 #include "physics/nuclear/Constants.h"
 #include "simulation/CalcLog.h"
+#include "simulation/RunHooks.h"
 #include "simulation/Setup.h"
 #include "simulation/SpectrumAccumulation.h"
 
@@ -54,8 +56,16 @@ struct TRunModel {
   const TListOfCrSecs* ListOfCrSecs = nullptr;
   int SimulationMode = 0;  // 0 particle spectra, 1 gamma yields
 };
-// The program's globals as a model.
-TRunModel ProgramModel();
+
+// Where the spectra and gamma lines of an engine's runs go when they are
+// not the engine's own.
+struct TSpectrumSlots {
+  TSpectrum*& Total;
+  TSpectrumElements& Elements;
+  TSpectrum*& Pileup;
+  TSpectrum*& DSBackground;
+  TPIGEList& GammaLines;
+};
 
 // Failure of a computation; the caller reports it like any other failure of
 // the run.
@@ -77,20 +87,21 @@ struct TFrontValues {
 
 class TSimulate {
  public:
-  // The program's engine: StartingStraggling a delta at 0; sets the global
-  // SimulationMode to 0. It runs the globals as they are at each run.
-  TSimulate();
-  // An engine of the model Model (its objects must outlive the engine); it
-  // runs without the message loop, the status bar and message boxes: a
-  // failure is an EMathError, the abort command is Abort.
+  // An engine of the model Model (its objects must outlive the engine)
+  // with spectra of its own. Until SetHooks its runs drop their progress
+  // and messages (a failure is an EMathError) and end once Abort is set.
   explicit TSimulate(const TRunModel& Model);
+  // An engine whose model ModelOf gives at the outermost call of each run,
+  // whose spectra go into Slots (they must outlive the engine), reporting
+  // to Hooks.
+  TSimulate(std::function<TRunModel()> ModelOf, const TSpectrumSlots& Slots, TRunHooks& Hooks);
   ~TSimulate();
   TSimulate(const TSimulate&) = delete;
   TSimulate& operator=(const TSimulate&) = delete;
 
-  // Installs the program defaults into Projectile, Setup, Calc and Target;
-  // the presets are made on the first call and copied on every later one.
-  void Preset();
+  // The hooks of the next runs (they must outlive them); null: the
+  // engine's own, which drop everything and see Abort.
+  void SetHooks(TRunHooks* Hooks) { FHooks = Hooks != nullptr ? Hooks : &FOwnHooks; }
 
   // The spectra of a run: "Simulated", the element spectra (and isotope
   // spectra) of every element of Target and of the first NumExternalZ
@@ -104,11 +115,18 @@ class TSimulate {
   // The spectra of the run (null outside CreateSpectrum .. DoneSpectrum).
   const TSpectrum* SimulatedSpectrum() const { return Spectrum; }
   const TSpectrumElements& ElementSpectra() const { return SpectrumElements; }
+  const TSpectrum* PileupSpectrumOfRun() const { return PileupSpectrum; }
+  // The gamma lines of a gamma-yield run.
+  const TPIGEList* GammaLines() const { return PIGEList; }
   // The stacks the engine works on: the copies of the model's bound last,
   // as the current sub-run changes them (null before the first binding).
   const TTarget* RunTarget() const { return Target; }
   const TTarget* RunFoil() const { return Foil; }
   const TTarget* RunWindow() const { return Window; }
+  // The run's setup and calculation settings as the current sub-run
+  // changes them (null before the first binding).
+  const TSetup* RunSetup() const { return Setup; }
+  const TCalc* RunCalc() const { return Calc; }
 
   // One complete run. Throws EMathError when the targets cannot be
   // initialised or the settings cannot be run; the spectra then stay as
@@ -195,16 +213,16 @@ class TSimulate {
   bool DSKeepsPrimaryBeam = false;
   // The incident ion ended below the cut-off energy inside the target.
   bool IncidentIonEnergyIsZero = false;
-  // An engine of its own model ends its run at the next slab once this is
-  // set (from any thread); the program's engine sees the abort command.
+  // A run ends at the next slab once this is set (from any thread),
+  // whatever its hooks.
   std::atomic<bool> Abort{false};
 
  private:
   friend class TRunScope;
-  // The model of the current run as the engine's routines read it; inside
-  // the engine these names stand for the run's objects, not the program's
-  // globals. The stacks are the run's copies (TargetOut is Target where the
-  // model's is), Setup and Calc those of an engine of its own model.
+  friend class TSlabCalculation;
+  // The model of the current run as the engine's routines read it: the
+  // run's copies of the stacks (TargetOut is Target where the model's is),
+  // of the setup and of the calculation settings.
   const TElement* Projectile = nullptr;
   TSetup* Setup = nullptr;
   TCalc* Calc = nullptr;
@@ -214,8 +232,8 @@ class TSimulate {
   TTarget* Window = nullptr;
   const TListOfCrSecs* ListOfCrSecs = nullptr;
   int SimulationMode = 0;
-  // The spectra and gamma lines of the run: the program's globals for the
-  // program's engine, the engine's own otherwise.
+  // The spectra and gamma lines of the run: the engine's own or the slots
+  // it was given.
   TSpectrum* FOwnSpectrum = nullptr;
   TSpectrumElements FOwnElements{};
   TSpectrum* FOwnPileup = nullptr;
@@ -225,10 +243,12 @@ class TSimulate {
   TSpectrum*& PileupSpectrum;
   TSpectrum*& DSBackground;
   TPIGEList* PIGEList = nullptr;
+  // Where the run reports.
+  TWorkerRunHooks FOwnHooks{Abort};
+  TRunHooks* FHooks = &FOwnHooks;
 
-  // Binds the model of a run at the outermost call of the engine: the
-  // program's globals or the own model, with fresh copies of the stacks
-  // and, for an own model, of the setup and the calculation settings.
+  // Binds the model of a run at the outermost call of the engine, with
+  // fresh copies of the stacks, the setup and the calculation settings.
   void BindModel();
   // The run's copies of the sample, the outgoing-side sample (null when it
   // is the sample), the foil and the window. Earlier: the last copies whose
@@ -242,13 +262,14 @@ class TSimulate {
   void BindRunStackGrids();
   // Cut-off of the stopping data in use, taken when the run starts.
   double FStoppingEMin = 0;
-  // Hand-over to the message loop, the status bar and message boxes.
-  bool Interactive() const { return !FOwnModel; }
+  // Abort is set or the hooks abort.
   bool AbortRequested() const;
-  // What the engine runs: the program's globals, or FModel.
-  bool FOwnModel = false;
+  // What the engine runs: FModelOf's model at each run, or FModel.
+  std::function<TRunModel()> FModelOf;
   TRunModel FModel;
-  TSetup FRunSetup;
+  // The run's setup; the earlier one, whose detector layer was bound last,
+  // lends its summed stopping to the next binding as the stacks do.
+  std::unique_ptr<TSetup> FRunSetup, FEarlierSetup;
   TCalc FRunCalc;
   std::unique_ptr<TPIGEList> FOwnPIGEList;
   int FDepth = 0;  // nested calls of the engine
@@ -286,31 +307,3 @@ class TRunSettingsGuard {
   bool FDualScattering;
   double FEMin;
 };
-
-// Readers and writers of the default files, registered by the data-file
-// layer at start-up. Without them Preset installs the built-in defaults.
-struct TDefaultFileIO {
-  bool (*ReadSetup)(const std::string& FileName, TElement& Projectile, TSetup& Setup) = nullptr;
-  bool (*WriteSetup)(const std::string& FileName, const std::string& TemplateName,
-                     const TElement& Projectile, const TSetup& Setup) = nullptr;
-  bool (*ReadCalc)(const std::string& FileName, TCalc& Calc) = nullptr;
-  bool (*WriteCalc)(const std::string& FileName, const std::string& TemplateName,
-                    const TCalc& Calc) = nullptr;
-};
-void RegisterDefaultFileIO(const TDefaultFileIO& IO);
-
-// Module objects, created by SimulateInitialization.
-extern TSimulate* Simulate;
-extern TListOfCrSecs* ListOfCrSecs;  // loaded cross-section data sets of every run
-extern TPIGEList* PIGEList;          // gamma lines of the gamma-emission mode
-
-// Spectra of a run of the program's engine, null outside CreateSpectrum ..
-// DoneSpectrum.
-extern TSpectrum* Spectrum;  // "Simulated"
-extern TSpectrumElements SpectrumElements;
-extern TSpectrum* PileupSpectrum;  // only when Setup.CalculatePileup
-extern TSpectrum* DSBackground;    // dual-scattering background of rough samples
-
-// ListOfCrSecs, PIGEList, Simulate, then the program defaults.
-void SimulateInitialization();
-void SimulateFinalization();

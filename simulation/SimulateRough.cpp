@@ -9,7 +9,6 @@
 #include "core/Distribution.h"
 #include "physics/transport/Target.h"
 #include "simulation/CalcLog.h"
-#include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 

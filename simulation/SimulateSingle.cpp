@@ -7,19 +7,17 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/IonState.h"
 #include "core/Path.h"
 #include "core/ProgVer.h"
-#include "core/Status.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
-#include "platform/StatusSink.h"
 #include "simulation/CalcLog.h"
-#include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
 #include "simulation/ReactionProduct.h"
 #include "simulation/ReactionSlots.h"
@@ -34,7 +32,6 @@ using TClock = std::chrono::steady_clock;
 // Slabs in a row in which the incident ion neither loses energy nor moves
 // before the run is given up: such a run would never end.
 constexpr int MaxStillSlabs = 1000;
-constexpr double VarianceFactor = 0.3633802276325;
 
 double Milliseconds(TClock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -161,7 +158,7 @@ double InitialEnergyStep(const TCalc& Calc, const TSetup& Setup, int ProjectileZ
   const double R2 = Setup.DetectorResolution2(IonIn0.ElStraggling.Mean(), IonIn0.Z, IonIn0.M);
   double step =
       0.25 * std::fabs(Setup.cosBeta / Setup.cosAlpha) *
-      std::sqrt(s.slow * s.sup + VarianceFactor * (s.sup - s.slow) * (s.sup - s.slow) + R2);
+      std::sqrt(s.slow * s.sup + kOneMinus2OverPi * (s.sup - s.slow) * (s.sup - s.slow) + R2);
   if (MaxZ > 0) step *= static_cast<double>(ProjectileZ) / MaxZ;
   if (step < 0.1) step = 0.5 * std::max(Setup.Calibration.Geta(), 0.1);
   if (!Calc.Straggling && Setup.SSDEnergyResolution.MaxResolution() == 0) step = 0.001 * Setup.E0;
@@ -291,11 +288,6 @@ TSlabCounts SlabEndCounts(double W, double CrSecFront, double CrSecBack, double 
 }
 
 void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
-                         bool& LayerBoundary, bool EnergyLossOnly) {
-  MoveParticleOneStep(Ion, dx, cosAngle, Target, *::Calc, LayerBoundary, EnergyLossOnly);
-}
-
-void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
                          const TCalc& Calc, bool& LayerBoundary, bool EnergyLossOnly) {
   LayerBoundary = false;
   // Outside the target the ion is only placed on its surface.
@@ -346,283 +338,371 @@ void TSimulate::CloseLogFile() { LogFile.Close(); }
 // ---------------------------------------------------------------------------
 // Slab-by-slab calculation
 
-void TSimulate::CalculateSpectrumSingle() {
-  const TRunScope scope(*this);
-  if (!(Setup->NdO > 0)) return;
+// One call of the slab calculation in its stages: the start (the incident
+// ion through the window, the first step), entering a layer (the front
+// values of its reaction slots), the next slab with its step control, the
+// hand-over to the hooks, one reaction slot at the slab (its slab record),
+// the end of a slab (whether the calculation goes on) and the end of the
+// call (the records into the spectra). What a call changes in the engine
+// is put back when it ends, however it ends.
+class TSlabCalculation {
+ public:
+  explicit TSlabCalculation(TSimulate& Sim);
+  TSlabCalculation(const TSlabCalculation&) = delete;
+  TSlabCalculation& operator=(const TSlabCalculation&) = delete;
 
-  const bool first = NumberOfScatters == 1;
-  const bool log = Calc->LogFile;
-  const TClock::time_point start = TClock::now();
-  double progressTime = 0;
+  // The layer of the slab's front; false when nothing of the target is
+  // left to pass.
+  bool EnterLayer();
+  void NextSlab();
+  void HandOver();
+  // The reactions of the slab, slot by slot, and the dual scattering of
+  // each element after its slots.
+  void ReactionsOfSlab();
+  // True when the calculation ends after this slab.
+  bool EndOfSlab();
+  void Finish();
 
+ private:
+  std::optional<TSlabRecord> SlotAtSlab(int el, int iso, int CrsecNr);
+  void DualScatteringAt(int el);
+
+  TSimulate& S;
+  const bool FFirst;
+  const bool FLog;
+  const TClock::time_point FStart = TClock::now();
+  double FProgressTime = 0;
   TIonState IonIn0, IonIn1, IonMid;
   TReactionProduct P;
-  // The front values of this generation, kept by the engine from run to run;
-  // the front pass of each layer writes those that its slabs read.
-  std::vector<TFrontValues>& Front = FrontValues[std::clamp(NumberOfScatters, 1, 2) - 1];
-  Front.resize(static_cast<std::size_t>(MaxLayerElements) * MaxElementIsotopes * MaxIsotopeCrSecs);
-  TStageLog stageLog(LogFile);
-  TReactionProductLog* productLog = log ? &stageLog : nullptr;
-
-  TSingleRunGuard guard(*this, *Setup, log, first);
+  // The front values of this generation, kept by the engine from run to
+  // run; the front pass of each layer writes those that its slabs read.
+  std::vector<TFrontValues>& Front;
+  TStageLog FStageLog;
+  TReactionProductLog* FProductLog;
+  TSingleRunGuard FGuard;
   // The records of this call follow those of the calls around it.
-  if (first) SlabRecords.clear();
-  TSlabRecordsOfCall records(SlabRecords);
-  bool EarlyStopAllowed = false;
-  int counter = 0;
-  if (first) {
-    LogFile.WriteTime = 0;
-    IncidentIonEnergyIsZero = false;
-    StartingDepth = 0;
-    StartingStraggling.SetEqual(Setup->BeamSpread);
+  TSlabRecordsOfCall FRecords;
+  bool FEarlyStopAllowed = false;
+  int FCounter = 0;
+  int FPreviousLayer = 0;
+  double FDepthStep = 0;
+  bool FAutoStep = false;
+  double FEnergyStep = 0;
+  // The products' way out; the stacks are those of this generation.
+  TProductModel FProduct;
+  double FTheta = 0, FCosAlpha = 0;
+  double FStepFactor = NoStepFactor;
+  bool FLayerBoundaryReached = false;
+  bool FFirstSlab = true;
+  int FStillSlabs = 0;
+  // Of the current slab.
+  int FLay = 0;
+  const TLayer* FLayer = nullptr;
+  double FE0in = 0;
+  bool FCountsAdded = false;
+};
+
+namespace {
+
+std::vector<TFrontValues>& FrontOfGeneration(TSimulate& Sim) {
+  std::vector<TFrontValues>& Front = Sim.FrontValues[std::clamp(Sim.NumberOfScatters, 1, 2) - 1];
+  Front.resize(static_cast<std::size_t>(MaxLayerElements) * MaxElementIsotopes * MaxIsotopeCrSecs);
+  return Front;
+}
+
+std::vector<TSlabRecord>& RecordsOfCall(TSimulate& Sim, bool First) {
+  if (First) Sim.SlabRecords.clear();
+  return Sim.SlabRecords;
+}
+
+}  // namespace
+
+TSlabCalculation::TSlabCalculation(TSimulate& Sim)
+    : S(Sim),
+      FFirst(Sim.NumberOfScatters == 1),
+      FLog(Sim.Calc->LogFile),
+      Front(FrontOfGeneration(Sim)),
+      FStageLog(Sim.LogFile),
+      FProductLog(FLog ? &FStageLog : nullptr),
+      FGuard(Sim, *Sim.Setup, FLog, FFirst),
+      FRecords(RecordsOfCall(Sim, FFirst)),
+      FProduct{*Sim.Setup, *Sim.Calc,          *Sim.Target,   *Sim.TargetOut,
+               *Sim.Foil,  Sim.SimulationMode, Sim.Calc->EMin} {
+  if (FFirst) {
+    S.LogFile.WriteTime = 0;
+    S.IncidentIonEnergyIsZero = false;
+    S.StartingDepth = 0;
+    S.StartingStraggling.SetEqual(S.Setup->BeamSpread);
     // The sub-runs of rough layers change thicknesses between calculations.
-    for (TTarget* t : {Target, TargetOut != Target ? TargetOut : nullptr, Foil, Window}) {
+    for (TTarget* t :
+         {S.Target, S.TargetOut != S.Target ? S.TargetOut : nullptr, S.Foil, S.Window}) {
       if (t == nullptr) continue;
       t->SetLayerBoundary();
       t->ResetReachSurface();
     }
-    if (Calc->DualScattering) CreateDualScattering();
-    EarlyStopAllowed =
-        !Setup->IsTransmissionGeometry() && !ListOfCrSecs->NRAChoosen() && !Calc->CalculateToEMin;
-    if (Interactive() && Status) Status->AbortCalculation = false;
-    counter = SlabsPerHandOver;
+    if (S.Calc->DualScattering) S.CreateDualScattering();
+    FEarlyStopAllowed = !S.Setup->IsTransmissionGeometry() && !S.ListOfCrSecs->NRAChoosen() &&
+                        !S.Calc->CalculateToEMin;
+    S.FHooks->RunStarts();
+    FCounter = SlabsPerHandOver;
   }
-  if (log) AppendLogFile();
-  Calc->AccuracyRK = HeldAccuracyRK > 0 ? HeldAccuracyRK : 0.001 * Setup->Calibration.Min_a();
+  if (FLog) S.AppendLogFile();
+  S.Calc->AccuracyRK =
+      S.HeldAccuracyRK > 0 ? S.HeldAccuracyRK : 0.001 * S.Setup->Calibration.Min_a();
 
   // The incident ion passes the window straight in.
-  IonIn0.Z = Projectile->Z;
-  IonIn0.M = Projectile->M;
-  IonIn0.x = StartingDepth;
-  IonIn0.ElStraggling.SetEqual(Setup->E0, StartingStraggling.slow, StartingStraggling.sup);
-  IonIn0.EInitial = Setup->E0;
+  IonIn0.Z = S.Projectile->Z;
+  IonIn0.M = S.Projectile->M;
+  IonIn0.x = S.StartingDepth;
+  IonIn0.ElStraggling.SetEqual(S.Setup->E0, S.StartingStraggling.slow, S.StartingStraggling.sup);
+  IonIn0.EInitial = S.Setup->E0;
   IonIn0.MSStraggling.Reset();
-  Window->EnergyAtSurface(IonIn0, -1, *Calc, false);
-  IonIn0.x = StartingDepth;
+  S.Window->EnergyAtSurface(IonIn0, -1, *S.Calc, false);
+  IonIn0.x = S.StartingDepth;
   IonIn1.SetEqual(IonIn0);
-  int PreviousLayer = 0;
 
-  double DepthStep = 0;
-  if (Projectile->Z <= 0) DepthStep = 100 * Setup->cosAlpha;
-  const bool autoStep = Calc->GetAutoStepWidth(IonMove_In);
-  double EnergyStep = InitialEnergyStep(*Calc, *Setup, Projectile->Z, MaxOutgoingZ(*Target, 1),
-                                        IonIn0, StartingStraggling);
-  // The products' way out; the stacks are those of this generation.
-  const TProductModel product{*Setup, *Calc,          *Target,   *TargetOut,
-                              *Foil,  SimulationMode, Calc->EMin};
-  if (log)
-    WriteLogRunHeader(LogFile, NumberOfScatters, *Setup, StartingDepth, StartingStraggling,
-                      EnergyStep);
+  if (S.Projectile->Z <= 0) FDepthStep = 100 * S.Setup->cosAlpha;
+  FAutoStep = S.Calc->GetAutoStepWidth(IonMove_In);
+  FEnergyStep = InitialEnergyStep(*S.Calc, *S.Setup, S.Projectile->Z, MaxOutgoingZ(*S.Target, 1),
+                                  IonIn0, S.StartingStraggling);
+  if (FLog)
+    WriteLogRunHeader(S.LogFile, S.NumberOfScatters, *S.Setup, S.StartingDepth,
+                      S.StartingStraggling, FEnergyStep);
+  FTheta = S.Setup->Theta();
+  FCosAlpha = S.Setup->cosAlpha;
+}
 
-  const double Theta = Setup->Theta();
-  const double cosAlpha = Setup->cosAlpha;
-  double StepFactor = NoStepFactor;
-  bool LayerBoundaryReached = false;
-  bool firstSlab = true;
-  int stillSlabs = 0;
+bool TSlabCalculation::EnterLayer() {
+  FLay = S.Target->LayerNr(IonIn0.x);
+  if (FLay < 1) return false;
+  FLayer = S.Target->Layer[FLay].get();
+  if (FLay == FPreviousLayer) return true;
+  if (FLog) {
+    WriteLayerHeader(S.LogFile, FLay, *S.Target);
+    WriteLogIon(S.LogFile, IonIn0, *FLayer, *S.Calc, S.Setup->NdO);
+  }
+  FStepFactor = NoStepFactor;
+  ForEachReactionSlot(*S.Target, FLay, [&](int el, int iso, int CrsecNr) {
+    CalculateReactionProduct(FProduct, TReactionPass::Front, IonIn0, FLay, el, iso, CrsecNr, P,
+                             FProductLog);
+    TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
+    f.CrSec = P.CrSec;
+    f.SurfaceShift = P.SurfaceShift;
+    f.FoilShift = P.FoilShift;
+    f.Distribution.SetEqual(P.IonOut.ElStraggling);
+    if (FLog) WriteLogResolution(S.LogFile, P.IonOut, *S.Setup);
+  });
+  if (FLog) WriteLogEndRow(S.LogFile);
+  const int zPrevious = MaxOutgoingZ(*S.Target, FPreviousLayer),
+            zNew = MaxOutgoingZ(*S.Target, FLay);
+  if (FPreviousLayer > 0 && zPrevious > 0 && zNew > 0)
+    FEnergyStep *= static_cast<double>(zPrevious) / zNew;
+  return true;
+}
 
-  for (;;) {
-    const int lay = Target->LayerNr(IonIn0.x);
-    if (lay < 1) break;  // nothing of the target left to pass
-    const TLayer& layer = *Target->Layer[lay];
+void TSlabCalculation::NextSlab() {
+  // Step control: one slab should cover about the narrowest detected width.
+  FE0in = IonIn0.ElStraggling.Mean();
+  FEnergyStep = SlabEnergyStep({.EnergyStep = FEnergyStep,
+                                .AutoStep = FAutoStep,
+                                .AfterBoundary = FLayerBoundaryReached,
+                                .FirstSlab = FFirstSlab,
+                                .SimulationMode = S.SimulationMode,
+                                .StepFactor = FStepFactor,
+                                .FWHM = FAutoStep ? IonIn0.FWHM() : 0,
+                                .E0 = S.Setup->E0,
+                                .E = FE0in,
+                                .NearestBreak = S.ListOfCrSecs->NearestBreakEnergy(FE0in),
+                                .Charged = IonIn0.Z > 0,
+                                .EMin = S.Calc->EMin});
 
-    if (lay != PreviousLayer) {
-      if (log) {
-        WriteLayerHeader(LogFile, lay, *Target);
-        WriteLogIon(LogFile, IonIn0, layer, *Calc, Setup->NdO);
+  double Sp = S.Target->Stopping(IonIn0.x, S.Projectile->Z, S.Projectile->M, FE0in, *S.Calc);
+  if (Sp <= 0) Sp = 1;
+  if (S.Projectile->Z > 0)
+    FDepthStep = FEnergyStep * FCosAlpha / Sp;
+  else if (FStepFactor < NoStepFactor)
+    FDepthStep *= FStepFactor;
+
+  IonIn1.SetEqual(IonIn0);
+  MoveParticleOneStep(IonIn1, FDepthStep, FCosAlpha, *S.Target, *S.Calc, FLayerBoundaryReached,
+                      false);
+  if (FLog) WriteLogIon(S.LogFile, IonIn1, *FLayer, *S.Calc, S.Setup->NdO);
+  FFirstSlab = false;
+}
+
+void TSlabCalculation::HandOver() {
+  // The abort flag is seen at every slab; the hooks every few slabs of the
+  // first generation.
+  if (S.Abort.load(std::memory_order_relaxed)) S.SimulationAborted = true;
+  if (FFirst && ++FCounter >= SlabsPerHandOver) {
+    const TClock::time_point t = TClock::now();
+    S.FHooks->ServeEvents();
+    S.FHooks->Progress(FE0in, IonIn0.x);
+    if (S.FHooks->Aborted()) S.SimulationAborted = true;
+    FProgressTime += Milliseconds(TClock::now() - t);
+    FCounter = 0;
+  }
+}
+
+std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int CrsecNr) {
+  const int lay = FLay;
+  const double x0 = IonIn0.x, x1 = IonIn1.x;
+  CalculateReactionProduct(FProduct, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P,
+                           FProductLog);
+  TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
+  const double cutOff = S.Calc->EMin;
+  // A slab whose back product falls below the cut-off while its front
+  // product is above keeps its part above: the back is followed below the
+  // cut-off, and the spreading leaves out the channels below it. The
+  // earlier numerics drop such a slab whole.
+  const double lowered = StraddlingCutOff(cutOff, S.FStoppingEMin);
+  TProductModel slot = FProduct;
+  if (S.SimulationMode == 0 && !S.Calc->EarlierNumerics && P.IonOut.Z >= 1 && !P.EnergyBelowZero &&
+      P.IonOut.ElStraggling.Mean() < cutOff && f.Distribution.Mean() >= cutOff &&
+      lowered < cutOff) {
+    slot.EMin = lowered;
+    CalculateReactionProduct(slot, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
+  }
+  const double EMin = slot.EMin;
+  const TaGauss& Gb = P.IonOut.ElStraggling;
+  const int Zout = P.IonOut.Z;
+  const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
+  const int mode = S.SimulationMode;
+  const bool valid = mode == 1 || (mode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) &&
+                                   AtOrAboveCutOff(Zout, Ef, EMin) && !P.EnergyBelowZero);
+  std::optional<TSlabRecord> record;
+  if (valid) {
+    const double Em = MiddleProductEnergy(slot, IonIn0, x1, FCosAlpha, FTheta, lay, el, iso,
+                                          CrsecNr, f, P, IonMid);
+
+    // Counts of the slab, shared between its two ends.
+    FCountsAdded = true;
+    const TElement& element = *FLayer->Element[el];
+    const TIsotope& isotope = *element.Isotope[iso];
+    double W = element.c * isotope.c * 1e-12 * S.Setup->NdO;
+    if (S.Calc->MultipleScattering)
+      W *= std::fabs((x1 - x0) * IonIn0.MSStraggling.MeanCosAngle1(S.Setup->Alpha()));
+    else
+      W *= std::fabs((x1 - x0) / FCosAlpha);
+    const double N = W * SlabMeanCrossSection(*S.Calc, isotope, IonIn0, IonIn1, FTheta, CrsecNr);
+    const auto [a0, a1] = SlabEndCounts(W, f.CrSec, P.CrSec, Ef, Eb, Em, N);
+
+    const int fromLayer = S.Calc->CreateSpectrumFromLayerNr;
+    const bool add =
+        mode == 1 || (mode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) && std::max(a0, a1) > 0 &&
+                      !P.EnergyBelowZero && (fromLayer <= 0 || fromLayer == lay));
+    if (add) {
+      if (S.Calc->CreateSpectrum) {
+        TSlabRecord& r = record.emplace();
+        r.G1 = Gb;
+        r.G2 = f.Distribution;
+        r.a = a1;
+        r.b = a0;
+        r.Row = element.Z;
+        r.Iso = SpectrumIsotope(element, iso);
+        r.Z = Zout;
       }
-      StepFactor = NoStepFactor;
-      ForEachReactionSlot(*Target, lay, [&](int el, int iso, int CrsecNr) {
-        CalculateReactionProduct(product, TReactionPass::Front, IonIn0, lay, el, iso, CrsecNr, P,
-                                 productLog);
-        TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
-        f.CrSec = P.CrSec;
-        f.SurfaceShift = P.SurfaceShift;
-        f.FoilShift = P.FoilShift;
-        f.Distribution.SetEqual(P.IonOut.ElStraggling);
-        if (log) WriteLogResolution(LogFile, P.IonOut, *Setup);
-      });
-      if (log) WriteLogEndRow(LogFile);
-      const int zPrevious = MaxOutgoingZ(*Target, PreviousLayer), zNew = MaxOutgoingZ(*Target, lay);
-      if (PreviousLayer > 0 && zPrevious > 0 && zNew > 0)
-        EnergyStep *= static_cast<double>(zPrevious) / zNew;
+      if (mode == 1) S.PIGEList->AddCounts(Eb, N);
     }
-
-    // Step control: one slab should cover about the narrowest detected width.
-    const double E0in = IonIn0.ElStraggling.Mean();
-    EnergyStep = SlabEnergyStep({.EnergyStep = EnergyStep,
-                                 .AutoStep = autoStep,
-                                 .AfterBoundary = LayerBoundaryReached,
-                                 .FirstSlab = firstSlab,
-                                 .SimulationMode = SimulationMode,
-                                 .StepFactor = StepFactor,
-                                 .FWHM = autoStep ? IonIn0.FWHM() : 0,
-                                 .E0 = Setup->E0,
-                                 .E = E0in,
-                                 .NearestBreak = ListOfCrSecs->NearestBreakEnergy(E0in),
-                                 .Charged = IonIn0.Z > 0,
-                                 .EMin = Calc->EMin});
-
-    double S = Target->Stopping(IonIn0.x, Projectile->Z, Projectile->M, E0in, *Calc);
-    if (S <= 0) S = 1;
-    if (Projectile->Z > 0)
-      DepthStep = EnergyStep * cosAlpha / S;
-    else if (StepFactor < NoStepFactor)
-      DepthStep *= StepFactor;
-
-    IonIn1.SetEqual(IonIn0);
-    MoveParticleOneStep(IonIn1, DepthStep, cosAlpha, *Target, LayerBoundaryReached, false);
-    if (log) WriteLogIon(LogFile, IonIn1, layer, *Calc, Setup->NdO);
-    firstSlab = false;
-
-    // Hand-over to the message loop; the abort command is seen only here.
-    if (!Interactive()) {
-      if (Abort.load(std::memory_order_relaxed)) SimulationAborted = true;
-    } else if (first && ++counter >= SlabsPerHandOver) {
-      const TClock::time_point t = TClock::now();
-      zorvik::platform::ProcessPendingMessages();
-      if (Status) {
-        Status->ShowInfo1(E0in, IonIn0.x);
-        if (Status->AbortCalculation) SimulationAborted = true;
-      }
-      progressTime += Milliseconds(TClock::now() - t);
-      counter = 0;
-    }
-
-    StepFactor = NoStepFactor;
-    bool CountsAdded = false;
-    const double x0 = IonIn0.x, x1 = IonIn1.x;
-    const double E1in = IonIn1.ElStraggling.Mean();
-
-    ForEachReactionSlot(
-        *Target, lay,
-        [&](int el, int iso, int CrsecNr) {
-          CalculateReactionProduct(product, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P,
-                                   productLog);
-          TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
-          const double cutOff = Calc->EMin;
-          // A slab whose back product falls below the cut-off while its front
-          // product is above keeps its part above: the back is followed below
-          // the cut-off, and the spreading leaves out the channels below it.
-          // The earlier numerics drop such a slab whole.
-          const double lowered = StraddlingCutOff(cutOff, FStoppingEMin);
-          TProductModel slot = product;
-          if (SimulationMode == 0 && !Calc->EarlierNumerics && P.IonOut.Z >= 1 &&
-              !P.EnergyBelowZero && P.IonOut.ElStraggling.Mean() < cutOff &&
-              f.Distribution.Mean() >= cutOff && lowered < cutOff) {
-            slot.EMin = lowered;
-            CalculateReactionProduct(slot, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
-          }
-          const double EMin = slot.EMin;
-          const TaGauss& Gb = P.IonOut.ElStraggling;
-          const int Zout = P.IonOut.Z;
-          const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
-          const bool valid =
-              SimulationMode == 1 || (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) &&
-                                      AtOrAboveCutOff(Zout, Ef, EMin) && !P.EnergyBelowZero);
-          if (valid) {
-            const double Em = MiddleProductEnergy(slot, IonIn0, x1, cosAlpha, Theta, lay, el, iso,
-                                                  CrsecNr, f, P, IonMid);
-
-            // Counts of the slab, shared between its two ends.
-            CountsAdded = true;
-            const TElement& element = *layer.Element[el];
-            const TIsotope& isotope = *element.Isotope[iso];
-            double W = element.c * isotope.c * 1e-12 * Setup->NdO;
-            if (Calc->MultipleScattering)
-              W *= std::fabs((x1 - x0) * IonIn0.MSStraggling.MeanCosAngle1(Setup->Alpha()));
-            else
-              W *= std::fabs((x1 - x0) / cosAlpha);
-            const double N =
-                W * SlabMeanCrossSection(*Calc, isotope, IonIn0, IonIn1, Theta, CrsecNr);
-            const auto [a0, a1] = SlabEndCounts(W, f.CrSec, P.CrSec, Ef, Eb, Em, N);
-
-            const bool add =
-                SimulationMode == 1 ||
-                (SimulationMode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) && std::max(a0, a1) > 0 &&
-                 !P.EnergyBelowZero &&
-                 (Calc->CreateSpectrumFromLayerNr <= 0 || Calc->CreateSpectrumFromLayerNr == lay));
-            if (add) {
-              const int k = SpectrumIsotope(element, iso);
-              if (Calc->CreateSpectrum) {
-                TSlabRecord& r = SlabRecords.emplace_back();
-                r.G1 = Gb;
-                r.G2 = f.Distribution;
-                r.a = a1;
-                r.b = a0;
-                r.Row = element.Z;
-                r.Iso = k;
-                r.Z = Zout;
-              }
-              if (SimulationMode == 1) PIGEList->AddCounts(Eb, N);
-            }
-          }
-
-          // Step-control ratio: detected width over the slab's detected interval.
-          if (SimulationMode == 0 && (Zout < 1 || Eb >= cutOff) && Eb != Ef && !P.EnergyBelowZero) {
-            const double e = SlotStepFactor(Gb, f.Distribution);
-            if (e > 0 && e < StepFactor) StepFactor = e;
-          }
-          if (log) WriteLogResolution(LogFile, P.IonOut, *Setup);
-
-          f.CrSec = P.CrSec;
-          f.Distribution.SetEqual(Gb);
-          f.SurfaceShift = P.SurfaceShift;
-          f.FoilShift = P.FoilShift;
-        },
-        [&](int el) {
-          if (!Calc->DualScattering) return;
-          if (log) {
-            WriteLogDualScatteringStart(LogFile);
-            CloseLogFile();
-          }
-          {
-            const TStraggling& s0 = IonIn0.ElStraggling;
-            const TStraggling& s1 = IonIn1.ElStraggling;
-            TAccuracyGuard accuracy(*Calc);
-            CalculateDualScattering(lay, el, x0, x1, E0in, E1in, s0.Variance(), s1.Variance());
-          }
-          if (log) {
-            AppendLogFile();
-            WriteLogDualScatteringStop(LogFile);
-          }
-        });
-    if (log) WriteLogEndRow(LogFile);
-
-    IonIn0.SetEqual(IonIn1);
-    PreviousLayer = lay;
-
-    const double E = IonIn0.ElStraggling.Mean();
-    const bool still = E == E0in && std::fabs(x1 - x0) <= 1e-12 * std::max(1.0, std::fabs(x0));
-    stillSlabs = still ? stillSlabs + 1 : 0;
-    if (!std::isfinite(E) || !std::isfinite(IonIn0.x) || stillSlabs >= MaxStillSlabs)
-      throw EMathError(ConcatWords(
-          "The incident ion stopped moving through the target at a depth of", FloatToStrX(3, x0),
-          "1e15 at/cm² and an energy of", FloatToStrX(3, E0in),
-          "keV; the calculation has been stopped. Check the incident energy, the calibration "
-          "and the step widths."));
-    if (IonIn0.x >= Target->D || IonIn0.x < 0 || IonIn0.x > Calc->MaxDepth) break;
-    if (IonIn0.Z >= 1 && Calc->EMin > E) break;
-    if (SimulationAborted) break;
-    const bool nothingMore =
-        (EarlyStopAllowed && !CountsAdded && Target->SameElementsDeeperThan(lay)) ||
-        (Calc->CreateSpectrumFromLayerNr > 0 && Calc->CreateSpectrumFromLayerNr < lay);
-    if (nothingMore && !Calc->CalculateToEMin) break;
   }
 
+  // Step-control ratio: detected width over the slab's detected interval.
+  if (mode == 0 && (Zout < 1 || Eb >= cutOff) && Eb != Ef && !P.EnergyBelowZero) {
+    const double e = SlotStepFactor(Gb, f.Distribution);
+    if (e > 0 && e < FStepFactor) FStepFactor = e;
+  }
+  if (FLog) WriteLogResolution(S.LogFile, P.IonOut, *S.Setup);
+
+  f.CrSec = P.CrSec;
+  f.Distribution.SetEqual(Gb);
+  f.SurfaceShift = P.SurfaceShift;
+  f.FoilShift = P.FoilShift;
+  return record;
+}
+
+void TSlabCalculation::DualScatteringAt(int el) {
+  if (!S.Calc->DualScattering) return;
+  if (FLog) {
+    WriteLogDualScatteringStart(S.LogFile);
+    S.CloseLogFile();
+  }
+  {
+    const TStraggling& s0 = IonIn0.ElStraggling;
+    const TStraggling& s1 = IonIn1.ElStraggling;
+    TAccuracyGuard accuracy(*S.Calc);
+    S.CalculateDualScattering(FLay, el, IonIn0.x, IonIn1.x, FE0in, IonIn1.ElStraggling.Mean(),
+                              s0.Variance(), s1.Variance());
+  }
+  if (FLog) {
+    S.AppendLogFile();
+    WriteLogDualScatteringStop(S.LogFile);
+  }
+}
+
+void TSlabCalculation::ReactionsOfSlab() {
+  FStepFactor = NoStepFactor;
+  FCountsAdded = false;
+  ForEachReactionSlot(
+      *S.Target, FLay,
+      [&](int el, int iso, int CrsecNr) {
+        if (std::optional<TSlabRecord> r = SlotAtSlab(el, iso, CrsecNr))
+          S.SlabRecords.push_back(*r);
+      },
+      [&](int el) { DualScatteringAt(el); });
+  if (FLog) WriteLogEndRow(S.LogFile);
+}
+
+bool TSlabCalculation::EndOfSlab() {
+  const double x0 = IonIn0.x, x1 = IonIn1.x;
+  IonIn0.SetEqual(IonIn1);
+  FPreviousLayer = FLay;
+
+  const double E = IonIn0.ElStraggling.Mean();
+  const bool still = E == FE0in && std::fabs(x1 - x0) <= 1e-12 * std::max(1.0, std::fabs(x0));
+  FStillSlabs = still ? FStillSlabs + 1 : 0;
+  if (!std::isfinite(E) || !std::isfinite(IonIn0.x) || FStillSlabs >= MaxStillSlabs)
+    throw EMathError(ConcatWords(
+        "The incident ion stopped moving through the target at a depth of", FloatToStrX(3, x0),
+        "1e15 at/cm² and an energy of", FloatToStrX(3, FE0in),
+        "keV; the calculation has been stopped. Check the incident energy, the calibration "
+        "and the step widths."));
+  if (IonIn0.x >= S.Target->D || IonIn0.x < 0 || IonIn0.x > S.Calc->MaxDepth) return true;
+  if (IonIn0.Z >= 1 && S.Calc->EMin > E) return true;
+  if (S.SimulationAborted) return true;
+  const int fromLayer = S.Calc->CreateSpectrumFromLayerNr;
+  const bool nothingMore =
+      (FEarlyStopAllowed && !FCountsAdded && S.Target->SameElementsDeeperThan(FLay)) ||
+      (fromLayer > 0 && fromLayer < FLay);
+  return nothingMore && !S.Calc->CalculateToEMin;
+}
+
+void TSlabCalculation::Finish() {
   // The records of the call into the spectra, with the settings of the call.
   bool overflow = false;
-  AccumulateSlabRecords({*Setup, *Calc, Spectrum, &SpectrumElements}, SlabRecords, records.First(),
-                        KernelRule, overflow);
-  if (overflow) DataOverflow = true;
+  AccumulateSlabRecords({*S.Setup, *S.Calc, S.Spectrum, &S.SpectrumElements}, S.SlabRecords,
+                        FRecords.First(), S.KernelRule, overflow);
+  if (overflow) S.DataOverflow = true;
 
-  if (first) {
-    IncidentIonEnergyIsZero = IonIn0.Z > 0 && Calc->EMin > IonIn0.ElStraggling.Mean();
-    if (log) {
-      const double total = Milliseconds(TClock::now() - start);
-      const double logTime = LogFile.WriteTime;
-      WriteLogTimes(LogFile, std::llround(total - logTime - progressTime), std::llround(logTime),
-                    std::llround(progressTime));
+  if (FFirst) {
+    S.IncidentIonEnergyIsZero = IonIn0.Z > 0 && S.Calc->EMin > IonIn0.ElStraggling.Mean();
+    if (FLog) {
+      const double total = Milliseconds(TClock::now() - FStart);
+      const double logTime = S.LogFile.WriteTime;
+      WriteLogTimes(S.LogFile, std::llround(total - logTime - FProgressTime), std::llround(logTime),
+                    std::llround(FProgressTime));
     }
   }
+}
+
+void TSimulate::CalculateSpectrumSingle() {
+  const TRunScope scope(*this);
+  if (!(Setup->NdO > 0)) return;
+  TSlabCalculation calculation(*this);
+  while (calculation.EnterLayer()) {
+    calculation.NextSlab();
+    calculation.HandOver();
+    calculation.ReactionsOfSlab();
+    if (calculation.EndOfSlab()) break;
+  }
+  calculation.Finish();
 }

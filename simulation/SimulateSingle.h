@@ -30,14 +30,11 @@ constexpr int SlabsPerHandOver = 50;
 
 // Moves Ion by dx (1e15 atoms/cm^2 along the normal, positive into the
 // target) within the layer of its depth along the direction of cosine
-// cosAngle against the normal, with the global calculation settings. An ion
+// cosAngle against the normal, with the calculation settings Calc. An ion
 // outside the target is only placed on the nearer surface. A move that
 // would leave the layer ends exactly on its back boundary, or just in front
 // of its front boundary, and sets LayerBoundary. EnergyLossOnly: no
 // straggling.
-void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
-                         bool& LayerBoundary, bool EnergyLossOnly);
-// The same with the calculation settings Calc.
 void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarget& Target,
                          const TCalc& Calc, bool& LayerBoundary, bool EnergyLossOnly);
 

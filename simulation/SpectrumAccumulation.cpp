@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/FastExp.h"
-#include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -57,9 +57,6 @@ void Extend(TSpectrum* S, int HighChannel) {
   if (S != nullptr && S->HighChannel() < HighChannel) S->Set_HighChannel(HighChannel);
 }
 
-constexpr double kInvSqrt2Pi = 0.3989422804014327;
-constexpr double kInvSqrt2 = 0.7071067811865476;
-
 // R(x) = erfc(x) exp(x^2) on [0, kTailTableEnd] by cubic Hermite
 // interpolation of a table with its exact derivative R' = 2 x R - 2/sqrt(pi);
 // relative error below 1e-10.
@@ -75,7 +72,7 @@ struct TTailTable {
     for (int i = 0; i < kTailTablePoints; ++i) {
       const double x = i * kTailTableStep;
       R[i] = std::erfc(x) * std::exp(x * x);
-      D[i] = (2 * x * R[i] - 1.1283791670955126) * kTailTableStep;
+      D[i] = (2 * x * R[i] - k2OverSqrtPi) * kTailTableStep;
     }
     for (int i = 0; i + 1 < kTailTablePoints; ++i) {
       C[i][0] = R[i];
@@ -157,6 +154,11 @@ struct TCentreRule {
     return sum;
   }
 };
+
+// Smallest density carried from one boundary to the next by products. The
+// ratio of a density above it cannot overflow: |z| < 36 bounds its exponent
+// -z h g - (h g)^2/2 by 648.
+constexpr double kCarriedDensityMin = 1e-280;
 
 // Largest width change of one piece of the closed form, relative to the
 // narrower width, and the bound of the pieces.
@@ -420,11 +422,14 @@ double TClosedFormKernel::TStepper::Boundary(double x) {
       const double s = P.s[up];
       if (s > 0) {
         // phi(u + h)/phi(u) = exp(-(2 u h + h^2) g^2/2), and that ratio
-        // changes by exp(-h^2 g^2) from one boundary to the next.
+        // changes by exp(-h^2 g^2) from one boundary to the next. A density
+        // that underflowed (a narrow piece far from a band set by a wide
+        // one) cannot be carried on by products: it is computed afresh until
+        // it is a normal number again.
         TEnd& e = FEnd[k][end];
         const double g = P.g[up];
         double phi;
-        if (e.Up == up) {
+        if (e.Up == up && e.phi > kCarriedDensityMin) {
           phi = e.phi * e.rho;
           e.rho *= FKappa[k][up];
         } else {
@@ -453,13 +458,6 @@ double TClosedFormKernel::Between(double El, double Bl, double Eh, double Bh) co
   if (!highUpper) return Bh - Bl;  // counts below Eh less those below El
   return FTotal - Bh - Bl;         // the rest between the two
 }
-
-void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row, int Iso,
-                   int Z, bool& Overflow, TKernelRule Rule) {
-  AddToSpectrum(ProgramSpectra(), G1, G2, a, b, Row, Iso, Z, Overflow, Rule);
-}
-
-TRunSpectra ProgramSpectra() { return {*::Setup, *::Calc, ::Spectrum, &::SpectrumElements}; }
 
 void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2, double a,
                    double b, int Row, int Iso, int Z, bool& Overflow, TKernelRule Rule) {
@@ -564,7 +562,9 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
       }
     } else if (closedForm) {
       const double Bh = stepped ? stepper.Boundary(Eh) : kernel.Boundary(Eh);
-      h = kernel.Between(El, Bl, Eh, Bh);
+      // The exact count is never negative; differences of boundary values
+      // in the far tails may round below zero.
+      h = std::max(kernel.Between(El, Bl, Eh, Bh), 0.0);
       Bl = Bh;
     } else if (Calc->Accuracy == 0 && i >= innerFirst && i <= innerLast) {
       h = IntegrateKernel(El, Eh, E1, E2, kl, dl, ku, du, A, t);
@@ -584,11 +584,6 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
     }
     El = Eh;
   }
-}
-
-void AccumulateSlabRecords(const std::vector<TSlabRecord>& Records, std::size_t First,
-                           TKernelRule Rule, bool& Overflow) {
-  AccumulateSlabRecords(ProgramSpectra(), Records, First, Rule, Overflow);
 }
 
 void AccumulateSlabRecords(const TRunSpectra& Into, const std::vector<TSlabRecord>& Records,

@@ -40,8 +40,6 @@ struct TRunSpectra {
   TSpectrum* Total;
   const TSpectrumElements* Elements;
 };
-// The program's globals.
-TRunSpectra ProgramSpectra();
 
 // Bound of the sub-intervals of the emission energy in IntegrateKernel; the
 // rule "no wider than the narrower width" needs infinitely many of them for
@@ -81,16 +79,11 @@ struct TSlabRecord {
 void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2, double a,
                    double b, int Row, int Iso, int Z, bool& Overflow,
                    TKernelRule Rule = TKernelRule::ClosedForm);
-// The same into the program's globals.
-void AddToSpectrum(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row, int Iso,
-                   int Z, bool& Overflow, TKernelRule Rule = TKernelRule::ClosedForm);
 
 // AddToSpectrum for the records from index First on; Overflow: counts of a
 // record were cut.
 void AccumulateSlabRecords(const TRunSpectra& Into, const std::vector<TSlabRecord>& Records,
                            std::size_t First, TKernelRule Rule, bool& Overflow);
-void AccumulateSlabRecords(const std::vector<TSlabRecord>& Records, std::size_t First,
-                           TKernelRule Rule, bool& Overflow);
 
 // Double integral over the channel [El, Eh] and the emission interval
 // [E1, E2] (E1 < E2) of rho(E') aGauss(E; E', slow(E'), sup(E')), with

@@ -13,6 +13,7 @@
 #include "physics/transport/StoppingGenerators.h"
 #include "simulation/FitResults.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 
 namespace {

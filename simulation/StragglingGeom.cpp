@@ -5,12 +5,10 @@
 
 #include "core/Calc.h"
 #include "core/Constants.h"
-#include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/MS.h"
 #include "physics/transport/Target.h"
 #include "simulation/GeoMSStraggling.h"
-#include "simulation/Globals.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 
@@ -254,14 +252,18 @@ void CombineMSWidths(double dA, double dE, double& wp, double& wm) {
   }
 }
 
-void CheckMSModel(const TCalc& Calc) {
-  if (Calc.MSModel == 0 || Calc.MSModel == 1) return;
+std::string MSModelError(const TCalc& Calc) {
+  if (Calc.MSModel == 0 || Calc.MSModel == 1) return {};
   std::string text =
       "Multiple scattering cannot be calculated without a multiple scattering model.";
   text += "\r\n";
   text += ConcatWords("Choose a model in", DQuotedStr("", "Setup > Calculation", "."));
-  if (MessageDlgX != nullptr) MessageDlgX->ShowError("Invalid multiple scattering model", text);
-  throw EMathError(text);
+  return text;
+}
+
+void CheckMSModel(const TCalc& Calc) {
+  const std::string text = MSModelError(Calc);
+  if (!text.empty()) throw EMathError(text);
 }
 
 void StragglingGeometrical(const TStragglingModel& Model, int lay, int el, int iso, int CrsecNr,
@@ -350,29 +352,4 @@ void StragglingMSOut(const TStragglingModel& Model, int lay, int el, int iso, in
 
   Result = Gpar;
   Result.Add(Gperp);
-}
-
-// --- On the global model -------------------------------------------------------
-
-namespace {
-
-TStragglingModel GlobalModel() { return {*Setup, *Calc, *Target, *TargetOut}; }
-
-}  // namespace
-
-void StragglingGeometrical(int lay, int el, int iso, int CrsecNr, const TIonState& IonState,
-                           TaGauss& Result) {
-  StragglingGeometrical(GlobalModel(), lay, el, iso, CrsecNr, IonState, Result);
-}
-
-void StragglingMSIn(int lay, int el, int iso, int CrsecNr, const TIonState& IonState, double cosOut,
-                    TaGauss& Result, bool& EnergyBelowZero) {
-  StragglingMSIn(GlobalModel(), lay, el, iso, CrsecNr, IonState, cosOut, Result, EnergyBelowZero);
-}
-
-void StragglingMSOut(int lay, int el, int iso, int CrsecNr, const TIonState& IonStateIn,
-                     const TIonState& IonStateOut, double cosOut, TaGauss& Result,
-                     bool& EnergyBelowZero) {
-  StragglingMSOut(GlobalModel(), lay, el, iso, CrsecNr, IonStateIn, IonStateOut, cosOut, Result,
-                  EnergyBelowZero);
 }

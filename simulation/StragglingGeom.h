@@ -1,7 +1,6 @@
 #pragma once
 // Geometrical and multiple-scattering spreads of the exit energy of a
-// reaction product, on an explicit model (the global forms read the global
-// model objects).
+// reaction product, on an explicit model.
 //
 // Geometrical: the finite beam spot and detector aperture make the exit and
 // scattering angles vary around the nominal ones; the product is followed
@@ -19,6 +18,8 @@
 // symmetric, 1 asymmetric, other values a delta at 0). lay, el, iso,
 // CrsecNr are 1-based indices into Model.Target as in TTarget::Scatter.
 // EnergyBelowZero is only ever set, never cleared.
+
+#include <string>
 
 #include "core/IonState.h"
 
@@ -60,6 +61,9 @@ void NormaliseWidths(TaGauss& G);
 // their average, fully when the sum vanishes.
 void CombineMSWidths(double dA, double dE, double& wp, double& wm);
 
-// Refuses multiple scattering without a model: the error box, then
-// EMathError. Models 0 (Szilagyi) and 1 (Amsel) pass.
+// The message that refuses multiple scattering without a model, under
+// MSModelErrorCaption; empty for the models 0 and 1.
+inline constexpr char MSModelErrorCaption[] = "Invalid multiple scattering model";
+std::string MSModelError(const TCalc& Calc);
+// Throws EMathError with that message when there is one.
 void CheckMSModel(const TCalc& Calc);

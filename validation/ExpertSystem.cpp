@@ -12,6 +12,7 @@
 #include "physics/transport/Layer.h"
 #include "physics/transport/Target.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/ValidateSetup.h"

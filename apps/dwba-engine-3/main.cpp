@@ -14,6 +14,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (const int usage = engine::UsageStatus(args, "dwba-engine-3 <base> <angle> <result>");
+      usage >= 0)
+    return usage;
   engine::RunTime rt(std::cout);
   return engine::RunProgram(rt, [&] {
     reaction::ReactionProfile profile = reaction::DwbaEngine3Profile();

@@ -9,6 +9,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (const int usage =
+          engine::UsageStatus(args, "hydrogen-table-tool <base> <angle> <result> <quantity>");
+      usage >= 0)
+    return usage;
   engine::RunTime rt(std::cout);
   return engine::RunProgram(rt, [&] { rmatrix::HTABMAIN(rt, args); });
 }

@@ -13,6 +13,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (const int usage = engine::UsageStatus(args, "optical-engine <case> <angle> <result>");
+      usage >= 0)
+    return usage;
   engine::RunTime rt(std::cout);
   return engine::RunProgram(rt, [&] {
     reaction::ReactionProfile profile = reaction::OpticalEngineProfile();

@@ -9,6 +9,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (const int usage = engine::UsageStatus(args, "rmatrix-alpha-engine-2 <base> <angle> <result>");
+      usage >= 0)
+    return usage;
   engine::RunTime rt(std::cout);
   const rmatrix::EngineConfig config = rmatrix::RmatrixAlphaEngine2Config();
   return engine::RunProgram(rt, [&] { rmatrix::RMTRMAIN(rt, config, args); });

@@ -9,6 +9,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (const int usage = engine::UsageStatus(args, "rmatrix-alpha-engine <base> <angle> <result>");
+      usage >= 0)
+    return usage;
   engine::RunTime rt(std::cout);
   const rmatrix::EngineConfig config = rmatrix::RmatrixAlphaEngineConfig();
   return engine::RunProgram(rt, [&] { rmatrix::RMTRMAIN(rt, config, args); });

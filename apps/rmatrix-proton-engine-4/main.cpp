@@ -9,6 +9,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (const int usage =
+          engine::UsageStatus(args, "rmatrix-proton-engine-4 <base> <angle> <result>");
+      usage >= 0)
+    return usage;
   engine::RunTime rt(std::cout);
   const rmatrix::EngineConfig config = rmatrix::RmatrixProtonEngine4Config();
   return engine::RunProgram(rt, [&] { rmatrix::RMTRMAIN(rt, config, args); });

@@ -9,6 +9,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  if (const int usage = engine::UsageStatus(args, "rmatrix-proton-engine <base> <angle> <result>");
+      usage >= 0)
+    return usage;
   engine::RunTime rt(std::cout);
   const rmatrix::EngineConfig config = rmatrix::RmatrixProtonEngineConfig();
   return engine::RunProgram(rt, [&] { rmatrix::RMTRMAIN(rt, config, args); });

@@ -117,6 +117,14 @@ void AZRCONV(engine::RunTime& rt, const std::vector<std::string>& args) {
   } catch (const engine::FormatError& e) {
     Stop("Input error in the command-line angle \"" + angleText + "\": " + e.what());
   }
+  if (!(labAngle >= 0.0f && labAngle <= 180.0f)) {
+    char text[120];
+    std::snprintf(text, sizeof text,
+                  "Input error in the command line, argument 2 (angle): %g degrees is not 0 to "
+                  "180 degrees",
+                  static_cast<double>(labAngle));
+    Stop(text);
+  }
   std::string result = TrimRight(ArgumentAt(args, 3).substr(0, 256));
   if (result.empty()) result = "fort." + std::to_string(kResultUnit);
 

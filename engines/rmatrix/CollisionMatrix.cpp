@@ -309,12 +309,82 @@ SlotWaves SlotBackground(const WaveTerms& hard, const SlotTable& slots, int slot
   return out;
 }
 
+namespace {
+
+// X := X - W beta^-1 (Z^T A + G^T), the limit of the collision matrix's X at the energy
+// of k levels with amplitudes G (n x k): N = (1 - A L)^-1, X = N A on entry,
+// W = N G, Z^T = G^T L N, beta = Z^T G. False when beta is singular.
+bool PoleLimit(int n, int k,
+               const std::array<std::array<float, kChannels + 1>, Workspace::kMaxPoles>& gamma,
+               const std::array<Complex, kChannels + 1>& L0, const Complex* N, const Complex* A,
+               Complex* X) {
+  constexpr int kP = Workspace::kMaxPoles;
+  auto G = [&](int c, int j) { return Complex(gamma[Index(j)][Index(c + 1)]); };
+  std::array<Complex, kChannels * kP> W{}, Zt{};  // W(c, j) at c + 12 j; Zt(j, c) at j + kP c
+  for (int j = 0; j < k; ++j)
+    for (int c = 0; c < n; ++c) {
+      Complex w(0.0f), z(0.0f);
+      for (int q = 0; q < n; ++q) {
+        w += N[Index(c + kChannels * q)] * G(q, j);
+        z += G(q, j) * L0[Index(q + 1)] * N[Index(q + kChannels * c)];
+      }
+      W[Index(c + kChannels * j)] = w;
+      Zt[Index(j + kP * c)] = z;
+    }
+  std::array<Complex, kP * kP> beta{};
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j) {
+      Complex b(0.0f);
+      for (int c = 0; c < n; ++c) b += Zt[Index(i + kP * c)] * G(c, j);
+      beta[Index(i + kP * j)] = b;
+    }
+  if (!cmat::Invert(k, beta.data(), kP)) return false;
+  // H = Z^T A + G^T (k x n), then X -= W (beta^-1 H).
+  std::array<Complex, kP * kChannels> H{}, BH{};
+  for (int j = 0; j < k; ++j)
+    for (int c = 0; c < n; ++c) {
+      Complex h = G(c, j);
+      for (int q = 0; q < n; ++q) h += Zt[Index(j + kP * q)] * A[Index(q + kChannels * c)];
+      H[Index(j + kP * c)] = h;
+    }
+  for (int i = 0; i < k; ++i)
+    for (int c = 0; c < n; ++c) {
+      Complex v(0.0f);
+      for (int j = 0; j < k; ++j) v += beta[Index(i + kP * j)] * H[Index(j + kP * c)];
+      BH[Index(i + kP * c)] = v;
+    }
+  for (int c = 0; c < n; ++c)
+    for (int cp = 0; cp < n; ++cp) {
+      Complex v(0.0f);
+      for (int j = 0; j < k; ++j) v += W[Index(c + kChannels * j)] * BH[Index(j + kP * cp)];
+      X[Index(c + kChannels * cp)] -= v;
+    }
+  return true;
+}
+
+}  // namespace
+
 void RMATRX(const std::vector<LevelChannels>& levels, float e, Workspace& w) {
   for (auto& r : w.R) r.fill(0.0f);
+  w.poles.fill(0);
   for (const LevelChannels& lc : levels) {
     const Slot& slot = w.slots[Index(lc.slot)];
     auto& R = w.R[Index(lc.slot)];
     const float d = lc.energy - e;
+    if (d == 0.0f) {
+      int& n = w.poles[Index(lc.slot)];
+      if (n == Workspace::kMaxPoles)
+        StopWith("", "%.0f levels of slot %.0f at E=%g", n + 1, lc.slot, e);
+      auto& g = w.poleGamma[Index(lc.slot)][Index(n)];
+      g.fill(0.0f);
+      for (std::size_t i = 0; i < 2; ++i) {
+        if (slot.orbital[i] == 0) continue;
+        for (int m = 1; m <= 2; ++m)
+          g[Index(2 * (slot.orbital[i] - 1) + m)] += lc.gamma[i][Index(m - 1)];
+      }
+      ++n;
+      continue;
+    }
     for (std::size_t i1 = 0; i1 < 2; ++i1) {
       if (slot.orbital[i1] == 0) continue;
       for (std::size_t i2 = 0; i2 < 2; ++i2) {
@@ -364,6 +434,9 @@ void CollisionMatrices(const RunConstants& run, const SlotWaves& slotWaves, floa
       if (!cmat::Invert(n, M.data(), kChannels))
         StopWith("", "singular collision matrix at E=%g", e);
       cmat::Multiply(n, n, M.data(), kChannels, n, Rc.data(), kChannels, X.data(), kChannels);
+      const int k = w.poles[Index(s)];
+      if (k > 0 && !PoleLimit(n, k, w.poleGamma[Index(s)], L0, M.data(), Rc.data(), X.data()))
+        StopWith("", "singular collision matrix at E=%g", e);
     }
     auto& U = w.U[Index(s)];
     auto& T = w.T[Index(s)];

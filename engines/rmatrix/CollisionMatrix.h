@@ -111,6 +111,12 @@ struct Workspace {
   std::array<std::array<float, kChannels * kChannels>, kSlots + 1> R{};
   std::array<std::array<Complex, kChannels * kChannels>, kSlots + 1> U{};
   std::array<std::array<Complex, kChannels * kChannels>, kSlots + 1> T{};
+  // Levels whose energy is exactly the current energy, per slot: their reduced-width
+  // amplitudes by channel (1-based); their pole term stays out of R, and the collision
+  // matrix takes its finite limit there.
+  static constexpr int kMaxPoles = 4;
+  std::array<int, kSlots + 1> poles{};
+  std::array<std::array<std::array<float, kChannels + 1>, kMaxPoles>, kSlots + 1> poleGamma{};
   FactorialTable factorials;
   std::vector<float> cache;  // Z1 of the nuclear sum
   bool cacheFilled = false;
@@ -148,10 +154,15 @@ void SpinWeightedBackground(WaveTerms& t, int npw, const float* X1, const float*
 SlotWaves SlotBackground(const WaveTerms& hard, const SlotTable& slots, int slotCount, int npw,
                          const float* X1, const float* Y1, const float* X2, const float* Y2);
 
-// The R-matrix of every slot at laboratory energy e.
+// The R-matrix of every slot at laboratory energy e. A level at exactly e is kept apart
+// (Workspace::poles); more than kMaxPoles of one slot there end the run with
+// "<n> levels of slot <s> at E=<E>".
 void RMATRX(const std::vector<LevelChannels>& levels, float e, Workspace& w);
-// Step D: U and T of every slot. A singular M ends the run with
-// "singular collision matrix at E=<E>".
+// Step D: U and T of every slot. At the energy of a level the pole term of R is infinite
+// but U is finite: with R = A + G G^T / d (d = E_lambda - E, A the other levels),
+// N = (1 - A L)^-1, W = N G, Z^T = G^T L N and beta = Z^T G, the limit d -> 0 of
+// (1 - R L)^-1 R is N A - W beta^-1 (Z^T A + G^T). A singular M (or beta) ends the run
+// with "singular collision matrix at E=<E>".
 void CollisionMatrices(const RunConstants& run, const SlotWaves& waves, float e, Workspace& w);
 // The same with one background for every slot.
 void CollisionMatrices(const RunConstants& run, const WaveTerms& waves, float e, Workspace& w);

@@ -122,7 +122,12 @@ bool COULWF(float rhoIn, float etaIn, int lmin, int lmax, double* fc, double* fc
   const double rho = rhoIn, eta = etaIn;
   double pace = step < 10.0f ? 10.0 : static_cast<double>(step);
   double acc = accur;
-  if (acc < range.lowestAccuracy || acc > range.highestAccuracy) acc = range.forced;
+  // The caller's accuracy, held within what the fractions reach: a tighter one runs at the
+  // tightest of the range, a looser one at the forced value.
+  if (acc < range.lowestAccuracy)
+    acc = range.lowestAccuracy;
+  else if (acc > range.highestAccuracy)
+    acc = range.forced;
 
   auto fail = [&] {
     for (int L = lmin; L <= lmax; ++L) fc[L] = fcp[L] = gc[L] = gcp[L] = 0.0;

@@ -121,6 +121,14 @@ void HTABMAIN(engine::RunTime& rt, const std::vector<std::string>& args) {
   if (result.empty()) result = "fort." + std::to_string(kResultUnit);
   const int quantity = ListValue<int>(ArgumentAt(args, 4).substr(0, 8), "quantity");
   if (angle == 0.0f) Stop("angle 0 is not allowed (the Rutherford cross-section is infinite)");
+  if (!(std::fabs(angle) <= 180.0f)) {
+    char text[120];
+    std::snprintf(text, sizeof text,
+                  "Input error in the command line, argument 2 (angle): %g degrees is not -180 to "
+                  "180 degrees",
+                  static_cast<double>(angle));
+    Stop(text);
+  }
   if (quantity < 0 || quantity > 3) {
     char text[80];
     std::snprintf(text, sizeof text, "output quantity %d is not 0 to 3", quantity);

@@ -52,6 +52,44 @@ void CheckLimits(const EngineConfig& config, const RunInput& in) {
   }
 }
 
+// Values of the parameter file that no calculation can use, named by their record:
+// angle, energy range and step, target mass, charge and radius parameter.
+void CheckRunValues(const RunInput& in) {
+  const RunParameters& p = in.parameters;
+  const std::string& dat = in.names.parameters;
+  constexpr double kLargest = 1000.0;  // MeV, laboratory
+  if (!(p.angle > 0.0f && p.angle <= 180.0f))
+    StopWith("",
+             "Input error in the command line, argument 2 (angle): %g degrees is not above 0 to "
+             "180 degrees",
+             p.angle);
+  if (!(p.emin >= 0.0f && p.emin <= kLargest))
+    StopWith("Input error in " + dat, ", record 5, lowest energy Emin: %g MeV is not 0 to %g MeV",
+             p.emin, kLargest);
+  if (!(p.emax >= 0.0f && p.emax <= kLargest))
+    StopWith("Input error in " + dat, ", record 6, highest energy Emax: %g MeV is not 0 to %g MeV",
+             p.emax, kLargest);
+  if (!(p.estep >= 0.0f && p.estep <= kLargest))
+    StopWith("Input error in " + dat,
+             ", record 7, energy step Estep: %g MeV is not 0 (the point list) to %g MeV", p.estep,
+             kLargest);
+  if (p.estep > 0.00001f && !(p.emax > p.emin))
+    StopWith("Input error in " + dat,
+             ", record 6, highest energy Emax: %g MeV is not above Emin = %g MeV: no energy",
+             p.emax, p.emin);
+  if (!std::isfinite(p.spin))
+    StopWith("Input error in " + dat, ", record 8, target spin-parity: %g is not a spin", p.spin);
+  if (!(p.mt > 0.0f && p.mt < 500.0f))
+    StopWith("Input error in " + dat,
+             ", record 9, target mass MT: %g u is not a nuclear mass above 0", p.mt);
+  if (!(p.zt >= 1.0f && p.zt <= 120.0f))
+    StopWith("Input error in " + dat,
+             ", record 10, target charge ZT: %g is not a nuclear charge 1 to 120", p.zt);
+  if (!(p.r0 > 0.0f && p.r0 < 100.0f))
+    StopWith("Input error in " + dat, ", record 11, radius parameter r0: %g fm is not positive",
+             p.r0);
+}
+
 void CheckBoundaries(const EngineConfig& config, const RunInput& in) {
   for (int s = 1; s <= config.slots.slots; ++s)
     for (int c = 1; c <= 2 * in.parameters.partialWaves; ++c) {
@@ -144,6 +182,7 @@ RunInput ReadInput(engine::RunTime& rt, const EngineConfig& config,
   }
 
   CheckLimits(config, in);
+  CheckRunValues(in);
   in.levelTable.assign(Index(config.limits.levelTable + 1), 0.0f);
   if (p.levelCount > 0)
     rt.Read(kParameterUnit, config.formats.levels,
@@ -157,6 +196,13 @@ std::vector<float> RunGrid(const EngineConfig& config, const RunInput& in) {
                                        p.emin, p.emax, p.estep, config.grid);
   for (float e : grid)
     if (!(e > 0.0f)) StopWith("", "energy %g MeV of the grid is not positive", e);
+  // A run without an energy would end normally with an empty result.
+  if (grid.empty())
+    StopWith(p.estep > config.grid.evenAbove ? in.names.parameters : in.names.points,
+             p.estep > config.grid.evenAbove
+                 ? ": no energy to calculate: Emin %g to Emax %g MeV in steps of %g MeV"
+                 : ": no energy to calculate: no point energy from Emin %g to Emax %g MeV",
+             p.emin, p.emax, p.estep);
   return grid;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -236,8 +237,11 @@ int LargestChannel(const EngineConfig& config, float I, int npw) {
 float LevelSum(const std::vector<EarlyLevel>& amplitudes, const EarlyChannel& c, float elab) {
   float R = 0.0f;
   for (const EarlyLevel& lv : amplitudes)
-    if (std::fabs(lv.L - static_cast<float>(c.L)) < 0.1f && std::fabs(lv.J - c.J) < 0.1f)
+    if (std::fabs(lv.L - static_cast<float>(c.L)) < 0.1f && std::fabs(lv.J - c.J) < 0.1f) {
+      if (lv.width == 0.0f) continue;
+      if (lv.energy == elab) return std::numeric_limits<float>::infinity();
       R += lv.width * lv.width / (lv.energy - elab);
+    }
   return R;
 }
 
@@ -250,6 +254,7 @@ std::vector<Complex> CollisionElements(const std::vector<EarlyChannel>& channels
   std::vector<Complex> M(n * n, Complex(0.0f)), Rm(n * n, Complex(0.0f)), X(n * n);
   for (std::size_t c = 0; c < n; ++c) M[c + n * c] = 1.0f;
   for (std::size_t k = 0; k < channels.size(); ++k) {
+    if (std::isinf(R[k])) continue;  // its limit is taken below
     const auto c = Index(channels[k].number - 1);
     M[c + n * c] = 1.0f - R[k] * i1 * P[Index(channels[k].L)];
     Rm[c + n * c] = R[k];
@@ -263,7 +268,11 @@ std::vector<Complex> CollisionElements(const std::vector<EarlyChannel>& channels
     const auto c = Index(ch.number - 1);
     const Complex w = omega[k];
     const float p = P[Index(ch.L)];
-    U.push_back(w * (1.0f + 2.0f * i1 * std::sqrt(p) * X[c + n * c] * std::sqrt(p)) * w);
+    // At a level's energy R is infinite and X = R / (1 - iPR) tends to i / P: U = -Omega^2.
+    if (std::isinf(R[k]))
+      U.push_back(-w * w);
+    else
+      U.push_back(w * (1.0f + 2.0f * i1 * std::sqrt(p) * X[c + n * c] * std::sqrt(p)) * w);
   }
   return U;
 }

@@ -69,11 +69,13 @@ std::vector<float> EarlyChannelSpins(const EngineConfig& config, float I);
 // Largest channel number of the run's passes.
 int LargestChannel(const EngineConfig& config, float I, int npw);
 
-// Level sum R_c = sum gamma^2 / (E_lambda - E_lab) of the levels within 0.1 in L and J.
+// Level sum R_c = sum gamma^2 / (E_lambda - E_lab) of the levels within 0.1 in L and J;
+// infinite when such a level of non-zero width lies at E_lab itself.
 float LevelSum(const std::vector<EarlyLevel>& amplitudes, const EarlyChannel& c, float elab);
 // Collision elements of the channels through the diagonal matrix M = 1 - R i P inverted
 // and multiplied with R (matrix order `order`): U_c = Omega_c (1 + 2i sqrt(P) X sqrt(P))
-// Omega_c. R and omega are per channel, P per L. A singular matrix ends the run with
+// Omega_c. R and omega are per channel, P per L; an infinite R (a level at the energy)
+// gives the limit U_c = -Omega_c^2. A singular matrix ends the run with
 // "singular collision matrix at E=<E>".
 std::vector<Complex> CollisionElements(const std::vector<EarlyChannel>& channels,
                                        const std::vector<float>& R,

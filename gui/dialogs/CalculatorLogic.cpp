@@ -5,6 +5,8 @@
 #include "core/Calc.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
+#include "physics/transport/Layer.h"
+#include "physics/transport/Target.h"
 #include "simulation/Globals.h"
 #include "simulation/Setup.h"
 
@@ -47,6 +49,17 @@ void TCalculatorLogic::Preset() {
   }
   // A changed setting reloads the target element, as a click on the check box would.
   if (::Calc && ::Calc->Isotopes != Isotopes) SetIsotopes(::Calc->Isotopes);
+  if (!FPresetDone) {
+    FPresetDone = true;
+    if (const std::string name = FirstTargetElementName(); !name.empty()) SetTargetName(name);
+  }
+}
+
+std::string FirstTargetElementName() {
+  if (!::Target || ::Target->NumberOfLayers() < 1 || !::Target->Layer[1]) return {};
+  const TLayer& layer = *::Target->Layer[1];
+  if (layer.NumElements < 1 || !layer.Element[1] || layer.Element[1]->Z < 0) return {};
+  return Trim(layer.Element[1]->Name);
 }
 
 void TCalculatorLogic::LoadIncidentItem(int Item) {

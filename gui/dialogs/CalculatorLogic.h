@@ -64,8 +64,10 @@ class TCalculatorLogic {
   TCalculatorLogic& operator=(const TCalculatorLogic&) = delete;
 
   // Copies of the global Projectile, Setup.E0, Setup.Theta and Calc.Isotopes
-  // (each kept where its global is missing); the target element stays, and
-  // is reloaded by its name when the isotope setting changes.
+  // (each kept where its global is missing). The target element is, at the
+  // first preset, the first element of the target's first layer (the
+  // unknown element when the target has none); later it stays as the user
+  // left it, reloaded by its name when the isotope setting changes.
   void Preset();
 
   // The particle of an item from the element table, with its isotopes: "n"
@@ -108,6 +110,13 @@ class TCalculatorLogic {
   double E0 = 0.0;     // keV
   double Theta = 0.0;  // rad; also the emission angle of recoils and products
   TElement TargetElement;
+
+ private:
+  bool FPresetDone = false;
 };
+
+// The name of the first element of the first layer of the global target;
+// empty when there is none.
+std::string FirstTargetElementName();
 
 }  // namespace zorvik::gui

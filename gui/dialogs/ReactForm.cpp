@@ -25,6 +25,7 @@
 #include "physics/transport/Target.h"
 #include "platform/MessagePresenter.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "validation/ValidateCrossSec.h"
@@ -188,14 +189,17 @@ TReactForm::TReactForm(QWidget* AOwner)
   headRow->addWidget(heading);
   headRow->addWidget(ElLabel);
   headRow->addStretch(1);
+  // The angle filter beside the heading, the four choice buttons below the
+  // rows: the window stays narrow enough for a small screen.
+  headRow->addWidget(FilterCheck);
+  headRow->addSpacing(6);
+  headRow->addWidget(AngleRangeEdit);
   auto* buttons = new QHBoxLayout;
   for (QWidget* w :
        {static_cast<QWidget*>(RutherfordButton), static_cast<QWidget*>(NoRutherfordButton),
         static_cast<QWidget*>(MorvantisButton), static_cast<QWidget*>(NoMorvantisButton)})
     buttons->addWidget(w);
   buttons->addStretch(1);
-  buttons->addWidget(FilterCheck);
-  buttons->addWidget(AngleRangeEdit);
   auto* groupLayout = new QVBoxLayout(group);
   groupLayout->addLayout(headRow);
   groupLayout->addWidget(ScrollBox, 1);
@@ -214,6 +218,9 @@ TReactForm::TReactForm(QWidget* AOwner)
   layout->addWidget(top);
   layout->addWidget(group, 1);
   layout->addLayout(bottom);
+  SetDefaultButton(OKButton);
+  SetCancelButton(CancelButton);
+  SetCentredOnScreen(true);
 
   connect(PrevButton, &QPushButton::clicked, this, [this] { PrevButtonClick(); });
   connect(NextButton, &QPushButton::clicked, this, [this] { NextButtonClick(); });

@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 #include <string>
 
 #include "core/StringUtils.h"
+#include "gui/dialogs/CalculatorLogic.h"
 #include "gui/main/Edits.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
@@ -280,6 +282,15 @@ void TCalculationStoppingForm::ComboBox1Change(int Index) {
 }
 
 void TCalculationStoppingForm::showEvent(QShowEvent* Event) {
+  // The first showing starts from the target's first element; later ones
+  // keep the user's.
+  if (!FElementPreset && !Event->spontaneous()) {
+    FElementPreset = true;
+    if (const std::string name = FirstTargetElementName(); !name.empty()) {
+      Element->Name = name;
+      Element->GetAtomData(name, true);
+    }
+  }
   SetIncIonRadioGroupItemIndex();
   FillLayerCombo();
   if (LayerCombo->count() > 0) LayerCombo->setCurrentIndex(0);

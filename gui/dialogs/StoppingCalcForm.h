@@ -35,7 +35,7 @@ class TCalculationStoppingForm : public TZorvikForm {
   // those of the setup before showing it).
   double E0 = 2000;  // keV
   std::unique_ptr<TElement> Projectile;
-  std::unique_ptr<TElement> Element;  // the empty element "XX" at first
+  std::unique_ptr<TElement> Element;  // the target's first element at first
   // The results shown.
   const TStoppingResults& Results() const { return FResults; }
 
@@ -73,6 +73,7 @@ class TCalculationStoppingForm : public TZorvikForm {
   void FillLayerCombo();
 
   TStoppingResults FResults;
+  bool FElementPreset = false;
 };
 
 // The program's stopping calculator; null outside its life.

@@ -9,6 +9,7 @@
 #include "physics/nuclear/Stopping.h"
 #include "physics/transport/Target.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 
 namespace zorvik::gui {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -121,10 +122,14 @@ std::vector<TEnergyLabel> EnergyAxisLabels(double XMin, double XMax,
 }
 
 double MinYValueLog(const std::vector<TSeriesExtremes>& Series) {
-  double min = 0;
-  for (const TSeriesExtremes& s : Series)
-    if (s.MinPositiveY > 0 && (min == 0 || s.MinPositiveY < min)) min = s.MinPositiveY;
-  return min > 0 ? 0.8 * min : 0.8;
+  double counts = 0, positive = 0;
+  for (const TSeriesExtremes& s : Series) {
+    if (s.MinCountY > 0 && (counts == 0 || s.MinCountY < counts)) counts = s.MinCountY;
+    if (s.MinPositiveY > 0 && (positive == 0 || s.MinPositiveY < positive))
+      positive = s.MinPositiveY;
+  }
+  if (counts > 0) return 0.8 * counts;
+  return positive > 0 ? 0.8 * positive : 0.8;
 }
 
 double MaxYValue(const std::vector<TSeriesExtremes>& Series) {
@@ -215,6 +220,21 @@ bool THintLogic::Tick() {
   if (std::llabs(elapsed) <= 2000 || FPoints.empty()) return false;
   FPoints.clear();
   return true;
+}
+
+std::string HintText(const std::string& Title, int Channel, double Energy, double Counts) {
+  char buffer[96];
+  std::string text = Title + ": channel " + std::to_string(Channel);
+  if (std::isfinite(Energy)) {
+    std::snprintf(buffer, sizeof buffer, ", %.1f keV", Energy);
+    text += buffer;
+  }
+  // Whole counts from a thousand on; below, four significant digits.
+  if (std::fabs(Counts) >= 1000)
+    std::snprintf(buffer, sizeof buffer, ", %.0f counts", Counts);
+  else
+    std::snprintf(buffer, sizeof buffer, ", %.4g counts", Counts);
+  return text + buffer;
 }
 
 }  // namespace zorvik::gui

@@ -60,9 +60,14 @@ struct TSeriesExtremes {
   double MaxX = 0;
   double MaxY = 0;
   double MinPositiveY = 0;
+  // The smallest count of at least half a count; 0 without one.
+  double MinCountY = 0;
 };
 inline constexpr double kMinXValueLog = 0.8;
-// 0.8 times the smallest positive count of the series; 0.8 without one.
+// The floor of a logarithmic count axis: 0.8 times the smallest count of at
+// least 0.5 of the series, so that tails of a millionth of a count do not
+// take most of the plot; without such a count 0.8 times the smallest
+// positive count, and 0.8 without one.
 double MinYValueLog(const std::vector<TSeriesExtremes>& Series);
 // The largest y (x) of the series, starting from 0.
 double MaxYValue(const std::vector<TSeriesExtremes>& Series);
@@ -116,6 +121,11 @@ TPrintRect PrintRect(int ChartW, int ChartH, int PageW, int PageH);
 
 // The hint naming the series under the mouse, with an injected tick clock
 // (milliseconds).
+// The hint's text for a point of a series: its title, the channel, the
+// channel's energy (keV, 1 decimal; left out when not finite) and the
+// counts ("Simulated: channel 1712, 1711.8 keV, 1534 counts").
+std::string HintText(const std::string& Title, int Channel, double Energy, double Counts);
+
 class THintLogic {
  public:
   struct TPoint {

@@ -14,6 +14,8 @@ namespace {
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 
+constexpr int kDesignWidth = 243, kDesignHeight = 148;
+
 }  // namespace
 
 TFitResultForm::TFitResultForm(QWidget* AOwner, TFitResults* Results)
@@ -27,7 +29,7 @@ TFitResultForm::TFitResultForm(QWidget* AOwner, TFitResults* Results)
   FDesignFont = QFont(QStringLiteral("Segoe UI"));
   FDesignFont.setPixelSize(12);
   setFont(FDesignFont);
-  setFixedSize(243, 148);
+  setFixedSize(kDesignWidth, kDesignHeight);
 
   Label1 = new QLabel(QStringLiteral("Number of fit parameters: xx   Chi\u00B2: xxxxxx"), Client());
   Label1->setGeometry(8, 8, 225, 15);
@@ -72,30 +74,32 @@ void TFitResultForm::SetValues() {
   Label2->setText(Q(FResults->Label2));
   for (int i = 1; i <= MaxFitResults; ++i) {
     const TFitResultLine& line = FResults->ResultLabel[i];
-    ResultLabel[i]->setText(Q(line.Text));
+    const std::string& unit = FResults->ResultUnit[i];
+    ResultLabel[i]->setText(Q(unit.empty() || line.Text.empty() ? line.Text : line.Text + " " + unit));
     ResultLabel[i]->setVisible(line.Visible);
   }
   FitFont();
 }
 
 void TFitResultForm::FitFont() {
-  // The window keeps its size: a smaller font where a text would be cut.
-  const int lineWidth = ScrollBox1->width() - 2 * ScrollBox1->frameWidth() - 8 -
-                        ScrollBox1->verticalScrollBar()->sizeHint().width();
-  QFont f = FDesignFont;
-  const auto fits = [&] {
-    const QFontMetrics m(f);
-    if (m.horizontalAdvance(Label1->text()) > width() - 16) return false;
-    if (m.horizontalAdvance(Label2->text()) > width() - 16) return false;
-    for (int i = 1; i <= MaxFitResults; ++i)
-      if (ResultLabel[i]->isVisibleTo(this) &&
-          m.horizontalAdvance(ResultLabel[i]->text()) > lineWidth)
-        return false;
-    return true;
-  };
-  int px = f.pixelSize();
-  while (px > 8 && !fits()) f.setPixelSize(--px);
-  setFont(f);
+  // The design's font throughout; the window widens from its design width
+  // until every line shows whole, at most to the work area.
+  setFont(FDesignFont);
+  const QFontMetrics m(FDesignFont);
+  const int bar = ScrollBox1->verticalScrollBar()->sizeHint().width();
+  const int frame = 2 * ScrollBox1->frameWidth();
+  int lines = 0, heads = 0;
+  for (QLabel* label : {Label1, Label2}) heads = std::max(heads, m.horizontalAdvance(label->text()));
+  for (int i = 1; i <= MaxFitResults; ++i)
+    if (FResults && FResults->ResultLabel[i].Visible)
+      lines = std::max(lines, m.horizontalAdvance(ResultLabel[i]->text()));
+  // Design: the scroll box 232 wide at left 4, the headlines from left 8.
+  int w = std::max({kDesignWidth, heads + 16, lines + 8 + bar + frame + 11 + 4});
+  const QRect area = WorkArea();
+  if (!area.isEmpty()) w = std::min(w, area.width());
+  setFixedSize(w, kDesignHeight);
+  ScrollBox1->setGeometry(4, 44, w - 11, 97);
+  const int lineWidth = ScrollBox1->width() - frame - 8 - bar;
 
   int bottom = 0;
   for (QLabel* label : {Label1, Label2}) label->adjustSize();

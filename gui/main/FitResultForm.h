@@ -32,8 +32,8 @@ class TFitResultForm : public TZorvikForm {
   TArray1<QLabel*, MaxFitResults> ResultLabel{};
 
  private:
-  // The design font, or a smaller one where a text would be cut; the lines
-  // placed for it.
+  // The window as wide as its longest line needs (at least its design
+  // width), the lines placed in the design font.
   void FitFont();
 
   TFitResults* FResults = nullptr;

@@ -23,9 +23,16 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
@@ -58,6 +65,7 @@
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -226,11 +234,17 @@ QIcon ToolIcon(TGlyph Glyph, const QString& Letter = {}) {
 // A panel of the status bar: its design width, narrower when the window is.
 class TPanelLabel : public QLabel {
  public:
+  // Width 0: the panel takes the rest of the bar, never less than its text.
   TPanelLabel(int Width, QWidget* Parent) : QLabel(Parent), FWidth(Width) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setSizePolicy(Width > 0 ? QSizePolicy::Preferred : QSizePolicy::Expanding,
+                  QSizePolicy::Preferred);
   }
-  QSize sizeHint() const override { return {FWidth, QLabel::sizeHint().height()}; }
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  QSize sizeHint() const override {
+    return {FWidth > 0 ? FWidth : QLabel::sizeHint().width(), QLabel::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override {
+    return {FWidth > 0 ? 0 : QLabel::sizeHint().width(), QLabel::minimumSizeHint().height()};
+  }
 
  private:
   int FWidth;
@@ -581,13 +595,14 @@ void TMainForm::BuildStatusBar() {
   FStatusBar->setObjectName("StatusBar");
   FStatusBar->setSizeGripEnabled(false);
   FFrame->setStatusBar(FStatusBar);
-  const int widths[] = {280, 350, 350, 50};
+  // The last panel, the chi-square's, takes the rest of the bar.
+  const int widths[] = {280, 350, 350, 0};
   for (std::size_t i = 0; i < FPanelLabels.size(); ++i) {
     auto* l = new TPanelLabel(widths[i], FStatusBar);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     if (i == 3) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FStatusBar->addWidget(l);
+    FStatusBar->addWidget(l, widths[i] > 0 ? 0 : 1);
     FPanelLabels[i] = l;
   }
   FPanelLabels[0]->setText("Ready");
@@ -688,7 +703,7 @@ void TMainForm::Reset() {
   if (Calc) Calc->Reset();
   if (Regions) Regions->Reset();
   if (PIGEList) PIGEList->Reset();
-  if (Simulate) Simulate->Preset();
+  if (Simulate) PresetProgramModel();
   // 5.
   SetSimulationMode(mode);
   // 6.
@@ -941,6 +956,37 @@ void TMainForm::FileOpenClick() {
   if (Status) Status->Show("");
 }
 
+namespace {
+
+// Reads an XML document into P. A file that is no well-formed XML is
+// refused before the reader sees it, with the reader's words and the XML
+// parser's reason and line; everything else the reader reports itself.
+bool ReadIDFWithReason(const std::string& FileName, TIDFParameters& P) {
+  std::ifstream in(FileName, std::ios::binary);
+  std::string text;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in && !text.empty() && text.size() < static_cast<std::size_t>(INT_MAX)) {
+    xmlResetLastError();
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc == nullptr) {
+      std::string reason = "The XML parser found no well-formed document";
+      if (const xmlError* e = xmlGetLastError(); e && e->message) {
+        reason = ConcatWords("XML parser,", e->line > 0 ? "line " + std::to_string(e->line) + ":" : "",
+                             Trim(e->message));
+      }
+      MessageDlgX->ShowReadFileError(
+          FileName, "The file does not exist, or it is not a valid IBA data format (IDF) file.\r\n" +
+                        reason);
+      return false;
+    }
+    xmlFreeDoc(doc);
+  }
+  return ReadIDFFromFile(FileName, P);
+}
+
+}  // namespace
+
 bool TMainForm::OpenZVKFile(const std::string& FileName, int FileType) {
   if (FileName.empty() || Busy()) return false;
   bool ok = false;
@@ -948,15 +994,14 @@ bool TMainForm::OpenZVKFile(const std::string& FileName, int FileType) {
     if (Status) Status->Show("Opening file...");
     if (FileType < 0 || FileType > 2) FileType = ZVKFileType_Unknown;
     if (FileType == ZVKFileType_Unknown) FileType = ZVKFileType(FileName);
-    Reset();
-    TIDFParameters p;
-    PointAtGlobalModel(p);
-    TSpectrumGraphic graphic;
-    TListOfSpectra spectra;
-    PrepareRead(p, graphic, spectra, *FRBSChart);
     TWaitCursor cursor(true);
-    if (FileType == ZVKFileType_XZVK) SetZVKFileName(FileName);
-    if (Path) Path->LogFilePath = FolderOf(FileName);
+    // Read beside the open document, which is replaced only when the file
+    // was read: a damaged file leaves the document and its name as they were.
+    TRBSChart preset;
+    preset.CreateRBSObjects();
+    preset.Preset();
+    auto read = std::make_unique<TIDFObjects>();
+    PrepareRead(read->P, read->Graphic, read->Spectra, preset);
     bool tried = false;
     if (FileType == ZVKFileType_Legacy || FileType == ZVKFileType_Unknown) {
       // A file that is no legacy file is tried as XML next: the legacy
@@ -964,38 +1009,35 @@ bool TMainForm::OpenZVKFile(const std::string& FileName, int FileType) {
       const bool shown = MessageDlgX->ShowMessage;
       MessageDlgX->ShowMessage = false;
       bool reactions = false;
-      ok = ReadZVKFile(FileName, *::Setup, *Calc, *Projectile, *Target, *Foil, *ListOfCrSecs,
-                       p.XMin, p.XMax, p.YMin, p.YMax, spectra, reactions, graphic.ExpColor,
-                       graphic.ExpSymbol, graphic.ExpSymbolVisible, graphic.SimColor,
-                       graphic.SimSymbol, graphic.SimSymbolVisible, p.AutoScaling, p.LegendOutside);
+      TIDFParameters& p = read->P;
+      TSpectrumGraphic& g = read->Graphic;
+      ok = ReadZVKFile(FileName, read->Setup, read->Calc, read->Projectile, read->Target,
+                       read->Foil, read->ListOfCrSecs, p.XMin, p.XMax, p.YMin, p.YMax, read->Spectra,
+                       reactions, g.ExpColor, g.ExpSymbol, g.ExpSymbolVisible, g.SimColor,
+                       g.SimSymbol, g.SimSymbolVisible, p.AutoScaling, p.LegendOutside);
       MessageDlgX->ShowMessage = shown;
       MessageDlgX->GetLastMessage();
       p.SimulationMode = 0;
-      graphic.PileupActive = false;
+      g.PileupActive = false;
       tried = true;
     }
     if (FileType == ZVKFileType_IDF || FileType == ZVKFileType_XZVK || (tried && !ok)) {
       if (tried) {
         // The legacy reader's leftovers go; the XML reader starts afresh.
-        Reset();
-        spectra.DeleteSpectra();
-        spectra.CreateEmptySpectra();
-        graphic.Reset();
-        RBSChartToSpectrumGraphic(*FRBSChart, graphic);
-        p.XMin = p.XMax = p.YMin = p.YMax = 0;
-        p.SimulationMode = ::SimulationMode;
-        if (Path) Path->LogFilePath = FolderOf(FileName);
+        read = std::make_unique<TIDFObjects>();
+        PrepareRead(read->P, read->Graphic, read->Spectra, preset);
       }
-      ok = ReadIDFFromFile(FileName, p);
-      if (ok && p.SmoothingWindow > 0) SmoothWindowWidth = p.SmoothingWindow;
+      ok = ReadIDFWithReason(FileName, read->P);
     }
-    if (ok)
-      AfterOpen(FileName, p);
-    else
-      SetZVKFileName("");
+    if (ok) {
+      Reset();
+      TakeModel(*read);
+      if (read->P.SmoothingWindow > 0) SmoothWindowWidth = read->P.SmoothingWindow;
+      if (Path) Path->LogFilePath = FolderOf(FileName);
+      AfterOpen(FileName, read->P);
+    }
   } catch (...) {
     ok = false;
-    SetZVKFileName("");
     if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName);
   }
   UpdateSpectrumForms();
@@ -1204,7 +1246,7 @@ bool TMainForm::SimulateSpectrum() {
       SetIsotopeSpectraActive(ShowIsotopeSpectraItem->isChecked());
       SetElementSpectraEnabled();
       SetIsotopeSpectraEnabled();
-      if (AutoScaling()) FRBSChart->Scale(FRBSChart->SimSeries);
+      if (AutoScaling()) FRBSChart->ScaleToCounts(FRBSChart->SimSeries);
     }
   } catch (...) {
     MessageDlgX->ShowError("Problem calculating spectrum",

@@ -28,6 +28,7 @@
 #include "gui/main/SimulateCommands.h"
 #include "gui/main/ZorvikForm.h"
 
+struct TIDFObjects;
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
@@ -37,6 +38,7 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class QPainter;
 class QPrinter;
 class QStackedLayout;
 class QStatusBar;
@@ -286,8 +288,10 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void RunEnded();
   // The actions of the fit, pile-up, resize and output commands.
   void ConnectSpectrumCommands();
-  void PrintConditions(QPrinter& Printer);
-  void PrintGraph(QPrinter& Printer);
+  // The parts of a printout, drawn by one painter into one job; the graph
+  // begins a page of its own after what was printed before.
+  bool PrintConditions(QPainter& Painter, QPrinter& Printer);
+  bool PrintGraph(QPainter& Painter, QPrinter& Printer, bool NewPage);
   TLockWaitHooks LockWaitHooks();
   void FormShow();
 
@@ -322,5 +326,8 @@ extern TMainForm* MainForm;
 // Whether automation objects are in use (set by the serving program); a
 // close of the main window then asks first.
 extern bool (*AutomationObjectsInUse)();
+
+// A document read into objects of its own replaces the global model.
+void TakeModel(const TIDFObjects& Read);
 
 }  // namespace zorvik::gui

@@ -30,6 +30,7 @@
 #include "platform/MessagePresenter.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -44,7 +45,8 @@ namespace {
 
 constexpr const char* kSmoothingMethod = "(N-1)2N3Htwice";
 
-// The document read into objects of its own replaces the global model.
+}  // namespace
+
 void TakeModel(const TIDFObjects& Read) {
   if (::Setup) ::Setup->SetEqual(&Read.Setup);
   if (Calc) Calc->SetEqual(Read.Calc);
@@ -56,8 +58,6 @@ void TakeModel(const TIDFObjects& Read) {
   if (PIGEList) PIGEList->SetEqual(&Read.PIGEList);
   if (Regions) Regions->SetEqual(&Read.Regions);
 }
-
-}  // namespace
 
 // ------------------------------------------------------------ parameters
 

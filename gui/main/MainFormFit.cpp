@@ -13,11 +13,13 @@
 #include "gui/main/MainForm.h"
 #include "gui/main/Messages.h"
 #include "gui/main/RBSChart.h"
+#include "gui/main/SimulateCommands.h"
 #include "gui/main/SpectrumSeries.h"
 #include "gui/main/WaitCursor.h"
 #include "gui/main/ZorvikForm.h"
 #include "simulation/Fit.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramFit.h"
 #include "simulation/Regions.h"
 #include "simulation/Spectrum.h"
 
@@ -50,6 +52,9 @@ bool TMainForm::FitSpectrum() {
   if (SimulateInputError()) return false;
   bool failed = true;
   std::string message;
+  // Reduced chi-square before, for a fit that stops at its iteration limit.
+  double chi2Before = 0, redBefore = -1;
+  if (FRBSChart->ExpSeriesExists() && FRBSChart->SimSeriesExists()) Chi2(chi2Before, redBefore);
   // 6. The final simulation on every path, also when the fit raises; the
   // exception then goes on to the caller.
   const auto finish = [this] {
@@ -66,15 +71,18 @@ bool TMainForm::FitSpectrum() {
     SeriesToSpectrum(FRBSChart->ExpSeries, &spectrum);
     // 5.
     double chi2 = 0;
-    Fit(settings->CalibChecked(), settings->NdOChecked(), settings->RoughnessChecked(),
-        settings->CompositionChecked(), settings->LayerNr(), ::Regions->Chi2Evaluation, spectrum,
-        settings->MaxIterations(), settings->MaxError(), settings->ShowErrorChecked(), 0, chi2,
-        failed, message);
+    FitProgramModel(settings->CalibChecked(), settings->NdOChecked(), settings->RoughnessChecked(),
+                    settings->CompositionChecked(), settings->LayerNr(), ::Regions->Chi2Evaluation,
+                    spectrum, settings->MaxIterations(), settings->MaxError(),
+                    settings->ShowErrorChecked(), 0, chi2, failed, message);
   } catch (...) {
     finish();
     throw;
   }
   finish();
+  if (failed && message == FitNotConverged)
+    message = NotConvergedText(settings->MaxIterations(), redBefore,
+                               FRBSChart->SimSeriesExists() ? ::Regions->Chi2Red : -1);
   if (failed) MessageDlgX->ShowWarning("Fit failed", message);
   // 7.
   return !failed;

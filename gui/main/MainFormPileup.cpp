@@ -26,6 +26,7 @@
 #include "platform/MessagePresenter.h"
 #include "simulation/Globals.h"
 #include "simulation/Pileup.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -94,7 +95,8 @@ bool TMainForm::CalculatePileup() {
       try {
         // 4.
         if (::Setup->CalculatePileup && ::Spectrum && ::PileupSpectrum &&
-            !::CalculatePileup(*::Spectrum, *::PileupSpectrum, ::Calc->PUModel, true, *::Setup)) {
+            !::CalculatePileup(*::Spectrum, *::PileupSpectrum, ::Calc->PUModel, true, *::Setup,
+                               &ProgramRunHooks())) {
           ::Simulate->SimulationAborted = true;
           ::PileupSpectrum->Reset();
         }
@@ -129,7 +131,7 @@ bool TMainForm::CalculatePileup() {
     }
   }
   // 10.
-  if (AutoScaling() && !aborted) FRBSChart->Scale(FRBSChart->SimSeries);
+  if (AutoScaling() && !aborted) FRBSChart->ScaleToCounts(FRBSChart->SimSeries);
   UpdateSpectrumForms();
   ShowChi2();
   RunEnded();
@@ -152,7 +154,7 @@ void TMainForm::CalculatePileupExp() {
       bool complete = true;
       for (int k = 1; k <= ::Calc->NumberofPUIterations && complete; ++k) {
         CorrectLiveTime(&m, ::Setup->TReal, ::Setup->TLive);
-        complete = ::CalculatePileup(m, p, ::Calc->PUModel, false, *::Setup);
+        complete = ::CalculatePileup(m, p, ::Calc->PUModel, false, *::Setup, &ProgramRunHooks());
         CorrectLiveTime(&p, ::Setup->TLive, ::Setup->TReal);
         SeriesToSpectrum(FRBSChart->ExpSeries, &m);
         for (int i = 1; i <= m.HighChannel(); ++i) m.Set_Data(i, m.Get_Data(i) - p.Get_Data(i));

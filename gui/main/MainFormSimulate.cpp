@@ -38,6 +38,7 @@
 #include "platform/MessagePresenter.h"
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -236,6 +237,10 @@ bool TMainForm::CalculateDSBackground(bool AddToSpectrum) {
     UpdateCommandStates();
     TWaitCursor cursor(true);
     if (Status) Status->Show("Calculating spectrum....");
+    // The background leaves the element and isotope spectra off in the
+    // program's settings; the engine's run changes only its own copy.
+    ::Calc->ElementSpectrum = false;
+    ::Calc->IsotopeSpectrum = false;
     try {
       result = ::Simulate->CalculateDSBackground(s);
     } catch (...) {

@@ -41,6 +41,7 @@
 #include "platform/MessagePresenter.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -102,29 +103,24 @@ QByteArray ChartAsPdf(TRBSChart& Chart) {
 }
 
 // Lines written to the printer as to a text file, a new page when one is full.
-bool PrintLines(QPrinter& Printer, const std::vector<std::string>& Lines) {
-  QPainter painter;
-  if (!painter.begin(&Printer)) return false;
+bool PrintLines(QPainter& Painter, QPrinter& Printer, const std::vector<std::string>& Lines) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSize(10);
-  painter.setFont(font);
+  Painter.setFont(font);
   const QFontMetrics metrics(font, &Printer);
   const int lineHeight = std::max(1, metrics.lineSpacing());
-  const QRect page = painter.viewport();
+  const QRect page(0, 0, Printer.width(), Printer.height());
   int y = 0;
   for (const std::string& line : Lines) {
     if (y + lineHeight > page.height() && y > 0) {
-      if (!Printer.newPage()) {
-        painter.end();
-        return false;
-      }
+      if (!Printer.newPage()) return false;
       y = 0;
     }
-    painter.drawText(QRect(0, y, page.width(), lineHeight), Qt::AlignLeft | Qt::TextExpandTabs,
+    Painter.drawText(QRect(0, y, page.width(), lineHeight), Qt::AlignLeft | Qt::TextExpandTabs,
                      QString::fromStdString(line));
     y += lineHeight;
   }
-  return painter.end();
+  return true;
 }
 
 void PrintError() {
@@ -257,15 +253,30 @@ void TMainForm::FilePrintClick() {
   // 3.
   QPrinter printer(QPrinter::HighResolution);
   if (!RunPrintDialog(this, printer)) return;
-  // 4., 5.
-  if (choice->ConditionsCheck->isChecked()) PrintConditions(printer);
-  if (choice->GraphCheck->isChecked()) PrintGraph(printer);
+  const bool conditions = choice->ConditionsCheck->isChecked();
+  const bool graph = choice->GraphCheck->isChecked() && (::SimulationMode == 0 || ::SimulationMode == 1);
+  if (!conditions && !graph) return;
+  // 4., 5. One job holds both parts: a printer that writes a file would
+  // otherwise keep only the last of two.
+  TWaitCursor cursor(true);
+  printer.setDocName(conditions ? "ZORVIK_experimental_conditions" : "ZORVIK_Graph");
+  printer.setPageOrientation(!conditions && ::SimulationMode == 0 ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait);
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    PrintJobEnded(printer);
+    PrintError();
+    return;
+  }
+  bool printed = true;
+  if (conditions) printed = PrintConditions(painter, printer);
+  if (printed && graph) printed = PrintGraph(painter, printer, conditions);
+  printed = painter.end() && printed;
+  PrintJobEnded(printer);
+  if (!printed) PrintError();
 }
 
-void TMainForm::PrintConditions(QPrinter& Printer) {
-  TWaitCursor cursor(true);
-  Printer.setPageOrientation(QPageLayout::Portrait);
-  Printer.setDocName("ZORVIK_experimental_conditions");
+bool TMainForm::PrintConditions(QPainter& Painter, QPrinter& Printer) {
   std::vector<std::string> lines;
   try {
     TConditionsReport report;
@@ -281,34 +292,28 @@ void TMainForm::PrintConditions(QPrinter& Printer) {
     report.ListOfCrSecs = ::ListOfCrSecs;
     lines = ConditionsReportLines(report);
   } catch (...) {
-    PrintError();
-    return;
+    return false;
   }
-  const bool printed = PrintLines(Printer, lines);
-  PrintJobEnded(Printer);
-  if (!printed) PrintError();
+  return PrintLines(Painter, Printer, lines);
 }
 
-void TMainForm::PrintGraph(QPrinter& Printer) {
-  TWaitCursor cursor(true);
-  bool printed = false;
+bool TMainForm::PrintGraph(QPainter& Painter, QPrinter& Printer, bool NewPage) {
   if (::SimulationMode == 0) {
-    Printer.setPageOrientation(QPageLayout::Landscape);
-    Printer.setDocName("ZORVIK_Graph");
-    TWhiteChart white(*FRBSChart);
-    printed = FRBSChart->Print(Printer);
-  } else if (::SimulationMode == 1) {
-    try {
-      printed = PrintLines(
-          Printer, ::PIGEList ? GammaLinesReportLines(*::PIGEList) : std::vector<std::string>{});
-    } catch (...) {
-      printed = false;
+    // The page layout changes from the next page on.
+    if (NewPage) {
+      Printer.setPageOrientation(QPageLayout::Landscape);
+      if (!Printer.newPage()) return false;
     }
-  } else {
-    return;
+    TWhiteChart white(*FRBSChart);
+    return FRBSChart->Print(Painter, QRect(0, 0, Printer.width(), Printer.height()));
   }
-  PrintJobEnded(Printer);
-  if (!printed) PrintError();
+  try {
+    if (NewPage && !Printer.newPage()) return false;
+    return PrintLines(Painter, Printer,
+                      ::PIGEList ? GammaLinesReportLines(*::PIGEList) : std::vector<std::string>{});
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace zorvik::gui

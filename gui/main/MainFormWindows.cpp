@@ -223,17 +223,15 @@ void WireImport(TMainForm& Form) {
   TMainForm* form = &Form;
   import.Chart = Form.RBSChart();
   import.DialogParent = &Form;
-  import.SetDataSaved = [](bool Value) { DataSaved = Value;
-};
-import.AutoScaling = [form] { return form->AutoScaling();
-};  // namespace
-import.UpdateShowSpectrumItems = [form] { form->SetExpSpectrumActive(true);
-form->SetExpSpectrumEnabled();
-form->SetSmoothedSpectrumEnabled();
-};  // namespace zorvik::gui
-import.UpdateSpectrumForms = [form] { form->UpdateSpectrumForms();
-}
-;
+  import.SetDataSaved = [](bool Value) { DataSaved = Value; };
+  import.AutoScaling = [form] { return form->AutoScaling(); };
+  import.UpdateShowSpectrumItems = [form] {
+    form->SetExpSpectrumActive(true);
+    form->SetExpSpectrumEnabled();
+    form->SetSmoothedSpectrumEnabled();
+  };
+  import.UpdateSpectrumForms = [form] { form->UpdateSpectrumForms(); };
+  import.ShowChi2 = [form] { form->ShowChi2(); };
 TSpectrumImportActions& a = holder->Actions;
 a.ReadSpectrumDataMenu = Form.Menu("File > Read spectrum data");
 a.RUMPMenu = Form.Menu("File > RUMP");

@@ -6,9 +6,11 @@
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/Constants.h"
 #include "gui/main/RBSColors.h"
@@ -116,6 +118,7 @@ TSeriesExtremes TSpectrumSeries::Extremes() const {
     e.MaxX = std::max(e.MaxX, p.key);
     e.MaxY = std::max(e.MaxY, p.value);
     if (p.value > 0 && (e.MinPositiveY == 0 || p.value < e.MinPositiveY)) e.MinPositiveY = p.value;
+    if (p.value >= 0.5 && (e.MinCountY == 0 || p.value < e.MinCountY)) e.MinCountY = p.value;
   }
   return e;
 }
@@ -316,8 +319,12 @@ void TRBSChart::CreateRBSObjects() {
   FHintTimer->start();
   FHint.Clear();
 
+  // The wheel zooms about the cursor, a dragged rectangle zooms into it, the
+  // right button undoes, Shift pans; the range rules follow each change.
   setSelectionRectMode(QCP::srmZoom);
-  setInteractions(QCP::Interactions());
+  setInteractions(QCP::iRangeZoom);
+  axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+  axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
   Preset();
 }
 
@@ -698,6 +705,10 @@ void TRBSChart::Scale(const TSpectrumSeries* Series) {
   ScaleY(Series);
 }
 
+void TRBSChart::ScaleToCounts(const TSpectrumSeries* Series) {
+  Scale(Series && Series->Extremes().MaxY > 0 ? Series : nullptr);
+}
+
 void TRBSChart::SetXMinMax(double Min, double Max) {
   FXRange = {AxisMinimum(XLog(), Min, kMinXValueLog), Max};
   xAxis->setRange(FXRange.Min, FXRange.Max);
@@ -824,16 +835,43 @@ bool TRBSChart::Print() {
 
 bool TRBSChart::Print(QPagedPaintDevice& Device) {
   if (width() <= 0 || height() <= 0) return false;
-  QCPPainter painter;
+  QPainter painter;
   if (!painter.begin(&Device)) return false;
-  const QRect page(0, 0, Device.width(), Device.height());
-  const TPrintRect r = PrintRect(width(), height(), page.width(), page.height());
+  const bool printed = Print(painter, QRect(0, 0, Device.width(), Device.height()));
+  return painter.end() && printed;
+}
+
+QPicture TRBSChart::ScreenPicture() {
+  QPicture picture;
+  QCPPainter painter;
+  if (!painter.begin(&picture)) return picture;
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
-  painter.translate(r.Left, r.Top);
-  painter.scale(static_cast<double>(r.Width) / width(), static_cast<double>(r.Height) / height());
+  // The picture's own clip keeps what the screen would cut off.
+  painter.setClipRect(rect());
   toPainter(&painter, width(), height());
-  return painter.end();
+  painter.end();
+  picture.setBoundingRect(rect());
+  return picture;
+}
+
+bool TRBSChart::Print(QPainter& Painter, const QRect& Page) {
+  if (width() <= 0 || height() <= 0) return false;
+  const QPicture picture = ScreenPicture();
+  const TPrintRect r = PrintRect(width(), height(), Page.width(), Page.height());
+  // Fonts, lines and symbols keep their proportions to the chart: the
+  // picture is the screen's chart stretched as a whole. A picture plays at
+  // its own size on any device (scaled by the device's over its resolution),
+  // which the stretch takes back.
+  const QPaintDevice* device = Painter.device();
+  const double dpiX = device ? picture.logicalDpiX() / static_cast<double>(device->logicalDpiX()) : 1;
+  const double dpiY = device ? picture.logicalDpiY() / static_cast<double>(device->logicalDpiY()) : 1;
+  Painter.save();
+  Painter.translate(Page.left() + r.Left, Page.top() + r.Top);
+  Painter.scale(dpiX * r.Width / width(), dpiY * r.Height / height());
+  Painter.drawPicture(0, 0, picture);
+  Painter.restore();
+  return true;
 }
 
 void TRBSChart::CheckHint() {
@@ -863,7 +901,12 @@ void TRBSChart::ShowHint(TSpectrumSeries* Series, int Index) {
   FHintItem->setBrush(QBrush(back));
   FHintItem->setPen(QPen(Qt::white));
   FHintItem->setColor(Series->Color());
-  FHintItem->setText(QString::fromStdString(p.Title));
+  const auto* sim = dynamic_cast<const TSimSeries*>(Series);
+  const int z = sim ? std::max(0, sim->Z) : 0;
+  const int channel = static_cast<int>(std::lround(p.X));
+  const double energy =
+      ::Setup ? ::Setup->Energy(channel, z) : std::numeric_limits<double>::quiet_NaN();
+  FHintItem->setText(QString::fromStdString(HintText(p.Title, channel, energy, p.Y)));
   FHintItem->position->setCoords(p.X, p.Y);
   FHintItem->setVisible(true);
   Repaint();

@@ -21,6 +21,9 @@
 #include "gui/main/NearestElements.h"
 
 class QPagedPaintDevice;
+class QPainter;
+class QPicture;
+class QRect;
 
 namespace zorvik::gui {
 
@@ -186,6 +189,9 @@ class TRBSChart : public QCustomPlot {
   void ScaleX(const TSpectrumSeries* Series);
   void ScaleY(const TSpectrumSeries* Series);
   void Scale(const TSpectrumSeries* Series);
+  // Scale(Series) when Series holds a count above 0, else Scale(nullptr):
+  // an empty simulation leaves the measured data in view.
+  void ScaleToCounts(const TSpectrumSeries* Series);
   void SetXMinMax(double Min, double Max);
   void SetYMinMax(double Min, double Max);
   void SetXLog(bool Value);
@@ -212,6 +218,12 @@ class TRBSChart : public QCustomPlot {
   bool Print();
   // Draws the chart scaled and centred on one page of Device.
   bool Print(QPagedPaintDevice& Device);
+  // Draws the chart as the screen shows it, its picture stretched into the
+  // largest rectangle of its proportions centred on Page; false when the
+  // chart has no size.
+  bool Print(QPainter& Painter, const QRect& Page);
+  // The chart drawn at its size on the screen, as a replayable picture.
+  QPicture ScreenPicture();
 
   bool ExpSeriesExists() const { return ExpSeries && ExpSeries->Count() > 1; }
   bool ExpSmoothSeriesExists() const { return ExpSmoothSeries && ExpSmoothSeries->Count() > 1; }

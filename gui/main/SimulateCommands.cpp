@@ -10,7 +10,9 @@
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
+#include "simulation/Fit.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
 #include "simulation/ValidateSetup.h"
@@ -79,6 +81,20 @@ void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& 
 std::string Chi2Text(double Chi2Value, double Chi2Red) {
   return "\u03a7\u00b2: " + FloatToStrX(1, Chi2Value) +
          "   \u03a7\u00b2\u1d63: " + FloatToStrX(3, Chi2Red);
+}
+
+std::string NotConvergedText(int MaxIterations, double Chi2RedBefore, double Chi2RedAfter) {
+  const std::string n = std::to_string(MaxIterations);
+  std::string text = std::string(FitNotConverged) + "\r\n\r\nThe fit stopped after " + n + " of " +
+                     n + " iterations (Max iterations of the fit window); the values it found "
+                     "are kept.";
+  const std::string red = "\u03a7\u00b2\u1d63";
+  if (Chi2RedBefore >= 0 && Chi2RedAfter >= 0)
+    text += "\r\n" + red + ": " + FloatToStrX(3, Chi2RedBefore) + " \u2192 " +
+            FloatToStrX(3, Chi2RedAfter);
+  else if (Chi2RedAfter >= 0)
+    text += "\r\n" + red + " after the fit: " + FloatToStrX(3, Chi2RedAfter);
+  return text;
 }
 
 void MaxDifference(std::span<const double> E, std::span<const double> S, const TRegions& Regions,

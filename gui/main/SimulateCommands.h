@@ -29,6 +29,10 @@ void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& 
           double& Chi2Value, double& Chi2Norm);
 // "Χ²: 1.9   Χ²ᵣ: 0.4750".
 std::string Chi2Text(double Chi2Value, double Chi2Red);
+// The fit's box when it stopped at its iteration limit: the fit's own
+// words, the iterations used of the limit, that the values found are kept,
+// and reduced chi-square before and after (a value below 0: not known).
+std::string NotConvergedText(int MaxIterations, double Chi2RedBefore, double Chi2RedAfter);
 
 // Largest relative difference (E - S) / E in percent, with sign, over the
 // regions' channels within both spectra, among the channels whose |E| is

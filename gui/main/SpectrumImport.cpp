@@ -156,6 +156,11 @@ bool TSpectrumImport::ReadDataFile(const std::string& FileName, int Format) {
     ReadFileError(FileName);
     return false;
   }
+  // Times read from a spectrum file belong to that spectrum.
+  if (format.SetupChange != NoSetupChange && (format.SetupChange & SetupChangeTimesRead))
+    FFileTimes = TFileTimes{setup.TReal, setup.TLive};
+  else
+    RemoveFileTimes(FileName);
 
   if (SetDataSaved) SetDataSaved(false);
   if (UpdateShowSpectrumItems) UpdateShowSpectrumItems();
@@ -174,6 +179,28 @@ bool TSpectrumImport::ReadDataFile(const std::string& FileName, int Format) {
   if (UpdateSpectrumForms) UpdateSpectrumForms();
   if (ShowChi2) ShowChi2();
   return true;
+}
+
+void TSpectrumImport::RemoveFileTimes(const std::string& FileName) {
+  if (!FFileTimes) return;
+  TSetup& setup = TheSetup();
+  const TFileTimes times = *FFileTimes;
+  FFileTimes.reset();
+  // Typed since the file was read, or none: the user's.
+  if (setup.TReal != times.Real || setup.TLive != times.Live) return;
+  if (setup.TReal == 0 && setup.TLive == 0) return;
+  setup.TReal = 0;
+  setup.TLive = 0;
+  setup.CalculateLiveTimeCorrection = false;
+  SendMessageSetupChange(SetupChangeTimesRead | SetupChangeTimes);
+  if (MessageDlgX)
+    MessageDlgX->ShowInformation(
+        "Acquisition times removed",
+        DQuotedStr("The spectrum file", FileName,
+                   ConcatWords("holds no real and live times; those of the spectrum it "
+                               "replaces were removed, and no live-time correction is "
+                               "applied. Enter the times in",
+                               DQuotedStr("Setup >", MenuLiveTimePileup, "when they are known."))));
 }
 
 bool TSpectrumImport::OpenDataFile(int Format) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "simulation/Spectrum.h"
@@ -44,6 +45,10 @@ inline constexpr int NumSpectrumDataFormats = 15;
 
 // Setup-change value meaning "nothing posted".
 inline constexpr int NoSetupChange = -1;
+// Bits of the setup-change value: real and live time changed; times read
+// from a spectrum file.
+inline constexpr int SetupChangeTimes = 8;
+inline constexpr int SetupChangeTimesRead = 32;
 
 // One import format: the reader with the model objects it fills, and the
 // value of the setup-change message posted after it.
@@ -100,6 +105,10 @@ class TSpectrumImport {
   // change is posted whether the read succeeded or not. A failed read or an
   // unknown format gives the "Unable to read file" box and false, the chart
   // unchanged (an unknown format also posts nothing).
+  // A spectrum without times (ASCII, say) that replaces one whose real and
+  // live times were read from its file takes those times away (0: no
+  // live-time correction), posts the times' change and says so; times the
+  // user typed since stay.
   bool ReadDataFile(const std::string& FileName, int Format);
   // The open dialog with the format's filter, then ReadDataFile; false when
   // cancelled.
@@ -113,6 +122,14 @@ class TSpectrumImport {
  private:
   TSetup& TheSetup() const;
   TElement& TheProjectile() const;
+  void RemoveFileTimes(const std::string& FileName);
+
+  // The real and live times the last spectrum file gave; none when its
+  // format holds none.
+  struct TFileTimes {
+    double Real, Live;
+  };
+  std::optional<TFileTimes> FFileTimes;
 };
 
 inline constexpr char RUMPSampleDescriptionFilter[] =

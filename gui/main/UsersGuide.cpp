@@ -234,7 +234,8 @@ bool WriteUsersGuide(const std::vector<TGuideSection>& Sections, const std::stri
   int code = 0;
   if (!zorvik::platform::WriteFileAtomically(PdfFile, std::string_view(pdf.constData(), pdf.size()),
                                              &code) ||
-      !zorvik::platform::WriteFileAtomically(DestinationFile, list, &code)) {
+      (!DestinationFile.empty() &&
+       !zorvik::platform::WriteFileAtomically(DestinationFile, list, &code))) {
     Error = "cannot write the guide: " + std::string(std::strerror(code));
     return false;
   }

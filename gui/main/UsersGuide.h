@@ -26,7 +26,8 @@ bool ParseUsersGuide(const std::string& Text, std::vector<TGuideSection>& Sectio
                      std::string& Error);
 
 // Renders the sections (Qt's PDF writer; a GUI application must exist) and
-// adds the named destinations to the file; writes the destination list.
+// adds the named destinations to the file; writes the destination list
+// unless DestinationFile is empty.
 // Both files are written to temporary names and renamed into place.
 bool WriteUsersGuide(const std::vector<TGuideSection>& Sections, const std::string& PdfFile,
                      const std::string& DestinationFile, std::string& Error);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -22,11 +23,32 @@ namespace zorvik::gui {
 
 namespace pf = zorvik::platform;
 
+namespace {
+
+// The scroll area of a form asks for the whole size of its controls (a
+// plain one caps its wish at a few dozen lines of text), so that a form
+// opens showing all it holds; the work area limits it later.
+class TFormScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const int f = 2 * frameWidth();
+    QSize s(f, f);
+    if (const QWidget* w = widget()) s += w->sizeHint().expandedTo(w->minimumSizeHint());
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) s.rwidth() += bar;
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) s.rheight() += bar;
+    return s;
+  }
+};
+
+}  // namespace
+
 TZorvikForm::TZorvikForm(QWidget* AOwner) : QWidget(AOwner, AOwner ? Qt::Window : Qt::Widget) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  FScrollArea = new QScrollArea(this);
+  FScrollArea = new TFormScrollArea(this);
   FScrollArea->setFrameShape(QFrame::NoFrame);
   FScrollArea->setWidgetResizable(true);
   FScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -139,14 +161,17 @@ bool TZorvikForm::event(QEvent* Event) {
       Deactivate();
       return handled;
     }
-    case QEvent::Show:
-      // Before the window appears: it never opens larger than the work area.
+    case QEvent::Show: {
+      // After the form filled its controls, before the window appears: the
+      // size of its content, never larger than the work area.
+      const bool handled = QWidget::event(Event);
       if (!FShown) {
         FShown = true;
-        SetScrollbars();
+        PlaceOnFirstShow();
       }
       WatchScreen();
-      break;
+      return handled;
+    }
     default:
       break;
   }
@@ -175,6 +200,42 @@ void TZorvikForm::closeEvent(QCloseEvent* Event) {
     FModalLoop->quit();
   }
   QWidget::closeEvent(Event);
+}
+
+void TZorvikForm::PlaceOnFirstShow() {
+  if (!isWindow()) {
+    SetScrollbars();
+    return;
+  }
+  // Showing a window sizes it to at most two thirds of the screen when the
+  // program did not size it: take the whole content instead.
+  if (!testAttribute(Qt::WA_Resized)) {
+    // The controls' texts were set since the layout last asked.
+    FScrollArea->updateGeometry();
+    if (QLayout* l = layout()) {
+      l->invalidate();
+      l->activate();
+    }
+    resize(sizeHint().expandedTo(minimumSizeHint()).expandedTo(minimumSize()).boundedTo(maximumSize()));
+  }
+  SetScrollbars();
+  if (testAttribute(Qt::WA_Moved)) return;
+  const QRect area = WorkArea();
+  QRect over = area;
+  if (!FCentredOnScreen) {
+    QWidget* owner = parentWidget() ? parentWidget()->window()
+                                    : qobject_cast<QWidget*>(MainFormHandle());
+    if (owner && owner != this && owner->isVisible()) over = owner->frameGeometry();
+  }
+  if (over.isEmpty()) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(over.center());
+  // Never beyond the work area.
+  if (!area.isEmpty()) {
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
+    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
+  }
+  move(frame.topLeft());
 }
 
 // Follows the resolution of the monitor that shows the form.

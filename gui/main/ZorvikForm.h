@@ -94,6 +94,10 @@ class TZorvikForm : public QWidget {
   void SetDefaultButton(QPushButton* Button);
   void SetCancelButton(QPushButton* Button);
 
+  // Where a window opens that the program has not placed: centred over its
+  // owner's window or the main window (the default), or on the screen.
+  void SetCentredOnScreen(bool Value) { FCentredOnScreen = Value; }
+
  protected:
   // True while SetValues copies model values into the controls; change
   // handlers of the controls return at once while it is set.
@@ -112,11 +116,15 @@ class TZorvikForm : public QWidget {
  private:
   void WatchScreen();
   void ScreenDpiChanged();
+  // The first showing of a window: the size of its content unless the
+  // program sized it, within the work area, and centred unless placed.
+  void PlaceOnFirstShow();
 
   QScrollArea* FScrollArea = nullptr;
   QWidget* FClient = nullptr;
   bool FAutoScroll = false;
   bool FShown = false;
+  bool FCentredOnScreen = false;
   int FModalResult = 0;
   QEventLoop* FModalLoop = nullptr;
   QPointer<QPushButton> FDefaultButton;

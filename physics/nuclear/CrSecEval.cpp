@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/FastExp.h"
 #include "core/GaussLegendre.h"
 #include "core/HalfGaussRule.h"
@@ -34,7 +35,7 @@ constexpr double SegmentReach = 8.0;
 // energies; beyond, the rule's polynomial model fails).
 constexpr double HalfGaussReach = 8.0;
 constexpr double HalfGaussMaxRelativeWidth = 0.1;
-constexpr double InvSqrt2Pi = 0.3989422804014327;
+constexpr double InvSqrt2Pi = kInvSqrt2Pi;
 
 double Sqr(double x) { return x * x; }
 

@@ -336,7 +336,7 @@ bool TElement::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops
 
 double TElement::ARho() const {
   if (std::abs(M) <= 1e-20) return 0.0;
-  return Rho * 6.02214076e23 / M;
+  return Rho * kAvogadro / M;
 }
 
 bool TElement::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
@@ -374,8 +374,6 @@ double TElement::K_Recoil(double M1, double Theta) const {
 
 namespace {
 
-// e^2 in keV cm.
-constexpr double kE2 = 1.4399645470586227e-10;
 // pi * 1e15: D in 1e15 atoms/cm^2 to atoms/cm^2 times pi.
 constexpr double kPi1e15 = 3141592653589793.0;
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/Calc.h"
+#include "core/Constants.h"
 #include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
@@ -539,7 +540,7 @@ double RoughLog(double x) {
   const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
   const double m = std::bit_cast<double>((bits & 0xfffffffffffffULL) | 0x3ff0000000000000ULL);
   const double t = (m - 1) / (m + 1), t2 = t * t;  // m in [1, 2), t below 1/3
-  return e * 0.6931471805599453 + 2 * t * (1 + t2 * (1.0 / 3 + t2 * (0.2 + t2 / 7)));
+  return e * kLn2 + 2 * t * (1 + t2 * (1.0 / 3 + t2 * (0.2 + t2 / 7)));
 }
 
 }  // namespace

@@ -16,9 +16,7 @@ namespace {
 constexpr double kStepGrowth = 1.189207115003;            // 2^(1/4)
 constexpr double kStepShrink = 0.8408964152535173;        // 2^(-1/4)
 constexpr double kSmallestStep = 1;                       // keV; halving ends at or below it
-constexpr double kOneMinus2OverPi = 0.3633802276325;      // 1 - 2/pi
 constexpr double kOneSidedVariance = 2.7519383938833184;  // 1 / (1 - 2/pi)
-constexpr double kHwhmToSigma = 0.849321800292;           // 1 / sqrt(2 ln 2)
 constexpr double kNearlyParallel = 1.569225530468;        // 0.999 pi/2
 
 double TwoPieceVariance(double slow, double sup) {
@@ -292,18 +290,18 @@ void TLayer::MSStraggling(double E0, double dyc, double cosAngle, TIonState& Ion
 
   switch (Calc.StragglingShape) {
     case 0: {
-      const double sPara = (std::fabs(Lup - dE) + std::fabs(Llow - dE)) / 2 * kHwhmToSigma;
+      const double sPara = (std::fabs(Lup - dE) + std::fabs(Llow - dE)) / 2 * kHWHMToSigma;
       MS.EPara.SetEqual(0, sPara, sPara);
-      const double sPerp = std::fabs(Lperp - dE) * kHwhmToSigma;
+      const double sPerp = std::fabs(Lperp - dE) * kHWHMToSigma;
       MS.EPerp.SetEqual(0, sPerp, sPerp);
       break;
     }
     case 1: {
-      double slow = (Lup - dE) * kHwhmToSigma;
-      double sup = (dE - Llow) * kHwhmToSigma;
+      double slow = (Lup - dE) * kHWHMToSigma;
+      double sup = (dE - Llow) * kHWHMToSigma;
       RepairSigns(slow, sup);
       MS.EPara.SetEqual(0, slow, sup);
-      slow = (Lperp - dE) * kHwhmToSigma;
+      slow = (Lperp - dE) * kHWHMToSigma;
       sup = -slow;
       RepairSigns(slow, sup);
       MS.EPerp.SetEqual(0, slow, sup);

@@ -23,6 +23,7 @@
 #include "physics/transport/Target.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 #include "tests/automation/ModelServerFixture.h"
 

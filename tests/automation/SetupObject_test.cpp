@@ -344,7 +344,14 @@ TEST_F(SetupObject, CopyFromASecondServerProcess) {
                         theirs = Call(other, "SaveMemory", {TVariant()});
   ASSERT_FALSE(mine.Args.empty());
   ASSERT_FALSE(theirs.Args.empty());
-  EXPECT_EQ(mine.Args[0].AsString(), theirs.Args[0].AsString());
+  // The two texts are written at two moments: their creation times may
+  // differ by a second.
+  const auto withoutTime = [](std::string Text) {
+    const std::size_t b = Text.find("<createtime>"), e = Text.find("</createtime>");
+    if (b != std::string::npos && e != std::string::npos && e > b) Text.erase(b, e - b);
+    return Text;
+  };
+  EXPECT_EQ(withoutTime(mine.Args[0].AsString()), withoutTime(theirs.Args[0].AsString()));
 
   // A source whose text cannot be made (no template here) changes nothing.
   const std::string xmlPath = Path->XMLPath;

@@ -63,7 +63,10 @@ TEST(ProgVer, CopyrightLines) {
 
 class ProgVerFileTest : public ::testing::Test {
  protected:
-  void TearDown() override { pf::DeclareMainProgram(false); }
+  void TearDown() override {
+    pf::DeclareMainProgram(false);
+    pf::DeclareVersionRecord(std::nullopt);
+  }
 };
 
 TEST_F(ProgVerFileTest, TheMainProgramReadsItsOwnRecord) {
@@ -105,6 +108,21 @@ TEST_F(ProgVerFileTest, OtherFilesHaveNoVersionInformation) {
   // A program that is not the main program carries no main-program record.
   pf::DeclareMainProgram(false);
   EXPECT_EQ(ProgramVersion(pf::ExecutablePath()), ".");
+}
+
+TEST_F(ProgVerFileTest, ACompanionReadsTheRecordItDeclared) {
+  const std::string exe = pf::ExecutablePath();
+  pf::DeclareVersionRecord(pf::CompanionVersionRecord("Drevolta", "Depth resolution", "drevolta"));
+  const pf::VersionRecord& main = pf::MainProgramVersionRecord();
+  EXPECT_EQ(ProgramVersion(exe), VersionText(main.Strings[3]));
+  EXPECT_EQ(GetFileInfo(exe, 8), "Drevolta");
+  EXPECT_EQ(GetFileInfo(exe, 4), "Drevolta");
+  EXPECT_EQ(GetFileInfo(exe, 7), "drevolta");
+  EXPECT_EQ(CopyRightString(exe), main.Strings[5]);
+  // Only its own executable carries it.
+  EXPECT_EQ(ProgramVersion("/bin/sh"), ".");
+  pf::DeclareVersionRecord(std::nullopt);
+  EXPECT_EQ(ProgramVersion(exe), ".");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "physics/transport/Target.h"
 #include "platform/MessagePresenter.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "tests/common/TestEnvironment.h"
@@ -93,7 +94,7 @@ TEST_F(DefaultFiles, WithoutDefaultFilesTheBuiltInDefaultsAreWrittenAndAnnounced
   std::filesystem::remove_all(Path->DefaultPath);
   ::Setup->E0 = 1;
   Target->DeleteAllLayers();
-  Simulate->Preset();
+  PresetProgramModel();
   EXPECT_EQ(::Setup->E0, 2000);
   EXPECT_EQ(Boxes.Boxes().size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(Path->DefaultPath));
@@ -125,7 +126,7 @@ TEST_F(DefaultFiles, DefaultFilesGiveTheirValuesToEveryReset) {
     ::Setup->E0 = 1;
     Calc->EMin = 1;
     Target->DeleteAllLayers();
-    Simulate->Preset();
+    PresetProgramModel();
   }
 }
 

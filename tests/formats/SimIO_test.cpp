@@ -19,6 +19,7 @@
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/formats/CrSecTestSupport.h"

@@ -137,6 +137,21 @@ TEST(AxisRanges, ScaleWithTheLogRules) {
   EXPECT_DOUBLE_EQ(MinYValueLog(series), 4);
   EXPECT_DOUBLE_EQ(MaxYValue(series), 1000);
   EXPECT_DOUBLE_EQ(MaxXValue(series), 200);
+  // Tails below half a count do not set the floor; without a count of at
+  // least 0.5 the smallest positive one does.
+  struct TFloorCase {
+    const char* Name;
+    std::vector<TSeriesExtremes> Series;
+    double Floor;
+  };
+  const TFloorCase floors[] = {
+      {"tail of 1e-6 below counts", {{2000, 5000, 1e-6, 3}}, 2.4},
+      {"smallest count over series", {{2000, 5000, 1e-6, 3}, {1000, 80, 0.2, 0.5}}, 0.4},
+      {"only a tail", {{2000, 0.3, 1e-6, 0}}, 0.8e-6},
+      {"exactly half a count", {{10, 0.5, 0.5, 0.5}}, 0.4},
+      {"nothing positive", {{10, 0, 0, 0}}, 0.8},
+  };
+  for (const TFloorCase& c : floors) EXPECT_DOUBLE_EQ(MinYValueLog(c.Series), c.Floor) << c.Name;
   r = ScaleYRange(true, 0, 4);
   EXPECT_DOUBLE_EQ(r.Min, 4);
   EXPECT_DOUBLE_EQ(r.Max, 8);  // min >= max: (min, 2 min)
@@ -208,6 +223,22 @@ TEST(SeriesValues, IntegrationAndMarkers) {
   }
   EXPECT_TRUE(ChannelIndex(11.99, n, k));
   EXPECT_EQ(k, 11);
+}
+
+TEST(SeriesHint, NamesTheChannelItsEnergyAndTheCounts) {
+  struct TCase {
+    double Energy, Counts;
+    const char* Text;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const TCase cases[] = {
+      {1711.84, 1534.2, "Au: channel 1712, 1711.8 keV, 1534 counts"},
+      {1711.84, 123.45, "Au: channel 1712, 1711.8 keV, 123.5 counts"},
+      {1711.84, 1.5e-6, "Au: channel 1712, 1711.8 keV, 1.5e-06 counts"},
+      {-3.25, 0, "Au: channel 1712, -3.2 keV, 0 counts"},
+      {nan, 12, "Au: channel 1712, 12 counts"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(HintText("Au", 1712, c.Energy, c.Counts), c.Text);
 }
 
 TEST(SeriesHint, StaysNearItsPointAndGoesAfterTwoSeconds) {

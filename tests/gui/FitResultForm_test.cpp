@@ -98,6 +98,18 @@ TEST_F(FitResultFormTest, TheFitShowsItsRecordWithoutWaiting) {
   EXPECT_TRUE(form.ResultLabel[5]->isVisible());
   EXPECT_EQ(form.ResultLabel[5]->text().toStdString(), Results.ResultLabel[5].Text);
   for (int i = 6; i <= MaxFitResults; ++i) EXPECT_FALSE(form.ResultLabel[i]->isVisible()) << i;
+  // Each value with its unit, every line whole in the window.
+  const char* units[] = {" keV/channel", " keV", " 10\u00B9\u2075 atoms/cm\u00B2",
+                         " 10\u00B9\u2075 atoms/cm\u00B2"};
+  for (int j = 1; j <= 4; ++j) {
+    QLabel* label = form.ResultLabel[j];
+    EXPECT_TRUE(label->text().endsWith(QString::fromUtf8(units[j - 1])))
+        << label->text().toStdString();
+    EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()),
+              form.ScrollBox1->viewport()->width())
+        << j;
+  }
+  EXPECT_TRUE(form.rect().contains(form.ScrollBox1->geometry()));
   // The scroll range ends below the last visible line.
   EXPECT_EQ(form.ScrollBox1->widget()->height(), form.ResultLabel[5]->geometry().bottom() + 1 + 4);
   zorvik::test::SaveScreenshot(form, "FitResultForm");
@@ -108,7 +120,7 @@ TEST_F(FitResultFormTest, AFailedErrorEstimateShowsUnknownOnEveryLine) {
   Fill(false);
   Results.Show();
   for (int j = 1; j <= 4; ++j)
-    EXPECT_TRUE(form.ResultLabel[j]->text().endsWith(" +- unknown"))
+    EXPECT_TRUE(form.ResultLabel[j]->text().contains(" +- unknown"))
         << form.ResultLabel[j]->text().toStdString();
   EXPECT_TRUE(form.ResultLabel[4]->text().startsWith("Amount n: "));
 }

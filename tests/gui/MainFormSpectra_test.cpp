@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +51,7 @@
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
 #include "simulation/Pileup.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -621,7 +624,7 @@ TEST_F(MainFormSpectraTest, TheConditionsReportBeginsWithTheDocumentAndTheIon) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), section), lines.end()) << section;
 }
 
-TEST_F(MainFormSpectraTest, PrintWritesTheConditionsPortraitAndTheGraphLandscape) {
+TEST_F(MainFormSpectraTest, PrintWritesTheConditionsPortraitAndTheGraphLandscapeInOneJob) {
   ASSERT_TRUE(Form->OpenZVKFile(kExample, -1));
   const std::string pdf = Folder.Dir() + "print.pdf";
   std::vector<std::string> jobs;
@@ -632,43 +635,38 @@ TEST_F(MainFormSpectraTest, PrintWritesTheConditionsPortraitAndTheGraphLandscape
     P.setOutputFileName(QString::fromStdString(pdf));
     return true;
   });
-  SetPrintJobObserver([&](const QPrinter& P) {
-    const std::string job = Folder.Dir() + P.docName().toStdString() + ".pdf";
-    fs::rename(pdf, job);
-    jobs.push_back(P.docName().toStdString());
-  });
+  SetPrintJobObserver([&](const QPrinter& P) { jobs.push_back(P.docName().toStdString()); });
   struct TCase {
     const char* Name;
     bool Conditions, Graph;
-    std::vector<std::string> Jobs;
+    std::string Job;
   };
   const TCase cases[] = {
-      {"conditions", true, false, {"ZORVIK_experimental_conditions"}},
-      {"graph", false, true, {"ZORVIK_Graph"}},
-      {"both", true, true, {"ZORVIK_experimental_conditions", "ZORVIK_Graph"}},
+      {"conditions", true, false, "ZORVIK_experimental_conditions"},
+      {"graph", false, true, "ZORVIK_Graph"},
+      {"both", true, true, "ZORVIK_experimental_conditions"},
   };
   PrintPreferences->PrintWhatVisible = true;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     jobs.clear();
+    fs::remove(pdf);
     AnswerModal<TPrintWhatForm>([&c](TPrintWhatForm& W) {
       W.ConditionsCheck->setChecked(c.Conditions);
       W.GraphCheck->setChecked(c.Graph);
       W.OKButton->click();
     });
     Form->MenuAction("File > Print...")->trigger();
-    EXPECT_EQ(jobs, c.Jobs);
+    EXPECT_EQ(jobs, std::vector<std::string>{c.Job});
     EXPECT_TRUE(Presenter.Boxes().empty()) << BoxTexts()[0];
-    if (c.Conditions) {
-      const std::vector<QSizeF> pages =
-          PdfPages(Folder.Dir() + "ZORVIK_experimental_conditions.pdf");
-      ASSERT_GE(pages.size(), 1u);
-      for (const QSizeF& p : pages) EXPECT_LT(p.width(), p.height());
-    }
-    if (c.Graph) {
-      const std::vector<QSizeF> pages = PdfPages(Folder.Dir() + "ZORVIK_Graph.pdf");
-      ASSERT_EQ(pages.size(), 1u);
-      EXPECT_GT(pages[0].width(), pages[0].height());
+    // The conditions on portrait pages, the graph on one landscape page after them.
+    const std::vector<QSizeF> pages = PdfPages(pdf);
+    ASSERT_GE(pages.size(), c.Conditions && c.Graph ? 2u : 1u);
+    const std::size_t portrait = c.Graph ? pages.size() - 1 : pages.size();
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      EXPECT_EQ(pages[i].width() < pages[i].height(), i < portrait) << "page " << i;
+    if (!c.Conditions) {
+      EXPECT_EQ(pages.size(), 1u);
     }
   }
   EXPECT_EQ(ModalsAnswered, 3);
@@ -677,9 +675,11 @@ TEST_F(MainFormSpectraTest, PrintWritesTheConditionsPortraitAndTheGraphLandscape
   jobs.clear();
   AnswerModal<TPrintWhatForm>([](TPrintWhatForm& W) { W.CancelButton->click(); });
   Form->MenuAction("File > Print...")->trigger();
-  EXPECT_EQ(jobs, (std::vector<std::string>{"ZORVIK_experimental_conditions", "ZORVIK_Graph"}));
+  EXPECT_EQ(jobs, std::vector<std::string>{"ZORVIK_experimental_conditions"});
+  EXPECT_GE(PdfPages(pdf).size(), 2u);
   EXPECT_EQ(ModalsAnswered, 3);
   // A cancelled print dialog or choice: nothing printed.
+  fs::remove(pdf);
   cancel = true;
   jobs.clear();
   Form->FilePrintClick();
@@ -690,6 +690,103 @@ TEST_F(MainFormSpectraTest, PrintWritesTheConditionsPortraitAndTheGraphLandscape
   EXPECT_TRUE(jobs.empty());
   EXPECT_FALSE(fs::exists(pdf));
   EXPECT_EQ(Form->StatusBarPanel(0)->text(), "Ready");
+}
+
+// The output of a program and whether it ran to a zero exit.
+bool RunTool(const QString& Program, const QStringList& Args, QByteArray* Output = nullptr) {
+  QProcess p;
+  p.start(Program, Args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return false;
+  if (Output) *Output = p.readAllStandardOutput();
+  return true;
+}
+
+// The share of dark pixels within the box of what is not white.
+double DarkShare(const QImage& Image) {
+  const QImage img = Image.convertToFormat(QImage::Format_RGB32);
+  int left = img.width(), right = -1, top = img.height(), bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 245) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < left) return 0;
+  long dark = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      if (qGray(img.pixel(x, y)) < 128) ++dark;
+  return static_cast<double>(dark) / ((right - left + 1.0) * (bottom - top + 1.0));
+}
+
+struct TPdfWord {
+  QString Text;
+  double Height;
+};
+
+TEST_F(MainFormSpectraTest, ThePrintedGraphIsTheScreenChartOnPaper) {
+  ASSERT_TRUE(Form->OpenZVKFile(kExample, -1));
+  ASSERT_TRUE(Form->SimulateSpectrum());
+  QCoreApplication::processEvents();
+  const std::string pdf = Folder.Dir() + "print.pdf";
+  SetPrintDialogAnswer([&](QWidget*, QPrinter& P) {
+    P.setOutputFormat(QPrinter::PdfFormat);
+    P.setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  });
+  PrintPreferences->PrintWhatVisible = false;
+  Form->FilePrintClick();
+  ASSERT_TRUE(Presenter.Boxes().empty()) << BoxTexts()[0];
+  const QString page = QString::number(PdfPages(pdf).size());
+  ASSERT_NE(page, "0");
+  const QString file = QString::fromStdString(pdf);
+  QDir().mkpath(ZORVIK_SCREENSHOT_DIR);
+  QFile::remove(ZORVIK_SCREENSHOT_DIR "/printout.pdf");
+  QFile::copy(file, ZORVIK_SCREENSHOT_DIR "/printout.pdf");
+  // The words of the graph page with their heights, and the page's height.
+  QByteArray html;
+  ASSERT_TRUE(RunTool("pdftotext", {"-f", page, "-l", page, "-bbox", file, "-"}, &html));
+  const QString text = QString::fromUtf8(html);
+  const QRegularExpressionMatch pageBox =
+      QRegularExpression(R"re(<page width="([\d.]+)" height="([\d.]+)")re").match(text);
+  ASSERT_TRUE(pageBox.hasMatch());
+  const double pageHeight = pageBox.captured(2).toDouble();
+  std::vector<TPdfWord> words;
+  QRegularExpression wordBox(
+      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+  for (auto it = wordBox.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    // A word set upright (the count axis's title) is as tall as its box is wide.
+    const double w = m.captured(3).toDouble() - m.captured(1).toDouble();
+    const double h = m.captured(4).toDouble() - m.captured(2).toDouble();
+    words.push_back({m.captured(5), std::min(w, h)});
+  }
+  ASSERT_FALSE(words.empty());
+  QStringList all;
+  for (const TPdfWord& w : words) {
+    all << w.Text;
+    EXPECT_LE(w.Height, pageHeight / 20) << w.Text.toStdString();
+  }
+  const QString chartTitle = Chart().ExpSeries->Title();
+  for (const QString& expected :
+       {QString("Channel"), QString("Counts"), QString("Energy"), QString("Simulated"),
+        chartTitle.section(' ', 0, 0)})
+    EXPECT_TRUE(all.contains(expected)) << expected.toStdString() << " in "
+                                        << all.join(' ').toStdString();
+  // The page rendered: about as much ink as the chart on the screen.
+  const QString png = QString::fromStdString(Folder.Dir()) + "page";
+  ASSERT_TRUE(RunTool("pdftoppm", {"-f", page, "-l", page, "-r", "72", "-png", "-singlefile",
+                                   file, png}));
+  const QImage printed(png + ".png");
+  ASSERT_FALSE(printed.isNull());
+  printed.save(ZORVIK_SCREENSHOT_DIR "/printed-page.png");
+  const double screen = DarkShare(Chart().grab().toImage());
+  const double paper = DarkShare(printed);
+  ASSERT_GT(screen, 0);
+  EXPECT_NEAR(paper / screen, 1.0, 0.5) << "paper " << paper << ", screen " << screen;
 }
 
 }  // namespace

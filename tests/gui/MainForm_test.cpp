@@ -50,6 +50,7 @@
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "tests/common/TestEnvironment.h"
@@ -329,9 +330,13 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarOfTheFrame) {
   EXPECT_EQ(form.ToolBar()->windowTitle(), "ZORVIK Toolbar");
   EXPECT_EQ(form.ToolBar()->iconSize(), QSize(24, 24));
 
-  // Status panels 280, 350, 350, 50; the status object writes into 0 to 2.
-  const int widths[] = {280, 350, 350, 50};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(form.StatusBarPanel(i)->sizeHint().width(), widths[i]) << i;
+  // Status panels 280, 350, 350 and the rest of the bar; the status object
+  // writes into 0 to 2.
+  const int widths[] = {280, 350, 350};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(form.StatusBarPanel(i)->sizeHint().width(), widths[i]) << i;
+  QCoreApplication::sendPostedEvents();
+  const QLabel* last = form.StatusBarPanel(3);
+  EXPECT_GE(last->geometry().right(), last->parentWidget()->width() - 12);
   EXPECT_EQ(form.StatusBarPanel(0)->text(), "Ready");
   Status->Show("Opening file...");
   Status->ShowMinor("E = 1");
@@ -454,12 +459,14 @@ TEST_F(MainFormTest, OpeningChoosesTheReaderByContent) {
   EXPECT_TRUE(Presenter.Boxes().empty());
   EXPECT_EQ(form.ZVKFileName(), xml);
 
-  // Neither: the reader's box, no document name, an empty document.
+  // Neither: the reader's box; the open document and its name stay.
+  const QString title = form.windowTitle();
   std::ofstream(Folder.Dir() + "noise.dat") << "no data here\n";
   EXPECT_FALSE(form.OpenZVKFile(Folder.Dir() + "noise.dat", -1));
   EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Unable to read file"});
-  EXPECT_EQ(form.ZVKFileName(), "");
-  EXPECT_EQ(form.windowTitle(), "ZORVIK");
+  EXPECT_EQ(form.ZVKFileName(), xml);
+  EXPECT_EQ(form.windowTitle(), title);
+  EXPECT_TRUE(form.RBSChart()->ExpSeriesExists());
   EXPECT_FALSE(form.OpenZVKFile("", 2));
 }
 
@@ -677,10 +684,8 @@ TEST_F(MainFormTest, TheExampleCalculatedAndGrabbed) {
   EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, chart.SimSeries->Count() - 1);
   EXPECT_EQ(form.StatusBarPanel(0)->text(), "Ready");
 
-  // The example shows its smoothed spectrum in the simulated colour: hidden
-  // through the Plot menu, so that the red found is the simulated spectrum.
-  ASSERT_TRUE(chart.ExpSmoothSeries->Active());
-  form.ShowSmoothedSpectrumItem->trigger();
+  // The example keeps its smoothed spectrum hidden, as a new document does:
+  // the red found is the measured spectrum, the blue the simulated one.
   EXPECT_FALSE(chart.ExpSmoothSeries->Active());
   EXPECT_FALSE(form.ShowSmoothedSpectrumItem->isChecked());
   chart.replot();

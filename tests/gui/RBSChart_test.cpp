@@ -15,8 +15,10 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/MessageDlgX.h"
 #include "formats/Startup.h"
@@ -25,6 +27,7 @@
 #include "gui/main/SpectrumSeries.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "tests/gui/Screenshot.h"
@@ -324,10 +327,13 @@ TEST_F(RBSChartTest, MarkersShowCountsAndChannels) {
 TEST_F(RBSChartTest, HintNamesTheSeriesAndGoesWithTheClock) {
   std::uint32_t now = 1000;
   TRBSChart::TickCount = [&now] { return now; };
+  ::Setup->Calibration.Seta(2);
+  ::Setup->Calibration.Setb(10);
+  ::Setup->Calibration.Setc(0);
   Chart->SimSeries->SetPoints({7, 8, 9});
   Chart->ShowHint(Chart->SimSeries, 1);
   ASSERT_TRUE(Chart->HintItem()->visible());
-  EXPECT_EQ(Chart->HintItem()->text(), "Simulated");
+  EXPECT_EQ(Chart->HintItem()->text(), "Simulated: channel 1, 12.0 keV, 8 counts");
   EXPECT_EQ(Chart->HintItem()->color(), RBSColor(2));
   EXPECT_EQ(Chart->HintItem()->brush().color().alpha(), 204);
   now = 3500;
@@ -343,9 +349,54 @@ TEST_F(RBSChartTest, HintNamesTheSeriesAndGoesWithTheClock) {
   QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(Chart.get(), &move);
   ASSERT_TRUE(Chart->HintItem()->visible());
-  EXPECT_EQ(Chart->HintItem()->text(), "Simulated");
+  EXPECT_EQ(Chart->HintItem()->text(), "Simulated: channel 1, 12.0 keV, 8 counts");
   EXPECT_DOUBLE_EQ(Chart->HintItem()->position->key(), 1);
   TRBSChart::TickCount = [] { return std::uint32_t{0}; };
+}
+
+TEST_F(RBSChartTest, TheWheelZoomsAboutTheCursorAndTheRangeRulesFollow) {
+  std::vector<double> counts(1000, 50);
+  Chart->ExpSeries->SetPoints(counts);
+  Chart->SetXMinMax(0, 1000);
+  Chart->SetYMinMax(0, 100);
+  Chart->replot();
+  const auto wheel = [this](double Channel, double Counts, int Steps) {
+    const QPointF at(Chart->xAxis->coordToPixel(Channel), Chart->yAxis->coordToPixel(Counts));
+    QWheelEvent e(at, Chart->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120 * Steps),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Chart.get(), &e);
+    Chart->replot();
+  };
+  struct TCase {
+    const char* Name;
+    double Channel, Counts;
+    int Steps;
+  };
+  const TCase cases[] = {{"in about channel 250", 250, 50, 1},
+                         {"in about channel 800", 800, 20, 2},
+                         {"out near the bottom", 500, 5, -3}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Chart->SetXMinMax(0, 1000);
+    Chart->SetYMinMax(0, 100);
+    Chart->replot();
+    wheel(c.Channel, c.Counts, c.Steps);
+    const QCPRange x = Chart->xAxis->range(), y = Chart->yAxis->range();
+    if (c.Steps > 0) {
+      EXPECT_LT(x.size(), 1000);
+      // The channel under the cursor stays where it was.
+      EXPECT_NEAR((c.Channel - x.lower) / x.size(), c.Channel / 1000, 0.01);
+    } else {
+      EXPECT_GT(x.size(), 1000);
+    }
+    // A linear count axis never begins below 0; the energy scale follows.
+    EXPECT_GE(y.lower, 0);
+    EXPECT_EQ(Chart->xAxis2->range(), x);
+  }
+  // The right button takes the ranges the program set.
+  QTest::mouseClick(Chart.get(), Qt::RightButton, {}, QPoint(400, 300));
+  EXPECT_EQ(Chart->xAxis->range(), QCPRange(0, 1000));
+  EXPECT_EQ(Chart->yAxis->range(), QCPRange(0, 100));
 }
 
 TEST_F(RBSChartTest, CountsOfFilledElementSeriesAndTheirElements) {
@@ -665,8 +716,8 @@ TEST(RBSChartExample, TheExampleOpensIntoTheChartOfTheMainWindow) {
     Simulate->DoneSpectrum();
     ASSERT_GT(chart.SimSeries->Count(), 1);
     chart.Scale(nullptr);
-    // The measured spectrum in its saved colour.
-    EXPECT_EQ(chart.ExpSeries->Color(), RBSColor(2));
+    // The measured spectrum in its saved colour, the chart's own red.
+    EXPECT_EQ(chart.ExpSeries->Color(), RBSColor(1));
     EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, chart.MaxXValue());
     EXPECT_DOUBLE_EQ(chart.yAxis->range().upper, 1.02 * chart.MaxYValue());
 

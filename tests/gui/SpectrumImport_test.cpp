@@ -231,6 +231,9 @@ TEST_F(SpectrumImportTest, EveryFormatFillsTheMeasuredSeriesAndPostsItsSetupChan
     DataSaved = true;
     Calls.clear();
     Receiver.Received.clear();
+    // Without the times of the file before, which a format without times
+    // would take away.
+    Setup->TReal = Setup->TLive = 0;
 
     ASSERT_TRUE(Import.ReadDataFile(name, c.Format)) << testing::PrintToString(BoxTexts());
     EXPECT_TRUE(Receiver.Received.empty());  // posted, not yet delivered
@@ -265,6 +268,54 @@ TEST_F(SpectrumImportTest, EveryFormatFillsTheMeasuredSeriesAndPostsItsSetupChan
     }
   }
   EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+}
+
+TEST_F(SpectrumImportTest, ASpectrumWithoutTimesTakesAwayTheTimesOfTheFileItReplaces) {
+  const std::string mpa = Fixture("mpa/one_active.mpa");
+  const std::string ascii = Write("run.dat", "0 5\n1 7\n2 9\n");
+  struct TCase {
+    const char* Name;
+    double TypedReal, TypedLive;  // typed after the MPA file; negative: nothing typed
+    bool AsciiReadable;
+    bool Removed;
+  };
+  const TCase cases[] = {
+      {"MPA then ASCII", -1, -1, true, true},
+      {"times typed in between", 500, 490, true, false},
+      {"the ASCII file unreadable", -1, -1, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Setup->TReal = Setup->TLive = 0;
+    ASSERT_TRUE(Import.ReadDataFile(mpa, SpectrumDataFormat_MPA));
+    const double real = Setup->TReal, live = Setup->TLive;
+    ASSERT_GT(real, 0);
+    ASSERT_GT(live, 0);
+    ASSERT_TRUE(Setup->CalculateLiveTimeCorrection);
+    if (c.TypedReal >= 0) {
+      Setup->TReal = c.TypedReal;
+      Setup->TLive = c.TypedLive;
+    }
+    const double before = Setup->TReal;
+    SetupChanges();
+    Boxes.Clear();
+    const std::string file = c.AsciiReadable ? ascii : Folder.Dir() + "missing.dat";
+    EXPECT_EQ(Import.ReadDataFile(file, SpectrumDataFormat_ASCII), c.AsciiReadable);
+    if (c.Removed) {
+      EXPECT_EQ(Setup->TReal, 0);
+      EXPECT_EQ(Setup->TLive, 0);
+      EXPECT_FALSE(Setup->CalculateLiveTimeCorrection);
+      EXPECT_EQ(SetupChanges(), (std::vector<std::uintptr_t>{40}));
+      ASSERT_EQ(Boxes.Boxes().size(), 1u);
+      EXPECT_EQ(Boxes.Boxes()[0].Title, "Acquisition times removed");
+      EXPECT_NE(Boxes.Boxes()[0].Text.find("run.dat"), std::string::npos);
+    } else {
+      EXPECT_EQ(Setup->TReal, before);
+      EXPECT_TRUE(SetupChanges().empty());
+      for (const pf::MessageBoxContent& b : Boxes.Boxes())
+        EXPECT_NE(b.Title, "Acquisition times removed");
+    }
+  }
 }
 
 TEST_F(SpectrumImportTest, TheSeriesAreNamedAfterTheFileWithoutItsFolder) {

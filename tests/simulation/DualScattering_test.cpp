@@ -296,11 +296,13 @@ TEST_F(DualScatteringRun, ThickGoldHasASmallPositiveBackgroundBelowTheEdge) {
   EXPECT_GT(ds.Get_Data(1000) / single.Get_Data(1000),
             3 * ds.Get_Data(1700) / single.Get_Data(1700));
   for (int ch = 1900; ch <= 2000; ch += 10) EXPECT_LT(std::fabs(ds.Get_Data(ch)), 1) << ch;
-  // The background calculation leaves its settings and no spectra behind.
-  EXPECT_FALSE(Calc->DualScattering);
-  EXPECT_FALSE(Calc->ElementSpectrum);
-  EXPECT_FALSE(Calc->IsotopeSpectrum);
+  // The background calculation leaves its settings and no spectra behind;
+  // the program's model is the run's model, unchanged.
+  EXPECT_FALSE(Simulate->RunCalc()->DualScattering);
+  EXPECT_FALSE(Simulate->RunCalc()->ElementSpectrum);
+  EXPECT_FALSE(Simulate->RunCalc()->IsotopeSpectrum);
   EXPECT_EQ(Spectrum, nullptr);
+  EXPECT_EQ(Simulate->RunSetup()->NdO, 1e12);
   EXPECT_EQ(::Setup->NdO, 1e12);
 }
 
@@ -447,14 +449,16 @@ TEST_F(DualScatteringRun, ASlabBelowTheCutOffOrWithoutParticlesAddsNothing) {
     Simulate->CalculateDualScattering(1, 1, 0, 10, 2000, c.E1, 1, 1);
     EXPECT_EQ(Spectrum->Sum(), 0) << c.what;
     EXPECT_TRUE(Cells.History().empty()) << c.what;
-    EXPECT_EQ(::Setup->NdO, c.NdOAfter) << c.what;
+    EXPECT_EQ(Simulate->RunSetup()->NdO, c.NdOAfter) << c.what;
+    EXPECT_EQ(::Setup->NdO, c.NdO) << c.what;
   }
   ::Setup->NdO = 1e12;
   Simulate->CalculateDualScattering(1, 1, 0, 10, 2000, 1990, 1, 1);
   EXPECT_GT(Spectrum->Sum(), 0);
   EXPECT_EQ(Cells.History().size(), 4u);
-  EXPECT_LT(::Setup->NdO, 1e12);
-  EXPECT_GT(::Setup->NdO, 0.99e12);
+  EXPECT_LT(Simulate->RunSetup()->NdO, 1e12);
+  EXPECT_GT(Simulate->RunSetup()->NdO, 0.99e12);
+  EXPECT_EQ(::Setup->NdO, 1e12);
   EXPECT_EQ(Simulate->NumberOfScatters, 1);
   Simulate->FreeDualScattering();
   Simulate->DoneSpectrum();

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "physics/nuclear/Stopping.h"
+#include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
 #include "tests/simulation/SlabRunTestSupport.h"
@@ -314,6 +316,204 @@ TEST_F(EngineValue, TwoModelsWithDualScatteringOnTwoThreads) {
   EXPECT_EQ(sideB.Total, aloneB.Total);
   EXPECT_EQ(sideB.Elements, aloneB.Elements);
   EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+}
+
+// The program's run and an engine of a copy of the program's model on
+// another thread, over the kinds of run: the same total, element, pile-up
+// spectra and gamma lines, bit for bit. The dual-scattering cases change the
+// run's accuracy for the second generation and step the incident ion with a
+// calibration of 2 keV per channel: a step that read the program's
+// calculation settings instead of the run's gave other spectra there.
+struct TCopyKind {
+  const char* What;
+  // Applied to the program's model and to the copy alike.
+  std::function<void(TElement&, TSetup&, TCalc&, TTarget&, TListOfCrSecs&, int& Mode)> Make;
+};
+
+struct TFullResult {
+  TRunResult Spectra;
+  std::vector<double> Pileup;
+  std::vector<double> Gammas;
+};
+
+TFullResult Collect(const TSpectrum* Total, const TSpectrumElements& Elements,
+                    const TSpectrum* Pileup, const TPIGEList* Gammas, const std::vector<int>& Zs) {
+  TFullResult r;
+  if (Total != nullptr) r.Spectra.Total = Channels(*Total);
+  for (const int Z : Zs)
+    if (Elements[Z][0] != nullptr) r.Spectra.Elements.push_back(Channels(*Elements[Z][0]));
+  if (Pileup != nullptr) r.Pileup = Channels(*Pileup);
+  if (Gammas != nullptr)
+    for (int i = 1; i <= Gammas->NumGammas; ++i) {
+      r.Gammas.push_back(Gammas->EGamma[i]);
+      r.Gammas.push_back(Gammas->CountsGamma[i]);
+    }
+  return r;
+}
+
+class EngineCopy : public EngineValue {
+ protected:
+  static void GoldOnSilicon(TElement& P, TTarget& T, TListOfCrSecs& L) {
+    AddLayer(T, 300, {{79, 1}});
+    AddLayer(T, 20000, {{14, 1}});
+    T.AddRBSRutherford(P.Z, P.M, 0, L);
+  }
+
+  static const std::vector<TCopyKind>& CopyKinds() {
+    using E = TElement;
+    using S = TSetup;
+    using C = TCalc;
+    using T = TTarget;
+    using L = TListOfCrSecs;
+    static const std::vector<TCopyKind> kinds = {
+        {"the example", [](E& p, S&, C&, T& t, L& l, int&) { GoldOnSilicon(p, t, l); }},
+        {"multilayer",
+         [](E& p, S& s, C& c, T& t, L& l, int&) {
+           s.E0 = 1500;
+           s.SetAlpha(0.5235987755982988);
+           c.MultipleScattering = true;
+           AddLayer(t, 100, {{28, 1}});
+           AddLayer(t, 600, {{14, 1.0 / 3}, {8, 2.0 / 3}});
+           AddLayer(t, 80, {{28, 1}});
+           AddLayer(t, 30000, {{6, 1}});
+           t.AddRBSRutherford(p.Z, p.M, 0, l);
+         }},
+        {"thickness distribution",
+         [](E& p, S&, C& c, T& t, L& l, int&) {
+           GoldOnSilicon(p, t, l);
+           TLayer& gold = *t.Layer[1];
+           gold.LayerRoughness.RoughnessType = RoughnessGamma;
+           gold.s2 = std::pow(0.2 * gold.D, 2);
+           c.NumDVariation = 4;
+         }},
+        {"rough substrate",
+         [](E& p, S&, C& c, T& t, L& l, int&) {
+           GoldOnSilicon(p, t, l);
+           t.SubstrateRoughness = 1;
+           t.RoughnessFWHM = 0.2;
+           c.NumAlphaVariation = 4;
+         }},
+        {"dual scattering",
+         [](E& p, S& s, C& c, T& t, L& l, int&) {
+           GoldOnSilicon(p, t, l);
+           s.Calibration.Seta(2);
+           c.Accuracy = 3;
+           c.DualScattering = true;
+           s.DS_PsiIntervals = 2;
+           s.DS_PhiIntervals = 4;
+         }},
+        {"dual scattering, multilayer at a tilt",
+         [](E& p, S& s, C& c, T& t, L& l, int&) {
+           s.E0 = 1500;
+           s.SetAlpha(0.5235987755982988);
+           s.Calibration.Seta(2);
+           c.Accuracy = 3;
+           c.DualScattering = true;
+           s.DS_PsiIntervals = 2;
+           s.DS_PhiIntervals = 4;
+           AddLayer(t, 100, {{28, 1}});
+           AddLayer(t, 600, {{14, 1.0 / 3}, {8, 2.0 / 3}});
+           AddLayer(t, 30000, {{6, 1}});
+           t.AddRBSRutherford(p.Z, p.M, 0, l);
+         }},
+        {"dual scattering, rough substrate",
+         [](E& p, S& s, C& c, T& t, L& l, int&) {
+           GoldOnSilicon(p, t, l);
+           s.Calibration.Seta(2);
+           c.Accuracy = 3;
+           c.DualScattering = true;
+           s.DS_PsiIntervals = 2;
+           s.DS_PhiIntervals = 4;
+           t.SubstrateRoughness = 1;
+           t.RoughnessFWHM = 0.2;
+           c.NumAlphaVariation = 3;
+         }},
+        {"fast dual scattering of a rough substrate",
+         [](E& p, S& s, C& c, T& t, L& l, int&) {
+           GoldOnSilicon(p, t, l);
+           c.DualScattering = true;
+           c.DualScatteringRoughness = 1;
+           s.DS_PsiIntervals = 2;
+           s.DS_PhiIntervals = 4;
+           t.SubstrateRoughness = 1;
+           t.RoughnessFWHM = 0.2;
+           c.NumAlphaVariation = 3;
+         }},
+        {"pile-up",
+         [](E& p, S& s, C&, T& t, L& l, int&) {
+           GoldOnSilicon(p, t, l);
+           s.CalculatePileup = true;
+           s.PulseRiseTime = 1e-6;
+           s.TReal = 100;
+           s.TLive = 90;
+         }},
+        {"recoil detection",
+         [](E& p, S& s, C&, T& t, L& l, int&) {
+           s.E0 = 3000;
+           s.SetAlpha(1.3089969389957472);  // 75 degrees
+           s.SetTheta(0.5235987755982988);  // 30 degrees
+           s.SetBeta(1.3089969389957472);
+           AddLayer(t, 2000, {{6, 1.0 / 3}, {1, 2.0 / 3}});
+           AddLayer(t, 20000, {{14, 1}});
+           t.AddERDRutherford(p.Z, p.M, l);
+         }},
+        {"gamma yields",
+         [](E& p, S&, C&, T& t, L& l, int& mode) {
+           mode = 1;
+           GoldOnSilicon(p, t, l);
+         }},
+    };
+    return kinds;
+  }
+};
+
+TEST_F(EngineCopy, TheProgramsRunAndAnEngineOnACopyOnAnotherThreadAgreeBitForBit) {
+  const std::vector<int> Zs{79, 28, 14, 8, 6, 1};
+  for (const TCopyKind& kind : CopyKinds()) {
+    SCOPED_TRACE(kind.What);
+    // The program's model, from the defaults.
+    PresetProgramModel();
+    ::Target->DeleteAllLayers();
+    ::SimulationMode = 0;
+    ListOfCrSecs->Reset();
+    ::Calc->ElementSpectrum = true;
+    ::Calc->IsotopeSpectrum = false;
+    kind.Make(*::Projectile, *::Setup, *::Calc, *::Target, *ListOfCrSecs, ::SimulationMode);
+    // A copy of it, made before the program runs.
+    TOwnModel m;
+    m.Start();
+    m.Target.SetEqual(::Target);
+    m.CrSecs.SetEqual(*ListOfCrSecs);
+    int mode = ::SimulationMode;
+
+    Simulate->RunSpectrum();
+    const TFullResult program = Collect(Spectrum, SpectrumElements, PileupSpectrum, ::PIGEList, Zs);
+    Simulate->DoneSpectrum();
+    ::SimulationMode = 0;
+
+    TFullResult copy;
+    {
+      TRunModel model = m.Model();
+      model.SimulationMode = mode;
+      TSimulate engine(model);
+      std::thread worker([&] {
+        engine.RunSpectrum();
+        copy = Collect(engine.SimulatedSpectrum(), engine.ElementSpectra(),
+                       engine.PileupSpectrumOfRun(), engine.GammaLines(), Zs);
+        engine.DoneSpectrum();
+      });
+      worker.join();
+    }
+    if (mode == 1)
+      EXPECT_FALSE(program.Gammas.empty());
+    else
+      EXPECT_GT(std::accumulate(program.Spectra.Total.begin(), program.Spectra.Total.end(), 0.0),
+                0);
+    EXPECT_EQ(copy.Spectra.Total, program.Spectra.Total);
+    EXPECT_EQ(copy.Spectra.Elements, program.Spectra.Elements);
+    EXPECT_EQ(copy.Pileup, program.Pileup);
+    EXPECT_EQ(copy.Gammas, program.Gammas);
+  }
 }
 
 // The abort flag of an engine of its own model ends its run; the program's

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "simulation/ProgramFit.h"
+
 #ifdef __linux__
 #include <sched.h>
 #endif
@@ -38,6 +40,7 @@
 #include "platform/StatusSink.h"
 #include "simulation/FitResults.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -166,8 +169,9 @@ class FitTest : public ::testing::Test {
                          int MaxIterations = 500, double Accuracy = 1e-3,
                          bool CalculateErrors = false, int FixedParameter = 0) {
     TOutcome o;
-    Fit(Calibration, NdO, false, Composition, 1, Chi2Evaluation_Channels, Exp, MaxIterations,
-        Accuracy, CalculateErrors, FixedParameter, o.Chi2, o.Failed, o.Msg);
+    FitProgramModel(Calibration, NdO, false, Composition, 1, Chi2Evaluation_Channels, Exp,
+                    MaxIterations, Accuracy, CalculateErrors, FixedParameter, o.Chi2, o.Failed,
+                    o.Msg);
     return o;
   }
 
@@ -580,8 +584,8 @@ TEST_F(FitTest, AHeldParticlesTimesSolidAngleIsNotScaled) {
   Regions->Region[1].SetMaxChannel(800);
   SetModel({TrueA, TrueB, 0.9 * TrueNdO, TrueAmount});
   TOutcome o;
-  Fit(false, true, false, true, 1, Chi2Evaluation_Integrals, exp, 500, 1e-4, false, 1, o.Chi2,
-      o.Failed, o.Msg);
+  FitProgramModel(false, true, false, true, 1, Chi2Evaluation_Integrals, exp, 500, 1e-4, false, 1,
+                  o.Chi2, o.Failed, o.Msg);
   EXPECT_FALSE(o.Failed) << o.Msg;
   EXPECT_EQ(::Setup->NdO, 0.9 * TrueNdO);
   EXPECT_NEAR(Model().Amount, TrueAmount / 0.9, 0.01 * TrueAmount);

@@ -13,6 +13,7 @@
 #include "core/Status.h"
 #include "core/StringUtils.h"
 #include "platform/StatusSink.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Spectrum.h"
 
@@ -178,6 +179,20 @@ TEST_F(PileupTest, AccurateModelAgainstTheTelescopedWindows) {
   }
 }
 
+TEST_F(PileupTest, AtOnePulsePerRiseTimeAChannelLosesAtMostItsCounts) {
+  // 1e7 pulses in channel 100 within 10 s and a rise time of 1 us: the
+  // first-order loss would be 1.05 times the channel. The pile-up spectrum
+  // takes the channel's counts, never more, and the total stays positive.
+  const double s = 1e7;
+  TSpectrum measured = Spectrum({{100, s}});
+  TSpectrum pileup;
+  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup));
+  EXPECT_EQ(pileup.Get_Data(100), -s);
+  EXPECT_EQ(measured.Get_Data(100), 0);
+  for (int c = 0; c <= measured.HighChannel(); ++c) ASSERT_GE(measured.Get_Data(c), 0) << c;
+  EXPECT_GT(measured.Sum(), 0);  // the gains above channel 100
+}
+
 TEST_F(PileupTest, PerfectRejectorRemovesTheGainNotTheLoss) {
   const double s = 1000;
   TSpectrum measured = Spectrum({{100, s}});
@@ -230,10 +245,12 @@ TEST_F(PileupTest, UnknownModelGivesZeroChannels) {
   EXPECT_EQ(measured.Sum(), 1000);
 }
 
+// The program's hooks show the progress in the status bar and see its
+// abort command.
 TEST_F(PileupTest, AccurateModelShowsProgressAndStopsOnAbort) {
   TSpectrum measured = Spectrum({{60, 1000}, {120, 500}});
   TSpectrum pileup;
-  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup));
+  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup, &ProgramRunHooks()));
   EXPECT_EQ(minor.History(), (std::vector<std::string>{"Channel 0", "Channel 100", "Channel 200"}));
   const TSpectrum complete = pileup;
   EXPECT_NE(measured.Sum(), 1500);  // added
@@ -244,7 +261,8 @@ TEST_F(PileupTest, AccurateModelShowsProgressAndStopsOnAbort) {
   pump.OnProcessMessages = [this, start] {
     if (pump.Count() == start + 2) Status->AbortCalculation = true;
   };
-  EXPECT_FALSE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup));
+  EXPECT_FALSE(
+      CalculatePileup(measured, pileup, PUModel_Accurate, true, setup, &ProgramRunHooks()));
   Status->AbortCalculation = false;
   EXPECT_EQ(pileup.HighChannel(), 240);
   for (int c = 1; c < 100; ++c) ASSERT_EQ(pileup.Get_Data(c), complete.Get_Data(c)) << c;
@@ -252,6 +270,18 @@ TEST_F(PileupTest, AccurateModelShowsProgressAndStopsOnAbort) {
   // Not added after an abort.
   EXPECT_EQ(measured.HighChannel(), 120);
   EXPECT_EQ(measured.Sum(), 1500);
+}
+
+// Without hooks the calculation tells nothing and runs to its end.
+TEST_F(PileupTest, AccurateModelWithoutHooksWritesNoStatus) {
+  TSpectrum measured = Spectrum({{60, 1000}, {120, 500}});
+  TSpectrum pileup;
+  Status->AbortCalculation = true;
+  EXPECT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup));
+  Status->AbortCalculation = false;
+  EXPECT_TRUE(minor.History().empty());
+  EXPECT_EQ(pump.Count(), 0);
+  EXPECT_EQ(pileup.HighChannel(), 240);
 }
 
 TEST(LiveTime, CorrectionAndLoss) {

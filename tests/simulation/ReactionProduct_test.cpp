@@ -53,7 +53,9 @@ class ReactionProductTest : public zorvik::test::SimulationTest, public TReactio
   void Evaluate(const TIonState& In, TReactionPass Pass = TReactionPass::Back) {
     Stages.clear();
     Means.clear();
-    CalculateReactionProduct(Pass, In, 1, 1, 1, 1, P, this);
+    CalculateReactionProduct(
+        {*::Setup, *::Calc, *::Target, *::TargetOut, *::Foil, ::SimulationMode, ::Calc->EMin}, Pass,
+        In, 1, 1, 1, 1, P, this);
   }
 
   void Stage(TReactionStage S, const TReactionProduct& Product) override {

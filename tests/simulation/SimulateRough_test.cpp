@@ -367,9 +367,9 @@ class SeeingPanel : public zorvik::platform::StatusPanel {
     const TSeen now{first(::Simulate->RunTarget()),
                     first(::Simulate->RunFoil()),
                     first(::Simulate->RunWindow()),
-                    ::Setup->NdO,
-                    ::Setup->Alpha(),
-                    ::Setup->Beta(),
+                    ::Simulate->RunSetup()->NdO,
+                    ::Simulate->RunSetup()->Alpha(),
+                    ::Simulate->RunSetup()->Beta(),
                     ::Simulate->RunTarget()->SubstrateRoughness};
     if (!Seen.empty() && Seen.back() == now) return;
     Seen.push_back(now);
@@ -528,10 +528,12 @@ TEST_F(RoughRun, SubstrateRoughnessRunsTheGroupsOfTheTiltTable) {
       EXPECT_DOUBLE_EQ(s.NdO, 1e12 * run[k].Portion);
       EXPECT_EQ(s.SubstrateRoughness, 0);
     }
-    EXPECT_EQ(::Setup->Alpha(), alpha);
-    EXPECT_EQ(::Setup->Beta(), beta);
-    EXPECT_EQ(::Setup->Theta(), theta);
-    EXPECT_EQ(::Setup->NdO, 1e12);
+    for (const TSetup* S : {static_cast<const TSetup*>(::Setup), Simulate->RunSetup()}) {
+      EXPECT_EQ(S->Alpha(), alpha);
+      EXPECT_EQ(S->Beta(), beta);
+      EXPECT_EQ(S->Theta(), theta);
+      EXPECT_EQ(S->NdO, 1e12);
+    }
     EXPECT_EQ(Target->SubstrateRoughness, 1);
 
     // The table in the log: heading, 181 rows, an empty line.
@@ -570,9 +572,11 @@ TEST_F(RoughRun, AnAbortOrAFailureInASubRunPutsTheModelBack) {
     EXPECT_EQ(Target->Layer[1]->LayerRoughness.RoughnessType, RoughnessGamma) << what;
     EXPECT_EQ(Target->Layer[2]->x0, 300) << what;
     EXPECT_EQ(Target->SubstrateRoughness, 2) << what;
-    EXPECT_EQ(::Setup->NdO, 1e12) << what;
-    EXPECT_EQ(::Setup->Alpha(), alpha) << what;
-    EXPECT_EQ(::Setup->Beta(), beta) << what;
+    for (const TSetup* S : {static_cast<const TSetup*>(::Setup), Simulate->RunSetup()}) {
+      EXPECT_EQ(S->NdO, 1e12) << what;
+      EXPECT_EQ(S->Alpha(), alpha) << what;
+      EXPECT_EQ(S->Beta(), beta) << what;
+    }
   };
 
   Panel.OnSeen = [&] {

@@ -33,6 +33,7 @@
 #include "platform/StatusSink.h"
 #include "simulation/CalcLog.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -70,7 +71,7 @@ TEST_F(SlabSimulation, MoveParticleOneStepStaysInItsLayerAndPlacesOutsideIonsOnT
     ion.EInitial = 2000;
     ion.ElStraggling.SetDelta(2000);
     bool boundary = !c.Boundary;
-    MoveParticleOneStep(ion, c.dx, 1, *Target, boundary, false);
+    MoveParticleOneStep(ion, c.dx, 1, *Target, *Calc, boundary, false);
     EXPECT_EQ(ion.x, c.xEnd) << "from " << c.x << " by " << c.dx;
     EXPECT_EQ(boundary, c.Boundary) << "from " << c.x << " by " << c.dx;
     if (c.Moves)
@@ -143,7 +144,7 @@ TEST_F(SlabSimulation, AThinFilmGivesTheCountsOfItsAreaDensity) {
   ion.EInitial = ::Setup->E0;
   ion.ElStraggling.SetDelta(::Setup->E0);
   bool boundary = false;
-  MoveParticleOneStep(ion, 10, ::Setup->cosAlpha, *Target, boundary, false);
+  MoveParticleOneStep(ion, 10, ::Setup->cosAlpha, *Target, *Calc, boundary, false);
   ASSERT_TRUE(boundary);
   const double Eout = ion.ElStraggling.Mean();
   ASSERT_LT(Eout, ::Setup->E0 - 0.5);

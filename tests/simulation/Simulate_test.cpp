@@ -15,6 +15,7 @@
 #include "physics/nuclear/CrossSec.h"
 #include "simulation/CalcLog.h"
 #include "simulation/PIGEList.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Spectrum.h"
 #include "tests/simulation/SimulationTestSupport.h"
 
@@ -75,7 +76,7 @@ TEST_F(SimulateTest, StartUpInstallsTheBuiltInDefaultsWithoutAFile) {
   Calc->EMin = 50;
   Projectile->GetAtomData(3, true);
   Target->DeleteAllLayers();
-  Simulate->Preset();
+  PresetProgramModel();
   EXPECT_EQ(::Setup->E0, 2000);
   EXPECT_NEAR(::Setup->Theta(), 165 * kDeg, 1e-15);
   EXPECT_EQ(Calc->EMin, TCalc().EMin);
@@ -157,7 +158,7 @@ TEST_F(PresetTest, MissingDefaultFilesAreWrittenFromTheBuiltInDefaultsWithAWarni
 
   // Later resets read and write nothing, even when reading would work now.
   TDefaultFiles::ReadOk = true;
-  Simulate->Preset();
+  PresetProgramModel();
   EXPECT_EQ(TDefaultFiles::Reads, 2);
   EXPECT_EQ(TDefaultFiles::Written.size(), 2u);
   EXPECT_EQ(NumberOfBoxes(), 2);
@@ -176,7 +177,7 @@ TEST_F(PresetTest, ReadableDefaultFilesGiveTheirValuesToEveryReset) {
     ::Setup->E0 = 1;
     Calc->EMin = 1;
     Target->DeleteAllLayers();
-    Simulate->Preset();
+    PresetProgramModel();
   }
 }
 

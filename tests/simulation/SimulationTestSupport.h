@@ -22,6 +22,7 @@
 #include "physics/transport/Target.h"
 #include "platform/MessagePresenter.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "tests/common/TestEnvironment.h"

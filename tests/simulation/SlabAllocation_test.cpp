@@ -13,6 +13,7 @@
 #include "core/Calc.h"
 #include "core/Status.h"
 #include "platform/StatusSink.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "tests/common/AllocationCount.h"

@@ -25,6 +25,7 @@
 #include "platform/StatusSink.h"
 #include "simulation/CalcLog.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"

@@ -9,6 +9,7 @@
 
 #include "core/Calc.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -219,7 +220,8 @@ class AddToSpectrumTest : public ::testing::Test {
   bool Add(const TaGauss& G1, const TaGauss& G2, double a, double b, int Row = 14, int Iso = 1,
            TKernelRule Rule = TKernelRule::ClosedForm) {
     bool overflow = false;
-    AddToSpectrum(G1, G2, a, b, Row, Iso, 2, overflow, Rule);
+    AddToSpectrum({*::Setup, *::Calc, ::Spectrum, &::SpectrumElements}, G1, G2, a, b, Row, Iso, 2,
+                  overflow, Rule);
     return overflow;
   }
   // Sum and mean channel energy (channel centres) of a spectrum.
@@ -236,6 +238,43 @@ class AddToSpectrumTest : public ::testing::Test {
   TSetup FSetup;
   TCalc FCalc;
 };
+
+TEST_F(AddToSpectrumTest, WidthsGrowingManyTimesOverOneSlabGivePositiveCounts) {
+  // Surface slabs at grazing exit with multiple scattering: the detected
+  // width grows from the detector's 6.37 keV at the front (E2) to hundreds of
+  // keV at the back (E1) of one slab, and the band of channels is set by the
+  // wide end (energies raised by 2 MeV, so that the band stays above
+  // channel 0). Every channel stays positive and near the fine quadrature,
+  // and the counts add up to the slab's.
+  const struct {
+    double E1, E2, s1, s2, a, b;
+  } slabs[] = {
+      {3315.1325, 3330.2785, 370.04449, 6.3699135, 1906.5919, 1914.1111},
+      {3178.16, 3180, 394.839, 6.36991, 0.586393, 0.586664},
+      {1000, 1010, 2, 150, 1, 3},
+  };
+  for (const auto& c : slabs) {
+    Spectrum->SetZero();
+    Add(Gauss(c.E1, c.s1, c.s1), Gauss(c.E2, c.s2, c.s2), c.a, c.b);
+    const double m = c.E2 - c.E1;
+    const double k = (c.s2 - c.s1) / m, d = c.s1 - k * c.E1;
+    const double A = (c.b - c.a) / (m * m), t = c.a / m - A * c.E1;
+    const double total = (c.a + c.b) / 2;  // the density runs from a/m to b/m
+    const double wide = std::max(c.s1, c.s2);
+    double sum = 0, worst = 0;
+    for (int i = 0; i <= Spectrum->HighChannel(); ++i) {
+      const double h = Spectrum->Get_Data(i);
+      ASSERT_GE(h, 0) << c.E1 << ", channel " << i;
+      sum += h;
+      if (i % 7 == 0 || std::fabs(i - c.E2) < 3 || std::fabs(i - c.E1) < 3) {
+        const double fine = FineKernel(i, i + 1, c.E1, c.E2, k, d, k, d, A, t);
+        if (fine > 1e-4 * total / wide) worst = std::max(worst, std::fabs(h / fine - 1));
+      }
+    }
+    EXPECT_NEAR(sum, total, 1e-5 * total) << c.E1;
+    EXPECT_LT(worst, 0.03) << c.E1;
+  }
+}
 
 TEST_F(AddToSpectrumTest, TwoDeltasSpreadTheirCountsEvenlyOverTheInterval) {
   EXPECT_FALSE(Add(Delta(100), Delta(200), 1, 1));

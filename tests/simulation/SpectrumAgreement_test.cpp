@@ -16,6 +16,7 @@
 
 #include "core/Calc.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
 #include "simulation/SpectrumAccumulation.h"

@@ -11,6 +11,7 @@
 #include "physics/transport/Target.h"
 #include "simulation/FitResults.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 
 // The installed data below the program folder (the set-up fills it).

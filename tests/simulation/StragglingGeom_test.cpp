@@ -9,9 +9,14 @@
 
 #include "physics/nuclear/CrossSec.h"
 #include "simulation/GeoMSStraggling.h"
+#include "simulation/ProgramEngine.h"
+#include "simulation/Simulate.h"
 #include "tests/simulation/SimulationTestSupport.h"
 
 namespace {
+
+// The program's model as the straggling model.
+TStragglingModel ProgramStragglingModel() { return {*::Setup, *::Calc, *::Target, *::TargetOut}; }
 
 using zorvik::test::kDeg;
 using zorvik::test::kMHe;
@@ -136,7 +141,7 @@ TEST_F(StragglingGeomTest, GeometricalSpreadFollowsTheShiftedExitAndScatteringAn
   for (const int shape : {0, 1}) {
     Calc->StragglingShape = shape;
     TaGauss G;
-    StragglingGeometrical(1, 1, 1, 1, Incident(x, E), G);
+    StragglingGeometrical(ProgramStragglingModel(), 1, 1, 1, 1, Incident(x, E), G);
     const double half = std::fabs(Ep - Em) / 2;
     if (shape == 0) {
       EXPECT_EQ(G.E0, 0);
@@ -169,7 +174,7 @@ TEST_F(StragglingGeomTest, CornellGeometrySpreadsInTheHeightDirection) {
 
   Calc->StragglingShape = 0;
   TaGauss G;
-  StragglingGeometrical(1, 1, 1, 1, Incident(x, E), G);
+  StragglingGeometrical(ProgramStragglingModel(), 1, 1, 1, 1, Incident(x, E), G);
   EXPECT_GT(G.slow, 0.1);
   EXPECT_NEAR(G.slow, std::fabs(Ep - Em) / 2, 1e-6);
 }
@@ -193,7 +198,7 @@ TEST_F(StragglingGeomTest, NoGeometricalSpreadWithoutAnAngularSpread) {
       Calc->StragglingShape = shape;
       TaGauss G;
       G.SetEqual(1, 2, 3);
-      StragglingGeometrical(1, 1, 1, 1, Incident(200, 1900), G);
+      StragglingGeometrical(ProgramStragglingModel(), 1, 1, 1, 1, Incident(200, 1900), G);
       EXPECT_TRUE(IsDelta(G)) << c.what << ", shape " << shape;
     }
   }
@@ -202,7 +207,7 @@ TEST_F(StragglingGeomTest, NoGeometricalSpreadWithoutAnAngularSpread) {
   ::Setup->DetectorGeometry.Distance = 50;
   Calc->StragglingShape = 2;
   TaGauss G;
-  StragglingGeometrical(1, 1, 1, 1, Incident(200, 1900), G);
+  StragglingGeometrical(ProgramStragglingModel(), 1, 1, 1, 1, Incident(200, 1900), G);
   EXPECT_TRUE(IsDelta(G));
 }
 
@@ -218,8 +223,8 @@ TEST_F(StragglingGeomTest, TinyMultipleScatteringAnglesGiveDeltas) {
     Gin.SetEqual(1, 2, 3);
     Gout.SetEqual(1, 2, 3);
     bool below = false;
-    StragglingMSIn(1, 1, 1, 1, in, ::Setup->cosBeta, Gin, below);
-    StragglingMSOut(1, 1, 1, 1, in, out, ::Setup->cosBeta, Gout, below);
+    StragglingMSIn(ProgramStragglingModel(), 1, 1, 1, 1, in, ::Setup->cosBeta, Gin, below);
+    StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, in, out, ::Setup->cosBeta, Gout, below);
     EXPECT_TRUE(IsDelta(Gin));
     EXPECT_TRUE(IsDelta(Gout));
     EXPECT_FALSE(below);
@@ -246,7 +251,7 @@ TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayInShiftsTheScatteringAngle)
   Calc->StragglingShape = 1;
   TaGauss par;
   bool below = false;
-  StragglingMSIn(1, 1, 1, 1, in, std::cos(beta), par, below);
+  StragglingMSIn(ProgramStragglingModel(), 1, 1, 1, 1, in, std::cos(beta), par, below);
   EXPECT_FALSE(below);
   // The perpendicular part adds little: the widths are those of the plane.
   EXPECT_NEAR(par.slow + par.sup, hp + hm, 0.05 * (hp + hm));
@@ -254,7 +259,7 @@ TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayInShiftsTheScatteringAngle)
   // The symmetric shape takes the mean of the two widths.
   Calc->StragglingShape = 0;
   TaGauss sym;
-  StragglingMSIn(1, 1, 1, 1, in, std::cos(beta), sym, below);
+  StragglingMSIn(ProgramStragglingModel(), 1, 1, 1, 1, in, std::cos(beta), sym, below);
   EXPECT_NEAR(sym.slow, sym.sup, 1e-12);
   EXPECT_NEAR(2 * sym.slow, hp + hm, 0.05 * (hp + hm));
 }
@@ -272,11 +277,11 @@ TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayOutShiftsTheExitAngle) {
   Calc->StragglingShape = 1;
   TaGauss G;
   bool below = false;
-  StragglingMSOut(1, 1, 1, 1, in, out, std::cos(beta), G, below);
+  StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, in, out, std::cos(beta), G, below);
   EXPECT_FALSE(below);
   EXPECT_NEAR(G.slow + G.sup, (wp + wm) * kFWHMToSigma, 0.05 * (wp + wm) * kFWHMToSigma);
   Calc->StragglingShape = 0;
-  StragglingMSOut(1, 1, 1, 1, in, out, std::cos(beta), G, below);
+  StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, in, out, std::cos(beta), G, below);
   EXPECT_NEAR(G.slow, G.sup, 1e-12);
   EXPECT_NEAR(2 * G.slow, (wp + wm) * kFWHMToSigma, 0.05 * (wp + wm) * kFWHMToSigma);
 
@@ -284,7 +289,7 @@ TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayOutShiftsTheExitAngle) {
   out.MSStraggling.EPara.SetEqual(0, 1000, 1000);
   below = false;
   Calc->StragglingShape = 1;
-  StragglingMSOut(1, 1, 1, 1, in, out, std::cos(beta), G, below);
+  StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, in, out, std::cos(beta), G, below);
   EXPECT_TRUE(below);
 }
 
@@ -306,7 +311,8 @@ TEST_F(StragglingGeomTest, ATrajectoryThatStopsIsMirroredAroundTheNominalExit) {
   Calc->StragglingShape = 1;
   TaGauss G;
   bool below = false;
-  StragglingMSOut(1, 1, 1, 1, Incident(x, E), out, std::cos(beta), G, below);
+  StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, Incident(x, E), out, std::cos(beta), G,
+                  below);
   EXPECT_TRUE(std::isfinite(G.slow) && std::isfinite(G.sup));
   // Both widths come from the trajectory that leaves.
   const double width = 2 * (Ehigh - Enom) * kFWHMToSigma;
@@ -325,14 +331,31 @@ TEST_F(StragglingGeomTest, MultipleScatteringWithoutAModelIsRefused) {
     std::string failure;
     try {
       if (way_in)
-        StragglingMSIn(1, 1, 1, 1, in, ::Setup->cosBeta, G, below);
+        StragglingMSIn(ProgramStragglingModel(), 1, 1, 1, 1, in, ::Setup->cosBeta, G, below);
       else
-        StragglingMSOut(1, 1, 1, 1, in, in, ::Setup->cosBeta, G, below);
+        StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, in, in, ::Setup->cosBeta, G, below);
     } catch (const EMathError& e) {
       failure = e.what();
     }
     EXPECT_NE(failure.find("without a multiple scattering model"), std::string::npos);
-    EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Invalid multiple scattering model"});
+    EXPECT_TRUE(BoxTitles().empty()) << "the straggling itself shows no box";
+  }
+  // A run refuses it before it starts: the program's run through its hooks
+  // with the box, an engine of its own model without one.
+  Calc->MultipleScattering = true;
+  for (const bool program : {true, false}) {
+    Boxes.Clear();
+    std::string failure;
+    TSimulate own(ProgramModel());
+    try {
+      (program ? *Simulate : own).RunSpectrum();
+    } catch (const EMathError& e) {
+      failure = e.what();
+    }
+    EXPECT_NE(failure.find("without a multiple scattering model"), std::string::npos) << program;
+    EXPECT_EQ(BoxTitles(), program ? std::vector<std::string>{"Invalid multiple scattering model"}
+                                   : std::vector<std::string>{})
+        << program;
   }
 }
 

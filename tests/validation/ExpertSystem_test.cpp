@@ -14,6 +14,7 @@
 
 #include "physics/nuclear/CrossSec.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "tests/validation/ValidationTestSupport.h"

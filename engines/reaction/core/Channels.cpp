@@ -1,7 +1,11 @@
 #include "engines/reaction/core/Channels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "engines/reaction/core/InputChecks.h"
 #include "engines/reaction/core/NumericUtils.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/runtime/EngineStop.h"
@@ -118,6 +122,39 @@ bool DeriveChannel(ChannelEntry& e, GroundStates& gs, engine::RunTime& rt) {
   return true;
 }
 
+namespace {
+
+// The first line of a channel record: nuclei, a known potential, counts not negative.
+void CheckChannelLine(const ReactionEngine& eng, const ChannelEntry& e) {
+  const std::string& deck = eng.run.deckName;
+  const std::size_t record = eng.rt.RecordNumber(kDeckUnit);
+  auto za = [&](int code, const char* field) {
+    const int Z = code / 1000, A = code - 1000 * (code / 1000);
+    if (code < 0 || A < Z || (A == 0 && code != 0) || Z > 120)
+      DeckError(deck, record, field,
+                std::to_string(code) + " is not the ZA code 1000 Z + A of a nucleus");
+  };
+  za(e.targetZA, "target ZA (columns 1-10)");
+  za(e.projectileZA, "projectile ZA (columns 11-15)");
+  const std::vector<int>& known = eng.profile.potentials.known;
+  if (std::find(known.begin(), known.end(), e.nopt) == known.end()) {
+    std::string list;
+    for (int k : known)
+      if (k != 0) list += (list.empty() ? "" : ", ") + std::to_string(k);
+    DeckError(deck, record, "potential number (columns 16-20)",
+              std::to_string(e.nopt) + " is not a built-in potential (" + list +
+                  ") nor 0 (no nuclear potential)");
+  }
+  if (e.NRA < 0)
+    DeckError(deck, record, "mesh points (columns 21-25)",
+              std::to_string(e.NRA) + " is not 0 (automatic) or above");
+  if (e.NLM < 0)
+    DeckError(deck, record, "partial waves (columns 26-30)",
+              std::to_string(e.NLM) + " is not 0 (automatic) or above");
+}
+
+}  // namespace
+
 void readchn(ReactionEngine& eng, int& n) {
   ChannelTable& table = eng.channels;
   if (n > ChannelTable::kCapacity) n = ChannelTable::kCapacity;
@@ -126,7 +163,11 @@ void readchn(ReactionEngine& eng, int& n) {
     eng.rt.Read(kDeckUnit, kRecordLine1,
                 engine::InList()(e.targetZA)(e.projectileZA)(e.nopt)(e.NRA)(e.NLM)(e.ispo)(e.irad)(
                     e.irel)(e.ires9));
+    CheckChannelLine(eng, e);
     eng.rt.Read(kDeckUnit, kRecordLine2, engine::InList()(e.step));
+    if (!std::isfinite(e.step) || e.step < 0.0f)
+      DeckError(eng.run.deckName, eng.rt.RecordNumber(kDeckUnit), "radial step (columns 1-10)",
+                Shown(e.step) + " fm is not 0 (automatic) or above");
     if (!DeriveChannel(e, eng.groundStates, eng.rt)) AbsentParticle("readchn", 3, e.projectileZA);
     table.entry[static_cast<std::size_t>(k)] = e;
   }

@@ -107,6 +107,7 @@ ReactionProfile OpticalEngineProfile() {
   p.resonance.elasticSums = true;
   p.resonance.substateHeadings = false;
   p.potentials.only6101 = true;
+  p.potentials.known = {0, 6101};
   p.potentials.only6101Targets = true;
   p.potentials.set6101 = Set6101::OpticalEngine;
   // A step it lacks is a fault of the build, not an end of its input.

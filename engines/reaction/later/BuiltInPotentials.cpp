@@ -136,6 +136,8 @@ void OPT6107(ReactionEngine& eng, const ParameterChanges& changes, float /*E*/) 
 }
 
 void AddLaterPotentials(ReactionProfile& profile) {
+  // 6107: its set where the build has it, else the zero potential with its warning.
+  if (!profile.potentials.only6101) profile.potentials.known.push_back(6107);
   profile.strategies.opticalPotential = [](ReactionEngine& eng, float E) {
     OPTSET(eng, eng.fit.changes, E);
   };

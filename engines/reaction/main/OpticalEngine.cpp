@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engines/reaction/core/Fit.h"
+#include "engines/reaction/core/InputChecks.h"
 #include "engines/reaction/core/LevelRecords.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/later/BuiltInPotentials.h"
@@ -75,6 +76,7 @@ void StartUp(ReactionEngine& eng, const std::vector<std::string>& args) {
   run.baseName = word;  // names of the excitation-function files
   run.baseLength = static_cast<int>(kWordLength);
   run.commandAngle = CommandAngle(Argument(args, 2).substr(0, kAngleLength));
+  CheckAngle("the command line", 0, "argument 2 (angle)", run.commandAngle, true);
   StartUpResultAndTables(eng, args);
 
   // The built-in controls; only item 1 of line 1 and the direct-level count are not 0

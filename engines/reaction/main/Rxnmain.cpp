@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engines/reaction/core/AngleConversion.h"
+#include "engines/reaction/core/InputChecks.h"
 
 namespace reaction {
 
@@ -48,6 +49,15 @@ void SplitZA(int za, int& Z, int& A) {
   A = za - 1000 * Z;
 }
 
+// A ZA code 1000 Z + A of a nucleus (Z <= A), of the neutron (1) or of the photon (0).
+void CheckZA(const std::string& file, std::size_t record, const char* field, int za) {
+  int Z = 0, A = 0;
+  SplitZA(za, Z, A);
+  if (za < 0 || A < Z || (A == 0 && za != 0) || Z > 120)
+    DeckError(file, record, field,
+              std::to_string(za) + " is not the ZA code 1000 Z + A of a nucleus");
+}
+
 void ReadReactions(ReactionEngine& eng) {
   RunData& run = eng.run;
   run.nreac = std::min(run.nreac, eng.profile.limits.reactions);
@@ -59,6 +69,11 @@ void ReadReactions(ReactionEngine& eng) {
     r = ReactionRecord();
     eng.rt.Read(kDeckUnit, eng.profile.formats.reaction,
                 engine::InList()(&r.field[1], 7)(r.spin)(r.ex)(r.angle));
+    const std::size_t record = eng.rt.RecordNumber(kDeckUnit);
+    static const char* const kZaFields[] = {
+        "", "projectile ZA (columns 1-5)", "target ZA (columns 6-10)",
+        "ejectile ZA (columns 11-15)", "residual ZA (columns 16-20)"};
+    for (int f = 1; f <= 4; ++f) CheckZA(eng.run.deckName, record, kZaFields[f], r.field[f]);
     r.angle = run.commandAngle;
     r.twoJ = static_cast<int>(std::fabs(r.spin));
 
@@ -144,6 +159,7 @@ void StartUp(ReactionEngine& eng, const std::vector<std::string>& args) {
   rt.Open(kDeckUnit, eng.run.deckName, engine::FileStatus::Old);
 
   eng.run.commandAngle = CommandAngle(Argument(args, 2).substr(0, kAngleLength));
+  CheckAngle("the command line", 0, "argument 2 (angle)", eng.run.commandAngle, true);
   StartUpResultAndTables(eng, args);
 }
 
@@ -188,15 +204,28 @@ void ReadDeck(ReactionEngine& eng) {
   run.nlmres = c[15];
   run.objectiveCalls = 0;
 
-  // Energy grid.
+  // Energy grid: laboratory energies of the projectile.
   auto& E = run.E;
+  const std::string& deck = run.deckName;
+  const std::size_t gridRecord = rt.RecordNumber(kDeckUnit) + 1;
   if (run.nener != 0) {
     run.nener = std::min(run.nener, lim.energies);
     rt.Read(kDeckUnit, fmt.grid, engine::InList()(&E[1], std::max(run.nener, 0)));
+    for (int i = 1; i <= run.nener; ++i)
+      CheckEnergy(deck, gridRecord + static_cast<std::size_t>(i - 1) / 6,
+                  "energy " + std::to_string(i) + " of the grid", E[static_cast<std::size_t>(i)]);
   } else {
     float step = 0;
     rt.Read(kDeckUnit, fmt.grid, engine::InList()(E[1])(E[2])(step));
     CheckStep(eng, step, "energy");
+    CheckEnergy(deck, gridRecord, "first energy (columns 1-10)", E[1]);
+    CheckEnergy(deck, gridRecord, "last energy (columns 11-20)", E[2]);
+    if (!(step > 0.0f))
+      DeckError(deck, gridRecord, "energy step (columns 21-30)",
+                Shown(step) + " MeV is not positive");
+    if (E[2] < E[1])
+      DeckError(deck, gridRecord, "last energy (columns 11-20)",
+                Shown(E[2]) + " MeV is below the first energy " + Shown(E[1]) + " MeV");
     run.nener = GridCount(E[1], E[2], step, lim.energies);
     for (int i = 2; i <= run.nener; ++i)
       E[static_cast<std::size_t>(i)] = E[static_cast<std::size_t>(i) - 1] + step;
@@ -207,13 +236,23 @@ void ReadDeck(ReactionEngine& eng) {
 
   // Angle grid.
   auto& th = run.angles;
+  const std::size_t angleRecord = rt.RecordNumber(kDeckUnit) + 1;
   if (run.nangl > 0) {
     run.nangl = std::min(run.nangl, lim.angles);
     rt.Read(kDeckUnit, fmt.grid, engine::InList()(&th[1], run.nangl));
+    for (int i = 1; i <= run.nangl; ++i)
+      CheckAngle(deck, angleRecord + static_cast<std::size_t>(i - 1) / 6,
+                 "angle " + std::to_string(i) + " of the grid", th[static_cast<std::size_t>(i)],
+                 true);
   } else if (run.nangl < 0) {
     float step = 0;
     rt.Read(kDeckUnit, fmt.grid, engine::InList()(th[1])(th[2])(step));
     CheckStep(eng, step, "angle");
+    CheckAngle(deck, angleRecord, "first angle (columns 1-10)", th[1], true);
+    CheckAngle(deck, angleRecord, "last angle (columns 11-20)", th[2], true);
+    if (!(std::fabs(step) > 0.0f) || (th[2] - th[1]) * step < 0.0f)
+      DeckError(deck, angleRecord, "angle step (columns 21-30)",
+                Shown(step) + " degrees does not lead from the first angle to the last");
     run.nangl = GridCount(th[1], th[2], step, lim.angles);
     for (int i = 2; i <= run.nangl; ++i)
       th[static_cast<std::size_t>(i)] = th[static_cast<std::size_t>(i) - 1] + step;
@@ -286,6 +325,14 @@ void ADDCHN(ReactionEngine& eng, int iza2, int iza1, int nopt, int NRA, int NLM)
 void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args) {
   StartUp(eng, args);
   ReadDeck(eng);
+  // The run's normal end, but a user who meant a calculation learns why nothing came out.
+  if (!HasSelections(eng) && eng.run.idwba == 0)
+    eng.rt.Console() << "Nothing to calculate: the deck " << TrimRight(eng.run.deckName)
+                     << " sets neither the DWBA switch (control line 1, field 4) nor level "
+                        "selections (field 14)\n";
+  else if (eng.run.nener <= 0)
+    eng.rt.Console() << "Nothing to calculate: the deck " << TrimRight(eng.run.deckName)
+                     << " has no energy (control line 1, field 7 is negative)\n";
   Evaluate(eng);
 }
 

@@ -1,6 +1,7 @@
 #include "engines/reaction/runtime/Program.h"
 
 #include <exception>
+#include <iostream>
 
 namespace engine {
 
@@ -40,6 +41,15 @@ int RunProgram(RunTime& rt, const std::function<void()>& main) {
   rt.Console() << kStopLine << '\n';
   rt.Console().flush();
   return 0;
+}
+
+int UsageStatus(const std::vector<std::string>& args, const std::string& usage) {
+  const bool help = args.size() > 1 && (args[1] == "-h" || args[1] == "--help");
+  if (!help && args.size() > 1) return -1;
+  std::ostream& out = help ? std::cout : std::cerr;
+  out << "usage: " << usage << '\n';
+  out.flush();
+  return 2;
 }
 
 }  // namespace engine

@@ -29,6 +29,11 @@ std::string RunTime::FileName(int unit) const {
   return it == units_.end() ? "fort." + std::to_string(unit) : it->second.name;
 }
 
+std::size_t RunTime::RecordNumber(int unit) const {
+  auto it = units_.find(unit);
+  return it == units_.end() ? 0 : it->second.next;
+}
+
 RunTime::Unit& RunTime::Get(int unit) {
   auto it = units_.find(unit);
   if (it != units_.end()) return it->second;

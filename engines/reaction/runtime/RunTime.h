@@ -42,6 +42,8 @@ class RunTime {
   void Rewind(int unit);
   bool IsOpen(int unit) const { return units_.count(unit) != 0; }
   std::string FileName(int unit) const;
+  // Number of the record a read from `unit` took last (1 for the first; 0 before any).
+  std::size_t RecordNumber(int unit) const;
 
   void Read(int unit, std::string_view format, const InList& list);
   void ReadList(int unit, const InList& list);

@@ -16,6 +16,7 @@
 #include "formats/Startup.h"
 #include "physics/transport/Target.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"

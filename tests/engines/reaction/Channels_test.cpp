@@ -133,13 +133,13 @@ TEST_F(ChannelsTest, OptionsStepMassesAndCubeRoots) {
 
 TEST_F(ChannelsTest, CountAboveFiftyIsCut) {
   std::string deck;
-  for (int k = 1; k <= 50; ++k) deck += Record(6012, k % 2 ? 1 : 1001, k, 0, 0, 0, 0, 0, 0, 0.1f);
+  for (int k = 1; k <= 50; ++k) deck += Record(6012, k % 2 ? 1 : 1001, 0, k, 0, 0, 0, 0, 0, 0.1f);
   Deck(deck + "next section\r\n");
   int n = 60;
   readchn(eng, n);
   EXPECT_EQ(n, 50);
   EXPECT_EQ(eng.channels.count, 50);
-  EXPECT_EQ(eng.channels.entry[50].nopt, 50);
+  EXPECT_EQ(eng.channels.entry[50].NRA, 50);
   std::string line;
   rt.Read(5, "(A12)", engine::InList()(line, 12));
   EXPECT_EQ(line, "next section");  // exactly 50 records were read

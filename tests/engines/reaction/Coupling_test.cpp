@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "engines/reaction/core/NumericUtils.h"
 #include "engines/reaction/runtime/EngineStop.h"
+#include "tests/engines/reaction/ExactCoupling.h"
 
 // Reference values: make_special_values.py (exact rational arithmetic).
 
@@ -75,8 +78,6 @@ TEST(Coupling, ForbiddenArgumentsGiveZero) {
   EXPECT_EQ(WIGNRD(F, 2, 1, 0, 0.3), 0.0);
 }
 
-// Racah's single sum cancels terms near 1e5 at doubled j of 12, and the summed log-factorial
-// table carries about 1e-14 in each entry: about 1e-9 of a coefficient is lost there.
 TEST(Coupling, ClebschGordanOrthogonalityAndSymmetry) {
   const LogFactorials& F = Table();
   for (int j1 = 0; j1 <= 12; ++j1)
@@ -88,7 +89,7 @@ TEST(Coupling, ClebschGordanOrthogonalityAndSymmetry) {
             double s = 0.0;
             for (int m1 = -j1; m1 <= j1; m1 += 2)
               s += CLEBG(F, j1, j2, j, m1, m - m1, m) * CLEBG(F, j1, j2, jp, m1, m - m1, m);
-            ASSERT_NEAR(s, j == jp ? 1.0 : 0.0, 1e-8) << j1 << " " << j2 << " " << j << " " << jp;
+            ASSERT_NEAR(s, j == jp ? 1.0 : 0.0, 1e-13) << j1 << " " << j2 << " " << j << " " << jp;
           }
       // In (j, m) for fixed m1, m2, m1', m2'.
       for (int m1 = -j1; m1 <= j1; m1 += 2)
@@ -100,11 +101,181 @@ TEST(Coupling, ClebschGordanOrthogonalityAndSymmetry) {
             for (int j = std::abs(j1 - j2); j <= j1 + j2; j += 2) {
               s += CLEBG(F, j1, j2, j, m1, m2, m1 + m2) * CLEBG(F, j1, j2, j, n1, n2, m1 + m2);
               ASSERT_NEAR(CLEBG(F, j1, j2, j, m1, m2, m1 + m2),
-                          IPHASE((j1 + j2 - j) / 2) * CLEBG(F, j2, j1, j, m2, m1, m1 + m2), 1e-8);
+                          IPHASE((j1 + j2 - j) / 2) * CLEBG(F, j2, j1, j, m2, m1, m1 + m2), 1e-13);
             }
-            ASSERT_NEAR(s, n1 == m1 ? 1.0 : 0.0, 1e-8);
+            ASSERT_NEAR(s, n1 == m1 ? 1.0 : 0.0, 1e-13);
           }
     }
+}
+
+// A coefficient passes within 1e-12 of its size or 1e-14 absolute.
+struct WorstError {
+  double relative = 0.0;  // error over max(|exact|, 1e-2)
+  int args[6] = {};
+  long cases = 0;
+  void Add(double got, long double want, std::initializer_list<int> a) {
+    ++cases;
+    const double err = static_cast<double>(std::abs(static_cast<long double>(got) - want));
+    const double rel = err / std::max(static_cast<double>(std::abs(want)), 1e-2);
+    if (rel > relative) {
+      relative = rel;
+      std::copy(a.begin(), a.end(), args);
+    }
+    EXPECT_TRUE(err <= std::max(1e-12 * static_cast<double>(std::abs(want)), 1e-14))
+        << "args " << a.begin()[0] << " " << a.begin()[1] << " " << a.begin()[2] << " "
+        << a.begin()[3] << " " << a.begin()[4] << " " << a.begin()[5] << ": " << got << " vs "
+        << static_cast<double>(want);
+  }
+  void Print(const char* what) const {
+    std::printf("%s: %ld cases, worst error %.3g of max(|value|, 0.01) at (%d %d %d %d %d %d)\n",
+                what, cases, relative, args[0], args[1], args[2], args[3], args[4], args[5]);
+  }
+};
+
+// Deterministic pseudo-random numbers for the sampled projections.
+struct Lcg {
+  std::uint64_t s = 0x2545F4914F6CDD1DULL;
+  int Below(int n) {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((s >> 33) % static_cast<std::uint64_t>(n));
+  }
+};
+
+// Every doubled j1, j2, j up to 2 x 40 + 1 (partial waves to 40 with spin 1/2, and the
+// multipoles and level spins coupled to them), with projections at both ends, the smallest
+// and random ones; then random arguments up to the end of the factorial table.
+TEST(Coupling, ClebschGordanAgainstExactValues) {
+  const LogFactorials& F = Table();
+  struct Case {
+    int j1, j2, j, m1, m2, m;
+  };
+  const Case fixed[] = {{79, 12, 91, -3, 2, -1},  // alternating terms 3.5e14 times the value
+                        {80, 12, 80, 0, 0, 0},      {80, 12, 84, 0, 4, 4},
+                        {81, 81, 0, 1, -1, 0},      {81, 81, 162, 81, 81, 162},
+                        {81, 80, 1, -81, 80, -1},   {240, 240, 240, 0, 0, 0},
+                        {300, 250, 310, 7, -9, -2}, {364, 364, 364, 2, -4, -2}};
+  WorstError worst;
+  for (const Case& c : fixed)
+    worst.Add(CLEBG(F, c.j1, c.j2, c.j, c.m1, c.m2, c.m),
+              exact::ClebschGordan(c.j1, c.j2, c.j, c.m1, c.m2, c.m),
+              {c.j1, c.j2, c.j, c.m1, c.m2, c.m});
+  EXPECT_NEAR(CLEBG(F, 79, 12, 91, -3, 2, -1), 0.4440265582049, 1e-12);
+
+  Lcg rng;
+  constexpr int kLargest = 81;
+  auto check = [&](int j1, int j2, int j, int m1, int m2) {
+    worst.Add(CLEBG(F, j1, j2, j, m1, m2, m1 + m2),
+              exact::ClebschGordan(j1, j2, j, m1, m2, m1 + m2), {j1, j2, j, m1, m2, m1 + m2});
+  };
+  // One projection pair per (j1, j2, j): m1 at an end, the smallest or at random in turn,
+  // m2 at an end of its allowed range or at random.
+  long turn = 0;
+  for (int j1 = 0; j1 <= kLargest; ++j1)
+    for (int j2 = 0; j2 <= kLargest; ++j2)
+      for (int j = std::abs(j1 - j2); j <= std::min(j1 + j2, kLargest); j += 2, ++turn) {
+        const int ends[] = {-j1, j1, j1 % 2, -j1 + 2 * rng.Below(j1 + 1)};
+        const int m1 = ends[turn % 4];
+        const int lo = std::max(-j2, -j - m1), hi = std::min(j2, j - m1);
+        if (lo > hi) continue;
+        const int m2s[] = {lo, hi, lo + 2 * rng.Below((hi - lo) / 2 + 1)};
+        check(j1, j2, j, m1, m2s[(turn / 4) % 3]);
+      }
+  // Every projection of a partial wave coupled to a spin of up to 1 (doubled 2).
+  for (int j1 = 0; j1 <= kLargest; ++j1)
+    for (int j2 = 0; j2 <= 2; ++j2)
+      for (int j = std::abs(j1 - j2); j <= j1 + j2; j += 2)
+        for (int m1 = -j1; m1 <= j1; m1 += 2)
+          for (int m2 = -j2; m2 <= j2; m2 += 2)
+            if (std::abs(m1 + m2) <= j) check(j1, j2, j, m1, m2);
+  for (int i = 0; i < 400; ++i) {
+    const int j1 = rng.Below(360), j2 = rng.Below(360);
+    const int j = std::abs(j1 - j2) + 2 * rng.Below(std::min(j1, j2) + 1);
+    if ((j1 + j2 + j) / 2 > 547) continue;
+    const int m1 = -j1 + 2 * rng.Below(j1 + 1);
+    const int lo = std::max(-j2, -j - m1), hi = std::min(j2, j - m1);
+    if (lo > hi) continue;
+    const int m2 = lo + 2 * rng.Below((hi - lo) / 2 + 1);
+    check(j1, j2, j, m1, m2);
+  }
+  worst.Print("CLEBG");
+}
+
+// Random Racah arguments with all four triangles holding, each j up to `largest`.
+struct RacahArgs {
+  int a, b, c, d, e, f;
+};
+bool RandomRacah(Lcg& rng, int largest, RacahArgs& r) {
+  auto pick = [&](int lo, int hi, int parity) {  // in lo..hi with (value - parity) even
+    if ((lo - parity) % 2 != 0) ++lo;
+    if (lo > hi) return -1;
+    return lo + 2 * rng.Below((hi - lo) / 2 + 1);
+  };
+  r.a = rng.Below(largest + 1);
+  r.b = rng.Below(largest + 1);
+  r.e = pick(std::abs(r.a - r.b), std::min(r.a + r.b, largest), r.a + r.b);
+  r.c = rng.Below(largest + 1);
+  if (r.e < 0) return false;
+  r.d = pick(std::abs(r.c - r.e), std::min(r.c + r.e, largest), r.c + r.e);
+  if (r.d < 0 || (r.a + r.c + r.b + r.d) % 2 != 0) return false;
+  r.f = pick(std::max(std::abs(r.a - r.c), std::abs(r.b - r.d)),
+             std::min({r.a + r.c, r.b + r.d, largest}), r.a + r.c);
+  return r.f >= 0;
+}
+
+// Racah coefficients of large and small arguments mixed, as the couplings of partial
+// waves to spins and multipoles give them, and 9j symbols of the DWBA amplitudes
+// {lb sb jb; L S J; la sa ja}, against the exact Racah sums (the 9j from its exact terms).
+TEST(Coupling, RacahAndNineJAgainstExactValues) {
+  const LogFactorials& F = Table();
+  Lcg rng;
+  WorstError racah;
+  RacahArgs r{};
+  for (int i = 0; i < 20000; ++i)
+    if (RandomRacah(rng, 81, r))
+      racah.Add(RACAH(F, r.a, r.b, r.c, r.d, r.e, r.f), exact::Racah(r.a, r.b, r.c, r.d, r.e, r.f),
+                {r.a, r.b, r.c, r.d, r.e, r.f});
+  // Partial waves to 40 with spins and multipoles to 12 (doubled 24).
+  for (int i = 0; i < 20000; ++i) {
+    RacahArgs q{};
+    q.a = rng.Below(82);
+    q.b = rng.Below(25);
+    q.e = std::abs(q.a - q.b) + 2 * rng.Below(std::min(q.a, q.b) + 1);
+    q.d = rng.Below(25);
+    q.c = std::abs(q.e - q.d) + 2 * rng.Below(std::min(q.e, q.d) + 1);
+    if ((q.a + q.b + q.c + q.d) % 2 != 0) continue;
+    const int lo = std::max(std::abs(q.a - q.c), std::abs(q.b - q.d)),
+              hi = std::min(q.a + q.c, q.b + q.d);
+    if (lo > hi) continue;
+    q.f = lo + 2 * rng.Below((hi - lo) / 2 + 1);
+    racah.Add(RACAH(F, q.a, q.b, q.c, q.d, q.e, q.f), exact::Racah(q.a, q.b, q.c, q.d, q.e, q.f),
+              {q.a, q.b, q.c, q.d, q.e, q.f});
+  }
+  racah.Print("RACAH");
+
+  WorstError nine;
+  for (int i = 0; i < 4000; ++i) {
+    const int sa = rng.Below(3), sb = rng.Below(3), la = rng.Below(41), lb = rng.Below(41);
+    const int ja = std::abs(2 * la - sa) + 2 * rng.Below(std::min(2 * la, sa) + 1);
+    const int jb = std::abs(2 * lb - sb) + 2 * rng.Below(std::min(2 * lb, sb) + 1);
+    const int L = 2 * rng.Below(13);
+    const int S = std::abs(sa - sb) + 2 * rng.Below(std::min(sa, sb) + 1);
+    const int lo = std::max({std::abs(L - S), std::abs(ja - jb)}), hi = std::min(L + S, ja + jb);
+    if (lo > hi || (lo - L - S) % 2 != 0) continue;
+    const int J = lo + 2 * rng.Below((hi - lo) / 2 + 1);
+    const int a = 2 * lb, b = sb, c = jb, d = L, e = S, f = J, g = 2 * la, h = sa, k = ja;
+    long double want = 0.0L;
+    const int xmin = std::max({std::abs(b - f), std::abs(a - k), std::abs(d - h)});
+    const int xmax = std::min({b + f, a + k, d + h});
+    for (int x = xmin; x <= xmax; ++x)
+      want += (x + 1) * exact::Racah(g, h, a, x, k, d) * exact::Racah(d, e, x, b, f, h) *
+              exact::Racah(a, b, k, f, c, x);
+    want *= exact::Phase(a + b + (d + e + f + g + h + k) / 2);
+    if (!exact::Triangle(a, b, c) || !exact::Triangle(d, e, f) || !exact::Triangle(g, h, k) ||
+        !exact::Triangle(a, d, g) || !exact::Triangle(b, e, h) || !exact::Triangle(c, f, k))
+      want = 0.0L;
+    nine.Add(NINEJ(F, a, b, c, d, e, f, g, h, k), want, {a, b, c, d, e, f});
+  }
+  nine.Print("NINEJ");
 }
 
 TEST(Coupling, ThreeJWithZeroProjections) {

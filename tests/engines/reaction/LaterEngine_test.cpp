@@ -52,9 +52,9 @@ std::string DirectLevel(int ej, int res, char parity, int twoJ, float ex,
   return buf;
 }
 
-std::string Channel(int iza2, int iza1, int nopt) {
+std::string Channel(int iza2, int iza1, int nopt, int NRA = 0) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%10d%5d%5d%5d%5d%5d%5d%5d%5d\r\n%10.5f", iza2, iza1, nopt, 0, 0,
+  std::snprintf(buf, sizeof buf, "%10d%5d%5d%5d%5d%5d%5d%5d%5d\r\n%10.5f", iza2, iza1, nopt, NRA, 0,
                 0, 0, 0, 0, 0.1);
   return buf;
 }
@@ -333,7 +333,7 @@ TEST_F(LaterDeckTest, ChannelRecordsOfTheDeck) {
   std::vector<std::string> body = {"       2.5"};
   for (int k = 0; k < 50; ++k) {
     const Case& c = cases[static_cast<std::size_t>(k) % std::size(cases)];
-    body.push_back(Channel(c.iza2, c.iza1, 6101 + k));
+    body.push_back(Channel(c.iza2, c.iza1, 6101, k + 1));
   }
   body.push_back("not a channel record");
   Write("chan", ctl, body);
@@ -345,7 +345,7 @@ TEST_F(LaterDeckTest, ChannelRecordsOfTheDeck) {
     const Case& c = cases[static_cast<std::size_t>(k - 1) % std::size(cases)];
     const ChannelEntry& e = eng.channels.entry[static_cast<std::size_t>(k)];
     SCOPED_TRACE(testing::Message() << c.iza1 << " on " << c.iza2);
-    EXPECT_EQ(e.nopt, 6100 + k);
+    EXPECT_EQ(e.NRA, k);  // the records in their order
     EXPECT_EQ(e.projectileSymbol, c.projectile);
     EXPECT_EQ(e.twoS, c.twoS);
     EXPECT_EQ(e.twoJ, c.twoI);
@@ -394,7 +394,12 @@ TEST_F(LaterDeckTest, RunEndsWithThePlainStop) {
     Write("run", c.ctl, c.body);
     const auto [status, text] = Program({"dwba-engine-2", "run", "30", "run.out"});
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(text, "Stop - Program terminated.\n");
+    const std::string note = std::string(c.what) == "nothing to calculate"
+                                 ? "Nothing to calculate: the deck run    .inp sets neither the "
+                                   "DWBA switch (control line 1, field 4) nor level selections "
+                                   "(field 14)\n"
+                                 : "";
+    EXPECT_EQ(text, note + "Stop - Program terminated.\n");
     EXPECT_FALSE(wf.Exists("run    .res"));
     EXPECT_EQ(wf.Read("run.out"), "previous\n");
   }

@@ -104,10 +104,11 @@ TEST_F(RxnmainTest, EnergyGridFromFirstLastStep) {
     float emin, emax, step;
     int count;
   };
-  const Case cases[] = {
-      {1.0f, 2.0f, 0.1f, 11},      {1.0f, 1.9995f, 0.1f, 11},
-      {1.0f, 1.995f, 0.1f, 10},    {1.0f, 1.999f, 0.1f, 10},
-      {1.0f, 4000.5f, 1.0f, 3000}, {5.0f, 5.0f, 0.0f, 3000}};  // an undefined count takes the limit
+  const Case cases[] = {{1.0f, 2.0f, 0.1f, 11},
+                        {1.0f, 1.9995f, 0.1f, 11},
+                        {1.0f, 1.995f, 0.1f, 10},
+                        {1.0f, 1.999f, 0.1f, 10},
+                        {1.0f, 400.05f, 0.1f, 3000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.emin << " " << c.emax << " " << c.step);
     char line[40];
@@ -135,7 +136,7 @@ TEST_F(RxnmainTest, EnergyListCutToTheLimitAndEmptyGrid) {
     std::string line;
     for (int i = 1; i <= 6; ++i) {
       char buf[16];
-      std::snprintf(buf, sizeof buf, "%10.3f", -(6 * l + i) * 0.01);
+      std::snprintf(buf, sizeof buf, "%10.3f", (6 * l + i) * 0.01);
       line += buf;
     }
     body.push_back(line);
@@ -144,10 +145,10 @@ TEST_F(RxnmainTest, EnergyListCutToTheLimitAndEmptyGrid) {
   wf.Write(BaseName("many") + ".inp", Deck(ctl, body));
   Run("many");
   EXPECT_EQ(eng.run.nener, 3000);
-  EXPECT_EQ(eng.run.E[3000], -30.0f);
+  EXPECT_EQ(eng.run.E[3000], 30.0f);
   EXPECT_EQ(eng.run.emaxAbs, 30.0f);
   EXPECT_EQ(eng.run.reactions[1].Target(), 6012);
-  EXPECT_EQ(eng.run.energiesByReaction[1][3000], -30.0f);
+  EXPECT_EQ(eng.run.energiesByReaction[1][3000], 30.0f);
 
   ctl.nener = -4;
   ctl.nreac = 0;
@@ -259,6 +260,128 @@ TEST_F(RxnmainTest, DeckLineThatDoesNotFitStops) {
   }
 }
 
+// Values no calculation can use stop the run with exit status 1 and one line that names
+// the file, the record and the field; the previous result stays.
+TEST(RxnmainRun, AbsurdDecksStopNamingRecordAndField) {
+  auto channel = [](int iza2, int iza1, int nopt, int NRA, float step) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%10d%5d%5d%5d%5d%5d%5d%5d%5d\r\n%10.5f", iza2, iza1, nopt, NRA,
+                  0, 0, 0, 0, 0, step);
+    return std::string(buf);
+  };
+  Control grid;
+  grid.nener = 0;
+  Control chan;
+  chan.nchan = 1;
+  Control angles;
+  angles.nangl = -1;
+  Control list;
+  list.nener = 8;
+  const std::string deck = "absurd .inp";
+  struct Case {
+    const char* what;
+    Control control;
+    std::vector<std::string> body;
+    const char* angle;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"negative grid energy",
+       Control{},
+       {"   -2.5000"},
+       "30",
+       "Input error in " + deck +
+           ", record 7, energy 1 of the grid: -2.5 MeV is not a laboratory "
+           "energy above 0 and up to 1000 MeV"},
+      {"eighth energy 1e30",
+       list,
+       {"       1.0       2.0       3.0       4.0       5.0       6.0", "       7.0   1.0E+30"},
+       "30",
+       "Input error in " + deck + ", record 8, energy 8 of the grid: 1e+30 MeV is not"},
+      {"Emax 1e30",
+       grid,
+       {"       1.0   1.0E+30       0.1"},
+       "30",
+       "Input error in " + deck + ", record 7, last energy (columns 11-20): 1e+30 MeV is not"},
+      {"negative step",
+       grid,
+       {"       1.0       2.0      -0.1"},
+       "30",
+       "Input error in " + deck +
+           ", record 7, energy step (columns 21-30): -0.1 MeV is not positive"},
+      {"zero step",
+       grid,
+       {"       1.0       2.0       0.0"},
+       "30",
+       "Input error in " + deck + ", record 7, energy step (columns 21-30): 0 MeV is not positive"},
+      {"Emax below Emin",
+       grid,
+       {"       2.0       1.0       0.1"},
+       "30",
+       "Input error in " + deck +
+           ", record 7, last energy (columns 11-20): 1 MeV is below the "
+           "first energy 2 MeV"},
+      {"angle grid to 200",
+       angles,
+       {"       2.5", "      10.0     200.0      10.0"},
+       "30",
+       "Input error in " + deck +
+           ", record 8, last angle (columns 11-20): 200 degrees is not 0 to "
+           "180 degrees"},
+      {"angle 1e30 on the command line",
+       Control{},
+       {"       2.5"},
+       "1e30",
+       "Input error in the command line, argument 2 (angle): 1e+30 degrees is not 0 to 180 "
+       "degrees"},
+      {"unknown potential",
+       chan,
+       {"       2.5", channel(6012, 1001, 1234, 0, 0.1f)},
+       "30",
+       "Input error in " + deck +
+           ", record 8, potential number (columns 16-20): 1234 is not a "
+           "built-in potential (2503, 4189, 6101) nor 0 (no nuclear potential)"},
+      {"negative mesh points",
+       chan,
+       {"       2.5", channel(6012, 1001, 2503, -5, 0.1f)},
+       "30",
+       "Input error in " + deck + ", record 8, mesh points (columns 21-25): -5 is not 0"},
+      {"negative radial step",
+       chan,
+       {"       2.5", channel(6012, 1001, 2503, 0, -0.1f)},
+       "30",
+       "Input error in " + deck + ", record 9, radial step (columns 1-10): -0.1 fm is not 0"},
+      {"negative target ZA",
+       chan,
+       {"       2.5", channel(-6012, 1001, 2503, 0, 0.1f)},
+       "30",
+       "Input error in " + deck + ", record 8, target ZA (columns 1-10): -6012 is not the ZA code"},
+      {"projectile ZA with Z above A",
+       Control{},
+       {"       2.5", Reaction(6002, 6012, 1001, 6012, 0, 0, 0)},
+       "30",
+       "Input error in " + deck +
+           ", record 8, projectile ZA (columns 1-5): 6002 is not the ZA code"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reaction::test::WorkingFolder wf;
+    Control ctl = c.control;
+    if (std::string(c.what).find("ZA with") != std::string::npos) ctl.nreac = 1;
+    wf.Write(BaseName("absurd") + ".inp", Deck(ctl, c.body));
+    wf.Write("previous.out", "previous result\n");
+    std::ostringstream console;
+    engine::RunTime rt(console);
+    const int status = engine::RunProgram(rt, [&] {
+      ReactionEngine eng(rt, DwbaEngineProfile());
+      RXNMAIN(eng, {"dwba-engine", "absurd", c.angle, "previous.out"});
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(console.str().rfind(c.message, 0), 0u) << console.str();
+    EXPECT_EQ(wf.Read("previous.out"), "previous result\n");
+  }
+}
+
 TEST(RxnmainRun, WholeRunAndItsEnd) {
   reaction::test::WorkingFolder wf;
   Control ctl;
@@ -273,9 +396,12 @@ TEST(RxnmainRun, WholeRunAndItsEnd) {
       RXNMAIN(eng, args);
     };
   };
-  // Without level records the ".res" file is never read; nothing is calculated.
+  // Without level records the ".res" file is never read; nothing is calculated, which the
+  // console says.
   EXPECT_EQ(engine::RunProgram(rt, main({"dwba-engine", "run", "30", "run.out"})), 0);
-  EXPECT_EQ(console.str(), "Stop - Program terminated.\n");
+  EXPECT_EQ(console.str(),
+            "Nothing to calculate: the deck run    .inp sets neither the DWBA switch (control line "
+            "1, field 4) nor level selections (field 14)\nStop - Program terminated.\n");
   EXPECT_FALSE(wf.Exists("run    .res"));
 
   // A missing deck: the input error, exit status 1.

@@ -269,13 +269,70 @@ TEST(CollisionMatrix, LevelAgreesWithTheSingleLevelReference) {
     EXPECT_NEAR(c.Sigma(e) / test::RefSigma(ref, e), 1.0, 2e-4) << e;
 }
 
-TEST(CollisionMatrix, PoleAtAGridEnergyStops) {
-  Calc c(0.0f, 2, 12.0f, 6.0f, 1.4f, 150.0f, {{0, 0, 0.1f, 0.01f, 0, 0.0f, 3.0f}});
-  try {
-    c.Sigma(3.0f);
-    ADD_FAILURE();
-  } catch (const engine::EngineStop& e) {
-    EXPECT_EQ(e.Lines().front(), "singular collision matrix at E=3");
+// At a level's energy the R-matrix has a pole but the collision matrix is finite: the
+// value there is the limit from both sides. Single levels of several widths and
+// partial waves, a level with two orbital entries and two channel spins, and two levels
+// of one slot at the same energy. The sides are `steps` single-precision steps away; in
+// coupled channels the single-precision inverse so near a pole carries about 1e-5 of
+// noise itself, so they are compared from further away.
+TEST(CollisionMatrix, AtALevelEnergyTheLimitFromBothSides) {
+  struct Case {
+    const char* what;
+    float spin;
+    int npw;
+    std::vector<Level> levels;
+    float at;
+    int steps = 8;
+    double tolerance = 1e-6;
+  };
+  const Case cases[] = {
+      {"s-wave level", 0.0f, 2, {{0, 0, 0.1f, 0.01f, 0, 0.0f, 3.0f}}, 3.0f},
+      {"narrow p-wave level", 0.0f, 3, {{0, 0, -1.0f, 0.001f, 0, 0.0f, 4.23f}}, 4.23f},
+      {"beside a broad level",
+       0.0f,
+       3,
+       {{0, 0, 2.0f, 0.05f, 0, 0.0f, 4.23f}, {0, 0, 2.0f, 0.4f, 0, 0.0f, 4.6f}},
+       4.23f,
+       8,
+       1e-5},  // the interference leaves a small cross-section: 4e-6 of single-precision noise
+      {"two orbital entries, two channel spins",
+       1.0f,
+       3,
+       {{30.0f, 60.0f, 1.0f, 0.02f, 0, 0.4f, 3.5f}},
+       3.5f,
+       256,
+       1e-5},
+      {"two levels at one energy",
+       1.0f,
+       3,
+       {{20.0f, 50.0f, 1.0f, 0.02f, 0, 0.4f, 3.5f}, {70.0f, 10.0f, 1.0f, 0.03f, 0, 0.7f, 3.5f}},
+       3.5f,
+       256,
+       1e-5},
+  };
+  for (const Case& k : cases) {
+    Calc c(k.spin, k.npw, 12.0f, 6.0f, 1.4f, 150.0f, k.levels, 3.0f);
+    const float at = c.Sigma(k.at);
+    ASSERT_TRUE(std::isfinite(at)) << k.what;
+    // Both sides a few single-precision steps away, far below the widths: the mean of
+    // the two sides, extrapolated in the square of the distance to zero distance.
+    const float ulp = std::nextafter(k.at, 1e9f) - k.at;
+    auto mean = [&](int steps) {
+      const float h = static_cast<float>(steps) * ulp;
+      return 0.5 * (static_cast<double>(c.Sigma(k.at - h)) + c.Sigma(k.at + h));
+    };
+    const double limit = (16.0 * mean(k.steps) - mean(4 * k.steps)) / 15.0;
+    EXPECT_NEAR(at / limit, 1.0, k.tolerance) << k.what << ": " << at << " vs " << limit;
+    // The collision matrix stays unitary at the pole.
+    c.Sigma(k.at);
+    for (int s = 1; s <= kSlots; ++s)
+      for (int a = 1; a <= 2 * k.npw; ++a) {
+        Complex sum(0.0f);
+        for (int b = 1; b <= 2 * k.npw; ++b) sum += c.U(s, a, b) * std::conj(c.U(s, a, b));
+        if (std::abs(sum) > 0.0f) {
+          EXPECT_NEAR(std::abs(sum), 1.0f, 1e-5f) << k.what << " slot " << s;
+        }
+      }
   }
 }
 

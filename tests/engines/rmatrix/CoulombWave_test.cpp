@@ -53,16 +53,19 @@ TEST(Coulwf, WronskianOverOutwardAndInwardPaths) {
     }
 }
 
-TEST(Coulwf, AccuracyOutsideItsRangeRunsAtTheForcedValue) {
+// The callers' 1e-14 runs at the tightest accuracy of the range (1e-12), an accuracy above
+// the range at the forced 1e-6.
+TEST(Coulwf, AccuracyOutsideItsRangeRunsAtItsNearestHeldValue) {
   for (float eta : {0.0f, 2.0f, 5.0f})
     for (float rho : {1.0f, 8.0f}) {
       const Functions a = Evaluate(rho, eta, 1e-14f);
+      const Functions tight = Evaluate(rho, eta, 1e-12f);
       const Functions b = Evaluate(rho, eta, 1e-6f);
       const Functions c = Evaluate(rho, eta, 1e-3f);
       for (int L = 0; L <= kL; ++L) {
-        EXPECT_EQ(a.F[L], b.F[L]);
-        EXPECT_EQ(a.G[L], b.G[L]);
-        EXPECT_EQ(a.Gp[L], c.Gp[L]);
+        EXPECT_EQ(a.F[L], tight.F[L]);
+        EXPECT_EQ(a.G[L], tight.G[L]);
+        EXPECT_EQ(b.Gp[L], c.Gp[L]);
       }
     }
 }
@@ -92,11 +95,12 @@ double WorstDifference(float accur) {
 }
 
 TEST(Coulwf, AgreesWithTheReactionEngineFunctions) {
-  // At a tight accuracy (1e-11; 1e-12 rounds below the limit as a float and is forced)
-  // the methods agree to the inward integration's 2e-8; the callers' 1e-14 runs at
-  // the forced 1e-6, where the continued fractions' tails leave at most 1.03e-6.
+  // At a tight accuracy the methods agree to the inward integration's 2e-8; the callers'
+  // 1e-14 runs at the range's tightest 1e-12 and agrees as closely. The forced 1e-6
+  // leaves the continued fractions' tails, at most 1.03e-6.
   EXPECT_LT(WorstDifference(1e-11f), 1e-7);
-  EXPECT_LT(WorstDifference(1e-14f), 1.5e-6);
+  EXPECT_LT(WorstDifference(1e-14f), 1e-7);
+  EXPECT_LT(WorstDifference(1e-4f), 1.5e-6);
 }
 
 TEST(Coulwf, FailureReturnsZerosAndReportsIt) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engines/reaction/runtime/FormatIO.h"
 #include "engines/rmatrix/CollisionMatrix.h"
@@ -275,6 +277,56 @@ TEST(ProtonPhysics, CollisionMatrixIsUnitaryAndSymmetric) {
                 << config.program << " slot " << s << " " << a << "," << b;
             EXPECT_NEAR(std::abs(U[I(Element(a, b))] - U[I(Element(b, a))]), 0.0f, 1e-5f);
           }
+      }
+    }
+  }
+}
+
+// Every row over the collision-matrix code, with a grid energy on a level: the value there
+// is the limit from both sides and the collision matrix stays unitary. The proton rows on
+// 0+ and 1+ targets (one and two channel spins), the alpha rows on a 0+ target.
+TEST(EngineRows, AtALevelEnergyTheLimitFromBothSides) {
+  struct Case {
+    EngineConfig config;
+    float spin;
+    std::vector<Level> levels;
+    float at;
+    int steps;
+    double tolerance;
+  };
+  // The sides are `steps` single-precision steps away. A few steps from the pole the
+  // single-precision sides scatter by about 1e-6 of the value with one channel spin, and by
+  // up to 4e-3 with two (near-singular inverse), so those are compared from further away.
+  const Case cases[] = {
+      {RmatrixProtonEngineConfig(), 0.0f, {{0, 0, 0.5f, 0.08f, 0, 1.0f, 3.0f}}, 3.0f, 8, 3e-6},
+      {RmatrixProtonEngine2Config(), 0.0f, {{0, 0, -1.5f, 0.02f, 0, 1.0f, 3.5f}}, 3.5f, 8, 3e-6},
+      {RmatrixProtonEngineConfig(), 1.0f, {{20, 10, 0.5f, 0.06f, 0, 0.4f, 3.1f}}, 3.1f, 256, 1e-5},
+      {RmatrixProtonEngine2Config(), 1.0f, {{0, 30, 1.5f, 0.09f, 0, 0.7f, 3.6f}}, 3.6f, 1024, 1e-5},
+      {RmatrixAlphaEngine2Config(), 0.0f, {{0, 0, 2.0f, 0.05f, 0, 0.0f, 4.23f}}, 4.23f, 8, 3e-6},
+      {RmatrixAlphaEngine3Config(), 0.0f, {{0, 0, -1.0f, 0.01f, 0, 0.0f, 3.3f}}, 3.3f, 8, 3e-6},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.config.program + " I=" + std::to_string(k.spin));
+    Calc c(k.config, k.spin, 3, 14.0f, 7.0f, 1.3f, 150.0f, k.levels);
+    ASSERT_EQ(c.levels.empty(), false);
+    const float at = c.Sigma(k.at);
+    ASSERT_TRUE(std::isfinite(at));
+    const float ulp = std::nextafter(k.at, 1e9f) - k.at;
+    auto mean = [&](int steps) {
+      const float h = static_cast<float>(steps) * ulp;
+      return 0.5 * (static_cast<double>(c.Sigma(k.at - h)) + c.Sigma(k.at + h));
+    };
+    const double limit = (16.0 * mean(k.steps) - mean(4 * k.steps)) / 15.0;
+    EXPECT_NEAR(at / limit, 1.0, k.tolerance) << at << " vs " << limit;
+    c.Sigma(k.at);
+    for (int s = 1; s <= 10; ++s) {
+      const auto& U = c.w->U[I(s)];
+      for (int a = 1; a <= 6; ++a) {
+        Complex sum(0.0f);
+        for (int b = 1; b <= 6; ++b) sum += U[I(Element(a, b))] * std::conj(U[I(Element(a, b))]);
+        if (std::abs(sum) > 0.0f) {
+          EXPECT_NEAR(std::abs(sum), 1.0f, 2e-5f) << "slot " << s;
+        }
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -239,11 +240,21 @@ TEST(Rmtrmain, InputErrorsStopAndKeepThePreviousResult) {
        base + ".ebl: boundary energy 0 MeV of slot 1, channel 6 is not positive"},
       {"even grid from 0", [](WorkingFolder&, Parameters& p) { p.emin = 0.0f; },
        "energy 0 MeV of the grid is not positive"},
-      {"level at the grid energy",
-       [](WorkingFolder&, Parameters& p) {
-         p.levels = {{0, 0, 0.1f, 0.1f, 0, 0, 2.5f}};
-       },
-       "singular collision matrix at E=2.5"},
+      {"Emax far beyond the engines' range",
+       [](WorkingFolder&, Parameters& p) { p.emax = 99999.0f; },
+       "Input error in " + base +
+           ".dat, record 6, highest energy Emax: 99999 MeV is not 0 to 1000 MeV"},
+      {"negative step", [](WorkingFolder&, Parameters& p) { p.estep = -0.25f; },
+       "Input error in " + base + ".dat, record 7, energy step Estep: -0.25 MeV is not 0"},
+      {"Emax below Emin", [](WorkingFolder&, Parameters& p) { p.emax = 1.0f; },
+       "Input error in " + base +
+           ".dat, record 6, highest energy Emax: 1 MeV is not above Emin = 2 MeV"},
+      {"negative target mass", [](WorkingFolder&, Parameters& p) { p.mt = -12.0f; },
+       "Input error in " + base + ".dat, record 9, target mass MT: -12 u is not a nuclear mass"},
+      {"target charge 0", [](WorkingFolder&, Parameters& p) { p.zt = 0.0f; },
+       "Input error in " + base + ".dat, record 10, target charge ZT: 0 is not a nuclear charge"},
+      {"radius parameter 0", [](WorkingFolder&, Parameters& p) { p.r0 = 0.0f; },
+       "Input error in " + base + ".dat, record 11, radius parameter r0: 0 fm is not positive"},
       {"level energy 0",
        [](WorkingFolder&, Parameters& p) {
          p.levels = {{0, 0, 0.1f, 0.1f, 0, 0, 0.0f}};
@@ -290,6 +301,56 @@ TEST(Rmtrmain, InputErrorsStopAndKeepThePreviousResult) {
     EXPECT_THAT(r.console, ::testing::EndsWith("Stop - Program terminated.\n"));
     EXPECT_EQ(dir.Read("previous.out"), "previous result\n");
   }
+}
+
+// The command-line angle must lie above 0 (the Rutherford term divides by sin(theta/2))
+// up to 180 degrees.
+TEST(Rmtrmain, AngleOutsideZeroTo180Stops) {
+  for (const char* angle : {"1e30", "0", "-30", "181"}) {
+    SCOPED_TRACE(angle);
+    WorkingFolder dir;
+    Parameters p;
+    dir.Write("ang     .dat", p.Text());
+    dir.Write("ang     .ebl", Boundaries(3.0f));
+    const EngineRun r = RunEngine({"prog", "ang", angle, "out.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.console, ::testing::StartsWith("Input error in the command line, argument 2 "
+                                                 "(angle): "));
+    EXPECT_THAT(r.console, ::testing::HasSubstr(" degrees is not above 0 to 180 degrees\n"));
+  }
+}
+
+// A 10 keV grid from 3 MeV meets a level at 4.23 MeV exactly: the run writes every
+// energy, the one on the level with the finite value between its neighbours.
+TEST(Rmtrmain, GridThroughALevelWritesEveryEnergy) {
+  WorkingFolder dir;
+  Parameters p;
+  p.emin = 3.0f;
+  p.emax = 5.0f;
+  p.estep = 0.01f;
+  p.levels = {{0, 0, 0.1f, 0.5f, 0, 0, 4.23f}};
+  dir.Write("lvl     .dat", p.Text());
+  dir.Write("lvl     .ebl", Boundaries(4.23f));
+  const EngineRun r = RunEngine({"prog", "lvl", "150", "out.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto lines = Lines(dir.Read("out.txt"));
+  ASSERT_EQ(lines.size(), 200u);
+  std::vector<double> e, sigma;
+  for (const std::string& l : lines) {
+    e.push_back(std::stod(l.substr(0, 12)));
+    sigma.push_back(std::stod(l.substr(12)));
+  }
+  const auto at = static_cast<std::size_t>(std::find(e.begin(), e.end(), 4.23) - e.begin());
+  ASSERT_LT(at, e.size());
+  EXPECT_EQ(3.0f + 123.0f * 0.01f, 4.23f);  // the grid energy is the level energy itself
+  for (double v : sigma) EXPECT_TRUE(std::isfinite(v) && v > 0.0);
+  // Through a 500 keV level the curve is smooth: the value on it is that of the cubic through
+  // the two neighbours on either side.
+  const double cubic =
+      (-sigma[at - 2] + 4.0 * sigma[at - 1] + 4.0 * sigma[at + 1] - sigma[at + 2]) / 6.0;
+  EXPECT_NEAR(sigma[at] / cubic, 1.0, 0.01)
+      << sigma[at - 2] << " " << sigma[at - 1] << " " << sigma[at] << " " << sigma[at + 1] << " "
+      << sigma[at + 2];
 }
 
 // Flag 1 with zero nuclear depths and a point charge: the background is pure Coulomb and
@@ -346,15 +407,20 @@ TEST(Rmtrmain, MissingPointFileWithTheEvenGrid) {
   EXPECT_FALSE(dir.Exists("even    .pnt"));
 }
 
-TEST(Rmtrmain, EmptyGridEmptiesTheResult) {
+// A grid without an energy computes nothing: the run says so and stops, keeping the
+// previous result, instead of ending normally with an empty one.
+TEST(Rmtrmain, EmptyGridStopsAndKeepsTheResult) {
   WorkingFolder dir;
   Parameters p;
   p.estep = 0.0f;  // points, but there is no point file
   dir.Write("none    .dat", p.Text());
   dir.Write("none    .ebl", Boundaries(3.0f));
   dir.Write("r.txt", "old\n");
-  ASSERT_EQ(RunEngine({"prog", "none", "150", "r.txt"}).status, 0);
-  EXPECT_EQ(dir.Read("r.txt"), "");
+  const EngineRun r = RunEngine({"prog", "none", "150", "r.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.console, ::testing::StartsWith("none    .pnt: no energy to calculate: no point "
+                                               "energy from Emin 2 to Emax 3 MeV\n"));
+  EXPECT_EQ(dir.Read("r.txt"), "old\n");
 }
 
 }  // namespace

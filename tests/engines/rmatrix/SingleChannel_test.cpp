@@ -151,6 +151,21 @@ TEST(SingleChannel, CollisionElementsAndTheClosedForm) {
   }
   const auto hard = CollisionElements(channels, {0.0f, 0.0f, 0.0f}, omega, P, 11, 3.0f);
   for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(hard[k], omega[k] * omega[k]);
+  // A level exactly at the energy: the element is the limit of the closed form from both
+  // sides, the others are untouched.
+  const std::vector<EarlyLevel> level = {{1, 0, 1.5f, 0.2f, 0, 0, 3.0f}};
+  std::vector<float> Rat = R;
+  Rat[2] = LevelSum(level, channels[2], 3.0f);
+  ASSERT_TRUE(std::isinf(Rat[2]));
+  const auto on = CollisionElements(channels, Rat, omega, P, 11, 3.0f);
+  Complex mean(0.0f);
+  for (float side : {-1.0f, 1.0f}) {
+    const float Rs = LevelSum(level, channels[2], 3.0f + side * 1e-6f);
+    mean += 0.5f * omega[2] * omega[2] * (1.0f + i1 * P[1] * Rs) / (1.0f - i1 * P[1] * Rs);
+  }
+  EXPECT_NEAR(std::abs(on[2] - mean), 0.0f, 1e-6f);
+  EXPECT_EQ(on[0], U[0]);
+  EXPECT_EQ(on[1], U[1]);
 }
 
 TEST(SingleChannel, LevelsFeedOnlyTheirOwnChannel) {

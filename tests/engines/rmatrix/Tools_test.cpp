@@ -157,6 +157,10 @@ TEST(AzureConverter, InputErrorsStopBeforeAnyLine) {
       {"   1.000\n   1.000\n   0.500\n   0.500\n   0.000\n", "   2.000\n", azr, "60",
        "no centre-of-mass angle at 60 degrees for E=2"},
       {kElastic, "   2.000\n", azr, "abc", "Input error in the command-line angle"},
+      {kElastic, "   2.000\n", azr, "1e30",
+       "Input error in the command line, argument 2 (angle): 1e+30 degrees is not 0 to 180"},
+      {kElastic, "   2.000\n", azr, "-5",
+       "Input error in the command line, argument 2 (angle): -5 degrees is not 0 to 180"},
   };
   for (const Case& c : cases) {
     WorkingFolder dir;
@@ -273,6 +277,8 @@ TEST(HydrogenTable, RejectedArguments) {
   };
   const Case cases[] = {
       {{"h", "hp", "0", "out.txt", "1"}, "angle 0 is not allowed"},
+      {{"h", "hp", "1e30", "out.txt", "1"},
+       "Input error in the command line, argument 2 (angle): 1e+30 degrees is not -180 to 180"},
       {{"h", "hp", "30", "out.txt", "4"}, "output quantity 4 is not 0 to 3"},
       {{"h", "hp", "30", "out.txt", "x"}, "Input error in the command-line quantity"},
       {{"h", "big", "30", "out.txt", "1"}, "big     .pnt: more than 1000 energies"},

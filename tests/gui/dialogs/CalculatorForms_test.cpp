@@ -27,6 +27,9 @@
 #include "gui/main/Edits.h"
 #include "gui/main/Messages.h"
 #include "physics/nuclear/Isotope.h"
+#include "simulation/Globals.h"
+#include "physics/transport/Target.h"
+#include "physics/transport/Layer.h"
 #include "tests/gui/Screenshot.h"
 #include "tests/gui/dialogs/CalculatorTestSupport.h"
 
@@ -206,6 +209,30 @@ TEST_F(KinematikFormTest, HeavyProjectilesShowBothSolutionsOrNone) {
             CalculatorLineText(
                 "\u00B9H", FloatToStrX(3, ElasticEnergy(MHe4, MH1, 2000.0, 14.0 * Deg, true)),
                 FloatToStrX(3, ElasticEnergy(MHe4, MH1, 2000.0, 14.0 * Deg, false))));
+}
+
+TEST_F(KinematikFormTest, TheFirstShowingStartsFromTheTargetsFirstElement) {
+  // Silicon on carbon.
+  TTarget target(ttTarget);
+  for (int z : {14, 6}) {
+    TLayer layer;
+    TElement element(z, true);
+    element.c = 1;
+    ASSERT_TRUE(layer.AddElement(&element));
+    layer.D = 500;
+    ASSERT_TRUE(target.AddLayer(&layer));
+  }
+  TTarget* const old = ::Target;
+  ::Target = &target;
+  Show();
+  EXPECT_EQ(Text(Form->TargetEdit), "Si");
+  EXPECT_EQ(Shown(Form->ScatterLabel).size(), 3u) << "lines for the silicon isotopes at once";
+  Enter(Form->TargetEdit, "O");
+  Form->hide();
+  Show();
+  EXPECT_EQ(Text(Form->TargetEdit), "O") << "later showings keep the user's";
+  Form->hide();
+  ::Target = old;
 }
 
 TEST_F(KinematikFormTest, EveryShowingPresetsFromTheModelButKeepsTheTarget) {

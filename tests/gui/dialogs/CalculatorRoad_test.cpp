@@ -45,6 +45,7 @@
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
 #include "tests/common/TestEnvironment.h"

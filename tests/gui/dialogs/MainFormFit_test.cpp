@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/MessageDlgX.h"
+#include "core/StringUtils.h"
 #include "formats/IDFAccess.h"
 #include "formats/Startup.h"
 #include "gui/dialogs/FitForm.h"
@@ -203,9 +204,45 @@ TEST_F(MainFormFitTest, ACompositionFitWithErrorsShowsTheFitResults) {
   ASSERT_NE(FitResultForm, nullptr);
   EXPECT_TRUE(FitResultForm->isVisible());
   EXPECT_EQ(FitResultForm->Label1->text().toStdString(), "Number of fit parameters: 1   Layer: 1");
+  // Opened over the main window, not in a corner of the screen.
+  EXPECT_LE((FitResultForm->frameGeometry().center() - Form->frameGeometry().center())
+                .manhattanLength(),
+            2);
+  EXPECT_TRUE(FitResultForm->ResultLabel[1]->text().endsWith(
+      QString::fromUtf8(" 10\u00B9\u2075 atoms/cm\u00B2")))
+      << FitResultForm->ResultLabel[1]->text().toStdString();
   Form->RBSChart()->replot();
   zorvik::test::SaveScreenshot(*Form, "MainFormFittedComposition");
   zorvik::test::SaveScreenshot(*FitResultForm, "FitResultsAfterFit");
+}
+
+TEST_F(MainFormFitTest, AFitStoppedAtItsIterationLimitSaysSoAndKeepsItsValues) {
+  TLayer& gold = *::Target->Layer[1];
+  const double amount = gold.GetElementAmount(1);
+  gold.SetElementAmount(1, 1.2 * amount);
+  ASSERT_TRUE(Form->SimulateSpectrum());
+  ASSERT_GT(::Regions->Chi2Red, 0);
+  const double before = ::Regions->Chi2Red;
+  FitForm->CalibCheck->setChecked(true);
+  FitForm->CompositionCheck->setChecked(true);
+  FitForm->SetLayerNr(1);
+  FitForm->SetMaxIterations(3);
+  FitForm->SetMaxError(1e-9);
+  EXPECT_FALSE(Form->FitSpectrum());
+  ASSERT_EQ(Presenter.Boxes().size(), 1u) << BoxTexts()[0];
+  const pf::MessageBoxContent& box = Presenter.Boxes()[0];
+  EXPECT_EQ(box.Title, "Fit failed");
+  const std::string head =
+      "Fit failed to reach desired accuracy\r\n\r\nThe fit stopped after 3 of 3 iterations";
+  EXPECT_EQ(box.Text.rfind(head, 0), 0u) << box.Text;
+  EXPECT_NE(box.Text.find("are kept"), std::string::npos) << box.Text;
+  EXPECT_NE(box.Text.find("\u03a7\u00b2\u1d63: " + FloatToStrX(3, before) + " \u2192 " +
+                          FloatToStrX(3, ::Regions->Chi2Red)),
+            std::string::npos)
+      << box.Text;
+  // The values found stay in the model.
+  EXPECT_NE(::Target->Layer[1]->GetElementAmount(1), 1.2 * amount);
+  EXPECT_LT(::Regions->Chi2Red, before);
 }
 
 TEST_F(MainFormFitTest, NothingToFitAndInvalidInputEndWithTheirBoxes) {

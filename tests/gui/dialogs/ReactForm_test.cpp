@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <string>
@@ -22,6 +23,7 @@
 #include "formats/IDFAccess.h"
 #include "formats/Startup.h"
 #include "gui/dialogs/Registration.h"
+#include "gui/dialogs/TargetForm.h"
 #include "gui/main/DialogMakers.h"
 #include "gui/main/Edits.h"
 #include "gui/main/MainForm.h"
@@ -37,6 +39,7 @@
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
 #include "simulation/Globals.h"
+#include "simulation/ProgramEngine.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
@@ -221,6 +224,97 @@ TEST_F(ReactFormTest, CancelGivesTheReactionsHeadingAndRestoresEveryChoice) {
   ASSERT_EQ(BoxTitles(), (std::vector<std::string>{"Unable to calculate a spectrum"}));
   EXPECT_EQ(Presenter.Boxes()[0].Text.rfind("Reaction cross-sections are not valid.\r\n", 0), 0u)
       << Presenter.Boxes()[0].Text;
+}
+
+TEST_F(ReactFormTest, TheDialogShowsAllItHoldsCentredAndEscapeRestoresTheList) {
+  std::vector<TChoice> before;
+  SetReactionsDialogAnswer([&](TZorvikForm& F) {
+    auto& d = dynamic_cast<TReactForm&>(F);
+    ++Shown;
+    QCoreApplication::sendPostedEvents();
+    before = Choices();
+    // Every button lies inside the window, none scrolled away.
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+      ASSERT_TRUE(b->isVisible()) << b->text().toStdString();
+      const QRect r(b->mapTo(&d, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(d.rect().contains(r)) << b->text().toStdString() << " at " << r.x() << ","
+                                        << r.y() << " in " << d.width() << "x" << d.height();
+    }
+    // Within the work area, centred on it.
+    const QRect area = d.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(d.frameGeometry()));
+    EXPECT_LE((d.frameGeometry().center() - area.center()).manhattanLength(), 2);
+    zorvik::test::SaveScreenshot(d, "reactform-as-opened");
+    // A change, then Escape where the focus is: the list as before.
+    ASSERT_FALSE(d.ReactInputs.empty());
+    TReactInput* row = d.ReactInputs.front();
+    QTest::mouseClick(row->CheckBox, Qt::LeftButton, {}, QPoint(4, 8));
+    d.NoRutherfordButton->click();
+    ASSERT_NE(Choices(), before);
+    QWidget* focus = d.focusWidget() ? d.focusWidget() : &d;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_EQ(d.ModalResult(), pf::mrCancel);
+    if (d.ModalResult() == pf::mrNone) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+  });
+  Form->ReactionsMenuClick();
+  EXPECT_EQ(Shown, 1);
+  EXPECT_FALSE(ReactionsChoosen);
+  EXPECT_EQ(Choices(), before);
+}
+
+TEST_F(ReactFormTest, F9AfterAThicknessChangeCalculatesAndAfterANewElementAsks) {
+  Answer(nullptr, true);
+  QTest::keyClick(Form.get(), Qt::Key_F9);
+  ASSERT_EQ(Shown, 1);
+  ASSERT_TRUE(ReactionsChoosen);
+  TRBSChart& chart = *Form->RBSChart();
+  ASSERT_TRUE(chart.SimSeriesExists());
+  // The target dialog as the user works it: an edit typed into and left, OK.
+  const auto editTarget = [this](const std::function<void(TTargetForm&)>& Edit) {
+    Form->MenuAction("Target > Target...")->trigger();
+    ASSERT_NE(TargetForm, nullptr);
+    ASSERT_TRUE(TargetForm->isVisible());
+    Edit(*TargetForm);
+    TargetForm->OKButton->click();
+    EXPECT_FALSE(TargetForm->isVisible());
+    QCoreApplication::sendPostedEvents();
+    // The main window active again, for its keys.
+    QApplication::setActiveWindow(Form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  };
+  const auto type = [](TEdit* E, const char* Text) {
+    E->setText(Text);
+    E->DoExit();
+  };
+  const double gold = Target->Layer[1]->D;
+  editTarget([&](TTargetForm& T) { type(T.DEdit, "500"); });
+  ASSERT_NE(Target->Layer[1]->D, gold);
+  EXPECT_TRUE(ReactionsChoosen);
+  const std::vector<double> before = [&] {
+    std::vector<double> v;
+    for (int i = 0; i < chart.SimSeries->Count(); ++i) v.push_back(chart.SimSeries->Counts(i));
+    return v;
+  }();
+  QTest::keyClick(Form.get(), Qt::Key_F9);
+  EXPECT_EQ(Shown, 1) << "no new element: no new question";
+  ASSERT_TRUE(chart.SimSeriesExists());
+  std::vector<double> after;
+  for (int i = 0; i < chart.SimSeries->Count(); ++i) after.push_back(chart.SimSeries->Counts(i));
+  EXPECT_NE(after, before) << "a thinner gold layer simulated";
+  // Silver added to the gold layer: its reactions are to be chosen.
+  editTarget([&](TTargetForm& T) {
+    type(T.NumElEdit, "2");
+    type(T.ElementInput[2]->ElementNameEdit, "Ag");
+    type(T.ElementInput[1]->ElementConcEdit, "0.9");
+    type(T.ElementInput[2]->ElementConcEdit, "0.1");
+  });
+  ASSERT_TRUE(Target->ContainsElement(47));
+  EXPECT_FALSE(ReactionsChoosen);
+  QTest::keyClick(Form.get(), Qt::Key_F9);
+  EXPECT_EQ(Shown, 2);
+  EXPECT_TRUE(ReactionsChoosen);
+  for (const pf::MessageBoxContent& b : Presenter.Boxes())
+    ADD_FAILURE() << b.Title << ": " << b.Text;
 }
 
 TEST_F(ReactFormTest, FilterAndElementButtons) {

@@ -375,7 +375,11 @@ TEST_F(StoppingFormTest, StoppingInElementLayerAndStack) {
   EXPECT_EQ(form.E0, 2000);
   EXPECT_EQ(form.EnergyEdit->text(), "2000.000");
   EXPECT_EQ(form.IncIonButtons->checkedId(), 4);  // 4He
-  EXPECT_EQ(form.ElementEdit->text(), "XX");
+  // The first showing starts from the target's first element, with its stopping.
+  EXPECT_EQ(form.ElementEdit->text(), "Si");
+  EXPECT_EQ(form.Element->Z, 14);
+  EXPECT_EQ(form.StoppingPowerLabel->text().toStdString(),
+            FloatToStrX(3, StoppingInElement(2, TheProjectile.M, 2000, 14, TheCalc) * 1000));
   EXPECT_FALSE(form.OtherGroupBox->isEnabled());
   ASSERT_EQ(form.LayerCombo->count(), 4);
   EXPECT_EQ(form.LayerCombo->itemText(0), "Target: Layer 1");
@@ -408,9 +412,12 @@ TEST_F(StoppingFormTest, StoppingInElementLayerAndStack) {
   emit form.FoilWindowCombo->activated(0);
   EXPECT_GT(form.Results().StackLoss, 0);
 
-  // An empty element name becomes "XX".
+  // An empty element name becomes "XX"; a later showing keeps the user's.
   EnterText(form.ElementEdit, "");
   EXPECT_EQ(form.Element->Name, "XX");
+  EXPECT_EQ(form.ElementEdit->text(), "XX");
+  form.hide();
+  form.show();
   EXPECT_EQ(form.ElementEdit->text(), "XX");
 
   // Another ion: hydrogen; the setup's ion is not changed.
