@@ -7,7 +7,10 @@ namespace zorvik::automation {
 
 const pa::TSafeArray& VectorArgument(const pa::TVariant& V) {
   if (V.Type() != pa::TVarType::Array || V.Array().Dimensions() != 1)
-    throw pa::EOleError(pa::kErrTypeMismatch, "Type mismatch.");
+    throw pa::EOleError(pa::kErrTypeMismatch,
+                        "Type mismatch. An array of one dimension is expected, not " +
+                            pa::DescribeValue(V) + ".",
+                        "array");
   return V.Array();
 }
 
@@ -17,7 +20,10 @@ pa::TVariant Converted(const pa::TVariant& Entry, pa::TVarType Type) {
   pa::TVariant result;
   pa::TAutomationError error;
   if (!pa::ChangeType(Entry, Type, result, error))
-    throw pa::EOleError(error.Code, error.Description);
+    throw pa::EOleError(error.Code,
+                        error.Description + " An entry of the array takes " +
+                            pa::VarTypeName(Type) + ", not " + pa::DescribeValue(Entry) + ".",
+                        pa::VarTypeName(Type));
   return result;
 }
 

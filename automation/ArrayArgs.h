@@ -13,7 +13,8 @@ namespace zorvik::automation {
 
 namespace pa = platform::automation;
 
-// The array of V; raises "Type mismatch." when V is no one-dimensional array.
+// The array of V; raises "Type mismatch. ..." (what came) when V is no
+// one-dimensional array.
 const pa::TSafeArray& VectorArgument(const pa::TVariant& V);
 // The entry converted; raises the conversion's error ("Overflow.", "Type
 // mismatch.") when it does not convert.

@@ -91,12 +91,15 @@ gui::TTargetsArray TargetsArray(const TVariant& V) {
 
 bool SimulateFromTargets(int Accuracy, const TVariant& V) {
   if (!Calc) return false;
+  const int before = Calc->Accuracy;
   Calc->Accuracy = Accuracy;
   gui::TMainForm& form = Main();
   if (form.isVisible()) form.setFocus();
   // A copy of the argument, released afterwards.
   const gui::TTargetsArray targets = TargetsArray(V);
-  return form.SimulateSpectrumFromTargetsSafe(targets);
+  const bool done = form.SimulateSpectrumFromTargetsSafe(targets);
+  if (!done) Calc->Accuracy = before;  // a refused call changes nothing
+  return done;
 }
 
 // A stream argument as the main window's memory stream; raises for any
@@ -167,7 +170,7 @@ class TApp : public pa::TDispatchObject {
         if (put) Messages().ShowMessage = PutBool(Args);
         return Messages().ShowMessage;
       case appLastMessage:
-        return Messages().GetLastMessage();
+        return Messages().GetLastMessageLine();
       case appCalculatingSpectrum:
         return Main().CalculatingSpectrum;
       case appSpectrumChanged:
@@ -330,6 +333,12 @@ class TApp : public pa::TDispatchObject {
 
   static bool CalculateToDepth(double Depth) {
     if (!Calc) return false;
+    if (!std::isfinite(Depth) || Depth < 0) {  // no depth: nothing is calculated
+      Messages().ShowError("Problem calculating spectrum to depth",
+                           ConcatWords("The depth", FloatToStrGeneral(Depth),
+                                       "is no number of 0 or more."));
+      return false;
+    }
     const double old = Calc->MaxDepth;
     Calc->MaxDepth = Depth;
     bool result = Guarded(
@@ -354,7 +363,10 @@ class TApp : public pa::TDispatchObject {
   static void SetPriority(unsigned Class) {
     int nice = 0;
     if (!NiceOfPriorityClass(Class, nice)) {
-      Messages().ShowError("Problem setting priority class", "Unknown priority class.");
+      Messages().ShowError("Problem setting priority class",
+                           "Unknown priority class. " + std::to_string(Class) +
+                               " is none of 64 (idle), 16384 (below normal), 32 (normal), "
+                               "32768 (above normal) and 128 (high).");
       return;
     }
     if (::setpriority(PRIO_PROCESS, 0, nice) != 0) {

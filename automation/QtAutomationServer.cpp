@@ -20,6 +20,15 @@ TQtAutomationServer::TQtAutomationServer(pa::TAutomationServer& Server, QObject*
   });
   FBusyTimer.setInterval(100);
   connect(&FBusyTimer, &QTimer::timeout, this, [this] { Serve(); });
+  // A notifier must go before its descriptor closes: afterwards the number
+  // is invalid, or already another file's.
+  FServer.OnClosing = [this](int Fd) {
+    auto it = FWatches.find(Fd);
+    if (it == FWatches.end()) return;
+    Drop(it->second.Read);
+    Drop(it->second.Write);
+    FWatches.erase(it);
+  };
   Sync();
 }
 
@@ -35,6 +44,7 @@ void TQtAutomationServer::CheckBusy() {
 }
 
 TQtAutomationServer::~TQtAutomationServer() {
+  FServer.OnClosing = nullptr;
   for (auto& [fd, watch] : FWatches) {
     delete watch.Read;
     delete watch.Write;

@@ -411,7 +411,11 @@ std::vector<double> TargetArrayValues(const TVariant& V, bool WithLayerNr, int& 
   };
   auto real = [&]() {
     const double x = RealEntry(entry());
-    if (!std::isfinite(x)) throw pa::EOleError(pa::kErrOverflow, "Overflow.");
+    if (!std::isfinite(x))
+      throw pa::EOleError(pa::kErrOverflow,
+                          "Overflow. An entry of the array takes a finite r8, not " +
+                              pa::DescribeValue(pa::TVariant(x)) + ".",
+                          "r8");
     values.push_back(x);
     return x;
   };

@@ -38,11 +38,6 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
 
 // --- File helpers -------------------------------------------------------------
 
-std::string FolderOf(const std::string& fileName) {
-  const fs::path parent = fs::path(fileName).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
-
 struct TempFile {
   std::string Name;
   int Fd = -1;
@@ -55,9 +50,10 @@ bool CreateTempIn(const std::string& folder, const std::string& prefix, TempFile
   return temp.Fd >= 0;
 }
 
-// Streams Source into a temporary file beside Dest, transformed by Filter
-// (bytes in, bytes out), then renames it over Dest. OpenFailed tells whether
-// the failure happened before both files were open.
+// Streams Source into Dest, transformed by Filter (bytes in, bytes out),
+// replacing Dest in one step as every save does: a copy killed at any
+// moment leaves no temporary file (WriteFileAtomically). OpenFailed tells
+// whether the failure happened before both files were open.
 bool ReplaceThroughTemp(const std::string& source, const std::string& dest,
                         const std::function<void(const char*, size_t, std::string&)>& filter,
                         bool& openFailed) {
@@ -74,35 +70,21 @@ bool ReplaceThroughTemp(const std::string& source, const std::string& dest,
     ::close(in);
     return false;
   }
-  TempFile temp;
-  if (!CreateTempIn(FolderOf(dest), "." + fs::path(dest).filename().string() + ".", temp)) {
-    ::close(in);
-    return false;
-  }
-  openFailed = false;
-  bool ok = true;
-  char buf[65536];
-  std::string out;
-  for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      break;
+  const bool ok = zorvik::platform::ReplaceFileAtomically(dest, st.st_mode & 07777, [&](int out) {
+    openFailed = false;
+    char buf[65536];
+    std::string filtered;
+    for (;;) {
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      filtered.clear();
+      filter(buf, static_cast<size_t>(n), filtered);
+      if (!zorvik::platform::WriteFully(out, filtered)) return false;
     }
-    if (n == 0) break;
-    out.clear();
-    filter(buf, static_cast<size_t>(n), out);
-    if (!zorvik::platform::WriteFully(temp.Fd, out)) {
-      ok = false;
-      break;
-    }
-  }
-  ok = ok && ::fchmod(temp.Fd, st.st_mode & 07777) == 0 && ::fsync(temp.Fd) == 0;
-  ok = (::close(temp.Fd) == 0) && ok;
+  });
   ::close(in);
-  if (ok && ::rename(temp.Name.c_str(), dest.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.Name.c_str());
   return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "core/MessageDlgX.h"
 
+#include <cctype>
+
 #include "core/StringUtils.h"
 
 using zorvik::platform::MessageButtons;
@@ -20,6 +22,31 @@ std::string WithDetails(std::string Text, std::string_view Details) {
   return Text;
 }
 
+// The record of a box on one line: the title, one blank and the text, whose
+// line breaks become blanks; a text that begins with its title has it once.
+std::string LineOf(std::string_view Title, std::string_view Text) {
+  std::string record(Title);
+  const bool repeated = !Title.empty() && Text.substr(0, Title.size()) == Title &&
+                        (Text.size() == Title.size() ||
+                         !std::isalnum(static_cast<unsigned char>(Text[Title.size()])));
+  if (repeated)
+    Text.remove_prefix(Title.size());
+  else
+    record += ' ';
+  bool blank = !record.empty() && record.back() == ' ';
+  for (char c : Text) {
+    if (c == '\r' || c == '\n') {
+      if (!blank) record += ' ';
+      blank = true;
+      continue;
+    }
+    record += c;
+    blank = c == ' ';
+  }
+  while (record.size() > 1 && record.back() == ' ') record.pop_back();
+  return record;
+}
+
 }  // namespace
 
 TMessageDlgX::TMessageDlgX() : FCaption("Zorvik") {}
@@ -28,6 +55,7 @@ int TMessageDlgX::Show(std::string_view ATitle, std::string_view Msg, MessageIco
                        MessageButtons Buttons) {
   FLastMessage = std::string(ATitle) + " " + std::string(Msg);
   if (Icon == MessageIcon::Error) ++FErrorCount;
+  FLastLine = LineOf(ATitle, Msg);
   if (!ShowMessage) return mb::UnattendedAnswer(Buttons);
   mb::MessagePresenter* presenter = mb::InstalledMessagePresenter();
   if (!presenter) return mb::UnattendedAnswer(Buttons);
@@ -91,7 +119,20 @@ int TMessageDlgX::ShowSaveChangesConfirmation(std::string_view FileName, std::st
 std::string TMessageDlgX::GetLastMessage() {
   std::string result = std::move(FLastMessage);
   FLastMessage.clear();
+  FLastLine.clear();
   return result;
+}
+
+std::string TMessageDlgX::GetLastMessageLine() {
+  std::string result = std::move(FLastLine);
+  FLastMessage.clear();
+  FLastLine.clear();
+  return result;
+}
+
+void TMessageDlgX::SetLastMessage(std::string AMessage) {
+  FLastLine = AMessage.empty() ? std::string() : LineOf("", AMessage).substr(1);
+  FLastMessage = std::move(AMessage);
 }
 
 void MessageDlgXInitialization() {

@@ -41,8 +41,12 @@ class TMessageDlgX {
 
   // The last box (its title, one blank, its text); reading empties it.
   std::string GetLastMessage();
+  // The same record on one line, as automation clients read it: line
+  // breaks become blanks, and a text that begins with its title has it
+  // once ("Unable to read file \"x\". ..."); reading empties it as well.
+  std::string GetLastMessageLine();
   // Sets the record without showing anything.
-  void SetLastMessage(std::string AMessage) { FLastMessage = std::move(AMessage); }
+  void SetLastMessage(std::string AMessage);
 
   // The number of error boxes shown or recorded so far; a caller compares
   // two readings to learn whether an operation reported an error itself.
@@ -57,6 +61,7 @@ class TMessageDlgX {
   std::string FCaption;
   std::string FLastMessage;
   int FErrorCount = 0;
+  std::string FLastLine;
 };
 
 // The program's message object; null outside Initialization .. Finalization.

@@ -127,7 +127,8 @@ TImportResult ImportSpectrumFile(const std::string& FileName, int Format, TSetup
   };
   if (Format < 0 || Format >= NumSpectrumDataFormats)
     return refuse(ConcatWords("The spectrum data format", std::to_string(Format),
-                              "is not known."));
+                              "is unknown: the formats are 0 to",
+                              std::to_string(NumSpectrumDataFormats - 1), "."));
   const TSpectrumReader& reader = SpectrumReaders[static_cast<std::size_t>(Format)];
 
   TSetup setup(&Setup);

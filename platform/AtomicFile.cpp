@@ -81,10 +81,6 @@ void RemoveStaleTemporaries(const std::string& dir) {
   ::closedir(d);
 }
 
-bool WriteAndSync(int fd, mode_t mode, std::string_view content, int& err) {
-  if (::fchmod(fd, mode) != 0 || !WriteFully(fd, content) || ::fsync(fd) != 0) err = errno;
-  return err == 0;
-}
 
 }  // namespace
 
@@ -129,16 +125,33 @@ bool WriteFileAtomically(const std::string& name, std::string_view content, int*
   int err = 0;
   if (!ResolveLinks(fileName, err)) return fail(err);
   if (IsWriteProtected(fileName)) return fail(EACCES);
+  struct stat st {};
+  const mode_t mode =
+      (::stat(fileName.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  return ReplaceFileAtomically(
+      fileName, mode, [content](int fd) { return WriteFully(fd, content); }, errorCode);
+}
 
+bool ReplaceFileAtomically(const std::string& fileName, mode_t mode,
+                           const std::function<bool(int fd)>& write, int* errorCode) {
+  auto fail = [errorCode](int err) {
+    if (errorCode) *errorCode = err;
+    return false;
+  };
   const std::string dir = FolderOf(fileName);
   const size_t slash = fileName.find_last_of('/');
   const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
   if (base.empty()) return fail(EISDIR);
-
-  struct stat st {};
-  const mode_t mode =
-      (::stat(fileName.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
   RemoveStaleTemporaries(dir);
+  int err = 0;
+  auto fill = [&](int fd) {
+    if (!write(fd)) {
+      err = errno ? errno : EIO;
+      return false;
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) err = errno;
+    return err == 0;
+  };
 
   // An anonymous file has no name until it is complete, so a save killed
   // while it writes leaves nothing behind; it gets a temporary name only for
@@ -147,7 +160,8 @@ bool WriteFileAtomically(const std::string& name, std::string_view content, int*
   bool linked = false;
   int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) {
-    if (!WriteAndSync(fd, mode, content, err)) {
+    errno = 0;
+    if (!fill(fd)) {
       ::close(fd);
       return fail(err);
     }
@@ -169,7 +183,8 @@ bool WriteFileAtomically(const std::string& name, std::string_view content, int*
     temp = TempTemplate(dir);
     fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(errno);
-    WriteAndSync(fd, mode, content, err);
+    errno = 0;
+    fill(fd);
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) {
       ::unlink(temp.c_str());

@@ -3,6 +3,9 @@
 // the destination folder, which is then renamed over the destination, so the
 // previous file stays intact when anything fails on the way.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,15 @@ namespace zorvik::platform {
 // next save into the folder removes temporary files of ended processes.
 bool WriteFileAtomically(const std::string& fileName, std::string_view content,
                          int* errorCode = nullptr);
+
+// Replaces FileName (no link is followed) with what Write puts into the
+// descriptor it is given, with the permission bits Mode, in the same way:
+// an anonymous file where the file system allows it, else a named one that
+// the next save into the folder removes when this process died before the
+// rename. Write returns false (errno set) to give up; the destination then
+// stays as it was and no temporary file remains.
+bool ReplaceFileAtomically(const std::string& fileName, mode_t mode,
+                           const std::function<bool(int fd)>& write, int* errorCode = nullptr);
 
 // An existing regular file without write permission bits, or one this
 // process may not write.

@@ -2,8 +2,9 @@
 // The main program: the model's start-up, the windowed presenters of the
 // message object and the event pump, the windows of the start and the
 // event loop.
-// SIGTERM and SIGINT end the loop through a pipe (the handler only writes
-// one byte): the program shuts down normally, asks nothing and exits with 0.
+// SIGTERM, SIGINT and SIGHUP end the loop through a pipe (the handler only
+// writes one byte): the program shuts down normally, asks nothing and exits
+// with 0.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -44,15 +45,17 @@ extern "C" void OnTerminationSignal(int) {
   (void)written;
 }
 
-// The loop ends at SIGTERM or SIGINT; false when the pipe cannot be made
-// (the signals then keep their default action).
+// The loop ends at SIGTERM, SIGINT or SIGHUP (its terminal or session has
+// gone), so the socket is removed; false when the pipe cannot be made (the
+// signals then keep their default action).
 bool CatchTerminationSignals() {
   if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   struct sigaction action = {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+  return ::sigaction(SIGTERM, &action, nullptr) == 0 &&
+         ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGHUP, &action, nullptr) == 0;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
+#include "core/StringUtils.h"
 #include "core/Status.h"
 #include "gui/main/InspectionForms.h"
 #include "gui/main/MainForm.h"
@@ -220,9 +221,23 @@ void TMainForm::ToolsResizeSpectrumClick() {
 void TMainForm::ResizeSpectrum(int NumChannels, bool ResizeCalibration) {
   TRBSChart& chart = *FRBSChart;
   // 1.
-  if (Busy() || NumChannels <= 0 || NumChannels > MaxResizeChannels ||
-      chart.ExpSeries->Count() == 0)
+  if (Busy()) return;
+  // A refused size changes nothing and says why.
+  if (NumChannels <= 0 || NumChannels > MaxResizeChannels) {
+    if (MessageDlgX)
+      MessageDlgX->ShowError(
+          "Problem resizing spectrum",
+          ConcatWords("The spectrum cannot be resized to", std::to_string(NumChannels),
+                      "channels: the number of channels lies from 1 to",
+                      std::to_string(MaxResizeChannels), "."));
     return;
+  }
+  if (chart.ExpSeries->Count() == 0) {
+    if (MessageDlgX)
+      MessageDlgX->ShowError("Problem resizing spectrum",
+                             "There is no experimental spectrum to resize.");
+    return;
+  }
   // 2.-4.
   const int n = chart.ExpSeries->Count();
   const double f = static_cast<double>(n) / NumChannels;

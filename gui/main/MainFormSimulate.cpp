@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -158,8 +159,28 @@ bool TMainForm::SimulateSpectrumFromTargets(const TTargetsArray& V) {
     MessageDlgX->SetLastMessage(TargetsNot2DText);
     return false;
   }
-  if (V.ColHigh < V.ColLow || !::Target->SetFromVariant(V.Column(V.ColLow), ::Calc->Isotopes))
-    return false;
+  if (V.ColHigh < V.ColLow) return false;
+  // Every column is read on its own first: a refused array changes nothing.
+  {
+    TTarget target;
+    if (!target.SetFromVariant(V.Column(V.ColLow), ::Calc->Isotopes)) return false;
+    for (std::int64_t j = std::int64_t{V.ColLow} + 1; j <= V.ColHigh; ++j) {
+      TTarget out;
+      const std::vector<double> column = V.Column(static_cast<int>(j));
+      int index = 0;
+      if (!out.SetFromVariant(column, ::Calc->Isotopes, index)) return false;
+      const double n = static_cast<std::size_t>(index) < column.size()
+                           ? column[static_cast<std::size_t>(index)]
+                           : 0;
+      if (!(n >= 1 && n <= target.NumberOfLayers())) {
+        MessageDlgX->ShowError("Problem calculating spectrum",
+                               "The structure of the targets is inconsistent. The calculated "
+                               "spectrum may be incorrect.");
+        return false;
+      }
+    }
+  }
+  if (!::Target->SetFromVariant(V.Column(V.ColLow), ::Calc->Isotopes)) return false;
   const bool separate = ::TargetOut == ::Target;
   if (separate) CreateTargetOut();
   const bool deleteSpectrum = DeleteSpectrumOnCalculate;
@@ -176,9 +197,9 @@ bool TMainForm::SimulateSpectrumFromTargets(const TTargetsArray& V) {
     }
   } restore{*this, separate, deleteSpectrum, fromLayer};
   bool result = true;
-  for (int j = V.ColLow + 1; j <= V.ColHigh && result; ++j) {
-    if (j >= V.ColLow + 2) DeleteSpectrumOnCalculate = false;
-    const std::vector<double> column = V.Column(j);
+  for (std::int64_t j = std::int64_t{V.ColLow} + 1; j <= V.ColHigh && result; ++j) {
+    if (j >= std::int64_t{V.ColLow} + 2) DeleteSpectrumOnCalculate = false;
+    const std::vector<double> column = V.Column(static_cast<int>(j));
     int index = 0;
     if (!::TargetOut->SetFromVariant(column, ::Calc->Isotopes, index)) return false;
     // The row after the target-out shift.

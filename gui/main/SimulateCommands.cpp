@@ -1,5 +1,7 @@
 #include "gui/main/SimulateCommands.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -126,7 +128,9 @@ std::string MaxDifferenceText(double Difference, int Channel) {
 
 std::vector<double> TTargetsArray::Column(int Col) const {
   std::vector<double> v;
-  for (int r = RowLow; r <= RowHigh; ++r) v.push_back(At(r, Col));
+  // Counted apart from the row number, which may end at the largest integer.
+  for (std::int64_t k = 0; k <= std::int64_t{RowHigh} - RowLow; ++k)
+    v.push_back(At(static_cast<int>(RowLow + k), Col));
   return v;
 }
 

@@ -4,6 +4,7 @@
 // between the measured and the simulated spectrum with their status texts,
 // and the waits for the named locks that keep the window serving events.
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -50,9 +51,11 @@ struct TTargetsArray {
   int RowLow = 1, RowHigh = 0;
   int ColLow = 1, ColHigh = 0;
   std::vector<double> Data;  // row by row
+  // Index arithmetic in 64 bits: the bounds may reach those of 32-bit integers.
   double At(int Row, int Col) const {
-    return Data.at(
-        static_cast<std::size_t>((Row - RowLow) * (ColHigh - ColLow + 1) + Col - ColLow));
+    const std::int64_t cols = std::int64_t{ColHigh} - ColLow + 1;
+    return Data.at(static_cast<std::size_t>((std::int64_t{Row} - RowLow) * cols +
+                                            (std::int64_t{Col} - ColLow)));
   }
   // One column read down its rows.
   std::vector<double> Column(int Col) const;

@@ -69,10 +69,22 @@ class TClientConnection {
       std::string line;
       bool overlong = false;
       while (FReader.NextLine(line, overlong)) {
-        if (overlong) continue;
-        json r = json::parse(line, nullptr, false);
-        if (r.is_object() && r.contains("id") && r["id"] == id) {
+        const std::string what = "The reply of the automation server of '" + who + "'";
+        if (overlong) return fail(kErrBadRequest, what + " is longer than 64 MiB.");
+        json r;
+        const TLineParse parsed = ParseLine(line, r);
+        if (parsed != TLineParse::Ok || !r.is_object())
+          return fail(kErrBadRequest, LineParseError(what, parsed == TLineParse::Ok
+                                                               ? TLineParse::NoJson
+                                                               : parsed));
+        if (r.contains("id") && r["id"] == id) {
           reply = std::move(r);
+          return true;
+        }
+        // Without an id: the server speaks of the connection (it is refused).
+        if (r.contains("id") && r["id"].is_null() && r.contains("error")) {
+          reply = std::move(r);
+          FBroken = true;
           return true;
         }
         // a reply to a call that timed out or to a release: dropped
@@ -158,11 +170,12 @@ std::shared_ptr<TClientConnection> AcquireConnection(const std::string& endpoint
   return c;
 }
 
-json RequestJson(std::int64_t object, const std::string& name, std::int32_t dispId,
-                 TInvokeKind kind, const std::vector<TVariant>& args) {
+json RequestJson(std::int64_t object, const std::string& key, const std::string& name,
+                 std::int32_t dispId, TInvokeKind kind, const std::vector<TVariant>& args) {
   json a = json::array();
   for (const auto& v : args) a.push_back(VariantToJson(v));
   json r = {{"object", object}, {"kind", InvokeKindName(kind)}, {"args", std::move(a)}};
+  if (object != 0) r["key"] = key;
   if (name.empty())
     r["member"] = dispId;
   else
@@ -171,13 +184,15 @@ json RequestJson(std::int64_t object, const std::string& name, std::int32_t disp
 }
 
 std::shared_ptr<TObjectHandle> ResolveInClient(const std::string& endpoint, std::int64_t id,
-                                               const std::string& cls) {
+                                               const std::string& key, const std::string& cls) {
   TAutomationServer* server = TAutomationServer::Current();
   if (server && endpoint == server->Endpoint()) {
     auto object = server->FindObject(id);
-    return object ? std::make_shared<TLocalHandle>(object, endpoint, id, cls) : nullptr;
+    return object && server->KeyOfObject(id) == key
+               ? std::make_shared<TLocalHandle>(object, endpoint, id, cls, key)
+               : nullptr;
   }
-  return MakeRemoteReference(endpoint, id, cls, false);
+  return MakeRemoteReference(endpoint, id, key, cls, false);
 }
 
 // Result and out values of a reply; false with Error for an error reply.
@@ -188,6 +203,9 @@ bool ReadReply(const json& reply, TVariant& result, std::vector<TVariant>& args,
     error.Code = e.value("code", kErrFail);
     error.Source = e.value("source", who);
     error.Description = e.value("description", std::string());
+    error.Member = e.value("member", std::string());
+    error.Argument = e.value("argument", 0);
+    error.Expected = e.value("expected", std::string());
     if (error.Code == 0) error.Code = kErrFail;
     return false;
   }
@@ -211,19 +229,21 @@ bool ReadReply(const json& reply, TVariant& result, std::vector<TVariant>& args,
 class TRemoteHandle : public TObjectHandle {
  public:
   TRemoteHandle(std::shared_ptr<TClientConnection> connection, std::string endpoint,
-                std::int64_t id, std::string cls, bool owned)
+                std::int64_t id, std::string key, std::string cls, bool owned)
       : FConnection(std::move(connection)),
         FEndpoint(std::move(endpoint)),
         FId(id),
+        FKey(std::move(key)),
         FClass(std::move(cls)),
         FOwned(owned) {}
   ~TRemoteHandle() override {
     if (FOwned && FConnection && !FConnection->Broken())
-      FConnection->Post(RequestJson(0, "Release", 0, TInvokeKind::Call,
+      FConnection->Post(RequestJson(0, "", "Release", 0, TInvokeKind::Call,
                                     {TVariant(static_cast<std::int32_t>(FId))}));
   }
   const std::string& Endpoint() const override { return FEndpoint; }
   std::int64_t ObjectId() const override { return FId; }
+  const std::string& Key() const override { return FKey; }
   const std::string& ClassName() const override { return FClass; }
   void SetCallTimeout(int ms) override { FTimeoutMs = ms; }
 
@@ -244,8 +264,8 @@ class TRemoteHandle : public TObjectHandle {
       if (!FConnection) FConnection = other;
     }
     json reply;
-    if (!c->Request(RequestJson(FId, name, dispId, kind, args), reply, FTimeoutMs, FClass, member,
-                    error))
+    if (!c->Request(RequestJson(FId, FKey, name, dispId, kind, args), reply, FTimeoutMs, FClass,
+                    member, error))
       return false;
     try {
       return ReadReply(reply, result, args, FClass, error);
@@ -260,6 +280,7 @@ class TRemoteHandle : public TObjectHandle {
   std::shared_ptr<TClientConnection> FConnection;
   std::string FEndpoint;
   std::int64_t FId;
+  std::string FKey;
   std::string FClass;
   bool FOwned;
   int FTimeoutMs = -1;
@@ -286,7 +307,7 @@ TAutoObject TryCreate(const std::string& endpoint, const std::string& progId, in
   }
   json reply;
   TAutomationError e;
-  if (!c->Request(RequestJson(0, "Create", 0, TInvokeKind::Call, {TVariant(progId)}), reply,
+  if (!c->Request(RequestJson(0, "", "Create", 0, TInvokeKind::Call, {TVariant(progId)}), reply,
                   timeoutMs, progId, "Create", e)) {
     if (e.Code == kErrTimeout) {  // a server that does not answer: no other is asked
       unavailable = false;
@@ -318,6 +339,7 @@ TAutoObject CreatedObject(const std::shared_ptr<TClientConnection>& c, const std
   if (!r.is_object() || !r.contains("object") || !r["object"].is_number_integer()) return {};
   unavailable = false;
   return TAutoObject(std::make_shared<TRemoteHandle>(c, endpoint, r["object"].get<std::int64_t>(),
+                                                     r.value("key", std::string()),
                                                      r.value("class", progId), true));
 }
 
@@ -432,10 +454,11 @@ bool LookupClass(const std::string& progId, std::string& server, TAutomationErro
 }
 
 std::shared_ptr<TObjectHandle> MakeRemoteReference(const std::string& endpoint, std::int64_t id,
+                                                   const std::string& key,
                                                    const std::string& className, bool owned) {
   int err = 0;
   return std::make_shared<TRemoteHandle>(owned ? AcquireConnection(endpoint, err) : nullptr,
-                                         endpoint, id, className, owned);
+                                         endpoint, id, key, className, owned);
 }
 
 TAutoObject CreateOleObject(const std::string& progId, TAutomationError& error) {

@@ -1,14 +1,17 @@
 #include "platform/automation/Server.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #include "platform/ProgramIdentity.h"
 #include "platform/SettingsStore.h"
@@ -31,6 +34,16 @@ json ErrorReply(const json& id, std::int32_t code, const std::string& source,
                 const std::string& description) {
   return {{"id", id},
           {"error", {{"code", code}, {"source", source}, {"description", description}}}};
+}
+
+// The error of a failed call with the fields the dispatch knows.
+json ErrorReply(const json& id, const TAutomationError& e) {
+  json reply = ErrorReply(id, e.Code, e.Source, e.Description);
+  json& error = reply["error"];
+  if (!e.Member.empty()) error["member"] = e.Member;
+  if (e.Argument > 0) error["argument"] = e.Argument;
+  if (!e.Expected.empty()) error["expected"] = e.Expected;
+  return reply;
 }
 
 const char* MemberKindName(TMemberKind k) {
@@ -64,7 +77,19 @@ struct TAutomationServer::TConnection {
   TLineReader Reader;
   bool Busy = false;    // a request of this connection is under way
   bool Closed = false;  // its client left; replies are dropped
+  std::string Out;      // queued replies; the first OutSent bytes are sent
+  std::size_t OutSent = 0;
+  std::int64_t MovedAtMs = 0;  // when the queue last moved
 };
+
+namespace {
+// Result code of a refused connection: the server cannot take it now.
+constexpr std::int32_t kErrRetryLater = static_cast<std::int32_t>(0x8001010A);
+
+std::string TooManyConnections(std::size_t limit) {
+  return "The automation server has too many connections (limit " + std::to_string(limit) + ").";
+}
+}  // namespace
 
 TStartMode StartModeFromCommandLine() {
   if (FindCmdLineSwitch("REGSERVERPERUSER")) return TStartMode::RegisterPerUser;
@@ -89,6 +114,7 @@ TAutomationServer::~TAutomationServer() {
     ::close(FListen);
     ::unlink(FEndpoint.c_str());
   }
+  if (FSpare >= 0) ::close(FSpare);
   if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -159,6 +185,7 @@ bool TAutomationServer::Listen(std::string& error) {
     return false;
   }
   FListen = fd;
+  FSpare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   FStartedAtMs = NowMs();
   gCurrent = this;
   return true;
@@ -168,8 +195,11 @@ bool TAutomationServer::Listen(std::string& error) {
 
 std::vector<pollfd> TAutomationServer::Descriptors() const {
   std::vector<pollfd> fds;
-  if (FListen >= 0) fds.push_back({FListen, POLLIN, 0});
-  for (const auto& [fd, c] : FConnections) fds.push_back({fd, POLLIN, 0});
+  if (FListen >= 0 && !FFull) fds.push_back({FListen, POLLIN, 0});
+  for (const auto& [fd, c] : FConnections) {
+    const bool queued = c->OutSent < c->Out.size();
+    fds.push_back({fd, static_cast<short>(POLLIN | (queued ? POLLOUT : 0)), 0});
+  }
   return fds;
 }
 
@@ -186,6 +216,11 @@ void TAutomationServer::HandleEvents(const std::vector<pollfd>& ready) {
     auto it = FConnections.find(p.fd);
     if (it == FConnections.end()) continue;
     auto c = it->second;
+    if (p.revents & POLLOUT) {
+      Flush(c);
+      if (c->Closed) continue;
+    }
+    if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
     if (c->Reader.Read(c->Fd) == TLineReader::TRead::Closed) {
       CloseConnection(c->Fd);
       continue;
@@ -194,17 +229,28 @@ void TAutomationServer::HandleEvents(const std::vector<pollfd>& ready) {
   }
   for (auto& c : readable)
     if (!c->Closed) ServeConnection(c);
+  ServeBuffered();  // lines read while looking for an idle connection
   RunDeferred();
 }
 
 int TAutomationServer::TimeoutMs() const {
-  if (FFinished || !FAutomationMode || FCreated) return -1;
-  const std::int64_t left = FStartedAtMs + FStartTimeoutMs - NowMs();
-  return left < 0 ? 0 : static_cast<int>(left);
+  std::int64_t due = std::numeric_limits<std::int64_t>::max();
+  if (!FFinished && FAutomationMode && !FCreated) due = FStartedAtMs + FStartTimeoutMs;
+  for (const auto& [fd, c] : FConnections)
+    if (c->OutSent < c->Out.size()) due = std::min(due, c->MovedAtMs + kStuckReplyMs);
+  if (due == std::numeric_limits<std::int64_t>::max()) return -1;
+  const std::int64_t left = due - NowMs();
+  return left < 0 ? 0 : static_cast<int>(std::min<std::int64_t>(left, 1 << 30));
 }
 
 void TAutomationServer::HandleTimeout() {
-  if (TimeoutMs() == 0) Finish();
+  const std::int64_t now = NowMs();
+  std::vector<int> stuck;
+  for (const auto& [fd, c] : FConnections)
+    if (c->OutSent < c->Out.size() && now - c->MovedAtMs >= kStuckReplyMs) stuck.push_back(fd);
+  for (int fd : stuck) CloseConnection(fd);
+  if (!FFinished && FAutomationMode && !FCreated && now - FStartedAtMs >= FStartTimeoutMs)
+    Finish();
 }
 
 int TAutomationServer::Run() {
@@ -237,8 +283,25 @@ void TAutomationServer::ProcessEvents(int ms) {
 
 void TAutomationServer::Accept() {
   for (;;) {
+    if (FListen < 0 || FFull) return;
+    if (FConnections.size() >= kMaxConnections && !CloseOldestIdle()) {
+      RefuseConnection(TooManyConnections(kMaxConnections));
+      return;
+    }
     const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors: the connection stays waiting and the socket
+        // readable, so it must be taken now, or the loop would spin.
+        if (CloseOldestIdle()) continue;
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        RefuseConnection(TooManyConnections(
+            limit.rlim_cur == RLIM_INFINITY ? FConnections.size() : limit.rlim_cur));
+      }
+      return;
+    }
     uid_t uid = 0;
     if (!PeerUid(fd, uid) || uid != ::geteuid()) {
       ::close(fd);  // another user: closed unanswered
@@ -252,13 +315,66 @@ void TAutomationServer::Accept() {
   }
 }
 
+void TAutomationServer::RefuseConnection(const std::string& text) {
+  if (FSpare >= 0) {
+    ::close(FSpare);
+    FSpare = -1;
+  }
+  const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd >= 0) {
+    uid_t uid = 0;
+    if (PeerUid(fd, uid) && uid == ::geteuid()) {
+      const std::string line =
+          ErrorReply(nullptr, kErrRetryLater, FLibrary, text).dump() + "\n";
+      [[maybe_unused]] const ssize_t n =
+          ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    ::close(fd);
+  }
+  FSpare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  FFull = true;
+}
+
+bool TAutomationServer::Idle(const TConnection& c) const {
+  if (c.Busy || c.Closed || c.OutSent < c.Out.size() || c.Reader.HasLine() ||
+      c.Reader.HasPartial())
+    return false;
+  for (const auto& [id, e] : FObjects)
+    if (e.Owner == c.Serial) return false;
+  for (const auto& h : FHeld)
+    if (h.Connection.get() == &c) return false;
+  return true;
+}
+
+bool TAutomationServer::CloseOldestIdle() {
+  std::vector<std::shared_ptr<TConnection>> idle;
+  for (const auto& [fd, c] : FConnections)
+    if (Idle(*c)) idle.push_back(c);
+  std::sort(idle.begin(), idle.end(),
+            [](const auto& a, const auto& b) { return a->Serial < b->Serial; });
+  for (const auto& c : idle) {
+    // What has come and is not read yet counts: a connection just accepted
+    // may hold its first request already. Lines read here are served at the
+    // end of the round.
+    if (c->Reader.Read(c->Fd) == TLineReader::TRead::Closed || Idle(*c)) {
+      CloseConnection(c->Fd);
+      return true;
+    }
+  }
+  return false;
+}
+
 void TAutomationServer::CloseConnection(int fd) {
   auto it = FConnections.find(fd);
   if (it == FConnections.end()) return;
   auto c = it->second;
   c->Closed = true;
   FConnections.erase(it);
+  if (OnClosing) OnClosing(fd);
   ::close(fd);
+  FFull = false;  // a descriptor is free again
+  c->Out.clear();
+  c->Out.shrink_to_fit();
   c->Fd = -1;
   // Its objects go; a call of one that is under way keeps it until it returns.
   std::erase_if(FObjects, [&](const auto& e) { return e.second.Owner == c->Serial; });
@@ -281,21 +397,26 @@ void TAutomationServer::ServeConnection(const std::shared_ptr<TConnection>& c) {
     bool overlong = false;
     if (!c->Reader.NextLine(line, overlong)) return;
     c->Busy = true;
-    HandleLine(c, line, overlong);
+    HandleLine(c, std::move(line), overlong);
     c->Busy = false;
   }
 }
 
-void TAutomationServer::HandleLine(const std::shared_ptr<TConnection>& c, const std::string& line,
+void TAutomationServer::HandleLine(const std::shared_ptr<TConnection>& c, std::string line,
                                    bool overlong) {
   if (overlong) {
     Reply(c, ErrorReply(nullptr, kErrBadRequest, FLibrary, "The request is longer than 64 MiB."));
     return;
   }
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;  // blank line
-  json request = json::parse(line, nullptr, false);
-  if (request.is_discarded() || !request.is_object()) {
-    Reply(c, ErrorReply(nullptr, kErrBadRequest, FLibrary, "The request is no JSON object."));
+  json request;
+  const TLineParse parsed = ParseLine(line, request);
+  std::string().swap(line);
+  if (parsed != TLineParse::Ok || !request.is_object()) {
+    Reply(c, ErrorReply(nullptr, kErrBadRequest, FLibrary,
+                        LineParseError("The request", parsed == TLineParse::Ok
+                                                          ? TLineParse::NoJson
+                                                          : parsed)));
     return;
   }
   const json id = request.contains("id") ? request["id"] : json();
@@ -320,10 +441,10 @@ void TAutomationServer::HandleLine(const std::shared_ptr<TConnection>& c, const 
     FHeld.push_back({c, std::move(request)});
     return;
   }
-  HandleRequest(c, request);
+  HandleRequest(c, std::move(request));
 }
 
-void TAutomationServer::HandleRequest(const std::shared_ptr<TConnection>& c, const json& request) {
+void TAutomationServer::HandleRequest(const std::shared_ptr<TConnection>& c, json request) {
   try {
     ServeRequest(c, request);
   } catch (const json::exception& e) {  // a value of the wrong JSON type somewhere
@@ -332,7 +453,7 @@ void TAutomationServer::HandleRequest(const std::shared_ptr<TConnection>& c, con
   }
 }
 
-void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, const json& request) {
+void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, json& request) {
   const json id = request.contains("id") ? request["id"] : json();
   TInvokeKind kind = TInvokeKind::Call;
   if (request.contains("kind")) InvokeKindFromName(request["kind"].get<std::string>(), kind);
@@ -348,7 +469,9 @@ void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, cons
   std::shared_ptr<TDispatchObject> object;
   if (objectId != 0) {
     auto it = FObjects.find(objectId);
-    if (it == FObjects.end()) {
+    const json* key = request.contains("key") ? &request["key"] : nullptr;
+    if (it == FObjects.end() || !key || !key->is_string() ||
+        key->get_ref<const std::string&>() != it->second.Key) {
       Reply(c, ErrorReply(id, kErrDisconnected, FLibrary,
                           "The object invoked has disconnected from its clients."));
       return;
@@ -365,15 +488,15 @@ void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, cons
     for (const auto& a : request["args"]) {
       TVariant v;
       std::string text;
-      auto resolve = [this](const std::string& e, std::int64_t i, const std::string& cls) {
-        return ResolveReference(e, i, cls);
-      };
+      auto resolve = [this](const std::string& e, std::int64_t i, const std::string& k,
+                            const std::string& cls) { return ResolveReference(e, i, k, cls); };
       if (!VariantFromJson(a, resolve, v, text)) {
         Reply(c, ErrorReply(id, kErrTypeMismatch, source, text));
         return;
       }
       args.push_back(std::move(v));
     }
+    request.erase("args");  // held as variants now
   }
 
   ++FDepth;
@@ -385,7 +508,7 @@ void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, cons
   if (!object) {
     json result = ProcessMember(c, name.empty() ? std::to_string(dispId) : name, args, error);
     if (error.Failed())
-      Reply(c, ErrorReply(id, error.Code, error.Source, error.Description));
+      Reply(c, ErrorReply(id, error));
     else
       Reply(c, {{"id", id}, {"result", result}});
     return;
@@ -393,7 +516,7 @@ void TAutomationServer::ServeRequest(const std::shared_ptr<TConnection>& c, cons
   TVariant result;
   const TMemberInfo* member = nullptr;
   if (!InvokeObject(*object, source, name, dispId, kind, args, result, error, &member)) {
-    Reply(c, ErrorReply(id, error.Code, error.Source, error.Description));
+    Reply(c, ErrorReply(id, error));
     return;
   }
   json reply = {{"id", id}, {"result", VariantToJson(result)}};
@@ -412,7 +535,7 @@ json TAutomationServer::ProcessMember(const std::shared_ptr<TConnection>& c,
                                       const std::string& member, std::vector<TVariant>& args,
                                       TAutomationError& error) {
   error.Source = FLibrary;
-  auto bad = [&](std::int32_t code, const char* text) {
+  auto bad = [&](std::int32_t code, const std::string& text) {
     error.Code = code;
     error.Description = text;
     return json();
@@ -428,7 +551,9 @@ json TAutomationServer::ProcessMember(const std::shared_ptr<TConnection>& c,
     if (FWithdrawn[index] || FFinished)
       return bad(kErrClassNotAvailable, "The class object is no longer available.");
     std::shared_ptr<TDispatchObject> object;
+    std::string key;
     try {
+      key = RandomKey();
       object = cls->Create();
     } catch (const std::exception& e) {
       error = {kErrUnexpected, cls->ProgId, e.what()};
@@ -437,10 +562,10 @@ json TAutomationServer::ProcessMember(const std::shared_ptr<TConnection>& c,
     if (!object) return bad(kErrUnexpected, "The object could not be created.");
     if (cls->Instancing == TInstancing::SingleUse) FWithdrawn[index] = true;
     const std::int64_t id = FNextObject++;
-    FObjects[id] = {object, cls->ProgId, c->Serial};
+    FObjects[id] = {object, cls->ProgId, c->Serial, key};
     FCreated = true;
     return VariantToJson(
-        TVariant(std::make_shared<TLocalHandle>(object, FEndpoint, id, cls->ProgId)));
+        TVariant(std::make_shared<TLocalHandle>(object, FEndpoint, id, cls->ProgId, key)));
   }
   if (SameName(member, "Release")) {
     if (args.size() != 1) return bad(kErrBadParamCount, "Invalid number of parameters.");
@@ -457,7 +582,7 @@ json TAutomationServer::ProcessMember(const std::shared_ptr<TConnection>& c,
       if (!FWithdrawn[i]) names.emplace_back(FClasses[i].ProgId);
     return VariantToJson(TVariant(TSafeArray::Vector(TVarType::BStr, 0, std::move(names))));
   }
-  return bad(kErrUnknownName, "Unknown name.");
+  return bad(kErrUnknownName, "Unknown name. '" + member + "' is no member of the server process.");
 }
 
 std::string TAutomationServer::Describe(const TAutomationClass& cls) const {
@@ -494,8 +619,41 @@ std::string TAutomationServer::Describe(const TAutomationClass& cls) const {
 
 void TAutomationServer::Reply(const std::shared_ptr<TConnection>& c, const json& reply) {
   if (c->Closed) return;  // its client left; the call still ran to its end
-  if (!WriteAll(c->Fd, reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", 10000))
+  const std::string line = reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  if (c->Out.size() - c->OutSent + line.size() > kMaxQueuedReplyBytes) {
+    CloseConnection(c->Fd);  // a client that does not read its replies
+    return;
+  }
+  if (c->OutSent == c->Out.size()) {
+    c->Out.clear();
+    c->OutSent = 0;
+    c->MovedAtMs = NowMs();
+  }
+  c->Out += line;
+  Flush(c);
+}
+
+void TAutomationServer::Flush(const std::shared_ptr<TConnection>& c) {
+  while (!c->Closed && c->OutSent < c->Out.size()) {
+    const ssize_t n = ::send(c->Fd, c->Out.data() + c->OutSent, c->Out.size() - c->OutSent,
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      c->OutSent += static_cast<std::size_t>(n);
+      c->MovedAtMs = NowMs();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // sent on POLLOUT
     CloseConnection(c->Fd);
+    return;
+  }
+  if (c->OutSent == c->Out.size()) {
+    c->Out.clear();
+    c->OutSent = 0;
+  } else if (c->OutSent > (std::size_t{1} << 20) && c->OutSent * 2 > c->Out.size()) {
+    c->Out.erase(0, c->OutSent);
+    c->OutSent = 0;
+  }
 }
 
 void TAutomationServer::ReleaseObject(std::int64_t id) {
@@ -512,6 +670,7 @@ void TAutomationServer::Finish() {
   FFinished = true;
   // Withdraw the socket at once: no client may reach a server that ends.
   if (FListen >= 0) {
+    if (OnClosing) OnClosing(FListen);
     ::close(FListen);
     FListen = -1;
     ::unlink(FEndpoint.c_str());
@@ -525,7 +684,7 @@ void TAutomationServer::RunDeferred() {
     FHeld.pop_front();
     if (h.Connection->Closed) continue;
     h.Connection->Busy = true;
-    HandleRequest(h.Connection, h.Request);
+    HandleRequest(h.Connection, std::move(h.Request));
     h.Connection->Busy = false;
     ServeConnection(h.Connection);
   }
@@ -541,6 +700,11 @@ std::string TAutomationServer::ProgIdOfObject(std::int64_t id) const {
   return it == FObjects.end() ? std::string() : it->second.ProgId;
 }
 
+std::string TAutomationServer::KeyOfObject(std::int64_t id) const {
+  auto it = FObjects.find(id);
+  return it == FObjects.end() ? std::string() : it->second.Key;
+}
+
 std::int64_t TAutomationServer::IdOfObject(const TDispatchObject* object) const {
   for (const auto& [id, e] : FObjects)
     if (e.Object.get() == object) return id;
@@ -549,12 +713,14 @@ std::int64_t TAutomationServer::IdOfObject(const TDispatchObject* object) const 
 
 std::shared_ptr<TObjectHandle> TAutomationServer::ResolveReference(const std::string& endpoint,
                                                                    std::int64_t id,
+                                                                   const std::string& key,
                                                                    const std::string& className) {
   if (endpoint == FEndpoint) {
-    auto object = FindObject(id);
-    return object ? std::make_shared<TLocalHandle>(object, endpoint, id, className) : nullptr;
+    auto it = FObjects.find(id);
+    if (it == FObjects.end() || it->second.Key != key) return nullptr;
+    return std::make_shared<TLocalHandle>(it->second.Object, endpoint, id, className, key);
   }
-  return MakeRemoteReference(endpoint, id, className, false);
+  return MakeRemoteReference(endpoint, id, key, className, false);
 }
 
 const TAutomationClass* TAutomationServer::FindClass(const std::string& progId) const {

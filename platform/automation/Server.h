@@ -7,6 +7,9 @@
 // loop polls Descriptors(), hands what is ready to HandleEvents() and calls
 // HandleTimeout() after TimeoutMs(); Run() is such a loop with plain poll.
 // Requests are carried out one at a time, on the thread that drives the core.
+// Replies are queued and sent as the client reads them; a client that reads
+// nothing, holds many connections or sends lines beyond the wire's limits
+// costs the others nothing.
 
 #include <poll.h>
 
@@ -52,6 +55,14 @@ TStartMode StartModeFromCommandLine();
 // Settings key of a class's registration: "Software\Classes\<ProgID>".
 std::string ClassKey(const std::string& progId);
 
+// Connections a server keeps at most; beyond, the oldest idle one is closed,
+// else the newcomer is told and closed.
+inline constexpr std::size_t kMaxConnections = 256;
+// Replies queued for one connection at most; beyond, it is closed.
+inline constexpr std::size_t kMaxQueuedReplyBytes = std::size_t{64} << 20;
+// A connection whose queued replies did not move for this long is closed.
+inline constexpr int kStuckReplyMs = 30000;
+
 class TAutomationServer {
  public:
   explicit TAutomationServer(std::string library);
@@ -94,6 +105,8 @@ class TAutomationServer {
   // True once the server has ended its service (automation mode).
   bool Finished() const { return FFinished; }
   std::function<void()> OnFinished;  // called once when Finished becomes true
+  // Called with a descriptor of Descriptors() just before the core closes it.
+  std::function<void(int)> OnClosing;
 
   // Plain poll loop until Finished; returns 0.
   int Run();
@@ -106,6 +119,7 @@ class TAutomationServer {
   // Object of this process by its number; null when none.
   std::shared_ptr<TDispatchObject> FindObject(std::int64_t id) const;
   std::string ProgIdOfObject(std::int64_t id) const;
+  std::string KeyOfObject(std::int64_t id) const;
   // The number of a live object of this process; 0 when it is none.
   std::int64_t IdOfObject(const TDispatchObject* object) const;
 
@@ -118,6 +132,7 @@ class TAutomationServer {
     std::shared_ptr<TDispatchObject> Object;
     std::string ProgId;
     std::uint64_t Owner = 0;  // serial number of the owning connection
+    std::string Key;          // to be given with every request of the object
   };
   struct THeld {
     std::shared_ptr<TConnection> Connection;
@@ -125,15 +140,25 @@ class TAutomationServer {
   };
 
   void Accept();
+  // Tells one waiting connection that there is no room, through the spare
+  // descriptor, and stops watching the listening socket until one closes.
+  void RefuseConnection(const std::string& text);
+  // Closes the oldest connection without object, request or partial line.
+  bool CloseOldestIdle();
+  bool Idle(const TConnection& c) const;
+  // Sends what the connection's queue holds, as far as the socket takes it.
+  void Flush(const std::shared_ptr<TConnection>& c);
   void ReadConnection(const std::shared_ptr<TConnection>& c);
   void ServeConnection(const std::shared_ptr<TConnection>& c);
   // Serves the lines already read from idle connections (those read in the
   // same round as a request that now works long); true when any was served.
   bool ServeBuffered();
   void CloseConnection(int fd);
-  void HandleLine(const std::shared_ptr<TConnection>& c, const std::string& line, bool overlong);
-  void HandleRequest(const std::shared_ptr<TConnection>& c, const nlohmann::json& request);
-  void ServeRequest(const std::shared_ptr<TConnection>& c, const nlohmann::json& request);
+  // The line and the request are given up as soon as they are read: a
+  // request at the limits must not be held three times over.
+  void HandleLine(const std::shared_ptr<TConnection>& c, std::string line, bool overlong);
+  void HandleRequest(const std::shared_ptr<TConnection>& c, nlohmann::json request);
+  void ServeRequest(const std::shared_ptr<TConnection>& c, nlohmann::json& request);
   nlohmann::json ProcessMember(const std::shared_ptr<TConnection>& c, const std::string& member,
                                std::vector<TVariant>& args, TAutomationError& error);
   void Reply(const std::shared_ptr<TConnection>& c, const nlohmann::json& reply);
@@ -141,6 +166,7 @@ class TAutomationServer {
   void CheckEnd();
   void Finish();
   std::shared_ptr<TObjectHandle> ResolveReference(const std::string& endpoint, std::int64_t id,
+                                                  const std::string& key,
                                                   const std::string& className);
   const TAutomationClass* FindClass(const std::string& progId) const;
   std::string Describe(const TAutomationClass& cls) const;
@@ -148,6 +174,8 @@ class TAutomationServer {
   std::string FLibrary;
   std::string FEndpoint;
   int FListen = -1;
+  int FSpare = -1;     // kept open to take a connection that must be refused
+  bool FFull = false;  // the listening socket is not watched until a connection closes
   std::vector<TAutomationClass> FClasses;
   std::vector<bool> FWithdrawn;
   std::map<int, std::shared_ptr<TConnection>> FConnections;

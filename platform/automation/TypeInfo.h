@@ -102,13 +102,15 @@ bool InvokeObject(TDispatchObject& object, const std::string& source, const std:
 class TLocalHandle : public TObjectHandle {
  public:
   TLocalHandle(std::shared_ptr<TDispatchObject> object, std::string endpoint, std::int64_t id,
-               std::string className)
+               std::string className, std::string key = {})
       : FObject(std::move(object)),
         FEndpoint(std::move(endpoint)),
         FId(id),
-        FClass(std::move(className)) {}
+        FClass(std::move(className)),
+        FKey(std::move(key)) {}
   const std::string& Endpoint() const override { return FEndpoint; }
   std::int64_t ObjectId() const override { return FId; }
+  const std::string& Key() const override { return FKey; }
   const std::string& ClassName() const override { return FClass; }
   bool Invoke(const std::string& name, std::int32_t dispId, TInvokeKind kind,
               std::vector<TVariant>& args, TVariant& result, TAutomationError& error) override {
@@ -121,6 +123,7 @@ class TLocalHandle : public TObjectHandle {
   std::string FEndpoint;
   std::int64_t FId;
   std::string FClass;
+  std::string FKey;
 };
 
 }  // namespace zorvik::platform::automation

@@ -290,6 +290,44 @@ bool TVariant::operator==(const TVariant& other) const {
   }
 }
 
+std::string DescribeValue(const TVariant& v) {
+  switch (v.Type()) {
+    case TVarType::Empty:
+      return "no value";
+    case TVarType::Null:
+      return "Null";
+    case TVarType::Bool:
+      return v.BoolValue() ? "true" : "false";
+    case TVarType::BStr: {
+      const std::string& t = v.Text();
+      return "the text \"" + (t.size() > 40 ? t.substr(0, 40) + "..." : t) + "\"";
+    }
+    case TVarType::Stream:
+      return "a stream";
+    case TVarType::Dispatch:
+      return "an object";
+    case TVarType::Array: {
+      const TSafeArray& a = v.Array();
+      std::string s = std::string("an array (") + VarTypeName(a.ElementType()) + ")";
+      for (int d = 1; d <= a.Dimensions(); ++d)
+        s += " " + std::to_string(a.LowerBound(d)) + ".." + std::to_string(a.UpperBound(d));
+      return s;
+    }
+    case TVarType::R4:
+    case TVarType::R8:
+    case TVarType::Date: {
+      const double x = v.RealValue();
+      if (std::isnan(x)) return "the number NaN";
+      if (std::isinf(x)) return x > 0 ? "the number Infinity" : "the number -Infinity";
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.15g", x);
+      return std::string(v.Type() == TVarType::Date ? "the date " : "the number ") + buf;
+    }
+    default:
+      return "the number " + std::to_string(v.IntValue());
+  }
+}
+
 // -------------------------------------------------------------- TSafeArray
 
 TSafeArray::TSafeArray(TVarType elementType, std::vector<TBound> bounds)

@@ -27,11 +27,20 @@ inline constexpr std::int32_t kErrTimeout = static_cast<std::int32_t>(0x8001011F
 inline constexpr std::int32_t kErrClassNotAvailable = static_cast<std::int32_t>(0x80040111);
 inline constexpr std::int32_t kErrBadRequest = static_cast<std::int32_t>(0x80070057);
 
-// Error information of a failed call: code, source (a ProgID) and description.
+// Error information of a failed call: code, source (a ProgID) and
+// description (the documented text first, then what went wrong); where the
+// dispatch knows them, the member, the argument (1-based as written, a put's
+// value last; 0 none) and the type expected.
 struct TAutomationError {
+  TAutomationError() = default;
+  TAutomationError(std::int32_t code, std::string source, std::string description)
+      : Code(code), Source(std::move(source)), Description(std::move(description)) {}
   std::int32_t Code = 0;
   std::string Source;
   std::string Description;
+  std::string Member;
+  int Argument = 0;
+  std::string Expected;
   bool Failed() const { return Code != 0; }
 };
 
@@ -39,12 +48,14 @@ struct TAutomationError {
 // exception that escapes a member fails the call with kErrUnexpected.
 class EOleError : public std::runtime_error {
  public:
-  EOleError(std::int32_t code, const std::string& description)
-      : std::runtime_error(description), FCode(code) {}
+  EOleError(std::int32_t code, const std::string& description, std::string expected = {})
+      : std::runtime_error(description), FCode(code), FExpected(std::move(expected)) {}
   std::int32_t Code() const { return FCode; }
+  const std::string& Expected() const { return FExpected; }
 
  private:
   std::int32_t FCode;
+  std::string FExpected;
 };
 
 enum class TVarType {
@@ -88,6 +99,8 @@ class TObjectHandle {
   // the ProgID of its class.
   virtual const std::string& Endpoint() const = 0;
   virtual std::int64_t ObjectId() const = 0;
+  // The random key without which its server does not let the object be called.
+  virtual const std::string& Key() const = 0;
   virtual const std::string& ClassName() const = 0;
   // One late-bound call: by Name (any case), or by DISPID when Name is empty.
   virtual bool Invoke(const std::string& name, std::int32_t dispId, TInvokeKind kind,
@@ -171,7 +184,8 @@ class TSafeArray {
   // Dimension Dim counts from 1.
   std::int32_t LowerBound(int dim = 1) const { return FBounds[dim - 1].Lower; }
   std::int32_t UpperBound(int dim = 1) const {
-    return FBounds[dim - 1].Lower + FBounds[dim - 1].Count - 1;
+    return static_cast<std::int32_t>(std::int64_t{FBounds[dim - 1].Lower} + FBounds[dim - 1].Count -
+                                     1);
   }
   std::int32_t Count(int dim = 1) const { return FBounds[dim - 1].Count; }
   const std::vector<TBound>& Bounds() const { return FBounds; }
@@ -199,6 +213,10 @@ class TSafeArray {
 // to Booleans by "not 0". Type Variant takes any value unchanged. False with
 // Error filled when the value does not convert.
 bool ChangeType(const TVariant& value, TVarType type, TVariant& result, TAutomationError& error);
+
+// What a value is, for messages: "the text \"abc\"", "the number 3e+09",
+// "true", "an array (r8) 1..3", "no value" and so on.
+std::string DescribeValue(const TVariant& value);
 
 // Automation date and ISO text "2023-12-15T06:00:00" (whole seconds; negative
 // dates count the time of day forward from the date, as the platform does).

@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace zorvik::platform::automation {
 namespace {
@@ -86,11 +90,17 @@ bool ArrayFromJson(const json& j, const TObjectResolver& resolve, TVariant& valu
   }
   const json& lb = j["lbound"];
   std::vector<TSafeArray::TBound> bounds;
+  auto int32 = [](const json& b) {
+    return b.is_number_integer() && b.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+           b.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+  };
+  if (lb.is_number_integer() && !int32(lb))
+    return Error(error, "Array bounds must be integers of 32 bits.");
   if (lb.is_number_integer())
     bounds.push_back({lb.get<std::int32_t>(), 0});
   else if (lb.is_array() && !lb.empty() && lb.size() <= 2) {
     for (const auto& b : lb) {
-      if (!b.is_number_integer()) return Error(error, "Array bounds must be integers.");
+      if (!int32(b)) return Error(error, "Array bounds must be integers of 32 bits.");
       bounds.push_back({b.get<std::int32_t>(), 0});
     }
   } else {
@@ -108,7 +118,6 @@ bool ArrayFromJson(const json& j, const TObjectResolver& resolve, TVariant& valu
   }
   const json& data = j.contains("data") ? j["data"] : json::array();
   if (!data.is_array()) return Error(error, "Array data must be a list.");
-  std::vector<const json*> flat;
   bounds[0].Count = static_cast<std::int32_t>(data.size());
   if (bounds.size() == 2) {
     bounds[1].Count = -1;
@@ -117,21 +126,28 @@ bool ArrayFromJson(const json& j, const TObjectResolver& resolve, TVariant& valu
       if (bounds[1].Count >= 0 && static_cast<std::int32_t>(row.size()) != bounds[1].Count)
         return Error(error, "Rows of a 2-D array must have one length.");
       bounds[1].Count = static_cast<std::int32_t>(row.size());
-      for (const auto& e : row) flat.push_back(&e);
     }
     if (bounds[1].Count < 0) {  // no rows: the second extent is given apart
       const json ub = j.contains("ubound") ? j["ubound"] : json();
-      bounds[1].Count = ub.is_array() && ub.size() == 2 && ub[1].is_number_integer()
-                            ? ub[1].get<std::int32_t>() - bounds[1].Lower + 1
-                            : 0;
+      const std::int64_t count =
+          ub.is_array() && ub.size() == 2 && int32(ub[1])
+              ? ub[1].get<std::int64_t>() - bounds[1].Lower + 1
+              : 0;
+      if (count < 0 || count > std::numeric_limits<std::int32_t>::max())
+        return Error(error, "The bounds of an array lie beyond integers of 32 bits.");
+      bounds[1].Count = static_cast<std::int32_t>(count);
     }
-  } else {
-    for (const auto& e : data) flat.push_back(&e);
   }
+  // The last index of each dimension is an integer of 32 bits, too.
+  for (const auto& b : bounds)
+    if (b.Count < 0 || std::int64_t{b.Lower} + b.Count - 1 > std::numeric_limits<std::int32_t>::max())
+      return Error(error, "The bounds of an array lie beyond integers of 32 bits.");
   TSafeArray a(elementType, bounds);
-  for (std::size_t k = 0; k < flat.size(); ++k) {
+  // Elements in storage order: the rows of a 2-D array one after another.
+  std::size_t k = 0;
+  auto element = [&](const json& j) {
     TVariant e;
-    if (!VariantFromJson(*flat[k], resolve, e, error)) return false;
+    if (!VariantFromJson(j, resolve, e, error)) return false;
     if (elementType != TVarType::Variant) {
       TAutomationError conversion;
       TVariant converted;
@@ -139,13 +155,74 @@ bool ArrayFromJson(const json& j, const TObjectResolver& resolve, TVariant& valu
         return Error(error, conversion.Description);
       e = std::move(converted);
     }
-    a.Elements()[k] = std::move(e);
+    a.Elements()[k++] = std::move(e);
+    return true;
+  };
+  for (const auto& item : data) {
+    if (bounds.size() == 1) {
+      if (!element(item)) return false;
+      continue;
+    }
+    for (const auto& e : item)
+      if (!element(e)) return false;
   }
   value = TVariant(std::move(a));
   return true;
 }
 
+// Counts nesting and values of a line without building it; stops at the
+// first limit passed.
+class TLineCounter {
+ public:
+  using json_t = nlohmann::json;
+  TLineParse Result = TLineParse::Ok;
+
+  bool null() { return Value(); }
+  bool boolean(bool) { return Value(); }
+  bool number_integer(json_t::number_integer_t) { return Value(); }
+  bool number_unsigned(json_t::number_unsigned_t) { return Value(); }
+  bool number_float(json_t::number_float_t, const json_t::string_t&) { return Value(); }
+  bool string(json_t::string_t&) { return Value(); }
+  bool binary(json_t::binary_t&) { return Value(); }
+  bool start_object(std::size_t) { return Open(); }
+  bool key(json_t::string_t&) { return true; }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    Result = TLineParse::NoJson;
+    return false;
+  }
+
+ private:
+  bool Value() {
+    if (++FValues <= kMaxValues) return true;
+    Result = TLineParse::TooManyValues;
+    return false;
+  }
+  bool Open() {
+    if (++FDepth > kMaxNesting) {
+      Result = TLineParse::TooDeep;
+      return false;
+    }
+    return Value();
+  }
+  bool Close() {
+    --FDepth;
+    return true;
+  }
+  std::size_t FValues = 0;
+  int FDepth = 0;
+};
+
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// The value of each character of the base64 alphabet; -1 for the others.
+constexpr auto kBase64Value = [] {
+  std::array<int, 256> v{};
+  v.fill(-1);
+  for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(kBase64[i])] = i;
+  return v;
+}();
 
 }  // namespace
 
@@ -182,6 +259,7 @@ json VariantToJson(const TVariant& v) {
       return {{"vt", "dispatch"},
               {"endpoint", o->Endpoint()},
               {"object", o->ObjectId()},
+              {"key", o->Key()},
               {"class", o->ClassName()}};
     }
     case TVarType::Array: {
@@ -292,9 +370,11 @@ bool VariantFromJson(const json& j, const TObjectResolver& resolve, TVariant& va
         return Error(error, "An object reference needs its endpoint and number.");
       const std::string cls =
           j.contains("class") && j["class"].is_string() ? j["class"].get<std::string>() : "";
-      auto handle =
-          resolve ? resolve(j["endpoint"].get<std::string>(), j["object"].get<std::int64_t>(), cls)
-                  : nullptr;
+      const std::string key =
+          j.contains("key") && j["key"].is_string() ? j["key"].get<std::string>() : "";
+      auto handle = resolve ? resolve(j["endpoint"].get<std::string>(),
+                                      j["object"].get<std::int64_t>(), key, cls)
+                            : nullptr;
       if (!handle) return Error(error, "The object reference cannot be used here.");
       value = TVariant(std::move(handle));
       return true;
@@ -343,9 +423,9 @@ bool Base64Decode(const std::string& text, std::vector<std::uint8_t>& bytes) {
       continue;
     }
     if (pad) return false;
-    const char* p = std::strchr(kBase64, c);
-    if (!p || !c) return false;
-    acc = (acc << 6) | static_cast<std::uint32_t>(p - kBase64);
+    const int v = kBase64Value[static_cast<unsigned char>(c)];
+    if (v < 0) return false;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
@@ -353,6 +433,46 @@ bool Base64Decode(const std::string& text, std::vector<std::uint8_t>& bytes) {
     }
   }
   return pad <= 2 && (text.size() % 4 == 0 || pad == 0);
+}
+
+TLineParse ParseLine(const std::string& line, json& value) {
+  TLineCounter counter;
+  if (!json::sax_parse(line, &counter, json::input_format_t::json, true, false))
+    return counter.Result == TLineParse::Ok ? TLineParse::NoJson : counter.Result;
+  value = json::parse(line, nullptr, false);
+  return value.is_discarded() ? TLineParse::NoJson : TLineParse::Ok;
+}
+
+std::string LineParseError(const std::string& what, TLineParse result) {
+  switch (result) {
+    case TLineParse::TooDeep:
+      return what + " is nested deeper than " + std::to_string(kMaxNesting) + " levels.";
+    case TLineParse::TooManyValues:
+      return what + " holds more than " + std::to_string(kMaxValues) + " values.";
+    default:
+      return what + " is no JSON object.";
+  }
+}
+
+std::string RandomKey() {
+  std::uint8_t bytes[16] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0)
+      got += static_cast<std::size_t>(n);
+    else if (errno != EINTR)
+      break;
+  }
+  // A guessable key would be no key: without random bits no object is made.
+  if (got < sizeof bytes) throw std::runtime_error("No random bits for an object key.");
+  static const char digits[] = "0123456789abcdef";
+  std::string key;
+  for (auto b : bytes) {
+    key += digits[b >> 4];
+    key += digits[b & 15];
+  }
+  return key;
 }
 
 // ------------------------------------------------------------ the runtime folder
@@ -455,7 +575,12 @@ TLineReader::TRead TLineReader::Read(int fd) {
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* stop = nl ? nl : end;
     if (!FDiscarding) {
-      FPartial.append(p, static_cast<std::size_t>(stop - p));
+      const std::size_t n = static_cast<std::size_t>(stop - p);
+      // Grown by doubling, but never beyond the longest line kept.
+      if (FPartial.size() + n > FPartial.capacity() && FPartial.size() + n <= kMaxLineBytes)
+        FPartial.reserve(std::min(std::max(2 * FPartial.capacity(), FPartial.size() + n),
+                                  kMaxLineBytes));
+      FPartial.append(p, n);
       if (FPartial.size() > kMaxLineBytes) {
         FPartial.clear();
         FPartial.shrink_to_fit();

@@ -128,7 +128,8 @@ class TRawConnection {
   TRawConnection& operator=(const TRawConnection&) = delete;
 
   bool Send(const std::string& text) { return pa::WriteAll(FFd, text, 20000); }
-  // The next reply line as JSON; null after Ms without one (or at the end).
+  // The next reply line as JSON; null after Ms without one (or at the end);
+  // Ms 0 takes what has come.
   nlohmann::json Receive(int ms = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
@@ -137,9 +138,10 @@ class TRawConnection {
       if (FReader.NextLine(line, overlong)) return nlohmann::json::parse(line, nullptr, false);
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return nullptr;
+      // Once more without waiting when the time is up.
       pollfd p{FFd, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return nullptr;
+      if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0)
+        return nullptr;
       if (FReader.Read(FFd) == pa::TLineReader::TRead::Closed && !FReader.HasLine()) {
         FClosed = true;
         return nullptr;
@@ -147,14 +149,26 @@ class TRawConnection {
     }
   }
   bool Closed() const { return FClosed; }
-  // Creates an object through object 0; its number.
+  int Fd() const { return FFd; }
+  // Creates an object through object 0; its number (its key is kept).
   std::int64_t CreateObject(const std::string& progId) {
     Send(R"({"id":"c","object":0,"member":"Create","args":[")" + progId + "\"]}\n");
     const auto r = Receive();
-    return r.is_object() && r.contains("result") ? r["result"].value("object", std::int64_t{0}) : 0;
+    if (!r.is_object() || !r.contains("result")) return 0;
+    FKey = r["result"].value("key", std::string());
+    return r["result"].value("object", std::int64_t{0});
+  }
+  // The key of the object created last.
+  const std::string& Key() const { return FKey; }
+  // A request line of the object created last (Args a JSON list).
+  std::string Request(std::int64_t object, const char* kind, const char* member,
+                      const std::string& args, const std::string& id = "1") const {
+    return R"({"id":)" + id + R"(,"object":)" + std::to_string(object) + R"(,"key":")" + FKey +
+           R"(","kind":")" + kind + R"(","member":")" + member + R"(","args":)" + args + "}\n";
   }
 
  private:
+  std::string FKey;
   int FFd = -1;
   pa::TLineReader FReader;
   bool FClosed = false;

@@ -144,6 +144,8 @@ TEST_F(AutomationProcess, MembersTakeIndicesOptionalsAndOutParameters) {
   EXPECT_TRUE(s.Get("Document").Value == TVariant::Stream({'a', 'b'}));
 }
 
+// The documented code and text come first, then what went wrong; member,
+// argument (1-based, a put's value last) and the type expected are fields.
 TEST_F(AutomationProcess, FailedCallsCarryTheirErrors) {
   TAutoObject s = Create("ZorvikTest.Single");
   const struct {
@@ -151,20 +153,37 @@ TEST_F(AutomationProcess, FailedCallsCarryTheirErrors) {
     TCallResult Result;
     std::int32_t Code;
     const char* Description;
+    const char* Member;
+    int Argument;
+    const char* Expected;
   } cases[] = {
-      {"unknown name", s.Call("Nothing"), kErrUnknownName, "Unknown name."},
+      {"unknown name", s.Call("Nothing"), kErrUnknownName,
+       "Unknown name. 'Nothing' is no member of ZorvikTest.Single.", "Nothing", 0, ""},
       {"too many arguments", s.Call("Add", {TVariant(1), TVariant(2), TVariant(3)}),
-       kErrBadParamCount, "Invalid number of parameters."},
+       kErrBadParamCount, "Invalid number of parameters. 'Add' takes 1 to 2 (A, B), 3 given.",
+       "Add", 0, ""},
       {"too few arguments", s.Call("Divide", {TVariant(1)}), kErrBadParamCount,
-       "Invalid number of parameters."},
+       "Invalid number of parameters. 'Divide' takes 4 (A, B, Quotient, Remainder), 1 given.",
+       "Divide", 0, ""},
+      {"indexed put without value", s.Put("Item", {TVariant(1)}), kErrBadParamCount,
+       "Invalid number of parameters. 'Item' (put) takes 2 (Index, the value), 1 given.", "Item",
+       0, ""},
       {"put on get-only", s.Put("Version", {TVariant("2")}), kErrMemberNotFound,
-       "Member not found."},
+       "Member not found. 'Version' is read only.", "Version", 0, ""},
       {"unknown DISPID", s.Invoke(4711, TInvokeKind::Call, {}), kErrMemberNotFound,
-       "Member not found."},
-      {"text for a number", s.Call("Add", {TVariant("many")}), kErrTypeMismatch, "Type mismatch."},
-      {"beyond I4", s.Call("AsInteger", {TVariant(3e9)}), kErrOverflow, "Overflow."},
+       "Member not found. No member has the DISPID 4711.", "4711", 0, ""},
+      {"text for a number", s.Call("Add", {TVariant("many")}), kErrTypeMismatch,
+       "Type mismatch. Argument 1 of 'Add' takes r8, not the text \"many\".", "Add", 1, "r8"},
+      {"text put for a number", s.Put("Emin", {TVariant("abc")}), kErrTypeMismatch,
+       "Type mismatch. Argument 1 of 'Emin' (put) takes r8, not the text \"abc\".", "Emin", 1,
+       "r8"},
+      {"the put value last", s.Put("Item", {TVariant(2), TVariant("x")}), kErrTypeMismatch,
+       "Type mismatch. Argument 2 of 'Item' (put) takes r8, not the text \"x\".", "Item", 2, "r8"},
+      {"beyond I4", s.Call("AsInteger", {TVariant(3e9)}), kErrOverflow,
+       "Overflow. Argument 1 of 'AsInteger' takes i4, not the number 3000000000.", "AsInteger", 1,
+       "i4"},
       {"escaping exception", s.Call("Fail", {TVariant("Layer 3 has no elements")}), kErrUnexpected,
-       "Layer 3 has no elements"},
+       "Layer 3 has no elements", "Fail", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -172,6 +191,9 @@ TEST_F(AutomationProcess, FailedCallsCarryTheirErrors) {
     EXPECT_EQ(c.Result.Error.Code, c.Code);
     EXPECT_EQ(c.Result.Error.Description, c.Description);
     EXPECT_EQ(c.Result.Error.Source, "ZorvikTest.Single");
+    EXPECT_EQ(c.Result.Error.Member, c.Member);
+    EXPECT_EQ(c.Result.Error.Argument, c.Argument);
+    EXPECT_EQ(c.Result.Error.Expected, c.Expected);
   }
   EXPECT_TRUE(s.Call("Add", {TVariant(1.0)})) << "the object still serves";
 }
@@ -319,9 +341,7 @@ TEST_F(AutomationProcess, BadLinesGetAnErrorAndTheConnectionGoesOn) {
   TRawConnection raw(Endpoint(keep));
   const std::int64_t object = raw.CreateObject("ZorvikTest.Multi");
   ASSERT_GT(object, 0);
-  const std::string good = R"({"id":"next","object":)" + std::to_string(object) +
-                           R"(,"member":"Add","kind":"call","args":[41]})"
-                           "\n";
+  const std::string good = raw.Request(object, "call", "Add", "[41]", "\"next\"");
   const struct {
     const char* Label;
     std::string Line;
@@ -446,9 +466,10 @@ TEST_F(AutomationProcess, DeferredCallsWaitInOrderWhileGetsAreServed) {
   const std::string endpoint = Endpoint(keep);
   TRawConnection slow(endpoint), first(endpoint), second(endpoint), reader(endpoint);
   const auto object = std::to_string(slow.CreateObject("ZorvikTest.Multi"));
+  const std::string key = slow.Key();
   auto request = [&](const char* kind, const char* member, const std::string& args) {
-    return R"({"id":1,"object":)" + object + R"(,"kind":")" + kind + R"(","member":")" + member +
-           R"(","args":)" + args + "}\n";
+    return R"({"id":1,"object":)" + object + R"(,"key":")" + key + R"(","kind":")" + kind +
+           R"(","member":")" + member + R"(","args":)" + args + "}\n";
   };
   ASSERT_TRUE(slow.Send(request("call", "Slow", "[-1,true]")));
   const auto end = Clock::now() + std::chrono::seconds(20);

@@ -274,8 +274,9 @@ TEST_F(TargetObjects, IndicesOutsideTheStackGiveNeutralValues) {
   EXPECT_EQ(
       Failure(target.Put("ElementZArray", {TVariant(1), Vector(TVarType::Variant, 0,
                                                                {TVariant("many"), TVariant(26)})})),
-      "Type mismatch.");
-  EXPECT_EQ(Failure(target.Put("ElementZArray", {TVariant(1), TVariant(26)})), "Type mismatch.");
+      "Type mismatch. An entry of the array takes i4, not the text \"many\".");
+  EXPECT_EQ(Failure(target.Put("ElementZArray", {TVariant(1), TVariant(26)})),
+            "Type mismatch. An array of one dimension is expected, not the number 26.");
 
   // The window has the same rules.
   TAutoObject window = Create("Zorvik.Window");
@@ -409,8 +410,11 @@ TEST_F(TargetObjects, AsArrayBuildsTheTargetOrChangesNothing) {
            TBadArray{{1, 1, 150, 1, 100, 0},
                      "Target array: layer 1 holds the atomic number 150, which is not in the "
                      "table of elements."},
-           TBadArray{{inf, 1, 14, 1, 100, 0}, "Overflow."},
-           TBadArray{{1, 1, 14, 1, inf, 0}, "Overflow."},
+           TBadArray{{inf, 1, 14, 1, 100, 0},
+                     "Overflow. An entry of the array takes i4, not the number Infinity."},
+           TBadArray{{1, 1, 14, 1, inf, 0},
+                     "Overflow. An entry of the array takes a finite r8, not the number "
+                     "Infinity."},
        }) {
     EXPECT_EQ(Failure(target.Put("AsArray", {Reals(1, c.Values)})), c.Error);
     EXPECT_EQ(SavedText(target), before) << c.Error;
@@ -418,7 +422,8 @@ TEST_F(TargetObjects, AsArrayBuildsTheTargetOrChangesNothing) {
   // A shift behind the array's start is still missing.
   EXPECT_EQ(Failure(target.Put("AsArray", {Reals(2, {0, 0})})),
             "Target array: entry 1 is missing.");
-  EXPECT_EQ(Failure(target.Put("AsArray", {TVariant(3.0)})), "Type mismatch.");
+  EXPECT_EQ(Failure(target.Put("AsArray", {TVariant(3.0)})),
+            "Type mismatch. An array of one dimension is expected, not the number 3.");
 }
 
 TEST_F(TargetObjects, TargetOutArrayCarriesTheLayerOfTheSpectrum) {
@@ -438,7 +443,8 @@ TEST_F(TargetObjects, TargetOutArrayCarriesTheLayerOfTheSpectrum) {
             "Target array: entry 7 is missing.");
   EXPECT_DOUBLE_EQ(Real(out, "LayerThickness", {TVariant(1)}), 500.0);
   EXPECT_DOUBLE_EQ(Real(out, "Shift"), 20.0);
-  EXPECT_EQ(Failure(out.Put("AsArray", {Reals(1, {1, 1, 8, 1, 700, 30, 2.0e12})})), "Overflow.");
+  EXPECT_EQ(Failure(out.Put("AsArray", {Reals(1, {1, 1, 8, 1, 700, 30, 2.0e12})})),
+            "Overflow. An entry of the array takes i4, not the number 2000000000000.");
   Call(out, "DestroyTargetOut");
   EXPECT_EQ(Int(out, "NumberOfLayers"), 2);
 }
@@ -514,7 +520,8 @@ TEST_F(TargetObjects, CopyTakesTheStackOfAnotherServer) {
   const std::string before = SavedText(target);
   EXPECT_FALSE(target.Call("Copy", {stranger.AsVariant()}).Ok);
   EXPECT_EQ(SavedText(target), before);
-  EXPECT_EQ(Failure(target.Call("Copy", {TVariant(1)})), "Type mismatch.");
+  EXPECT_EQ(Failure(target.Call("Copy", {TVariant(1)})),
+            "Type mismatch. Argument 1 of 'Copy' takes dispatch, not the number 1.");
 }
 
 // The target object of this process over the program's model and editors:

@@ -249,12 +249,12 @@ TEST(AutomationDispatch, MembersResolveByNameInAnyCaseOrByDispId) {
       {"call on a get", "Version", 0, TInvokeKind::Call, 0, "Version", TInvokeKind::Get, ""},
       {"get and put apart", "oleuser", 0, TInvokeKind::Put, 1, "OLEUser", TInvokeKind::Put, ""},
       {"put on get-only", "Version", 0, TInvokeKind::Put, 1, nullptr, TInvokeKind::Put,
-       "Member not found."},
+       "Member not found. 'Version' is read only."},
       {"put on a method", "Count", 0, TInvokeKind::Put, 1, nullptr, TInvokeKind::Put,
-       "Member not found."},
+       "Member not found. 'Count' is a method, not a property."},
       {"unknown name", "Emax", 0, TInvokeKind::Get, 0, nullptr, TInvokeKind::Get, "Unknown name."},
       {"unknown DISPID", "", 999, TInvokeKind::Get, 0, nullptr, TInvokeKind::Get,
-       "Member not found."},
+       "Member not found. No member has the DISPID 999."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -283,13 +283,17 @@ TEST(AutomationDispatch, ArgumentsAreCountedCompletedAndConverted) {
     std::vector<TVariant> wrong(n, TVariant(1));
     TAutomationError count;
     EXPECT_FALSE(PrepareArguments(add, wrong, count));
-    EXPECT_EQ(count.Description, "Invalid number of parameters.");
+    EXPECT_EQ(count.Description, "Invalid number of parameters. 'Add' takes 1 to 2 (A, B), " +
+                                     std::to_string(n) + " given.");
     EXPECT_EQ(count.Code, kErrBadParamCount);
+    EXPECT_EQ(count.Member, "Add");
   }
   std::vector<TVariant> text{TVariant("x")};
   TAutomationError mismatch;
   EXPECT_FALSE(PrepareArguments(add, text, mismatch));
-  EXPECT_EQ(mismatch.Description, "Type mismatch.");
+  EXPECT_EQ(mismatch.Description, "Type mismatch. Argument 1 of 'Add' takes r8, not the text \"x\".");
+  EXPECT_EQ(mismatch.Argument, 1);
+  EXPECT_EQ(mismatch.Expected, "r8");
   TResolvedMember put{&Table().Members[0], TInvokeKind::Put};
   std::vector<TVariant> none;
   TAutomationError putCount;

@@ -123,7 +123,7 @@ TEST_F(ZorvikServerApp, WindowMembersOfAHiddenServer) {
     EXPECT_FALSE(Get(app, bar).AsBool()) << bar;
   const pa::TCallResult noGet = app.Get("ControlsVisible");
   EXPECT_FALSE(noGet.Ok);
-  EXPECT_EQ(noGet.Error.Description, "Member not found.");
+  EXPECT_EQ(noGet.Error.Description, "Member not found. 'ControlsVisible' is write only.");
 
   Call(app, "Show");
   EXPECT_TRUE(Get(app, "Visible").AsBool());

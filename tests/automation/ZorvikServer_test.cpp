@@ -90,7 +90,8 @@ TEST_F(ZorvikServer, FailuresGiveFalseAndTheRecordedMessage) {
   const unsigned before = static_cast<unsigned>(Get(app, "Priority").AsDouble());
   Put(app, "Priority", {TVariant::UI4(256)});
   EXPECT_EQ(Get(app, "LastMessage").AsString(),
-            "Problem setting priority class Unknown priority class.");
+            "Problem setting priority class Unknown priority class. 256 is none of 64 (idle), "
+            "16384 (below normal), 32 (normal), 32768 (above normal) and 128 (high).");
   EXPECT_EQ(static_cast<unsigned>(Get(app, "Priority").AsDouble()), before);
   // Lowering the priority is always allowed.
   Put(app, "Priority", {TVariant::UI4(16384)});

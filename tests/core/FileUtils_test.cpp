@@ -1,8 +1,12 @@
 #include "core/FileUtils.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <filesystem>
@@ -320,6 +324,47 @@ TEST_F(FileUtilsTest, FileSearchesByPatternDateAndExtension) {
   EXPECT_EQ(NumberOfFilesX(Dir.Dir(), "r33"), 4);
   EXPECT_EQ(NumberOfFilesX(Dir.Str(), "txt"), 1);
   EXPECT_EQ(NumberOfFilesX(Dir.Str() + "/missing", "r33"), 0);
+}
+
+// A copy (as the backup of a save) or a conversion killed at any moment
+// leaves the destination whole, old or new, and nothing beside it.
+TEST_F(FileUtilsTest, CopiesKilledAtRandomLeaveNoTemporaryFile) {
+  const fs::path src = Dir.Path() / "run12.xzvk", backup = Dir.Path() / "backup.xzvk",
+                 dos = Dir.Path() / "run12.dos";
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "channel " + std::to_string(i) + " 1234\n";
+  WriteText(src, text);
+  for (int kill = 0; kill < 80; ++kill) {
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(progress[0]);
+      for (;;) {
+        if (!CopyFile(src.string(), backup.string())) ::_exit(1);
+        try {
+          Unix2DOS(src.string(), dos.string());
+        } catch (...) {
+          ::_exit(2);
+        }
+        if (::write(progress[1], "x", 1) != 1) ::_exit(3);
+      }
+    }
+    ::close(progress[1]);
+    // Killed in the copy that follows the one reported, wherever it is.
+    char done = 0;
+    ASSERT_EQ(::read(progress[0], &done, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(progress[0]);
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Dir.Path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"backup.xzvk", "run12.dos", "run12.xzvk"}));
+  EXPECT_EQ(ReadAll(backup), text);
+  EXPECT_EQ(ReadAll(dos).size(), text.size() + 20000) << "every line with its carriage return";
 }
 
 TEST_F(FileUtilsTest, Unix2DOSAddsCarriageReturnsOnlyWhereMissing) {

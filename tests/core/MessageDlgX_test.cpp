@@ -109,6 +109,32 @@ TEST_F(MessageDlgXTest, BoxesOnReachThePresenter) {
   EXPECT_EQ(MessageDlgX->GetLastMessage(), cases.back().title + " " + cases.back().text);
 }
 
+// The record for automation clients is one line with the title once.
+TEST_F(MessageDlgXTest, TheLineOfTheRecordHasNoBreaksAndTheTitleOnce) {
+  MessageDlgX->ShowMessage = false;
+  const struct {
+    const char* Name;
+    std::function<void()> Show;
+    std::string Line;
+  } cases[] = {
+      {"read error with details",
+       [] { MessageDlgX->ShowReadFileError("12345", "The file could not be opened."); },
+       "Unable to read file \"12345\". The file could not be opened."},
+      {"breaks in a row", [] { MessageDlgX->ShowError("Problem", "First\r\n\r\nsecond\n"); },
+       "Problem First second"},
+      {"a longer word is no repeated title",
+       [] { MessageDlgX->ShowError("Problem", "Problems remain."); }, "Problem Problems remain."},
+      {"untitled", [] { MessageDlgX->ShowInputError("Check\r\nit."); }, " Check it."},
+      {"set without a box", [] { MessageDlgX->SetLastMessage("Targets must\r\nbe 2-D"); },
+       "Targets must be 2-D"},
+  };
+  for (const auto& c : cases) {
+    c.Show();
+    EXPECT_EQ(MessageDlgX->GetLastMessageLine(), c.Line) << c.Name;
+    EXPECT_EQ(MessageDlgX->GetLastMessage(), "") << "reading either empties both";
+  }
+}
+
 TEST_F(MessageDlgXTest, TheUsersAnswerIsReturned) {
   pf::InstallMessagePresenter(&presenter);
   presenter.QueueAnswer(pf::mrNo);

@@ -326,7 +326,7 @@ TEST_F(SpectrumImportFile, ARefusedReadShowsOneBoxWithItsCause) {
       {SpectrumDataFormat_ASCII, "0 5\n1 -5\n", "line 2: count -5"},
       {SpectrumDataFormat_IAEA, "$MEAS_TIM:\r\n90 -100\r\n$DATA:\r\n0 1\r\n4\r\n5\r\n",
        "Real time of -100.000 s is not valid."},
-      {99, "0 5\n", "is not known"},
+      {99, "0 5\n", "is unknown: the formats are 0 to 14."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Format) + " " + c.Content);

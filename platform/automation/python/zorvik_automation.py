@@ -48,16 +48,34 @@ START_TIMEOUT = 30.0
 _EPOCH = _dt.datetime(1899, 12, 30)
 _I4_MIN, _I4_MAX = -2**31, 2**31 - 1
 
+# Limits of a line of the wire, as the servers keep them.
+MAX_LINE_BYTES = 64 << 20
+MAX_NESTING = 64
+MAX_VALUES = 2097152
+
 
 class AutomationError(Exception):
     """A failed creation or call: code (as on the wire, signed 32 bits),
-    source (a ProgID) and description."""
+    source (a ProgID) and description; where the server names them, the
+    member, the argument (1-based as written; a put's value last) and the
+    type it expected (None otherwise). str(e) tells all of it."""
 
-    def __init__(self, code, source, description):
+    def __init__(self, code, source, description, member=None, argument=None, expected=None):
         super().__init__(description)
         self.code = code
         self.source = source
         self.description = description
+        self.member = member
+        self.argument = argument
+        self.expected = expected
+
+    def __str__(self):
+        text = self.description
+        fields = [(k, getattr(self, k)) for k in ("member", "argument", "expected")]
+        named = ["%s %s" % (k, v) for k, v in fields if v is not None]
+        if named:
+            text += " (" + ", ".join(named) + ")"
+        return text
 
     @property
     def hresult(self):
@@ -217,7 +235,7 @@ def _encode(value):
         return [_encode(e) for e in value]  # a variant array from 0
     if isinstance(value, AutoObject):
         return {"vt": "dispatch", "endpoint": value._endpoint, "object": value._id,
-                "class": value._progid}
+                "key": value._key, "class": value._progid}
     raise TypeError("no automation value: %r" % (value,))
 
 
@@ -270,7 +288,8 @@ def _decode(j):
     if vt == "stream":
         return base64.b64decode(j["base64"])
     if vt == "dispatch":
-        return AutoObject(None, j["endpoint"], j["object"], j.get("class", ""), owned=False)
+        return AutoObject(None, j["endpoint"], j["object"], j.get("class", ""), owned=False,
+                          key=j.get("key", ""))
     if vt in ("i2", "ui1", "ui2", "ui4"):
         return Variant(vt, int(j["v"]))
     if vt == "bool":
@@ -368,15 +387,19 @@ class _Connection:
         except BaseException:
             self.sock.close()
             raise
-        self.buffer = b""
+        self.buffer = bytearray()
+        self.scanned = 0  # the buffer holds no line break before this
         self.next_id = 1
         self.broken = False
 
-    def request(self, obj, member, kind, args, timeout, who):
+    def request(self, obj, member, kind, args, timeout, who, key=""):
         ident = self.next_id
         self.next_id += 1
-        line = json.dumps({"id": ident, "object": obj, "member": member, "kind": kind,
-                           "args": [_encode(a) for a in args]}, ensure_ascii=False)
+        request = {"id": ident, "object": obj, "member": member, "kind": kind,
+                   "args": [_encode(a) for a in args]}
+        if obj != 0:
+            request["key"] = key
+        line = json.dumps(request, ensure_ascii=False)
         name = member if isinstance(member, str) else str(member)
         ended = "The automation server of '%s' ended during the call of '%s'." % (who, name)
         try:
@@ -387,15 +410,30 @@ class _Connection:
             self.broken = True
             raise AutomationError(-2147417848, who, ended)
         deadline = None if timeout is None else time.monotonic() + timeout
+        what = "The reply of the automation server of '%s'" % who
         while True:
-            while b"\n" in self.buffer:
-                raw, self.buffer = self.buffer.split(b"\n", 1)
-                try:
-                    reply = json.loads(raw.decode("utf-8", "replace"))
-                except ValueError:
-                    continue
-                if isinstance(reply, dict) and reply.get("id") == ident:
+            while True:
+                end = self.buffer.find(b"\n", self.scanned)
+                if end < 0:
+                    self.scanned = len(self.buffer)
+                    break
+                raw = bytes(self.buffer[:end])
+                del self.buffer[:end + 1]
+                self.scanned = 0
+                if len(raw) > MAX_LINE_BYTES:
+                    self.broken = True
+                    raise AutomationError(-2147024809, who, what + " is longer than 64 MiB.")
+                reply = _parse_reply(raw, what, who)
+                if reply.get("id") == ident:
                     return reply
+                if reply.get("id") is None and "error" in reply:
+                    self.broken = True  # the server refused the connection
+                    return reply
+            if len(self.buffer) > MAX_LINE_BYTES:
+                self.broken = True
+                self.buffer = bytearray()
+                self.scanned = 0
+                raise AutomationError(-2147024809, who, what + " is longer than 64 MiB.")
             wait = None if deadline is None else max(0.0, deadline - time.monotonic())
             ready, _, _ = select.select([self.sock], [], [], wait)
             if not ready:
@@ -407,7 +445,7 @@ class _Connection:
                 raise AutomationError(-2147417848, who, ended)
             self.buffer += chunk
 
-    def post(self, obj, member, args):
+    def post(self, obj, member, args):  # only to object 0
         """Sends a request whose reply is not awaited (dropped later)."""
         try:
             line = json.dumps({"id": self.next_id, "object": obj, "member": member, "kind": "call",
@@ -437,9 +475,56 @@ def _connection(endpoint):
     return c
 
 
+def _nesting(value):
+    """The deepest nesting of lists and objects in a parsed value, walked
+    without recursion."""
+    deepest = 0
+    stack = [(value, 1)]
+    while stack:
+        v, depth = stack.pop()
+        if isinstance(v, (list, dict)):
+            deepest = max(deepest, depth)
+            if deepest > MAX_NESTING:
+                break
+            stack.extend((e, depth + 1) for e in (v.values() if isinstance(v, dict) else v))
+    return deepest
+
+
+def _parse_reply(raw, what, who):
+    """One reply line as a dict; AutomationError for anything else."""
+    deep = AutomationError(-2147024809, who, what + " is nested deeper than 64 levels.")
+    try:
+        reply = json.loads(raw.decode("utf-8", "replace"))
+    except RecursionError:
+        raise deep from None
+    except ValueError:
+        reply = None
+    if _nesting(reply) > MAX_NESTING:
+        raise deep
+    if not isinstance(reply, dict):
+        raise AutomationError(-2147024809, who, what + " is no JSON object.")
+    return reply
+
+
 def _raise_reply_error(reply, who):
     e = reply["error"]
-    raise AutomationError(e.get("code", -2147467259), e.get("source", who), e.get("description", ""))
+    if not isinstance(e, dict):
+        raise AutomationError(-2147024809, who, "The reply of the automation server of '%s' "
+                              "is malformed." % who)
+    raise AutomationError(e.get("code", -2147467259), e.get("source", who), e.get("description", ""),
+                          e.get("member"), e.get("argument"), e.get("expected"))
+
+
+def _decode_reply(value, who):
+    """A value of a reply; AutomationError when it is no value of the wire."""
+    try:
+        return _decode(value)
+    except AutomationError:
+        raise
+    except (KeyError, TypeError, ValueError, AttributeError, IndexError, RecursionError,
+            OverflowError) as e:
+        raise AutomationError(-2147352571, who, "The reply of the automation server of '%s' "
+                              "holds no value of the wire." % who) from e
 
 
 # ---------------------------------------------------------------- the settings store
@@ -496,8 +581,11 @@ def _try_create(endpoint, progid):
         if reply["error"].get("code") in (-2147221231, -2147221164):  # withdrawn, not offered
             return None
         _raise_reply_error(reply, progid)
-    r = reply.get("result") or {}
-    return AutoObject(c, endpoint, r["object"], r.get("class", progid), owned=True)
+    r = reply.get("result")
+    if not isinstance(r, dict) or not isinstance(r.get("object"), int):
+        return None
+    return AutoObject(c, endpoint, r["object"], r.get("class", progid), owned=True,
+                      key=r.get("key", ""))
 
 
 def _live_endpoints(library, skip):
@@ -583,11 +671,12 @@ class AutoObject:
     methods are callables; get, put and call reach any member by name (any
     case) or DISPID. The object is released with its last reference."""
 
-    def __init__(self, connection, endpoint, object_id, progid, owned):
+    def __init__(self, connection, endpoint, object_id, progid, owned, key=""):
         d = self.__dict__
         d["_connection"] = connection
         d["_endpoint"] = endpoint
         d["_id"] = object_id
+        d["_key"] = key
         d["_progid"] = progid
         d["_owned"] = owned
         d["_timeout"] = None
@@ -604,19 +693,20 @@ class AutoObject:
         return c
 
     def _request(self, member, kind, args):
-        reply = self._conn().request(self._id, member, kind, list(args), self._timeout, self._progid)
+        reply = self._conn().request(self._id, member, kind, list(args), self._timeout, self._progid,
+                                     self._key)
         if "error" in reply:
             _raise_reply_error(reply, self._progid)
         return reply
 
     def get(self, name, *index):
-        return _decode(self._request(name, "get", index).get("result"))
+        return _decode_reply(self._request(name, "get", index).get("result"), self._progid)
 
     def put(self, name, *index_and_value):
         self._request(name, "put", index_and_value)
 
     def call(self, name, *args):
-        return _decode(self._request(name, "call", args).get("result"))
+        return _decode_reply(self._request(name, "call", args).get("result"), self._progid)
 
     def describe(self):
         """The member table of the object's class."""
@@ -686,9 +776,11 @@ class _Method:
                 break
         wire.extend(given)  # too many: the server says so
         reply = self._obj._request(self._member["name"], "call", wire)
-        result = _decode(reply.get("result"))
+        who = self._obj._progid
+        result = _decode_reply(reply.get("result"), who)
         outs = [i for i, p in enumerate(params) if p["dir"] != "in"]
         if not outs:
             return result
         back = reply.get("out") or []
-        return (result,) + tuple(_decode(back[i]) if i < len(back) else None for i in outs)
+        return (result,) + tuple(_decode_reply(back[i], who) if i < len(back) else None
+                                 for i in outs)

@@ -149,7 +149,8 @@ TEST_F(AppWindowInProcess, BarsMenuAndControls) {
   for (const char* member : {"ControlsVisible", "CloseButtonEnabled"}) {
     const pa::TCallResult r = App.Get(member);
     EXPECT_FALSE(r.Ok) << member;
-    EXPECT_EQ(r.Error.Description, "Member not found.") << member;
+    EXPECT_EQ(r.Error.Description, "Member not found. '" + std::string(member) + "' is write only.")
+        << member;
   }
 }
 

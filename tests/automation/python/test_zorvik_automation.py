@@ -121,23 +121,85 @@ class ClientTest(unittest.TestCase):
     def test_errors_raise_automation_error(self):
         s = self.create("ZorvikTest.Single")
         cases = [
-            ("unknown name", lambda: s.call("Nothing"), 0x80020006, "Unknown name."),
-            ("parameters", lambda: s.call("Add", 1, 2, 3), 0x8002000E, "Invalid number of parameters."),
-            ("put on get-only", lambda: s.put("Version", "2"), 0x80020003, "Member not found."),
-            ("type", lambda: s.Add("many"), 0x80020005, "Type mismatch."),
-            ("overflow", lambda: s.AsInteger(3e9), 0x8002000A, "Overflow."),
-            ("exception", lambda: s.Fail("Layer 3 has no elements"), 0x8000FFFF, "Layer 3 has no elements"),
+            ("unknown name", lambda: s.call("Nothing"), 0x80020006,
+             "Unknown name. 'Nothing' is no member of ZorvikTest.Single.", "Nothing", None, None),
+            ("parameters", lambda: s.call("Add", 1, 2, 3), 0x8002000E,
+             "Invalid number of parameters. 'Add' takes 1 to 2 (A, B), 3 given.", "Add", None,
+             None),
+            ("put on get-only", lambda: s.put("Version", "2"), 0x80020003,
+             "Member not found. 'Version' is read only.", "Version", None, None),
+            ("type", lambda: s.Add("many"), 0x80020005,
+             "Type mismatch. Argument 1 of 'Add' takes r8, not the text \"many\".", "Add", 1, "r8"),
+            ("put value", lambda: s.put("Item", 2, "x"), 0x80020005,
+             "Type mismatch. Argument 2 of 'Item' (put) takes r8, not the text \"x\".", "Item", 2,
+             "r8"),
+            ("overflow", lambda: s.AsInteger(3e9), 0x8002000A,
+             "Overflow. Argument 1 of 'AsInteger' takes i4, not the number 3000000000.",
+             "AsInteger", 1, "i4"),
+            ("exception", lambda: s.Fail("Layer 3 has no elements"), 0x8000FFFF,
+             "Layer 3 has no elements", "Fail", None, None),
         ]
-        for label, call, code, text in cases:
+        for label, call, code, text, member, argument, expected in cases:
             with self.subTest(label):
                 with self.assertRaises(za.AutomationError) as e:
                     call()
                 self.assertEqual(e.exception.hresult, code)
                 self.assertEqual(e.exception.description, text)
                 self.assertEqual(e.exception.source, "ZorvikTest.Single")
+                self.assertEqual((e.exception.member, e.exception.argument, e.exception.expected),
+                                 (member, argument, expected))
+                self.assertIn(text, str(e.exception))
+                if member is not None:
+                    self.assertIn("member " + member, str(e.exception))
         with self.assertRaises(za.AutomationError) as e:
             za.create("ZorvikTest.Nothing")
         self.assertEqual(str(e.exception), "The class 'ZorvikTest.Nothing' is not registered.")
+
+    def test_replies_beyond_the_limits_raise_automation_error(self):
+        m = self.create("ZorvikTest.Multi")
+        nested = 1
+        for _ in range(40):  # 42 levels asked; each array comes back as two levels
+            nested = [nested]
+        with self.assertRaises(za.AutomationError) as e:
+            m.Echo(nested)
+        self.assertEqual(e.exception.description, "The reply of the automation server of "
+                         "'ZorvikTest.Multi' is nested deeper than 64 levels.")
+        self.assertEqual(m.Add(1), 2.0, "the object still serves")
+        # Replies of a server that is no server of ours: malformed, deep, endless.
+        for label, reply, text in [
+            ("deep", b"[" * 100000 + b"]" * 100000, "is nested deeper than 64 levels."),
+            ("no JSON", b"{\"id\":1,", "is no JSON object."),
+            ("no value", b"{\"id\":1,\"result\":{\"vt\":\"dispatch\"}}", "holds no value of the wire."),
+            ("endless", b"[" * (za.MAX_LINE_BYTES + 10), "is longer than 64 MiB."),
+        ]:
+            with self.subTest(label):
+                folder = os.path.join(self.base, "fake")
+                os.makedirs(folder, exist_ok=True)
+                path = os.path.join(folder, "fake-%s.sock" % label.replace(" ", ""))
+                listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                listener.bind(path)
+                listener.listen(1)
+                obj = za.AutoObject(None, path, 1, "Fake.Thing", owned=False, key="k")
+                pid = os.fork()
+                if pid == 0:  # the fake server: one reply, whatever is asked
+                    try:
+                        conn, _ = listener.accept()
+                        conn.recv(1 << 16)
+                        conn.sendall(reply + b"\n")
+                        conn.recv(1 << 16)
+                    finally:
+                        os._exit(0)
+                listener.close()
+                try:
+                    with self.assertRaises(za.AutomationError) as e:
+                        obj.get("Anything")
+                    self.assertEqual(e.exception.description,
+                                     "The reply of the automation server of 'Fake.Thing' " + text)
+                finally:
+                    c = za._connections.pop(path, None)
+                    if c is not None:
+                        c.sock.close()
+                    os.waitpid(pid, 0)
 
     def test_processes_and_copies(self):
         a = self.create("ZorvikTest.Single")
@@ -226,7 +288,7 @@ class ZorvikAppTest(ClientTest):
                          [True, True, True])
         with self.assertRaises(za.AutomationError) as e:
             app.ControlsVisible
-        self.assertEqual(e.exception.description, "Member not found.")
+        self.assertEqual(e.exception.description, "Member not found. 'ControlsVisible' is write only.")
         self.assertFalse(app.Visible, "the puts do not show the window")
         app.Show()
         self.assertTrue(app.Visible)

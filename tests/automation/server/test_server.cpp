@@ -3,12 +3,14 @@
 // "ZorvikTest.Multi" (multi use), all with the interface IZorvikTest, whose
 // members act on the one state of the process.
 //
-//   zorvik-test-automation -Automation [--start-timeout-ms N]
+//   zorvik-test-automation -Automation [--start-timeout-ms N] [--max-files N]
+//       (--max-files: the limit of open files of the process)
 //   zorvik-test-automation -RegServer | -UnRegServer | -RegServerPerUser | ...
 //   zorvik-test-automation --client-slow <ms>
 //       a client: creates "ZorvikTest.Multi", calls Slow(ms) and ends
 //
 // Every run ends within 90 s, whatever its clients do.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,6 +68,7 @@ enum : std::int32_t {
   idTypeOf,
   idExit,
   idRelease,
+  idListening,
   idEmin = 210,
 };
 
@@ -124,6 +127,7 @@ const TInterfaceInfo& Interface() {
         {"Release", K::Get, idRelease, {}, T::Bool, "Value"},
         {"LiveObjects", K::Get, idLiveObjects, {}, T::I4, "Value"},
         {"Connections", K::Get, idConnections, {}, T::I4, "Value"},
+        {"Listening", K::Get, idListening, {}, T::Bool, "Value"},
         {"ProcessId", K::Get, idProcessId, {}, T::I4, "Value"},
         {"AsInteger", K::Method, idAsInteger, {In("Value", T::I4)}, T::I4, "Value"},
         {"Version", K::Get, idVersion, {}, T::BStr, "Value"},
@@ -203,8 +207,9 @@ class TTestObject : public TDispatchObject, public std::enable_shared_from_this<
       case idCopyTo: {
         // The other object copies from this one while this call waits.
         TAutoObject other(args[0]);
-        auto self = std::make_shared<TLocalHandle>(shared_from_this(), gServer->Endpoint(),
-                                                   gServer->IdOfObject(this), FProgId);
+        const std::int64_t id = gServer->IdOfObject(this);
+        auto self = std::make_shared<TLocalHandle>(shared_from_this(), gServer->Endpoint(), id,
+                                                   FProgId, gServer->KeyOfObject(id));
         auto r = other.Call("Copy", {TVariant(std::shared_ptr<TObjectHandle>(self))});
         if (!r) throw EOleError(r.Error.Code, r.Error.Description);
         return r.Value.AsBool();
@@ -244,6 +249,8 @@ class TTestObject : public TDispatchObject, public std::enable_shared_from_this<
         return static_cast<std::int32_t>(gServer->ObjectCount());
       case idConnections:
         return static_cast<std::int32_t>(gServer->ConnectionCount());
+      case idListening:  // the listening socket is among the descriptors watched
+        return gServer->Descriptors().size() > gServer->ConnectionCount();
       case idProcessId:
         return static_cast<std::int32_t>(::getpid());
       case idAsInteger:
@@ -314,8 +321,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   server.SetAutomationMode(true);
-  for (std::size_t i = 1; i + 1 < args.size(); ++i)
+  for (std::size_t i = 1; i + 1 < args.size(); ++i) {
     if (args[i] == "--start-timeout-ms") server.SetStartTimeoutMs(std::atoi(args[i + 1].c_str()));
+    if (args[i] == "--max-files") {
+      const rlimit limit{static_cast<rlim_t>(std::atoi(args[i + 1].c_str())),
+                         static_cast<rlim_t>(std::atoi(args[i + 1].c_str()))};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+    }
+  }
   std::string error;
   if (!server.Listen(error)) {
     std::cerr << error << "\n";
