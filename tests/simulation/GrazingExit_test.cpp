@@ -59,7 +59,9 @@ TEST_F(GrazingExit, NoTotalSpectrumHasANegativeChannel) {
     Run();
     for (int i = 0; i <= Spectrum->HighChannel(); ++i)
       ASSERT_GE(Spectrum->Get_Data(i), 0) << "channel " << i;
-    if (c.beta < 90) EXPECT_GT(Spectrum->Sum(), 0);
+    if (c.beta < 90) {
+      EXPECT_GT(Spectrum->Sum(), 0);
+    }
     Simulate->DoneSpectrum();
   }
 }
