@@ -542,8 +542,8 @@ std::vector<TSeenSpectrum> SeenSpectra(const TSimulate& Engine) {
   std::vector<TSeenSpectrum> seen;
   const auto add = [&](const std::string& Where, const TSpectrum* S) {
     if (S != nullptr)
-      seen.push_back({Where, S->Name, S->Z, S->iso, S->StartAcquisition, S->EndAcquisition,
-                      Channels(*S)});
+      seen.push_back(
+          {Where, S->Name, S->Z, S->iso, S->StartAcquisition, S->EndAcquisition, Channels(*S)});
   };
   add("total", Engine.SimulatedSpectrum());
   add("pile-up", Engine.PileupSpectrumOfRun());
@@ -571,9 +571,10 @@ void ExpectSameSpectra(const std::vector<TSeenSpectrum>& Got,
 }
 
 // One engine runs models one after another whose spectra shrink and grow,
-// gain and lose element, isotope and pile-up spectra: after each run its
-// spectra are exactly those of a fresh engine of the same model, whatever
-// the earlier runs of the engine left in them.
+// gain and lose element, isotope and pile-up spectra, whose layers,
+// compositions and stopping change: after each run its spectra are exactly
+// those of a fresh engine of the same model, whatever the earlier runs of
+// the engine left in its spectra and its stacks.
 TEST_F(EngineValue, RunsInARowGiveTheSpectraOfAFreshEngine) {
   struct TStep {
     const char* What;
@@ -617,6 +618,14 @@ TEST_F(EngineValue, RunsInARowGiveTheSpectraOfAFreshEngine) {
          m.Setup.TLive = 80;
        }},
       {"thin gold film at 1000 keV again", thinGold, true},
+      // A change of stopping model empties the list of stopping tables, as
+      // the program does; new tables may take the places of the old ones.
+      {"gold on silicon without nuclear stopping",
+       [&](TOwnModel& m) {
+         goldOnSilicon(m);
+         m.Calc.NuclearStoppingModel = 0;
+         ListOfStops->Reset();
+       }},
   };
   TOwnModel m;
   TSimulate engine(m.Model());
