@@ -57,8 +57,9 @@ TEST_F(GrazingExit, NoTotalSpectrumHasANegativeChannel) {
     Calc->GeometricalStraggling = c.geometrical;
     Calc->StragglingShape = c.shape;
     Run();
-    for (int i = 0; i <= Spectrum->HighChannel(); ++i)
+    for (int i = 0; i <= Spectrum->HighChannel(); ++i) {
       ASSERT_GE(Spectrum->Get_Data(i), 0) << "channel " << i;
+    }
     if (c.beta < 90) {
       EXPECT_GT(Spectrum->Sum(), 0);
     }
