@@ -446,8 +446,8 @@ bool TSimulate::CalculateDSBackgroundRough() {
     return false;
 
   TRoughBackgroundRestore restore(*Target, *Foil, *Window, *Calc);
-  delete DSBackground;
-  DSBackground = new TSpectrum("Dual scattering");
+  SetAside(DSBackground);
+  DSBackground = NewRunSpectrum("Dual scattering");
   // The background of the smooth sample stands for that of the rough one.
   for (TTarget* stack : {Target, Foil, Window}) stack->SetNoDDistribution();
   Target->SubstrateRoughness = 0;

@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::string_view kCRLF = "\r\n";
 
-void FreeSpectrum(TSpectrum*& S) {
-  delete S;
-  S = nullptr;
-}
-
 template <class F>
 void ForEachElementSpectrum(TSpectrumElements& SpectrumElements, F f) {
   for (int Z = 1; Z <= MaxSpectrumZ; ++Z)
@@ -34,16 +29,18 @@ void ForEachElementSpectrum(TSpectrumElements& SpectrumElements, F f) {
 }
 
 // The element spectrum of Z and, when asked for, the spectra of its natural
-// isotopes; nothing when the element spectrum exists already.
-void AddElementSpectra(TSpectrumElements& SpectrumElements, int Z, bool Isotopes) {
+// isotopes, each from NewSpectrum(name, Z, iso); nothing when the element
+// spectrum exists already.
+template <class F>
+void AddElementSpectra(TSpectrumElements& SpectrumElements, int Z, bool Isotopes, F NewSpectrum) {
   if (Z < 1 || Z > MaxSpectrumZ || SpectrumElements[Z][0] != nullptr) return;
-  SpectrumElements[Z][0] = new TSpectrum(ListOfElements->ElementName(Z), Z);
+  SpectrumElements[Z][0] = NewSpectrum(ListOfElements->ElementName(Z), Z, 0);
   if (!Isotopes) return;
   const TElement* entry = ListOfElements->Entry(Z);
   if (entry == nullptr) return;
   const int n = std::min(entry->NumIsotopes, MaxSpectrumIsotopes);
   for (int iso = 1; iso <= n; ++iso)
-    SpectrumElements[Z][iso] = new TSpectrum(entry->IsotopeName(iso, true), Z, iso);
+    SpectrumElements[Z][iso] = NewSpectrum(entry->IsotopeName(iso, true), Z, iso);
 }
 
 // A fixed energy step of zero never ends the transport loops, whichever
@@ -278,22 +275,42 @@ TSimulate::~TSimulate() {
 
 void TSimulate::CreateSpectrum(int NumExternalZ, const TElementZList& ExternalZList) {
   const TRunScope scope(*this);
-  // Spectra left over from a run that was not finished are freed, not lost.
+  // Spectra left over from a run that was not finished are set aside, not lost.
   DoneSpectrum();
-  Spectrum = new TSpectrum("Simulated");
+  Spectrum = NewRunSpectrum("Simulated");
   if (Calc->ElementSpectrum || Calc->IsotopeSpectrum) {
+    const auto make = [this](std::string Name, int Z, int iso) {
+      return NewRunSpectrum(std::move(Name), Z, iso);
+    };
     int n = 0;
     TElementZList list;
     Target->MakeListOfElements(n, list, 0);
     for (int i = 1; i <= n; ++i)
-      AddElementSpectra(SpectrumElements, list[i], Calc->IsotopeSpectrum);
+      AddElementSpectra(SpectrumElements, list[i], Calc->IsotopeSpectrum, make);
     const int external = std::clamp(NumExternalZ, 0, TElementZList::Capacity);
     for (int i = 1; i <= external; ++i)
-      AddElementSpectra(SpectrumElements, ExternalZList[i], Calc->IsotopeSpectrum);
+      AddElementSpectra(SpectrumElements, ExternalZList[i], Calc->IsotopeSpectrum, make);
   }
   PIGEList->Reset();
-  PileupSpectrum = Setup->CalculatePileup ? new TSpectrum() : nullptr;
+  PileupSpectrum = Setup->CalculatePileup ? NewRunSpectrum("") : nullptr;
   DSBackground = nullptr;
+}
+
+TSpectrum* TSimulate::NewRunSpectrum(std::string Name, int Z, int iso) {
+  if (FSpareSpectra.empty()) return new TSpectrum(std::move(Name), Z, iso);
+  TSpectrum* S = FSpareSpectra.back().release();
+  FSpareSpectra.pop_back();
+  S->Reset();
+  S->Name = std::move(Name);
+  S->Z = Z;
+  S->iso = iso;
+  return S;
+}
+
+void TSimulate::SetAside(TSpectrum*& S) {
+  if (S == nullptr) return;
+  FSpareSpectra.emplace_back(S);
+  S = nullptr;
 }
 
 void TSimulate::ResetSpectrumData(bool ResetPileUpSpectrum, bool ResetDSBackground) {
@@ -307,10 +324,10 @@ void TSimulate::ResetSpectrumData(bool ResetPileUpSpectrum, bool ResetDSBackgrou
 }
 
 void TSimulate::DoneSpectrum() {
-  FreeSpectrum(Spectrum);
-  ForEachElementSpectrum(SpectrumElements, FreeSpectrum);
-  FreeSpectrum(PileupSpectrum);
-  FreeSpectrum(DSBackground);
+  SetAside(Spectrum);
+  ForEachElementSpectrum(SpectrumElements, [this](TSpectrum*& S) { SetAside(S); });
+  SetAside(PileupSpectrum);
+  SetAside(DSBackground);
 }
 
 void TSimulate::RunSpectrum() {

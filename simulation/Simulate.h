@@ -110,7 +110,8 @@ class TSimulate {
   void CreateSpectrum(int NumExternalZ, const TElementZList& ExternalZList);
   // Empties the existing spectra; names, elements and times stay.
   void ResetSpectrumData(bool ResetPileUpSpectrum, bool ResetDSBackground);
-  // Frees every spectrum of the run.
+  // Ends the spectra of the run: the pointers become null, the spectra are
+  // kept for the next runs of the engine.
   void DoneSpectrum();
   // The spectra of the run (null outside CreateSpectrum .. DoneSpectrum).
   const TSpectrum* SimulatedSpectrum() const { return Spectrum; }
@@ -243,6 +244,14 @@ class TSimulate {
   TSpectrum*& PileupSpectrum;
   TSpectrum*& DSBackground;
   TPIGEList* PIGEList = nullptr;
+  // The spectra of ended runs, taken up again by the next ones. A spectrum
+  // taken up is emptied (HighChannel 0, as a new one) and a run zeroes the
+  // channels it reaches, so that each run clears only what it covers instead
+  // of allocating and zeroing every channel of every spectrum.
+  std::vector<std::unique_ptr<TSpectrum>> FSpareSpectra;
+  TSpectrum* NewRunSpectrum(std::string Name, int Z = 0, int iso = 0);
+  // S joins the spare spectra; S becomes null.
+  void SetAside(TSpectrum*& S);
   // Where the run reports.
   TWorkerRunHooks FOwnHooks{Abort};
   TRunHooks* FHooks = &FOwnHooks;

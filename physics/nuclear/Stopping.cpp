@@ -1,6 +1,7 @@
 #include "physics/nuclear/Stopping.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -563,6 +564,11 @@ int TStopData::IntervalXY(double E0) const {
   }
   const int k = Index(E0, std::span(E, static_cast<std::size_t>(n))) - 1;
   return std::clamp(k, 0, n - 2);
+}
+
+std::uint64_t TStopData::NextSerial() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
 }
 
 bool TStopData::IsDataForProjectile(int Z0, int M0) const {

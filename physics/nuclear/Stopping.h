@@ -155,6 +155,11 @@ class TStopData {
     return i;
   }
 
+  // Distinct for every table of the process, so that a binding to a table
+  // stays valid only while it is the same table, even where a new table
+  // takes the place of a deleted one.
+  const std::uint64_t Serial = NextSerial();
+
   TStopData() = default;
   TStopData(std::int32_t AZ1, double AM1, std::int32_t AZ2) : Z1(AZ1), Z2(AZ2), M1(AM1) {}
   TStopData(const TStopData&) = delete;
@@ -188,6 +193,7 @@ class TStopData {
   double EMax() const;
 
  private:
+  static std::uint64_t NextSerial();
   struct TTableKind;
   bool ReadTable(const TTableKind& Kind, int NuclearStoppingModel);
   void AllocateTable();

@@ -391,6 +391,26 @@ void TLayer::BindGrid(const TCalc& Calc, TLayer* Earlier) {
   if (Earlier != nullptr && Earlier != this) Earlier->FGridStopping.clear();
 }
 
+TLayer::TGridStopping* TLayer::SameBinding(std::vector<TGridStopping>* Previous, int Z1, double M1,
+                                           int StragglingModel) const {
+  if (Previous == nullptr) return nullptr;
+  const int model = StragglingModel == 2 || StragglingModel == 3 ? StragglingModel : 0;
+  const auto n = static_cast<std::size_t>(NumElements);
+  for (TGridStopping& p : *Previous) {
+    if (p.Z1 != Z1 || p.M1 != M1 || p.S.empty() || p.StragglingModel != model ||
+        p.Table.size() != n || p.TableSerial.size() != n || p.C.size() != n)
+      continue;
+    bool same = true;
+    for (std::size_t k = 0; same && k < n; ++k) {
+      const TElement& e = *Element[static_cast<int>(k) + 1];
+      const TStopData* t = e.FindStopData(Z1, M1);
+      same = t == p.Table[k] && t->Serial == p.TableSerial[k] && e.c == p.C[k];
+    }
+    if (same) return &p;
+  }
+  return nullptr;
+}
+
 void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int StragglingModel) {
   FGridStopping.clear();
   if (NumElements < 1) return;
@@ -398,6 +418,16 @@ void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int Straggli
   for (int s = 1; s <= first.NumStops; ++s) {
     const TStopData* d = first.StopData[s];
     if (d == nullptr || d->Z1 < 1 || !(d->M1 > 0) || d->NumXY < 1) continue;
+    // An earlier binding to the same tables and concentrations is taken
+    // over whole, for the elements of this layer.
+    if (first.FindStopData(d->Z1, d->M1) == d)
+      if (TGridStopping* p = SameBinding(Previous, d->Z1, d->M1, StragglingModel)) {
+        for (int i = 1; i <= NumElements; ++i)
+          p->Owner[static_cast<std::size_t>(i - 1)] = Element[i].get();
+        FGridStopping.push_back(std::move(*p));
+        *p = TGridStopping{};
+        continue;
+      }
     TGridStopping g;
     g.Z1 = d->Z1;
     g.M1 = d->M1;
@@ -411,6 +441,7 @@ void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int Straggli
                           d->StoppingXY_E.begin());
       g.Owner.push_back(Element[i].get());
       g.Table.push_back(t);
+      g.TableSerial.push_back(t != nullptr ? t->Serial : 0);
     }
     if (shared && !d->XYBucket.empty()) {
       g.EFirst = d->StoppingXY_E[0];

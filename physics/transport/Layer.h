@@ -216,6 +216,7 @@ class TLayer {
     double EFirst = 0, ELast = 0;        // the grid's range
     std::vector<const TElement*> Owner;  // Element[1..n] at binding
     std::vector<const TStopData*> Table;
+    std::vector<std::uint64_t> TableSerial;  // the tables' serials at binding
     // The Bragg sum (without the stopping factor) at the grid points, with
     // the concentrations C of the binding, its slope over each interval and
     // the path from the first point to each point; the sum runs linearly
@@ -236,6 +237,12 @@ class TLayer {
   void BindGridStopping(std::vector<TGridStopping>* Previous = nullptr, int StragglingModel = 0);
   void BindSummedStopping(TGridStopping& g, std::size_t n, std::vector<TGridStopping>* Previous,
                           int StragglingModel) const;
+  // The binding in Previous of (Z1, M1) to the same tables (the same
+  // objects, by address and serial) with the present concentrations for
+  // StragglingModel: every value of it is the one a new binding computes.
+  // Null when there is none.
+  TGridStopping* SameBinding(std::vector<TGridStopping>* Previous, int Z1, double M1,
+                             int StragglingModel) const;
   const TGridStopping* GridStopping(int Z1, double M1) const;
   // The summed table of (Z1, M1) for the layer's present elements and
   // concentrations; null where there is none or the run asks for the

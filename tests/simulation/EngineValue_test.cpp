@@ -529,5 +529,136 @@ TEST_F(EngineValue, TheAbortFlagEndsTheRun) {
   EXPECT_FALSE(engine.SimulationAborted);
 }
 
+// What a caller sees of one spectrum of a run: where the engine holds it,
+// its name, element, isotope, times and channels up to its HighChannel.
+struct TSeenSpectrum {
+  std::string Where, Name;
+  int Z = 0, iso = 0;
+  double StartAcquisition = 0, EndAcquisition = 0;
+  std::vector<double> Channels;
+};
+
+std::vector<TSeenSpectrum> SeenSpectra(const TSimulate& Engine) {
+  std::vector<TSeenSpectrum> seen;
+  const auto add = [&](const std::string& Where, const TSpectrum* S) {
+    if (S != nullptr)
+      seen.push_back(
+          {Where, S->Name, S->Z, S->iso, S->StartAcquisition, S->EndAcquisition, Channels(*S)});
+  };
+  add("total", Engine.SimulatedSpectrum());
+  add("pile-up", Engine.PileupSpectrumOfRun());
+  for (int Z = 1; Z <= MaxSpectrumZ; ++Z)
+    for (int iso = 0; iso <= MaxSpectrumIsotopes; ++iso)
+      add("Z " + std::to_string(Z) + " isotope " + std::to_string(iso),
+          Engine.ElementSpectra()[Z][iso]);
+  return seen;
+}
+
+void ExpectSameSpectra(const std::vector<TSeenSpectrum>& Got,
+                       const std::vector<TSeenSpectrum>& Fresh) {
+  ASSERT_EQ(Got.size(), Fresh.size()) << "spectra present";
+  for (std::size_t i = 0; i < Fresh.size(); ++i) {
+    const TSeenSpectrum &g = Got[i], &f = Fresh[i];
+    ASSERT_EQ(g.Where, f.Where);
+    EXPECT_EQ(g.Name, f.Name) << f.Where;
+    EXPECT_EQ(g.Z, f.Z) << f.Where;
+    EXPECT_EQ(g.iso, f.iso) << f.Where;
+    EXPECT_EQ(g.StartAcquisition, f.StartAcquisition) << f.Where;
+    EXPECT_EQ(g.EndAcquisition, f.EndAcquisition) << f.Where;
+    EXPECT_EQ(g.Channels.size(), f.Channels.size()) << f.Where << ": HighChannel";
+    EXPECT_EQ(g.Channels, f.Channels) << f.Where;
+  }
+}
+
+// One engine runs models one after another whose spectra shrink and grow,
+// gain and lose element, isotope and pile-up spectra, whose layers,
+// compositions and stopping change: after each run its spectra are exactly
+// those of a fresh engine of the same model, whatever the earlier runs of
+// the engine left in its spectra and its stacks.
+TEST_F(EngineValue, RunsInARowGiveTheSpectraOfAFreshEngine) {
+  struct TStep {
+    const char* What;
+    std::function<void(TOwnModel&)> Make;
+    bool Shrinks = false;  // the total spectrum ends lower than the last one
+  };
+  const auto goldOnSilicon = [](TOwnModel& m) {
+    AddLayer(m.Target, 300, {{79, 1}});
+    AddLayer(m.Target, 20000, {{14, 1}});
+  };
+  const auto thinGold = [](TOwnModel& m) {
+    m.Setup.E0 = 1000;
+    m.Calc.IsotopeSpectrum = false;
+    AddLayer(m.Target, 50, {{79, 1}});
+  };
+  const std::vector<TStep> steps = {
+      {"thick gold on silicon with isotope and pile-up spectra",
+       [&](TOwnModel& m) {
+         goldOnSilicon(m);
+         m.Setup.CalculatePileup = true;
+         m.Setup.PulseRiseTime = 1e-6;
+         m.Setup.TReal = 100;
+         m.Setup.TLive = 90;
+       }},
+      {"thin gold film at 1000 keV", thinGold, true},
+      {"nickel, SiO2 and nickel on carbon with isotope spectra",
+       [](TOwnModel& m) {
+         m.Setup.E0 = 1500;
+         AddLayer(m.Target, 100, {{28, 1}});
+         AddLayer(m.Target, 600, {{14, 1.0 / 3}, {8, 2.0 / 3}});
+         AddLayer(m.Target, 80, {{28, 1}});
+         AddLayer(m.Target, 30000, {{6, 1}});
+       }},
+      {"gold on silicon without element spectra, live-time corrected",
+       [&](TOwnModel& m) {
+         goldOnSilicon(m);
+         m.Calc.ElementSpectrum = false;
+         m.Calc.IsotopeSpectrum = false;
+         m.Setup.CalculateLiveTimeCorrection = true;
+         m.Setup.TReal = 100;
+         m.Setup.TLive = 80;
+       }},
+      {"thin gold film at 1000 keV again", thinGold, true},
+      // A change of stopping model empties the list of stopping tables, as
+      // the program does; new tables may take the places of the old ones.
+      {"gold on silicon without nuclear stopping",
+       [&](TOwnModel& m) {
+         goldOnSilicon(m);
+         m.Calc.NuclearStoppingModel = 0;
+         ListOfStops->Reset();
+       }},
+  };
+  TOwnModel m;
+  TSimulate engine(m.Model());
+  int earlierHigh = 0;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    m.Start();
+    m.Calc.ElementSpectrum = true;
+    m.Calc.IsotopeSpectrum = true;
+    m.Target.DeleteAllLayers();
+    m.CrSecs.Reset();
+    step.Make(m);
+    m.Rutherford();
+    engine.RunSpectrum();
+    ASSERT_FALSE(engine.SimulationAborted);
+    const std::vector<TSeenSpectrum> got = SeenSpectra(engine);
+    const int high = engine.SimulatedSpectrum()->HighChannel();
+    EXPECT_GT(engine.SimulatedSpectrum()->Sum(), 0);
+    engine.DoneSpectrum();
+    EXPECT_EQ(engine.SimulatedSpectrum(), nullptr);
+    EXPECT_EQ(engine.PileupSpectrumOfRun(), nullptr);
+    EXPECT_EQ(engine.ElementSpectra()[79][0], nullptr);
+    if (step.Shrinks) {
+      EXPECT_LT(high, earlierHigh);
+    }
+    earlierHigh = high;
+
+    TSimulate fresh(m.Model());
+    fresh.RunSpectrum();
+    ExpectSameSpectra(got, SeenSpectra(fresh));
+    fresh.DoneSpectrum();
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::test

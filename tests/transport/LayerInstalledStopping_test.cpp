@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ class LayerInstalledStopping : public zorvik::test::GeneratorTest {
     GeneratorTest::TearDown();
   }
 
-  void AddElement(TLayer& L, int Z, double c) {
+  static void AddElement(TLayer& L, int Z, double c) {
     TElement e(Z, true);
     e.c = c;
     ASSERT_TRUE(L.AddElement(&e));
@@ -278,6 +279,99 @@ TEST_F(LayerInstalledStopping, ProtonStragglingInThickCarbonFollowsTschalar) {
     ASSERT_GT(expected, 1.5 * L.ElStraggling(ZH, MH, E2, 1) * L.D) << k.name;
     EXPECT_NEAR(ion.ElStraggling.Variance(), expected, 0.02 * expected) << k.name;
   }
+}
+
+// The summed stopping of an earlier copy of a layer serves the next binding
+// only where the sums are the same: after a change of composition, of the
+// straggling model or of the stopping tables (a change of stopping model
+// empties the list, and new tables may take the places of the deleted ones)
+// the layer gives exactly what a layer bound afresh gives.
+TEST_F(LayerInstalledStopping, ABindingAfterAnEarlierCopyGivesWhatAFreshBindingGives) {
+  using TMake = std::function<void(TLayer&, TCalc&)>;
+  struct TChange {
+    const char* What;
+    TMake Make;
+    bool Loss, Straggling;  // the change alters the energy loss, the straggling
+    // The stopping tables afterwards: kept, the list emptied, or each one
+    // deleted and a new one made in its place.
+    enum { Kept, Emptied, InPlace } Tables = Kept;
+  };
+  const std::vector<TChange> changes = {
+      {"nothing", [](TLayer&, TCalc&) {}, false, false},
+      {"the concentrations",
+       [](TLayer& L, TCalc&) {
+         L.Element[1]->c = 0.5;
+         L.Element[2]->c = 0.5;
+       },
+       true, true},
+      {"an element replaced",
+       [](TLayer& L, TCalc&) {
+         L.DeleteElement(2);
+         AddElement(L, 13, 1.0 / 3);
+       },
+       true, true},
+      {"an element added", [](TLayer& L, TCalc&) { AddElement(L, 6, 0.25); }, true, true},
+      {"the straggling model", [](TLayer&, TCalc& C) { C.ElectronicStragglingModel = 2; }, false,
+       true},
+      {"the nuclear stopping, with new tables",
+       [](TLayer&, TCalc& C) { C.NuclearStoppingModel = 0; }, true, false, TChange::Emptied},
+      {"the nuclear stopping, with new tables in the places of the old",
+       [](TLayer&, TCalc& C) { C.NuclearStoppingModel = 0; }, true, false, TChange::InPlace},
+      // Without tables the straggling rate is no longer interpolated.
+      {"the electronic stopping, with new tables",
+       [](TLayer&, TCalc& C) { C.ElectronicStoppingModel = 0; }, true, true, TChange::Emptied},
+  };
+  // The elements' data of a copy of Model, then the layer's summed stopping.
+  const auto bind = [&](const TLayer& Model, const TCalc& Calc, TLayer* Earlier) {
+    auto L = std::make_unique<TLayer>(&Model);
+    for (int i = 1; i <= L->NumElements; ++i)
+      EXPECT_TRUE(L->Element[i]->InitStop(*Projectiles, 1, Stops, Calc)) << BoxTitles();
+    L->BindGrid(Calc, Earlier);
+    return L;
+  };
+  const auto loss = [](const TLayer& L, const TCalc& C) {
+    return L.EnergyAfterPath(ZHe, MHe, 2000, 300, C);
+  };
+  const auto straggling = [](const TLayer& L, const TCalc& C, double E) {
+    return L.StragglingVariance(ZHe, MHe, E, E, 0, 0, 10, ElStraggling_Type, C);
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.What);
+    TCalc calc;
+    calc.ElectronicStoppingModel = 1;
+    calc.NuclearStoppingModel = 1;
+    calc.ElectronicStragglingModel = 3;
+    TLayer model;
+    AddElement(model, 8, 2.0 / 3);
+    AddElement(model, 14, 1.0 / 3);
+    Stops.Reset();
+    const std::unique_ptr<TLayer> earlier = bind(model, calc, nullptr);
+    const double lossBefore = loss(*earlier, calc),
+                 stragglingBefore = straggling(*earlier, calc, 800);
+    change.Make(model, calc);
+    if (change.Tables == TChange::Emptied) Stops.Reset();
+    for (int i = 1; change.Tables == TChange::InPlace && i <= Stops.NumberOfStops(); ++i) {
+      TStopData* d = Stops.StopData(i);
+      const int Z1 = d->Z1, Z2 = d->Z2;
+      const double M1 = d->M1;
+      std::destroy_at(d);
+      std::construct_at(d, Z1, M1, Z2);
+      ASSERT_TRUE(d->ReadData(calc)) << BoxTitles();
+    }
+    const std::unique_ptr<TLayer> next = bind(model, calc, earlier.get());
+    const std::unique_ptr<TLayer> fresh = bind(model, calc, nullptr);
+    for (const double E : {5.0, 150.0, 800.0, 1999.5, 2000.0, 3500.0}) {
+      EXPECT_EQ(next->Stopping(ZHe, MHe, E, calc), fresh->Stopping(ZHe, MHe, E, calc)) << E;
+      EXPECT_EQ(straggling(*next, calc, E), straggling(*fresh, calc, E)) << E;
+      for (const double dx : {1.0, 50.0, 400.0})
+        EXPECT_EQ(next->EnergyAfterPath(ZHe, MHe, E, dx, calc),
+                  fresh->EnergyAfterPath(ZHe, MHe, E, dx, calc))
+            << E << " keV, " << dx;
+    }
+    EXPECT_EQ(loss(*next, calc) != lossBefore, change.Loss);
+    EXPECT_EQ(straggling(*next, calc, 800) != stragglingBefore, change.Straggling);
+  }
+  EXPECT_EQ(NumberOfBoxes(), 0) << BoxTitles();
 }
 
 }  // namespace
