@@ -138,32 +138,33 @@ TEST_F(DrevoltaServer, CallsWaitWhileARunIsUnderWay) {
   fs::copy_file(ZORVIK_EXAMPLE, second);
 
   TRawConnection a(Endpoint(app)), b(Endpoint(app));
+  // Each object answers only requests that carry its key.
   const std::int64_t appA = a.CreateObject("Drevolta.App");
+  const std::string keyAppA = a.Key();
   const std::int64_t appB = b.CreateObject("Drevolta.App");
+  const std::string keyAppB = b.Key();
   const std::int64_t resB = b.CreateObject("Drevolta.DepthResolutions");
+  const std::string keyResB = b.Key();
   ASSERT_GT(appA * appB * resB, 0);
-  const auto request = [](const char* id, std::int64_t object, const char* member, const char* kind,
-                          nlohmann::json args) {
-    return nlohmann::json{{"id", id},
-                          {"object", object},
-                          {"member", member},
-                          {"kind", kind},
-                          {"args", std::move(args)}}
+  const auto request = [](const char* id, std::int64_t object, const std::string& key,
+                          const char* member, const char* kind, nlohmann::json args) {
+    return nlohmann::json{{"id", id},         {"object", object}, {"key", key},
+                          {"member", member}, {"kind", kind},     {"args", std::move(args)}}
                .dump() +
            "\n";
   };
-  ASSERT_TRUE(a.Send(request("open", appA, "Open", "call", {second})));
+  ASSERT_TRUE(a.Send(request("open", appA, keyAppA, "Open", "call", {second})));
   // The open is under way once the window names the new file (its results
   // are freed then, the new ones not yet made).
   bool underWay = false;
   for (int i = 0; i < 200 && !underWay; ++i) {
-    ASSERT_TRUE(b.Send(request("name", appB, "FileName", "get", nlohmann::json::array())));
+    ASSERT_TRUE(b.Send(request("name", appB, keyAppB, "FileName", "get", nlohmann::json::array())));
     const nlohmann::json r = b.Receive();
     ASSERT_TRUE(r.is_object() && r.contains("result")) << r.dump();
     underWay = r["result"] == second;
   }
   ASSERT_TRUE(underWay);
-  ASSERT_TRUE(b.Send(request("count", resB, "Count", "call", nlohmann::json::array())));
+  ASSERT_TRUE(b.Send(request("count", resB, keyResB, "Count", "call", nlohmann::json::array())));
   const nlohmann::json opened = a.Receive(300000);
   ASSERT_TRUE(opened.is_object() && opened.contains("result")) << opened.dump();
   EXPECT_EQ(opened["result"], true);
