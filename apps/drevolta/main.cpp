@@ -8,12 +8,9 @@
 // SIGTERM and SIGINT end the loop through a pipe (the handler only writes
 // one byte): the program shuts down normally and exits with 0.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <cstdio>
 #include <memory>
 
@@ -25,31 +22,11 @@
 #include "gui/main/OLEUtils.h"
 #include "gui/main/QtPresenters.h"
 #include "gui/main/SystemLeakSuppressions.h"
+#include "gui/main/TerminationSignals.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
 #include "platform/automation/Server.h"
-
-namespace {
-
-int SignalPipe[2] = {-1, -1};
-
-extern "C" void OnTerminationSignal(int) {
-  const char byte = 1;
-  const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-  (void)written;
-}
-
-bool CatchTerminationSignals() {
-  if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action = {};
-  action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   namespace pf = zorvik::platform;
@@ -74,21 +51,14 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Drevolta");
 
   bool terminating = false;
-  std::unique_ptr<QSocketNotifier> termination;
-  if (CatchTerminationSignals()) {
-    termination = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(termination.get(), &QSocketNotifier::activated, [&terminating, &window] {
-      char bytes[16];
-      while (::read(SignalPipe[0], bytes, sizeof bytes) > 0) {
-      }
-      terminating = true;
-      // A running series stops at its next run; the loop then ends.
-      if (window) window->AbortCalculationItemClick();
-      QCoreApplication::quit();
-    });
-  } else {
-    std::perror("drevolta: termination signals");
-  }
+  const gui::TTerminationSignals termination({SIGTERM, SIGINT}, "drevolta",
+                                             [&terminating, &window] {
+                                               terminating = true;
+                                               // A running series stops at its next run; the loop
+                                               // then ends.
+                                               if (window) window->AbortCalculationItemClick();
+                                               QCoreApplication::quit();
+                                             });
 
   MessageDlgXInitialization();
   gui::TQtMessagePresenter presenter;

@@ -6,12 +6,9 @@
 // writes one byte): the program shuts down normally, asks nothing and exits
 // with 0.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <cstdio>
 #include <memory>
 
@@ -30,35 +27,11 @@
 #include "gui/main/QtPresenters.h"
 #include "gui/main/ReaderDialogs.h"
 #include "gui/main/SystemLeakSuppressions.h"
+#include "gui/main/TerminationSignals.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
 #include "platform/automation/Server.h"
-
-namespace {
-
-int SignalPipe[2] = {-1, -1};
-
-extern "C" void OnTerminationSignal(int) {
-  const char byte = 1;
-  const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-  (void)written;
-}
-
-// The loop ends at SIGTERM, SIGINT or SIGHUP (its terminal or session has
-// gone), so the socket is removed; false when the pipe cannot be made (the
-// signals then keep their default action).
-bool CatchTerminationSignals() {
-  if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action = {};
-  action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  return ::sigaction(SIGTERM, &action, nullptr) == 0 &&
-         ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGHUP, &action, nullptr) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   namespace pf = zorvik::platform;
@@ -83,21 +56,12 @@ int main(int argc, char** argv) {
   // From here on a termination signal ends the program normally, also while
   // a box of the start-up or of the opening of the document is up.
   bool terminating = false;
-  std::unique_ptr<QSocketNotifier> termination;
-  if (CatchTerminationSignals()) {
-    termination = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(termination.get(), &QSocketNotifier::activated, [&terminating] {
-      char bytes[16];
-      while (::read(SignalPipe[0], bytes, sizeof bytes) > 0) {
-      }
-      terminating = true;
-      // A running calculation stops first; the loop then ends.
-      if (Status) Status->AbortCalculation = true;
-      QCoreApplication::quit();
-    });
-  } else {
-    std::perror("zorvik: termination signals");
-  }
+  const gui::TTerminationSignals termination({SIGTERM, SIGINT, SIGHUP}, "zorvik", [&terminating] {
+    terminating = true;
+    // A running calculation stops first; the loop then ends.
+    if (Status) Status->AbortCalculation = true;
+    QCoreApplication::quit();
+  });
 
   // Boxes of the start-up (a default file written anew) are shown too; an
   // automation server shows none.
