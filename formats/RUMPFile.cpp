@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <exception>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -66,6 +66,13 @@ int RoundedShift(double Shift) {
   constexpr double limit = MaxSpectrumChannel + 1;
   if (!std::isfinite(Shift)) return 0;
   return static_cast<int>(std::nearbyint(std::clamp(Shift, -limit, limit)));
+}
+
+// Shifts the counts by whole channels; those moved beyond the channels a
+// RUMP spectrum keeps are dropped.
+void ShiftChannels(TSpectrum& Spectrum, double Shift) {
+  Spectrum.Shift(RoundedShift(Shift));
+  if (Spectrum.HighChannel() > MaxRumpChannels - 1) Spectrum.Set_HighChannel(MaxRumpChannels - 1);
 }
 
 // The scale, shift and angles that both forms apply once the file is read.
@@ -474,7 +481,7 @@ void ReadRUMP_Binary_RBSFile(TElement& Projectile, TSetup& Setup, TSpectrum& Spe
   } while (!Error && !f.Eof());
 
   Spectrum.Scale(final.ScaleFactor);
-  Spectrum.Shift(RoundedShift(final.ChannelShift));
+  ShiftChannels(Spectrum, final.ChannelShift);
   SetAngles(final, Setup);
 
   if (!MessageDlgX) return;
@@ -592,7 +599,7 @@ void ReadASCII(TElement& Projectile, TSetup& Setup, TSpectrum& Spectrum, bool& E
     Setup.TReal = charge / current;
     Setup.TLive = Setup.TReal;
   }
-  if (final.ChannelShift != 0) Spectrum.Shift(RoundedShift(final.ChannelShift));
+  if (final.ChannelShift != 0) ShiftChannels(Spectrum, final.ChannelShift);
   if (final.ScaleFactor != 1) Spectrum.Scale(final.ScaleFactor);
 
   if (!MessageDlgX) return;

@@ -91,6 +91,13 @@ TEST_F(RumpBinary, ScaleFactorAndChannelShiftApplyToTheCounts) {
   EXPECT_EQ(Spectrum.Get_Data(2), 0);
   EXPECT_EQ(Spectrum.Get_Data(3), 1);
   EXPECT_EQ(Spectrum.HighChannel(), 514);
+
+  // Counts shifted beyond the 8192 channels a RUMP spectrum keeps are dropped.
+  TRumpWriter far = Measurement();
+  far.Calibration(2.0f, 50.0f, 7900.0f, 18.0f);
+  EXPECT_FALSE(ReadBinary(far.Bytes));
+  EXPECT_EQ(Spectrum.Get_Data(7900), 1);
+  EXPECT_EQ(Spectrum.HighChannel(), 8191);
 }
 
 TEST_F(RumpBinary, DataKindsAndRecordTypesOfTheBlock) {
