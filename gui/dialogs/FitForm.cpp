@@ -187,6 +187,7 @@ bool TFitForm::NdOChecked() const { return NdOCheck->isChecked(); }
 bool TFitForm::CompositionChecked() const { return CompositionCheck->isChecked(); }
 bool TFitForm::RoughnessChecked() const { return RoughnessCheck->isChecked(); }
 bool TFitForm::ShowErrorChecked() const { return ShowErrorCheck->isChecked(); }
+void TFitForm::SetShowErrorChecked(bool Value) { ShowErrorCheck->setChecked(Value); }
 
 void TFitForm::SetValues() {
   TPerformingSetValues guard(PerformingSetValues);

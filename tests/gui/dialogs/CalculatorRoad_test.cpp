@@ -35,7 +35,7 @@
 #include "gui/main/ProgressForms.h"
 #include "gui/main/QtPresenters.h"
 #include "gui/main/RBSChart.h"
-#include "gui/main/SimulateCommands.h"
+#include "gui/main/Commands.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Layer.h"
