@@ -32,6 +32,7 @@
 #include "gui/main/DialogMakers.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/Preferences.h"
+#include "gui/main/MorvantisProgressForm.h"
 #include "gui/main/ProgressForms.h"
 #include "gui/main/QtPresenters.h"
 #include "gui/main/RBSChart.h"
