@@ -463,7 +463,8 @@ class TFitRun {
   // Clamps negative values other than the offset to 0; true when one was.
   bool Clamp(TVertex& V) const;
   void CheckVertex(TVertex& V) { FOutOfBounds = Clamp(V); }
-  void SumOfCounts(double& SumExp, double& SumSim);
+  // One run at Given (the model as the fit finds it).
+  void SumOfCounts(const TVertex& Given, double& SumExp, double& SumSim);
   void Order();
   void ParameterError(TVertex& B);
   // The errors of B from the curvature matrix of chi-square about B, which
@@ -693,8 +694,13 @@ TFitRun::TEvaluation TFitRun::EvaluateOn(TFitWorker& W, const TVertex& V) const 
 
 std::vector<TFitRun::TEvaluation> TFitRun::EvaluateBatch(const std::vector<TVertex*>& Vs) {
   std::vector<TEvaluation> results(Vs.size());
-  FPool->Run(static_cast<int>(Vs.size()), Serial(),
-             [&](int i, TFitWorker& W) { results[Ix(i)] = EvaluateOn(W, *Vs[Ix(i)]); });
+  // After an abort no further run starts.
+  std::atomic<bool> stop{false};
+  FPool->Run(static_cast<int>(Vs.size()), Serial(), [&](int i, TFitWorker& W) {
+    if (stop.load() || FPool->Aborted()) return;
+    results[Ix(i)] = EvaluateOn(W, *Vs[Ix(i)]);
+    if (results[Ix(i)].Aborted) stop = true;
+  });
   for (std::size_t i = 0; i < Vs.size(); ++i) {
     const TEvaluation& e = results[i];
     Vs[i]->Chi2 = e.Chi.Objective;
@@ -749,28 +755,24 @@ bool TFitRun::Clamp(TVertex& V) const {
   return out;
 }
 
-void TFitRun::SumOfCounts(double& SumExp, double& SumSim) {
+void TFitRun::SumOfCounts(const TVertex& Given, double& SumExp, double& SumSim) {
   SumExp = SumSim = 0;
-  FPool->Run(1, true, [&](int, TFitWorker& W) {
-    TSimulate& engine = W.RunEngine();
-    engine.RunSpectrum();
-    if (engine.SimulationAborted) Aborted = true;
-    const TSpectrum& sim = *engine.SimulatedSpectrum();
-    const int high = sim.HighChannel();
-    for (int r = 1; r <= FRegions.NumRegions(); ++r) {
-      const TRegion& region = FRegions.Region[r];
-      const int lo = std::clamp(region.MinChannel(), 1, std::max(high, 1));
-      const int hi =
-          std::min(std::clamp(region.MaxChannel(), 1, std::max(high, 1)), FExp.HighChannel());
-      for (int c = lo; c <= hi; ++c) {
-        SumExp += FExp.Get_Data(c);
-        SumSim += sim.Get_Data(c);
-      }
+  // The run is kept: the first vertex differs from it in NdO alone.
+  TVertex copy = Given;
+  std::vector<TEvaluation> e = EvaluateBatch({&copy});
+  const std::vector<double>& sim = e[0].Counts;
+  const int high = static_cast<int>(sim.size()) - 1;
+  for (int r = 1; r <= FRegions.NumRegions(); ++r) {
+    const TRegion& region = FRegions.Region[r];
+    const int lo = std::clamp(region.MinChannel(), 1, std::max(high, 1));
+    const int hi =
+        std::min({std::clamp(region.MaxChannel(), 1, std::max(high, 1)), FExp.HighChannel(), high});
+    for (int c = lo; c <= hi; ++c) {
+      SumExp += FExp.Get_Data(c);
+      SumSim += sim[Ix(c)];
     }
-    engine.DoneSpectrum();
-  });
-  ++FCounters.Simulations;
-  if (FPool->Aborted()) Aborted = true;
+  }
+  Remember(Given, e[0]);
 }
 
 void TFitRun::Order() {
@@ -1112,8 +1114,7 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
   ReadModel(given);
   if (Pos(FitSlotNdO) > 0) {
     double sumExp = 0, sumSim = 0;
-    SumOfCounts(sumExp, sumSim);
-    if (Aborted) throw TFitAbort{};
+    SumOfCounts(given, sumExp, sumSim);
     if (sumSim != 0) {
       M.Setup.NdO *= sumExp / sumSim;
       if (n == 1) {
