@@ -108,10 +108,13 @@ constexpr double StartStepFraction = 0.02;
 // one standard error along each of a few parameters.
 constexpr double LikelihoodSpread = 3;
 // A restart around the best vertex of a collapsed simplex takes steps of
-// this many times the simplex's extent in each position, from the steps
-// of the accuracy (10 x Accuracy of the value) up to the start steps.
+// this many times the simplex's extent in each position, up to the start
+// steps and at least the steps of the accuracy (AccuracySteps x Accuracy
+// of the value), but no more than MaxLeastRestartStep of the start steps:
+// a restart at a coarse accuracy starts near the collapsed simplex too.
 constexpr double RestartSpread = 10;
 constexpr double AccuracySteps = 10;
+constexpr double MaxLeastRestartStep = 0.1;
 // Simulated counts below this are taken as this in the likelihood, so that
 // measured counts where nothing is simulated cost a finite amount.
 constexpr double MinExpectedCounts = 1e-10;
@@ -862,7 +865,8 @@ TStepSizes TFitRun::StartSteps(const TVertex& V) const {
 
 TStepSizes TFitRun::RestartSteps(const TVertex& First) const {
   const TStepSizes start = StartSteps(First);
-  const double least = std::min(1.0, AccuracySteps * FAccuracy / StartStepFraction);
+  const double least =
+      std::min(MaxLeastRestartStep, AccuracySteps * FAccuracy / StartStepFraction);
   TStepSizes S{};
   for (int j = 1; j <= n; ++j) {
     double extent = 0;

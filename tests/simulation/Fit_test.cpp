@@ -427,23 +427,29 @@ TEST_F(FitTest, NoiseFreeFitsReachTheKnownValues) {
   EXPECT_TRUE(StatusShown("Fitting step 1..."));
 }
 
-// Fits (500 iterations, accuracy 1e-3) of the calibration, particles * sr
-// and the nickel amount on spectra simulated with the known values: each
-// ends converged, never above the chi-square it minimises at its start, noise-free at the known
-// values within 5e-4, Poisson copies (high counts and a tenth of them) with mean values within two
-// standard errors of the known ones.
+// Fits of the calibration, particles * sr and the nickel amount on spectra
+// simulated with the known values: each ends converged, never above the
+// chi-square it minimises at its start, noise-free at the known values
+// within 5e-4, Poisson copies (high counts and a tenth of them) with mean
+// values within two standard errors of the known ones. From 5 to 8 % off
+// with 500 iterations at accuracy 1e-3; from the truth also at the fit
+// window's defaults (50 iterations, accuracy 0.01), at high counts.
 TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
   struct Case {
     const char* What;
     double Counts;  // particles * sr of the measured spectrum over the known
     TModel From;
     int Copies;  // 0: noise-free
+    int MaxIterations = 500;
+    double Accuracy = 1e-3;
   } cases[] = {
       {"noise-free, 5 to 8 % off", 1, Start, 0},
       {"noise-free, at the truth", 1, Known, 0},
       {"Poisson, from 5 to 8 % off", 1, Start, 6},
       {"Poisson, a tenth of the counts, 5 to 8 % off", 0.1, Start, 6},
       {"Poisson, at the truth", 1, Known, 6},
+      {"defaults, noise-free, at the truth", 1, Known, 0, 50, 0.01},
+      {"defaults, Poisson, at the truth", 1, Known, 10, 50, 0.01},
   };
   for (const Case& c : cases) {
     std::vector<TModel> fitted;
@@ -458,7 +464,7 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
                 ch, static_cast<double>(std::poisson_distribution<long>(exp.Get_Data(ch))(random)));
       }
       SetModel({c.From.a, c.From.b, c.Counts * c.From.NdO, c.From.Amount});
-      const TOutcome o = RunFit(true, true, true, exp, 500, 1e-3);
+      const TOutcome o = RunFit(true, true, true, exp, c.MaxIterations, c.Accuracy);
       const TFitResult& r = LatestFitResult();
       EXPECT_FALSE(o.Failed) << c.What << " " << k << ": " << o.Msg;
       EXPECT_LE(r.Objective, r.StartObjective) << c.What << " " << k;
