@@ -1,7 +1,8 @@
 // Fits of many spectra side by side, as a user of a micro-beam map fits
 // them: N client processes, each with a main program of its own started as
-// automation server, open the shipped example and fit it with the fit
-// window's settings, FitsPerProcess times each. The time is the wall time
+// automation server, open the shipped example and fit its calibration,
+// particles * sr and the amounts of its gold layer at the fit window's
+// other settings, FitsPerProcess times each. The time is the wall time
 // of all N; the counters give the fits per second and that rate over the
 // rate of one process (the first benchmark, N = 1, sets it).
 //
@@ -49,13 +50,22 @@ struct TServerSetup {
 };
 
 // One client: a main program of its own, the example fitted Fits times.
-// 0 when every fit succeeded.
+// 0 when every fit succeeded, else the failure (see below).
 int FitInOwnServer(int Fits) {
   pa::TAutomationError error;
   pa::TAutoObject app = pa::CreateOleObject("Zorvik.App", error, 120000);
   if (app.Empty()) return 2;
   app.Put("OLEUser", {pa::TVariant("bench_fit_processes")});
   app.Put("ShowMessages", {pa::TVariant(false)});
+  // The fit of the example: calibration, particles * sr and the amounts of
+  // the gold layer's elements. The Fit object comes from the same process.
+  pa::TAutoObject fit = pa::CreateOleObject("Zorvik.Fit", error, 120000);
+  if (fit.Empty()) return 2;
+  fit.Put("EnergyCalibration", {pa::TVariant(true)});
+  fit.Put("ParticlesSr", {pa::TVariant(true)});
+  fit.Put("LayerComposition", {pa::TVariant(true)});
+  fit.Put("LayerRoughness", {pa::TVariant(false)});
+  fit.Put("LayerNr", {pa::TVariant(1)});
   const std::string example = std::string(ZORVIK_EXAMPLES_DIR) + "/AuOnSi.xzvk";
   for (int k = 0; k < Fits; ++k) {
     if (!app.Call("OpenAs", {pa::TVariant(example)}).Value.AsBool()) return 3;
@@ -82,17 +92,19 @@ void FitProcessesSideBySide(benchmark::State& state) {
       if (pid == 0) ::_exit(FitInOwnServer(FitsPerProcess));
       if (pid > 0) children.push_back(pid);
     }
-    bool failed = static_cast<int>(children.size()) != n;
+    // The first failure: 1 no process, 2 no server, 3 not opened, 4 not
+    // fitted, -1 a client that did not end normally.
+    int failure = static_cast<int>(children.size()) != n ? 1 : 0;
     for (pid_t pid : children) {
       int status = 0;
-      failed = ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-               WEXITSTATUS(status) != 0 || failed;
+      const bool ended = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+      if (failure == 0) failure = ended ? WEXITSTATUS(status) : -1;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    if (failed) {
-      state.SkipWithError("a client's fit failed");
+    if (failure != 0) {
+      state.SkipWithError(("a client failed: " + std::to_string(failure)).c_str());
       return;
     }
     rate = n * FitsPerProcess / seconds;
