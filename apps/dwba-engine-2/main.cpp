@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
   engine::RunTime rt(std::cout);
   return engine::RunProgram(rt, [&] {
     reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
-    reaction::later::AddLaterPotentials(profile);
     reaction::AddLaterDwbaSteps(profile);
     reaction::later::AddLaterPotentials(profile);
     reaction::ReactionEngine eng(rt, std::move(profile));
