@@ -25,7 +25,7 @@
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/ContourWaves.h"
 #include "engines/reaction/dwba/DwbaDriver.h"
-#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/FormFactorTables.h"
 #include "engines/reaction/dwba/RadialIntegrals.h"
 #include "engines/reaction/dwba/SingleParticle.h"
 #include "engines/reaction/main/Rxnmain.h"

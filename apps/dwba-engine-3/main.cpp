@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engines/reaction/core/BuiltinPotentials.h"
-#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/DwbaDriver.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 
