@@ -5,15 +5,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <string>
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
+#include "core/Path.h"
 #include "core/Status.h"
 #include "core/StringUtils.h"
 #include "gui/main/MainFormLogic.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
+#include "simulation/CalcLog.h"
 #include "simulation/Fit.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
@@ -127,6 +131,24 @@ void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& 
   }
   Chi2Norm =
       ReducedChi2(Chi2Value, Regions.DegreesOfFreedom(Regions.Chi2Evaluation, E, S, Parameters));
+}
+
+void LogChi2(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
+             int Parameters, const std::string& FileName) {
+  double chi2 = 0, reduced = 0;
+  Chi2(E, S, Regions, chi2, reduced, Parameters);
+  const int nu = Regions.DegreesOfFreedom(Regions.Chi2Evaluation, E, S, Parameters);
+  TLogFile log;
+  if (!log.Append(FileName)) return;
+  try {
+    log.WriteLn();
+    log.WriteLn("Chi-square: " + FloatToStrX(4, chi2));
+    log.WriteLn("Degrees of freedom: " + std::to_string(nu));
+    log.WriteLn("Chi-square/dof: " + (nu > 0 ? FloatToStrX(4, reduced) : std::string("unknown")));
+    log.Close();
+  } catch (const std::exception&) {
+    // A log that cannot be written loses these lines, as the runs' own.
+  }
 }
 
 std::string Chi2Text(double Chi2Value, double Chi2Red) {
@@ -286,6 +308,13 @@ bool TCommands::Simulate(bool DeleteSpectrum) {
     FView.GammaLinesChanged();
   }
   FView.RunFinished();
+  // The log of the run ends with its chi-square against the measurement.
+  if (result && ::Calc->LogFile && !::Simulate->SimulationAborted && ::Regions) {
+    std::vector<double> measured, simulated;
+    if (FView.ShownCounts(measured, simulated))
+      LogChi2(measured, simulated, *::Regions, FittedParameters(), Path->LogFilePath + LogFileName);
+  }
+  FView.RunEnded();
   return result;
 }
 
@@ -412,6 +441,7 @@ bool TCommands::CalculateDSBackground(bool AddToSpectrum) {
     MessageDlgX->ShowError("Problem calculating dual-scattering background",
                            "A problem occured while calculating the dual-scattering background.");
   FView.RunFinished();
+  FView.RunEnded();
   return result;
 }
 

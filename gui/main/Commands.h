@@ -38,6 +38,13 @@ std::string SimulateInputErrors(bool ReactionsChoosen);
 // integrals) less the Parameters fitted to S, 0 without any.
 void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
           double& Chi2Value, double& Chi2Norm, int Parameters = 0);
+// Appends to the calculation log FileName, after the runs it holds, an
+// empty line and the chi-square of E against S as Chi2 computes it:
+// "Chi-square: 123.4567", "Degrees of freedom: 120" and "Chi-square/dof:
+// 1.0288" ("unknown" without a degree of freedom). Nothing when the log
+// cannot be opened.
+void LogChi2(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
+             int Parameters, const std::string& FileName);
 // "Χ²: 1.9   Χ²ᵣ: 0.4750".
 std::string Chi2Text(double Chi2Value, double Chi2Red);
 // The fit's box when it stopped at its iteration limit: the fit's own
@@ -130,13 +137,15 @@ class TCommandView {
   // Chi-square and its reduced value of the shown spectra; false unless a
   // measured and a simulated spectrum are shown.
   virtual bool ShownChi2(double& Chi2Value, double& Chi2Red) = 0;
+  // The counts of the shown measured and simulated spectra; false unless
+  // both are shown.
+  virtual bool ShownCounts(std::vector<double>& Measured, std::vector<double>& Simulated) = 0;
   // The fit window's settings; nullopt without the window. ErrorsOff (a
   // fit of the automation) clears the window's fit-error check first.
   virtual std::optional<TFitSettings> FitSettings(bool ErrorsOff) = 0;
-  // A run ended: the tool windows, the chi-square panel and the deferred
-  // effects follow.
+  // A run ended: the tool windows and the chi-square panel follow.
   virtual void RunFinished() = 0;
-  // The end of a run: deferred effects and enable states.
+  // The end of a run, after RunFinished: deferred effects and enable states.
   virtual void RunEnded() = 0;
   // A client's run brings a shown window to the front.
   virtual void FocusForClient() = 0;

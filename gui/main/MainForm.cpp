@@ -33,6 +33,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
@@ -1212,7 +1213,18 @@ void TMainForm::ShowSimulated() {
 void TMainForm::RunFinished() {
   UpdateSpectrumForms();
   ShowChi2();
-  RunEnded();
+}
+
+bool TMainForm::ShownCounts(std::vector<double>& Measured, std::vector<double>& Simulated) {
+  if (!FRBSChart->ExpSeriesExists() || !FRBSChart->SimSeriesExists()) return false;
+  const auto counts = [](const TSpectrumSeries* Series) {
+    std::vector<double> v;
+    for (int i = 0; i < Series->Count(); ++i) v.push_back(Series->Counts(i));
+    return v;
+  };
+  Measured = counts(FRBSChart->ExpSeries);
+  Simulated = counts(FRBSChart->SimSeries);
+  return true;
 }
 
 void TMainForm::RunEnded() {

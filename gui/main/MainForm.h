@@ -293,6 +293,7 @@ class TMainForm : public TZorvikForm, public TMainFormState, private TCommandVie
   void GammaLinesChanged() override { UpdatePIGEMemo(); }
   bool MeasuredSpectrum(TSpectrum& S) override;
   bool ShownChi2(double& Chi2Value, double& Chi2Red) override;
+  bool ShownCounts(std::vector<double>& Measured, std::vector<double>& Simulated) override;
   std::optional<TFitSettings> FitSettings(bool ErrorsOff) override;
   void RunFinished() override;
   void RunEnded() override;

@@ -58,6 +58,7 @@ class TRecordingView : public gui::TCommandView {
     return true;
   }
   bool ShownChi2(double&, double&) override { return false; }
+  bool ShownCounts(std::vector<double>&, std::vector<double>&) override { return false; }
   std::optional<gui::TFitSettings> FitSettings(bool ErrorsOff) override {
     Calls.push_back(ErrorsOff ? "FitSettings errors off" : "FitSettings");
     return Settings;
@@ -111,7 +112,7 @@ TEST_F(AppCommandsInProcess, CalculateRunsTheEngineThroughTheCommands) {
   for (const char* c :
        {"RunStateChanged busy", "Cursor on", "Cursor off", "ShowSimulated", "RunFinished"})
     EXPECT_EQ(View.Count(c), 1) << c;
-  EXPECT_EQ(View.Calls.back(), "RunFinished");
+  EXPECT_EQ(View.Calls.back(), "RunEnded");
   EXPECT_FALSE(View.State.Busy());
   EXPECT_TRUE(View.State.SpectrumChanged);
   // The main window was on no part of the road.
