@@ -1,4 +1,4 @@
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 
 #include <libxml/parser.h>
 #include <libxml/xpathInternals.h>
@@ -14,7 +14,7 @@
 #include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFQuantities.h"
 #include "platform/AtomicFile.h"
 
 TListOfNS* ListOfNS = nullptr;

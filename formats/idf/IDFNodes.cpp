@@ -1,8 +1,8 @@
-#include "formats/IDFNodes.h"
+#include "formats/idf/IDFNodes.h"
 
 #include <string>
 
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 
 xmlNodePtr IDFSpectrumPtrForNode(xmlNodePtr Node) {
   const std::string name = IDFGetName(Node);
