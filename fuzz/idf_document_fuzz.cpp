@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "formats/idf/IDFSections.h"
 

@@ -17,6 +17,7 @@
 #include "formats/idf/IDFAccess.h"
 #include "formats/idf/IDFCalc.h"
 #include "formats/idf/IDFCrossSections.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFSections.h"
 #include "formats/idf/IDFSetup.h"
 #include "formats/idf/IDFTarget.h"

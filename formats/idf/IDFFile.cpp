@@ -24,6 +24,7 @@
 #include "formats/idf/IDFCalc.h"
 #include "formats/idf/IDFCrossSections.h"
 #include "formats/idf/IDFGraphics.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "formats/idf/IDFSections.h"
 #include "formats/idf/IDFSetup.h"

@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 
 namespace {

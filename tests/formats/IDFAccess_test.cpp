@@ -1,4 +1,5 @@
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "tests/formats/IDFCompareTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"

@@ -13,6 +13,7 @@
 #include "formats/CrSecIO.h"
 #include "formats/CrSecListIO.h"
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "formats/idf/IDFSections.h"
 #include "formats/idf/IDFTarget.h"

@@ -17,6 +17,7 @@
 #include "core/MessageDlgX.h"
 #include "formats/MultipleSelect.h"
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "formats/idf/IDFSections.h"
 #include "tests/common/TestEnvironment.h"

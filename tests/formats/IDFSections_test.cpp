@@ -10,6 +10,7 @@
 #include "core/DateTime.h"
 #include "core/Path.h"
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "tests/formats/IDFTestSupport.h"
 

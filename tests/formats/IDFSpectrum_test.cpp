@@ -8,6 +8,7 @@
 
 #include "core/MessageDlgX.h"
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "formats/idf/IDFSections.h"
 #include "formats/spectra/TextSpectra.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "formats/idf/IDFTarget.h"
 #include "tests/formats/IDFCompareTestSupport.h"

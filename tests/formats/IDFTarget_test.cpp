@@ -9,6 +9,7 @@
 
 #include "core/StringUtils.h"
 #include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "tests/formats/IDFModelTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"

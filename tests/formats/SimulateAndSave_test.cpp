@@ -17,6 +17,7 @@
 #include "formats/Startup.h"
 #include "formats/idf/IDFAccess.h"
 #include "formats/idf/IDFFile.h"
+#include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
