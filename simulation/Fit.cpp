@@ -648,12 +648,12 @@ TFitRun::TEvaluation TFitRun::EvaluateOn(TFitWorker& W, const TVertex& V) const 
   } else {
     engine.RunSpectrum();
     e.Transported = true;
-    e.Aborted = engine.SimulationAborted;
+    e.Aborted = engine.Workspace().SimulationAborted;
     const std::span<const double> sim = Values(*engine.SimulatedSpectrum());
     e.Counts.assign(sim.begin(), sim.end());
-    e.Usable = !e.Aborted && !engine.DataOverflow;
+    e.Usable = !e.Aborted && !engine.Workspace().DataOverflow;
     e.RecordsValid = e.Usable && engine.LastRunRespreadable();
-    if (e.RecordsValid) e.Records = engine.SlabRecords;
+    if (e.RecordsValid) e.Records = engine.Workspace().SlabRecords;
     engine.DoneSpectrum();
   }
   e.Chi = Chi2Of(e.Counts);
@@ -722,7 +722,7 @@ void TFitRun::SumOfCounts(double& SumExp, double& SumSim) {
   FPool->Run(1, true, [&](int, TFitWorker& W) {
     TSimulate& engine = W.RunEngine();
     engine.RunSpectrum();
-    if (engine.SimulationAborted) Aborted = true;
+    if (engine.Workspace().SimulationAborted) Aborted = true;
     const TSpectrum& sim = *engine.SimulatedSpectrum();
     const int high = sim.HighChannel();
     for (int r = 1; r <= FRegions.NumRegions(); ++r) {

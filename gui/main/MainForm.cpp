@@ -1205,8 +1205,8 @@ bool TMainForm::SimulateSpectrum() {
       Simulate->CreateSpectrum(n, z);
     }
     // 5., 6.
-    Simulate->DataOverflow = false;
-    Simulate->SimulationAborted = false;
+    Simulate->Workspace().DataOverflow = false;
+    Simulate->Workspace().SimulationAborted = false;
     if (!DeleteSpectrumOnCalculate) SeriesToSimulatedSpectra(true);
     // 7.
     cursor.Begin();
@@ -1236,7 +1236,7 @@ bool TMainForm::SimulateSpectrum() {
     cursor.End();
     if (Status) Status->Show("");
     // 11.
-    if (Simulate->SimulationAborted) {
+    if (Simulate->Workspace().SimulationAborted) {
       MessageDlgX->ShowInputError("Calculation of spectrum was aborted.");
     } else {
       SimulatedSpectraToSeries(true);

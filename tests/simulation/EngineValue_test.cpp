@@ -522,11 +522,11 @@ TEST_F(EngineValue, TheAbortFlagEndsTheRun) {
   TSimulate engine(A.Model());
   engine.Abort = true;
   engine.RunSpectrum();
-  EXPECT_TRUE(engine.SimulationAborted);
+  EXPECT_TRUE(engine.Workspace().SimulationAborted);
   engine.DoneSpectrum();
   engine.Abort = false;
   engine.RunSpectrum();
-  EXPECT_FALSE(engine.SimulationAborted);
+  EXPECT_FALSE(engine.Workspace().SimulationAborted);
 }
 
 // What a caller sees of one spectrum of a run: where the engine holds it,
@@ -640,7 +640,7 @@ TEST_F(EngineValue, RunsInARowGiveTheSpectraOfAFreshEngine) {
     step.Make(m);
     m.Rutherford();
     engine.RunSpectrum();
-    ASSERT_FALSE(engine.SimulationAborted);
+    ASSERT_FALSE(engine.Workspace().SimulationAborted);
     const std::vector<TSeenSpectrum> got = SeenSpectra(engine);
     const int high = engine.SimulatedSpectrum()->HighChannel();
     EXPECT_GT(engine.SimulatedSpectrum()->Sum(), 0);
