@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
@@ -152,9 +153,9 @@ class TSharedDataUse {
 
   // Binds the stacks and counts the run as under way; the first energy of
   // the stopping data in use. False when the stacks cannot be bound;
-  // Limit then names a capacity that was reached (its message goes to Hooks).
-  bool Bind(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C, TRunHooks& Hooks,
-            double& StoppingEMin, std::string& Limit) {
+  // Limit then names a capacity that was reached, if one was.
+  bool Bind(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C, double& StoppingEMin,
+            std::string& Limit) {
     const std::lock_guard<std::mutex> lock(SharedDataLock);
     const bool alone = ActiveRuns == 0;
     if (alone) {
@@ -169,7 +170,6 @@ class TSharedDataUse {
     }
     if (!ok) {
       Limit = StoppingLimitReached(R, CrSecs);
-      if (!Limit.empty()) Hooks.Error("Problem initialising target, foil or window", Limit);
       return false;
     }
     StoppingEMin = ListOfStops->EMin();
@@ -322,10 +322,22 @@ void TSimulate::StartCalculateSpectrum() {
        FContext.Foil, FContext.Window},
       FContext.Setup->DetectorLayer};
   std::string limit;
-  if (!shared.Bind(stacks, *FContext.ListOfCrSecs, *FContext.Calc, *FHooks, FContext.StoppingEMin,
-                   limit))
+  bool bound = false;
+  std::vector<TMessageCapture::TMessage> messages;
+  {
+    // The readers of the stopping data report through the run's hooks, on
+    // the thread that gave them, not through the program's message object.
+    TMessageCapture readers;
+    bound =
+        shared.Bind(stacks, *FContext.ListOfCrSecs, *FContext.Calc, FContext.StoppingEMin, limit);
+    messages = readers.Messages();
+  }
+  for (const TMessageCapture::TMessage& m : messages) FHooks->Error(m.Title, m.Text);
+  if (!bound) {
+    if (!limit.empty()) FHooks->Error("Problem initialising target, foil or window", limit);
     throw EMathError("Problem initialising target, foil or window" +
                      (limit.empty() ? std::string() : ": " + limit));
+  }
   BindRunStackGrids();
 
   FContext.Target->ReadLayerRoughnessFromFile();
