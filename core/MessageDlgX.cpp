@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/MessageCapture.h"
 #include "core/StringUtils.h"
 
 using zorvik::platform::MessageButtons;

@@ -8,7 +8,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/MessagePresenter.h"
 
@@ -63,29 +62,6 @@ class TMessageDlgX {
   std::string FLastMessage;
   int FErrorCount = 0;
   std::string FLastLine;
-};
-
-// While it lives, the boxes of its thread are taken instead of shown or
-// recorded in the message object, and answered the unattended way: a run
-// that binds its stacks to the stopping data, which may be on a worker,
-// reports the readers' messages through its hooks on the calling thread
-// instead. The innermost capture of a thread takes them.
-class TMessageCapture {
- public:
-  struct TMessage {
-    std::string Title, Text;
-  };
-  TMessageCapture();
-  ~TMessageCapture();
-  TMessageCapture(const TMessageCapture&) = delete;
-  TMessageCapture& operator=(const TMessageCapture&) = delete;
-
-  const std::vector<TMessage>& Messages() const { return FMessages; }
-
- private:
-  friend class TMessageDlgX;
-  TMessageCapture* FOuter;
-  std::vector<TMessage> FMessages;
 };
 
 // The program's message object; null outside Initialization .. Finalization.

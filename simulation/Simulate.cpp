@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Calc.h"
-#include "core/MessageDlgX.h"
+#include "core/MessageCapture.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
