@@ -1209,8 +1209,8 @@ bool TMainForm::SimulateSpectrum() {
       Simulate->CreateSpectrum(n, z);
     }
     // 5., 6.
-    Simulate->DataOverflow = false;
-    Simulate->SimulationAborted = false;
+    Simulate->Workspace().DataOverflow = false;
+    Simulate->Workspace().SimulationAborted = false;
     if (!DeleteSpectrumOnCalculate) SeriesToSimulatedSpectra(true);
     // 7.
     cursor.Begin();
@@ -1240,7 +1240,7 @@ bool TMainForm::SimulateSpectrum() {
     cursor.End();
     if (Status) Status->Show("");
     // 11.
-    if (Simulate->SimulationAborted) {
+    if (Simulate->Workspace().SimulationAborted) {
       MessageDlgX->ShowInputError("Calculation of spectrum was aborted.");
     } else {
       SimulatedSpectraToSeries(true);
@@ -1270,7 +1270,7 @@ bool TMainForm::SimulateSpectrum() {
   UpdateSpectrumForms();
   ShowChi2();
   // The log of the run ends with its chi-square against the measurement.
-  if (result && ::Calc->LogFile && !Simulate->SimulationAborted && ::Regions &&
+  if (result && ::Calc->LogFile && !Simulate->Workspace().SimulationAborted && ::Regions &&
       FRBSChart->ExpSeriesExists() && FRBSChart->SimSeriesExists()) {
     const auto counts = [](const TSpectrumSeries* Series) {
       std::vector<double> v;
