@@ -265,8 +265,8 @@ bool TCommands::Simulate(bool DeleteSpectrum) {
       for (int i = 1; i <= n; ++i) z[i] = list[static_cast<std::size_t>(i - 1)];
       ::Simulate->CreateSpectrum(n, z);
     }
-    ::Simulate->DataOverflow = false;
-    ::Simulate->SimulationAborted = false;
+    ::Simulate->Workspace().DataOverflow = false;
+    ::Simulate->Workspace().SimulationAborted = false;
     if (!DeleteSpectrum) FView.ShownToSimulated();
     cursor.Begin();
     if (Status) Status->Show("Calculating spectrum....");
@@ -291,7 +291,7 @@ bool TCommands::Simulate(bool DeleteSpectrum) {
     cursor.End();
     if (Status) Status->Show("");
     // An aborted run keeps what was shown.
-    if (::Simulate->SimulationAborted)
+    if (::Simulate->Workspace().SimulationAborted)
       MessageDlgX->ShowInputError("Calculation of spectrum was aborted.");
     else
       FView.ShowSimulated();
@@ -309,7 +309,7 @@ bool TCommands::Simulate(bool DeleteSpectrum) {
   }
   FView.RunFinished();
   // The log of the run ends with its chi-square against the measurement.
-  if (result && ::Calc->LogFile && !::Simulate->SimulationAborted && ::Regions) {
+  if (result && ::Calc->LogFile && !::Simulate->Workspace().SimulationAborted && ::Regions) {
     std::vector<double> measured, simulated;
     if (FView.ShownCounts(measured, simulated))
       LogChi2(measured, simulated, *::Regions, FittedParameters(), Path->LogFilePath + LogFileName);
@@ -402,7 +402,7 @@ bool TCommands::SimulateSpectrumFromTargets(const TTargetsArray& V) {
       result = false;
     }
     if (Status) Status->ShowAuxiliary("");
-    if (::Simulate && ::Simulate->IncidentIonEnergyIsZero) break;
+    if (::Simulate && ::Simulate->Workspace().IncidentIonEnergyIsZero) break;
   }
   return result;
 }
@@ -413,8 +413,8 @@ bool TCommands::CalculateDSBackground(bool AddToSpectrum) {
   // The engine runs only over valid input, as a simulation does.
   if (InputError()) return false;
   TSpectrum s;
-  ::Simulate->DataOverflow = false;
-  ::Simulate->SimulationAborted = false;
+  ::Simulate->Workspace().DataOverflow = false;
+  ::Simulate->Workspace().SimulationAborted = false;
   bool result = false;
   {
     TFlagScope calculating(state.CalculatingSpectrum);
@@ -433,7 +433,7 @@ bool TCommands::CalculateDSBackground(bool AddToSpectrum) {
     if (Status) Status->Show("");
   }
   DataSaved = false;
-  if (::Simulate->SimulationAborted)
+  if (::Simulate->Workspace().SimulationAborted)
     MessageDlgX->ShowInputError("Calculation of spectrum was aborted.");
   else if (result)
     FView.ShowDSBackground(s, AddToSpectrum);

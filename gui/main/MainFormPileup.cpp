@@ -86,8 +86,8 @@ bool TMainForm::CalculatePileup() {
       for (int i = 1; i <= n && static_cast<std::size_t>(i - 1) < list.size(); ++i)
         z[i] = list[static_cast<std::size_t>(i - 1)];
       ::Simulate->CreateSpectrum(n, z);
-      ::Simulate->DataOverflow = false;
-      ::Simulate->SimulationAborted = false;
+      ::Simulate->Workspace().DataOverflow = false;
+      ::Simulate->Workspace().SimulationAborted = false;
       SeriesToSimulatedSpectra(true);
       TWaitCursor cursor(true);
       TStatusText status("Calculating pile-up....");
@@ -97,11 +97,11 @@ bool TMainForm::CalculatePileup() {
         if (::Setup->CalculatePileup && ::Spectrum && ::PileupSpectrum &&
             !::CalculatePileup(*::Spectrum, *::PileupSpectrum, ::Calc->PUModel, true, *::Setup,
                                &ProgramRunHooks())) {
-          ::Simulate->SimulationAborted = true;
+          ::Simulate->Workspace().SimulationAborted = true;
           ::PileupSpectrum->Reset();
         }
         // The spectra corrected for the live time.
-        if (!::Simulate->SimulationAborted) ::Simulate->CalculateLifeTimeCorrection();
+        if (!::Simulate->Workspace().SimulationAborted) ::Simulate->CalculateLifeTimeCorrection();
       } catch (...) {
         MessageDlgX->ShowError("Problem calculating pile-up",
                                "A problem occured while calculating the pile-up spectrum.");
@@ -109,7 +109,7 @@ bool TMainForm::CalculatePileup() {
       }
       DataSaved = false;
       cursor.End();
-      aborted = ::Simulate->SimulationAborted;
+      aborted = ::Simulate->Workspace().SimulationAborted;
       // An aborted run keeps what was shown; a finished one is shown.
       if (aborted) {
         MessageDlgX->ShowInputError("Calculation of pile-up spectrum was aborted.");

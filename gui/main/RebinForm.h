@@ -3,7 +3,7 @@
 // are not equidistant ("Re-bin channels"), a question of the file readers:
 // the data layer's state of the dialog, drawn.
 
-#include "formats/Rebin.h"
+#include "formats/spectra/Rebin.h"
 #include "gui/main/ZorvikForm.h"
 
 class QCheckBox;
