@@ -442,7 +442,7 @@ bool TSimulate::CalculateDSBackgroundRough() {
   const TRunScope scope(*this);
   if (!Calc->DualScattering) return false;
   if (!Target->HasDDistribution() && !Foil->HasDDistribution() && !Window->HasDDistribution() &&
-      Target->SubstrateRoughness == 0)
+      Target->SubstrateRoughness == TSubstrateRoughness::None)
     return false;
 
   TRoughBackgroundRestore restore(*Target, *Foil, *Window, *Calc);
@@ -450,7 +450,7 @@ bool TSimulate::CalculateDSBackgroundRough() {
   DSBackground = NewRunSpectrum("Dual scattering");
   // The background of the smooth sample stands for that of the rough one.
   for (TTarget* stack : {Target, Foil, Window}) stack->SetNoDDistribution();
-  Target->SubstrateRoughness = 0;
+  Target->SubstrateRoughness = TSubstrateRoughness::None;
   Calc->DualScattering = true;
   Calc->ElementSpectrum = false;
   Calc->IsotopeSpectrum = false;

@@ -9,7 +9,7 @@
 
 #include <span>
 
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 enum TChi2Evaluation { Chi2Evaluation_Channels = 0, Chi2Evaluation_Integrals = 1 };
 

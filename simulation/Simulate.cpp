@@ -371,7 +371,8 @@ void TSimulate::StartCalculateSpectrum() {
   FLastRunRespreadable = false;
   const bool rough = Calc->DualScatteringRoughness == 1 && CalculateDSBackgroundRough();
   const bool single = !Target->HasDDistribution() && !Foil->HasDDistribution() &&
-                      !Window->HasDDistribution() && Target->SubstrateRoughness == 0;
+                      !Window->HasDDistribution() &&
+                      Target->SubstrateRoughness == TSubstrateRoughness::None;
   {
     TRunSettingsGuard guard(*Calc, rough, FStoppingEMin);
     CalculateSpectrum();
@@ -395,7 +396,7 @@ void TSimulate::CalculateSpectrum() {
   if (SimulationAborted) return;
   if (Target->HasDDistribution() || Foil->HasDDistribution() || Window->HasDDistribution())
     CalculateSpectrumDDistribution();
-  else if (Target->SubstrateRoughness != 0)
+  else if (Target->SubstrateRoughness != TSubstrateRoughness::None)
     CalculateSpectrumAlphaDistribution();
   else
     CalculateSpectrumSingle();

@@ -31,7 +31,7 @@
 
 #include "core/Calc.h"
 #include "core/IonState.h"
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 #include "simulation/CalcLog.h"
 #include "simulation/RunHooks.h"
 #include "simulation/Setup.h"
