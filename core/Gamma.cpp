@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "core/Constants.h"
-
 namespace {
 
 constexpr double Eps = 1e-13;
@@ -20,7 +18,7 @@ double gammln(double x) {
   tmp = (y + 0.5) * std::log(tmp) - tmp;
   const double ser = 1 + 76.18009173 / (y + 1) - 86.50532033 / (y + 2) + 24.01409822 / (y + 3) -
                      1.231739516 / (y + 4) + 0.00120858003 / (y + 5) - 5.36382e-6 / (y + 6);
-  return tmp + std::log(kSqrt2Pi * ser);
+  return tmp + std::log(2.50662827465 * ser);
 }
 
 bool gser(double a, double x, double& gamser, double& gln) {

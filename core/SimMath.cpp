@@ -297,7 +297,8 @@ double Gauss(double x, double mean, double sigma) {
   // A zero width has no density; without the guard it divides by zero.
   if (!(sigma > 0)) return 0.0;
   const double u = (x - mean) / sigma;
-  return (1 / sigma) * kInvSqrt2Pi * std::exp(-0.5 * u * u);
+  // 1/sqrt(2 pi) with the thirteen digits the density has always used.
+  return (1 / sigma) * 0.3989422804014 * std::exp(-0.5 * u * u);
 }
 
 double GaussCos1(double x, double mean, double sigma) {

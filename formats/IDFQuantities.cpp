@@ -68,7 +68,7 @@ double SpreadRule(const std::string& Content, const std::string& Mode, double W,
   double v;
   if (!TryStrToNumber(Content, v)) return Default;
   if (Mode == "FWHM" || Mode.empty() || Mode == "fwhm") return W;
-  if (Mode == "sigma") return W * kSigmaToFWHM;
+  if (Mode == "sigma") return W * kIDFSigmaToFWHM;
   if (Mode == "variance") return std::sqrt(std::max(0.0, Squared)) * kSigmaToFWHM;
   return Default;
 }
@@ -506,7 +506,7 @@ double IDFConvertUniformity(const std::string& Content, const std::string& Units
   if (!TryStrToNumber(Content, v)) return Default;
   if ((Units == "ug/cm2" || Units == "mg/cm2") && M <= 0) return Default;
   const double w = IDFConvertThickness(Content, Units, M, Default);
-  return Mode == "sigma" ? w * kSigmaToFWHM : w;
+  return Mode == "sigma" ? w * kIDFSigmaToFWHM : w;
 }
 
 double IDFConvertDensity(const std::string& Content, const std::string& Units, double M,

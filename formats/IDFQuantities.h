@@ -14,6 +14,10 @@
 
 #include "core/DateTime.h"
 
+// FWHM per standard deviation of the "sigma" mode, with the digits the
+// format has always used (the "variance" mode uses kSigmaToFWHM).
+inline constexpr double kIDFSigmaToFWHM = 2.35482004503;
+
 // --- Reading text -----------------------------------------------------------
 
 std::string IDFGetContentRaw(xmlNodePtr Node);                     // concatenated text, untrimmed

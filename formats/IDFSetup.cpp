@@ -289,10 +289,10 @@ void IDFGetSetup(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
   spread.slow = fwhm * 5e-4 * kHWHMToSigma;
   spread.sup = spread.slow;
   fwhm = IDFGetEnergySpread(ZORVIKGetFirstChild(beam, "beamenergyspreadlow"),
-                            spread.slow * kSigmaToFWHM * 1000);
+                            spread.slow * kIDFSigmaToFWHM * 1000);
   spread.slow = fwhm * 5e-4 * kHWHMToSigma;
   fwhm = IDFGetEnergySpread(ZORVIKGetFirstChild(beam, "beamenergyspreadhigh"),
-                            spread.sup * kSigmaToFWHM * 1000);
+                            spread.sup * kIDFSigmaToFWHM * 1000);
   spread.sup = fwhm * 5e-4 * kHWHMToSigma;
 
   xmlNodePtr log = IDFGetFirstChild(spectrum, "log");
@@ -429,9 +429,9 @@ void IDFWriteSetup(xmlDocPtr Doc, xmlNodePtr Spectrum, const std::string& DocFil
   IDFWriteContentAndUnitsAndMode(IDFGetFirstChild(beam, "beamenergyspread"),
                                  (spread.slow + spread.sup) * kSqrt2Ln2, "keV", "FWHM");
   IDFWriteContentAndUnitsAndMode(ZORVIKGetFirstChild(beam, "beamenergyspreadlow"),
-                                 spread.slow * kSigmaToFWHM, "keV", "FWHM");
+                                 spread.slow * kIDFSigmaToFWHM, "keV", "FWHM");
   IDFWriteContentAndUnitsAndMode(ZORVIKGetFirstChild(beam, "beamenergyspreadhigh"),
-                                 spread.sup * kSigmaToFWHM, "keV", "FWHM");
+                                 spread.sup * kIDFSigmaToFWHM, "keV", "FWHM");
 
   xmlNodePtr log = IDFGetFirstChild(Spectrum, "log");
   WriteTimeOrDelete(IDFGetFirstChild(log, "realtime"),

@@ -41,7 +41,7 @@ const ConvertCase kConvertCases[] = {
     {"energy value bad unit", [] { return IDFConvertEnergy(3.0, "kev", D); }, D},
     {"energy2", [] { return IDFConvertEnergy2("2", "MeV^2", D); }, 2e12},
     {"spread sigma", [] { return IDFConvertEnergySpread("6.37", "keV", "sigma", D); },
-     6370 * 2.354820045031},
+     6370 * 2.35482004503},
     {"spread variance", [] { return IDFConvertEnergySpread("100", "keV^2", "variance", D); },
      std::sqrt(1e8) * 2.354820045031},
     {"spread negative variance", [] { return IDFConvertEnergySpread("-4", "eV^2", "variance", D); },
@@ -52,7 +52,7 @@ const ConvertCase kConvertCases[] = {
     {"spread no mode", [] { return IDFConvertEnergySpread("15", "keV", "", D); }, 15000},
     {"spread Sigma", [] { return IDFConvertEnergySpread("15", "keV", "Sigma", D); }, D},
     {"spread bad unit sigma", [] { return IDFConvertEnergySpread("15", "kev", "sigma", D); },
-     D * 2.354820045031},
+     D * 2.35482004503},
     {"spread no number", [] { return IDFConvertEnergySpread("x", "keV", "sigma", D); }, D},
     {"angle degree", [] { return IDFConvertAngle("165", "degree", D); }, 165 * kDeg},
     {"angle mrad", [] { return IDFConvertAngle("5", "mrad", D); }, 0.005},
@@ -63,7 +63,7 @@ const ConvertCase kConvertCases[] = {
     {"angle spread variance", [] { return IDFConvertAngleSpread("4", "degree^2", "variance", D); },
      2 * kDeg * 2.354820045031},
     {"angle spread sigma", [] { return IDFConvertAngleSpread("1", "rad", "sigma", D); },
-     2.354820045031},
+     2.35482004503},
     {"energy/channel", [] { return IDFConvertEnergyChannel("2", "keV/channel", D); }, 2000},
     // The quadratic calibration term scales like the linear one.
     {"energy/channel^2", [] { return IDFConvertEnergyChannel2("2", "keV/channel^2", D); }, 2000},
@@ -83,7 +83,7 @@ const ConvertCase kConvertCases[] = {
     {"time msec", [] { return IDFConvertTime("3", "msec", D); }, 3e-3},
     {"time2 us^2", [] { return IDFConvertTime2("4", "us^2", D); }, 4e-12},
     {"time spread sigma", [] { return IDFConvertTimeSpread("100", "ps", "sigma", D); },
-     100e-12 * 2.354820045031},
+     100e-12 * 2.35482004503},
     {"time spread variance", [] { return IDFConvertTimeSpread("4", "ns^2", "variance", D); },
      2e-9 * 2.354820045031},
     {"thickness 1e15at/cm2", [] { return IDFConvertThickness("100", "1e15at/cm2", 0, D); }, 100},
@@ -94,12 +94,12 @@ const ConvertCase kConvertCases[] = {
     {"thickness ug/cm2 M=0", [] { return IDFConvertThickness("50", "ug/cm2", 0, D); }, D},
     {"thickness nm", [] { return IDFConvertThickness("50", "nm", 28, D); }, D},
     {"uniformity sigma", [] { return IDFConvertUniformity("10", "1e15at/cm2", "sigma", 0, D); },
-     10 * 2.354820045031},
+     10 * 2.35482004503},
     {"uniformity variance",
      [] { return IDFConvertUniformity("10", "1e15at/cm2", "variance", 0, D); }, 10},
     {"uniformity M=0", [] { return IDFConvertUniformity("10", "ug/cm2", "sigma", 0, D); }, D},
     {"uniformity bad unit", [] { return IDFConvertUniformity("10", "nm", "sigma", 1, D); },
-     D * 2.354820045031},
+     D * 2.35482004503},
     {"density g/cm3", [] { return IDFConvertDensity("2.33", "g/cm3", 28.0855, D); },
      2.33 / 28.0855 * (6.02214076e23 * 1e-23)},
     {"density kg/m3", [] { return IDFConvertDensity("2330", "kg/m3", 28.0855, D); },
@@ -152,7 +152,7 @@ TEST(IDFGetters, ContentUnitsAndModeFromElements) {
   };
   EXPECT_EQ(IDFGetUnits(child("e")), "keV");
   EXPECT_DOUBLE_EQ(IDFGetEnergy(child("e"), D), 2000);
-  EXPECT_DOUBLE_EQ(IDFGetEnergySpread(child("s"), D), 6370 * 2.354820045031);
+  EXPECT_DOUBLE_EQ(IDFGetEnergySpread(child("s"), D), 6370 * 2.35482004503);
   EXPECT_EQ(IDFGetContentRaw(child("t")), "ab c ");
   EXPECT_EQ(IDFGetContent(child("t")), "ab c");
   EXPECT_EQ(IDFGetString(child("q", 3), "default"), "default");
@@ -315,7 +315,7 @@ TEST(IDFWriters, ContentUnitsAndModeRoundTrip) {
   EXPECT_EQ(IDFGetInteger(IDFGetFirstChild(back.root(), "d"), 0), -12);
   EXPECT_EQ(IDFGetUnits(IDFGetFirstChild(back.root(), "d")), "#");
   EXPECT_EQ(IDFGetContent(IDFGetFirstChild(back.root(), "e")), "true");
-  EXPECT_DOUBLE_EQ(IDFGetEnergySpread(IDFGetFirstChild(back.root(), "f"), D), 2e6 * 2.354820045031);
+  EXPECT_DOUBLE_EQ(IDFGetEnergySpread(IDFGetFirstChild(back.root(), "f"), D), 2e6 * 2.35482004503);
 }
 
 // Text from the user (descriptions, file names) is stored as written, and
