@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double HalfPi = 1.5707963267948966;
 // 1/(4 pi) as stored for gamma rays and for particles.
 constexpr double InvFourPiGamma = 0.07957747154594;
 constexpr double InvFourPiParticle = 0.07957747154594767;
@@ -314,7 +313,7 @@ double TIsotope::CrSecPoints_Integral(double Elow, double Eup, double Angle,
 double TIsotope::CrossSec(double E0, double Theta, int CrSecNumber, int ScreeningModel) const {
   const TCrSecData& set = *CrSecData[CrSecNumber];
   if (!(set.EMin <= E0 && E0 <= set.EMax)) return 0.0;
-  if (IsRecoilTyp(set.Typ) && Theta > HalfPi) return 0.0;
+  if (IsRecoilTyp(set.Typ) && Theta > kHalfPi) return 0.0;
   if (HasPoints(set) && UsesPoints(set.Typ)) return CrSecPoints(E0, Theta, CrSecNumber);
   if (!IsRutherfordTyp(set.Typ)) return 0.0;
   const TFunc4 F = RutherfordFunction(set.Typ, ScreeningModel);
@@ -329,7 +328,7 @@ double TIsotope::CrossSec_Integral(double Elow, double Eup, double Theta, int Cr
   double lo;
   double hi;
   Intersection(Elow, Eup, set.EMin, set.EMax, lo, hi);
-  if (IsRecoilTyp(set.Typ) && Theta > HalfPi) return 0.0;
+  if (IsRecoilTyp(set.Typ) && Theta > kHalfPi) return 0.0;
   if (HasPoints(set) && UsesPoints(set.Typ))
     return CrSecPoints_Integral(lo, hi, Theta, CrSecNumber);
   if (!IsRutherfordTyp(set.Typ)) return 0.0;
@@ -422,7 +421,7 @@ TArray4 TIsotope::CrossSec_aGauss4(double Theta, int CrSecNumber, int ScreeningM
   TArray4 r{};
   const TCrSecData& set = *CrSecData[CrSecNumber];
   if (E < set.EMin - 4.0 * sup || E > set.EMax + 4.0 * slow) return r;
-  if (IsRecoilTyp(set.Typ) && Theta > HalfPi) return r;
+  if (IsRecoilTyp(set.Typ) && Theta > kHalfPi) return r;
   // PIXE points too, so that the averaged and the point values of a set agree.
   if (HasPoints(set) && UsesPoints(set.Typ))
     return CrSecPoints_aGauss4(Theta, CrSecNumber, E, slow, sup);

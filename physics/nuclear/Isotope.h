@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 class TCalc;
 class TCrSecData;

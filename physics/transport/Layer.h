@@ -16,9 +16,9 @@
 
 #include "core/Calc.h"
 #include "core/IonState.h"
-#include "core/ProgConstants.h"
-#include "physics/nuclear/Constants.h"
+#include "core/TransportKinds.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/Nuclides.h"
 #include "physics/transport/LayerComponents.h"
 
 class TCalc;
@@ -194,7 +194,7 @@ class TLayer {
   void MSStraggling(double E0, double dyc, double cosAngle, TIonState& Ion,
                     const TCalc& Calc) const;
   // Advances AngleMS, Mu_eff and Tau_eff of Ion over the path length d.
-  void MultipleScattering(TIonState& Ion, double d, int MSModel) const;
+  void MultipleScattering(TIonState& Ion, double d, TMSModel MSModel) const;
 
   double D = 0;   // areal density
   double x0 = 0;  // depth of the front boundary in the stack

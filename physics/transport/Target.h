@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "core/IonState.h"
-#include "core/ProgConstants.h"
-#include "physics/nuclear/Constants.h"
+#include "core/Modes.h"
+#include "core/TransportKinds.h"
+#include "physics/nuclear/Nuclides.h"
 #include "physics/transport/Layer.h"
 #include "physics/transport/ReachSurface.h"
 
@@ -205,7 +206,8 @@ class TTarget {
 
   int NumLayers = 0;
   double D = 0;                // total areal density: x1 of the last layer
-  int SubstrateRoughness = 0;  // local tilt of the substrate: 0 none, 1 Lorentz, 2 Gaussian
+  // Distribution of the local tilt of the substrate.
+  TSubstrateRoughness SubstrateRoughness = TSubstrateRoughness::None;
   double RoughnessFWHM = 0;    // FWHM of the tilt distribution, rad
   double TargetOutShift = 0;   // depth added before a particle is carried out
   TLayerArray Layer;
