@@ -19,6 +19,7 @@
 #include "automation/ObjectKit.h"
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
+#include "core/Modes.h"
 #include "core/Path.h"
 #include "core/ProgVer.h"
 #include "core/StringUtils.h"
@@ -213,9 +214,15 @@ class TApp : public pa::TDispatchObject {
           return {};
         }
         return GetPriority();
-      case appSimulationMode:
-        if (put) Main().SetSimulationMode(Args.back().AsInteger());
-        return Main().GetSimulationMode();
+      case appSimulationMode: {
+        TSimulationMode mode = Main().GetSimulationMode();
+        if (put) {
+          if (!ModeFromNumber(Args.back().AsInteger(), mode))
+            throw std::runtime_error("The value names no simulation mode.");
+          Main().SetSimulationMode(mode);
+        }
+        return ModeNumber(Main().GetSimulationMode());
+      }
       case appReadSpectrumData: {
         const std::string name = Args[0].AsString();
         const int format = Args[1].AsInteger();

@@ -7,6 +7,11 @@
 #include <optional>
 #include <type_traits>
 
+// What a simulation computes: particle spectra (backscattering, recoil
+// detection, nuclear reactions) or the gamma lines of particle-induced gamma
+// emission.
+enum class TSimulationMode : int { Particles = 0, GammaLines = 1 };
+
 // Pile-up of two pulses: the accurate model after the pulse shape, the fast
 // one after the pile-up rejector's resolving time.
 enum class TPileupModel : int { Accurate = 0, Fast = 1 };
@@ -27,6 +32,10 @@ constexpr int ModeNumber(TMode Mode) { return static_cast<int>(Mode); }
 namespace modes_detail {
 template <typename TMode>
 struct TRange;
+template <>
+struct TRange<TSimulationMode> {
+  static constexpr int First = 0, Last = 1;
+};
 template <>
 struct TRange<TPileupModel> {
   static constexpr int First = 0, Last = 1;

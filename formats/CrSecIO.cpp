@@ -95,7 +95,7 @@ int Matches(const TCrSecData& Item, const TElement& Projectile, const TZandMList
 // A natural-composition set serves every isotope of its element; adding it
 // again for the further isotopes only unchooses it unless the user chose it.
 void AddTabulated(const TElement& Projectile, const TZandMList& TargetIsotopes, int N,
-                  int SimulationMode, TListOfCrSecs& List) {
+                  TSimulationMode SimulationMode, TListOfCrSecs& List) {
   if (Path == nullptr) return;
   TFreeFormatReader F;
   if (!F.Open(Path->CrSecDataPath + CrSecListFileName(SimulationMode))) return;
@@ -116,20 +116,21 @@ void AddTabulated(const TElement& Projectile, const TZandMList& TargetIsotopes, 
 }  // namespace
 
 void MakeListOfCrSecs(const TElement& Projectile, const TZandMList& TargetIsotopes,
-                      int NumTargetIsotopes, double Theta, bool Isotopes, int SimulationMode,
-                      TListOfCrSecs& ListOfCrSecs) {
+                      int NumTargetIsotopes, double Theta, bool Isotopes,
+                      TSimulationMode SimulationMode, TListOfCrSecs& ListOfCrSecs) {
   if (NormalizeElementName(Projectile.Name) == "XX" || Projectile.Z < 0 || !(Projectile.M > 0.0))
     return;
   const int n = std::clamp(NumTargetIsotopes, 0, MaxZandM);
   ListOfCrSecs.UpdateProjectile(Projectile.Z, Projectile.M);
   ListOfCrSecs.UpdateIsotopes(TargetIsotopes, n);
-  if (SimulationMode == 0 && Projectile.Z > 0)
+  if (SimulationMode == TSimulationMode::Particles && Projectile.Z > 0)
     UpdateRutherford(Projectile, TargetIsotopes, n, Theta, Isotopes, ListOfCrSecs);
   if (Isotopes && n > 0) AddTabulated(Projectile, TargetIsotopes, n, SimulationMode, ListOfCrSecs);
 }
 
 void MakeListOfCrSecs(const TElement& Projectile, const TTarget& Target, const TSetup& Setup,
-                      const TCalc& Calc, int SimulationMode, TListOfCrSecs& ListOfCrSecs) {
+                      const TCalc& Calc, TSimulationMode SimulationMode,
+                      TListOfCrSecs& ListOfCrSecs) {
   int n = 0;
   TZandMList isotopes;
   Target.MakeListOfIsotopes(n, isotopes, 0);

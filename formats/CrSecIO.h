@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/Modes.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Nuclides.h"
@@ -22,13 +23,14 @@ class TTarget;
 // arrive chosen, new tabulated ones unchosen. An unknown projectile leaves
 // the list unchanged.
 void MakeListOfCrSecs(const TElement& Projectile, const TZandMList& TargetIsotopes,
-                      int NumTargetIsotopes, double Theta, bool Isotopes, int SimulationMode,
-                      TListOfCrSecs& ListOfCrSecs);
+                      int NumTargetIsotopes, double Theta, bool Isotopes,
+                      TSimulationMode SimulationMode, TListOfCrSecs& ListOfCrSecs);
 
 // The same for the distinct isotopes of Target, Setup's scattering angle and
 // Calc's isotope setting.
 void MakeListOfCrSecs(const TElement& Projectile, const TTarget& Target, const TSetup& Setup,
-                      const TCalc& Calc, int SimulationMode, TListOfCrSecs& ListOfCrSecs);
+                      const TCalc& Calc, TSimulationMode SimulationMode,
+                      TListOfCrSecs& ListOfCrSecs);
 
 // Rutherford reaction names of old data files without the blanks inside the
 // reaction: "RBS  12C (4He,4He) 12C  Rutherford cross section" becomes

@@ -89,11 +89,11 @@ bool ReadItem(TFreeFormatReader& F, TCrSecData& D) {
   return true;
 }
 
-const char* ProgressCaption(int SimulationMode) {
+const char* ProgressCaption(TSimulationMode SimulationMode) {
   switch (SimulationMode) {
-    case 0:
+    case TSimulationMode::Particles:
       return "Creating list of cross-section data files...";
-    case 1:
+    case TSimulationMode::GammaLines:
       return "Creating list of PIGE cross-section data files...";
     default:
       return TReactListProgressForm::DesignCaption;
@@ -102,7 +102,7 @@ const char* ProgressCaption(int SimulationMode) {
 
 // Header of one R33 file: an item when usable, an entry of the ignored list
 // when damaged, nothing when the simulation cannot use it. True when ignored.
-bool ListFile(const std::string& FileName, std::ostream& F, int SimulationMode,
+bool ListFile(const std::string& FileName, std::ostream& F, TSimulationMode SimulationMode,
               TReactIgnoredForm& IgnoredForm) {
   TCrSecData data(0, false);
   data.FileName = FileName;
@@ -154,8 +154,8 @@ void ShowListWriteError(const std::string& ListName) {
 
 }  // namespace
 
-std::string CrSecListFileName(int SimulationMode) {
-  return SimulationMode == 1 ? "CRSEC_PIGE.LST" : "CRSEC.LST";
+std::string CrSecListFileName(TSimulationMode SimulationMode) {
+  return SimulationMode == TSimulationMode::GammaLines ? "CRSEC_PIGE.LST" : "CRSEC.LST";
 }
 
 std::string AbsPathToRelPath(const std::string& APath) {
@@ -182,7 +182,7 @@ bool ReadItemInCrSecList(TFreeFormatReader& F, TCrSecData& CrSecData) {
   return false;
 }
 
-bool WriteCrSecListFromDir(const std::string& Dir, std::ostream& F, int SimulationMode,
+bool WriteCrSecListFromDir(const std::string& Dir, std::ostream& F, TSimulationMode SimulationMode,
                            TReactListProgressForm& ProgressForm, TReactIgnoredForm& IgnoredForm) {
   bool ignored = false;
   for (const std::string& name : Entries(Dir, false)) {
@@ -195,7 +195,7 @@ bool WriteCrSecListFromDir(const std::string& Dir, std::ostream& F, int Simulati
   return ignored;
 }
 
-bool WriteCrSecListFromDirX(const std::string& Dir, std::ostream& F, int SimulationMode,
+bool WriteCrSecListFromDirX(const std::string& Dir, std::ostream& F, TSimulationMode SimulationMode,
                             TReactListProgressForm& ProgressForm, TReactIgnoredForm& IgnoredForm) {
   bool ignored = false;
   for (const std::string& name : Entries(Dir, true)) {
@@ -207,7 +207,7 @@ bool WriteCrSecListFromDirX(const std::string& Dir, std::ostream& F, int Simulat
   return ignored;
 }
 
-bool WriteCrSecList(int SimulationMode, TReactListProgressForm& ProgressForm,
+bool WriteCrSecList(TSimulationMode SimulationMode, TReactListProgressForm& ProgressForm,
                     TReactIgnoredForm& IgnoredForm) {
   if (Path == nullptr) return false;
   const std::string dataPath = Path->CrSecDataPath;
@@ -237,13 +237,13 @@ bool WriteCrSecList(int SimulationMode, TReactListProgressForm& ProgressForm,
   return written;
 }
 
-bool WriteCrSecList(int SimulationMode) {
+bool WriteCrSecList(TSimulationMode SimulationMode) {
   const std::unique_ptr<TReactListProgressForm> progress = CreateReactListProgressForm();
   const std::unique_ptr<TReactIgnoredForm> ignored = CreateReactIgnoredForm();
   return WriteCrSecList(SimulationMode, *progress, *ignored);
 }
 
-void UpdateCrSecList(int SimulationMode, TReactListProgressForm& ProgressForm,
+void UpdateCrSecList(TSimulationMode SimulationMode, TReactListProgressForm& ProgressForm,
                      TReactIgnoredForm& IgnoredForm) {
   if (Path == nullptr) return;
   const std::string listName = Path->CrSecDataPath + CrSecListFileName(SimulationMode);
@@ -280,13 +280,13 @@ void UpdateCrSecList(int SimulationMode, TReactListProgressForm& ProgressForm,
   if (ignored) IgnoredForm.ShowModal();
 }
 
-void UpdateCrSecList(int SimulationMode) {
+void UpdateCrSecList(TSimulationMode SimulationMode) {
   const std::unique_ptr<TReactListProgressForm> progress = CreateReactListProgressForm();
   const std::unique_ptr<TReactIgnoredForm> ignored = CreateReactIgnoredForm();
   UpdateCrSecList(SimulationMode, *progress, *ignored);
 }
 
-bool InCrSecList(const std::string& FileName, int SimulationMode) {
+bool InCrSecList(const std::string& FileName, TSimulationMode SimulationMode) {
   if (Path == nullptr) return false;
   TFreeFormatReader list;
   if (!list.Open(Path->CrSecDataPath + CrSecListFileName(SimulationMode))) return false;

@@ -11,12 +11,13 @@
 #include <ostream>
 #include <string>
 
+#include "core/Modes.h"
 #include "core/StringUtils.h"
 #include "formats/CrSecListProgress.h"
 #include "physics/nuclear/CrossSec.h"
 
 // Mode 1 (gamma emission) "CRSEC_PIGE.LST", every other mode "CRSEC.LST".
-std::string CrSecListFileName(int SimulationMode);
+std::string CrSecListFileName(TSimulationMode SimulationMode);
 
 // The part of Path after Path->CrSecDataPath (found anywhere, case
 // sensitive), with "\" between folders; empty when the data path is absent.
@@ -31,23 +32,23 @@ bool ReadItemInCrSecList(TFreeFormatReader& F, TCrSecData& CrSecData);
 // folder, subfolders before their parent. The list is written whole at the
 // end; after Stop or a failure the previous list stays as it was. False
 // when no list was written.
-bool WriteCrSecList(int SimulationMode, TReactListProgressForm& ProgressForm,
+bool WriteCrSecList(TSimulationMode SimulationMode, TReactListProgressForm& ProgressForm,
                     TReactIgnoredForm& IgnoredForm);
-bool WriteCrSecList(int SimulationMode);
+bool WriteCrSecList(TSimulationMode SimulationMode);
 
 // Adds or refreshes the items of the R33 files created today or later; the
 // list is replaced in one step.
-void UpdateCrSecList(int SimulationMode, TReactListProgressForm& ProgressForm,
+void UpdateCrSecList(TSimulationMode SimulationMode, TReactListProgressForm& ProgressForm,
                      TReactIgnoredForm& IgnoredForm);
-void UpdateCrSecList(int SimulationMode);
+void UpdateCrSecList(TSimulationMode SimulationMode);
 
 // Whether an item's file name without folder equals FileName, letter case
 // aside. False when the list cannot be read.
-bool InCrSecList(const std::string& FileName, int SimulationMode);
+bool InCrSecList(const std::string& FileName, TSimulationMode SimulationMode);
 
 // Scan of one folder and its recursive form, appending items to F; true when
 // a file was put on the ignored list.
-bool WriteCrSecListFromDir(const std::string& Dir, std::ostream& F, int SimulationMode,
+bool WriteCrSecListFromDir(const std::string& Dir, std::ostream& F, TSimulationMode SimulationMode,
                            TReactListProgressForm& ProgressForm, TReactIgnoredForm& IgnoredForm);
-bool WriteCrSecListFromDirX(const std::string& Dir, std::ostream& F, int SimulationMode,
+bool WriteCrSecListFromDirX(const std::string& Dir, std::ostream& F, TSimulationMode SimulationMode,
                             TReactListProgressForm& ProgressForm, TReactIgnoredForm& IgnoredForm);

@@ -37,11 +37,14 @@ void TReactListProgressForm::SetBaseDirNameLabel(const std::string& BaseDirName)
   Repaint();
 }
 
-void TReactListProgressForm::SetFileNameLabel(const std::string& Value, int SimulationMode) {
+void TReactListProgressForm::SetFileNameLabel(const std::string& Value,
+                                              TSimulationMode SimulationMode) {
   ++NumFileNames;
   // Data folders hold thousands of files; the texts follow every 50th.
   if (NumFileNames != 1 && NumFileNames % 50 != 0) return;
-  const char* kind = SimulationMode == 0 ? "EBS, ERD and NRA" : SimulationMode == 1 ? "PIGE" : "";
+  const char* kind = SimulationMode == TSimulationMode::Particles    ? "EBS, ERD and NRA"
+                     : SimulationMode == TSimulationMode::GammaLines ? "PIGE"
+                                                                     : "";
   Caption = ConcatWords("Creating list of", kind, "cross-section data files");
   FileNameLabel = ConcatWords("Processing file", std::to_string(NumFileNames), "of",
                               std::to_string(FMaxFileNames), ":", Value);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Modes.h"
+
 class TReactListProgressForm {
  public:
   static constexpr const char* DesignCaption = "Creating List of Cross-section Data Files...";
@@ -29,7 +31,7 @@ class TReactListProgressForm {
   // Counts the R33 files below BaseDirName as the expected number.
   void SetBaseDirNameLabel(const std::string& BaseDirName);
   // One more file processed; the texts change for the first and every 50th.
-  void SetFileNameLabel(const std::string& Value, int SimulationMode);
+  void SetFileNameLabel(const std::string& Value, TSimulationMode SimulationMode);
 
   std::string Caption = DesignCaption;
   std::string BaseDirNameLabel = "Base directory:";

@@ -411,7 +411,7 @@ class TZVKReader {
   // Line 31.
   void ReadReactions() {
     TListOfCrSecs& List = O.ListOfCrSecs;
-    MakeListOfCrSecs(O.Projectile, O.Target, O.Setup, O.Calc, 0, List);
+    MakeListOfCrSecs(O.Projectile, O.Target, O.Setup, O.Calc, TSimulationMode::Particles, List);
     for (int k = 1; k <= List.NumberOfCrSecs; ++k) List.Choose[k] = false;
     const std::string header = L.Text();
     const std::size_t colon = header.rfind(':');

@@ -163,7 +163,7 @@ struct TFitModel {
   TTarget Target{ttTarget}, TargetOut{ttTargetOut}, Foil{ttFoil}, Window{ttWindow};
   bool SeparateOut = false;
   const TListOfCrSecs* CrSecs = nullptr;
-  int SimulationMode = 0;
+  TSimulationMode SimulationMode = TSimulationMode::Particles;
 
   explicit TFitModel(const TRunModel& M)
       : Setup(M.Setup), Calc(M.Calc), CrSecs(M.ListOfCrSecs), SimulationMode(M.SimulationMode) {

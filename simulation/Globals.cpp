@@ -9,7 +9,7 @@
 
 using zorvik::platform::TNamedLock;
 
-int SimulationMode = 0;
+TSimulationMode SimulationMode = TSimulationMode::Particles;
 int SmoothWindowWidth = 5;
 bool CreatingListOfCrossSections = false;
 

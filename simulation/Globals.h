@@ -11,6 +11,7 @@
 // except TargetOut (CreateTargetOut, DestroyTargetOut) and the presets, which
 // the simulation's Preset creates once.
 
+#include "core/Modes.h"
 #include "platform/NamedLock.h"
 
 class TCalc;
@@ -21,7 +22,7 @@ class TTarget;
 
 // 0 particle spectra (backscattering, recoil detection, nuclear reactions),
 // 1 particle-induced gamma emission.
-extern int SimulationMode;
+extern TSimulationMode SimulationMode;
 // Width setting of the smoothing of the experimental spectrum.
 extern int SmoothWindowWidth;
 // True while the cross-section list file is written or updated.

@@ -162,7 +162,7 @@ void SimulateInitialization() {
   SimulateFinalization();
   ListOfCrSecs = new TListOfCrSecs();
   PIGEList = new TPIGEList();
-  SimulationMode = 0;
+  SimulationMode = TSimulationMode::Particles;
   Simulate = new TSimulate(
       ProgramModel,
       TSpectrumSlots{::Spectrum, ::SpectrumElements, ::PileupSpectrum, ::DSBackground, *PIGEList},

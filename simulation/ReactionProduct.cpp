@@ -12,7 +12,8 @@ namespace {
 // A charged product in the particle mode whose mean energy fell below the
 // cut-off; nothing of the gamma-emission mode is below it.
 bool BelowCutOff(const TProductModel& M, const TIonState& Ion) {
-  return M.SimulationMode == 0 && Ion.Z >= 1 && M.EMin > Ion.ElStraggling.Mean();
+  return M.SimulationMode == TSimulationMode::Particles && Ion.Z >= 1 &&
+         M.EMin > Ion.ElStraggling.Mean();
 }
 
 bool WiderThanEnergy(const TaGauss& G, double E) { return G.slow > E || G.sup > E; }
@@ -48,7 +49,7 @@ void CalculateReactionProduct(const TProductModel& M, TReactionPass Pass, const 
   TTarget* Target = &M.Target;
   TTarget* TargetOut = &M.TargetOut;
   TTarget* Foil = &M.Foil;
-  const int SimulationMode = M.SimulationMode;
+  const TSimulationMode SimulationMode = M.SimulationMode;
   const TStragglingModel straggling{M.Setup, *Calc, M.Target, M.TargetOut};
   const bool front = Pass == TReactionPass::Front;
   TIonState& Out = P.IonOut;
@@ -72,7 +73,8 @@ void CalculateReactionProduct(const TProductModel& M, TReactionPass Pass, const 
 
   P.MSInStraggling.SetDelta(0);
   P.MSOutStraggling.SetDelta(0);
-  if (Calc->MultipleScattering && (!front || SimulationMode == 0) && !BelowCutOff(M, Out)) {
+  if (Calc->MultipleScattering && (!front || SimulationMode == TSimulationMode::Particles) &&
+      !BelowCutOff(M, Out)) {
     StragglingMSIn(straggling, lay, el, iso, CrsecNr, P.IonScatter, Setup->cosBeta,
                    P.MSInStraggling, P.EnergyBelowZero);
     if (WiderThanEnergy(P.MSInStraggling, Out.ElStraggling.E0)) P.EnergyBelowZero = true;

@@ -13,6 +13,7 @@
 
 #include "core/Calc.h"
 #include "core/IonState.h"
+#include "core/Modes.h"
 
 class TSetup;
 class TTarget;
@@ -66,7 +67,7 @@ struct TProductModel {
   TTarget& Target;
   TTarget& TargetOut;
   TTarget& Foil;
-  int SimulationMode = 0;
+  TSimulationMode SimulationMode = TSimulationMode::Particles;
   double EMin = 0;  // keV, the cut-off of the run (or lowered for a product)
 };
 

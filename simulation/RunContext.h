@@ -1,4 +1,6 @@
 #pragma once
+
+#include "core/Modes.h"
 // What a run computes from: the run's own copies of the model's stacks, setup
 // and calculation settings, bound to the stopping data, with the cut-off of
 // that data. The engine makes the context when it binds the model at the
@@ -27,6 +29,7 @@ struct TRunContext {
   TTarget* Foil = nullptr;
   TTarget* Window = nullptr;
   const TListOfCrSecs* ListOfCrSecs = nullptr;
-  int SimulationMode = 0;   // 0 particle spectra, 1 gamma yields
+  TSimulationMode SimulationMode =
+      TSimulationMode::Particles;  // 0 particle spectra, 1 gamma yields
   double StoppingEMin = 0;  // keV, first energy of the stopping data in use
 };

@@ -359,7 +359,8 @@ void TSimulate::StartCalculateSpectrum() {
   if (FWork.SimulationAborted) return;
 
   FLastRunRespreadable = single && !rough && !FContext.Calc->DualScattering &&
-                         !FContext.Setup->CalculatePileup && FContext.SimulationMode == 0 &&
+                         !FContext.Setup->CalculatePileup &&
+                         FContext.SimulationMode == TSimulationMode::Particles &&
                          FContext.Calc->CreateSpectrum && !FWork.DataOverflow;
   if (FContext.Setup->CalculatePileup && FWork.PileupSpectrum != nullptr &&
       !CalculatePileup(*FWork.Spectrum, *FWork.PileupSpectrum, FContext.Calc->PUModel, true,

@@ -33,6 +33,7 @@
 
 #include "core/Calc.h"
 #include "core/IonState.h"
+#include "core/Modes.h"
 #include "physics/nuclear/Nuclides.h"
 #include "simulation/CalcLog.h"
 #include "simulation/RunContext.h"
@@ -58,7 +59,8 @@ struct TRunModel {
   const TTarget* Foil = nullptr;
   const TTarget* Window = nullptr;
   const TListOfCrSecs* ListOfCrSecs = nullptr;
-  int SimulationMode = 0;  // 0 particle spectra, 1 gamma yields
+  TSimulationMode SimulationMode =
+      TSimulationMode::Particles;  // 0 particle spectra, 1 gamma yields
 };
 
 // Failure of a computation; the caller reports it like any other failure of

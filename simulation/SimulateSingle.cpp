@@ -108,7 +108,8 @@ double MiddleProductEnergy(const TProductModel& M, const TIonState& IonIn0, doub
   M.Target.StragglingByCrossSec(lay, el, iso, CrsecNr, IonMid, Theta, unused, Calc);
   M.Target.Scatter(lay, el, iso, CrsecNr, IonMid, Theta);
   const auto lost = [&] {
-    return (M.SimulationMode == 0 && IonMid.Z > 0 && Calc.EMin > IonMid.ElStraggling.Mean()) ||
+    return (M.SimulationMode == TSimulationMode::Particles && IonMid.Z > 0 &&
+            Calc.EMin > IonMid.ElStraggling.Mean()) ||
            P.EnergyBelowZero;
   };
   if (lost()) {
@@ -169,12 +170,12 @@ int SpectrumIsotope(const TElement& element, int iso) {
 double SlabEnergyStep(const TStepControl& c) {
   double step = c.EnergyStep;
   if (c.AutoStep && !c.AfterBoundary && !c.FirstSlab) {
-    if (c.SimulationMode == 0) {
+    if (c.SimulationMode == TSimulationMode::Particles) {
       if (c.StepFactor < NoStepFactor)
         step *= c.StepFactor;
       else if (c.FWHM > 0)
         step = c.FWHM;
-    } else if (c.SimulationMode == 1 && c.FWHM > 0) {
+    } else if (c.SimulationMode == TSimulationMode::GammaLines && c.FWHM > 0) {
       step = c.FWHM;
     }
   }
@@ -447,8 +448,8 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
   // earlier numerics drop such a slab whole.
   const double lowered = StraddlingCutOff(cutOff, Run.StoppingEMin);
   TProductModel slot = FProduct;
-  if (Run.SimulationMode == 0 && !Run.Calc->EarlierNumerics && P.IonOut.Z >= 1 &&
-      !P.EnergyBelowZero && P.IonOut.ElStraggling.Mean() < cutOff &&
+  if (Run.SimulationMode == TSimulationMode::Particles && !Run.Calc->EarlierNumerics &&
+      P.IonOut.Z >= 1 && !P.EnergyBelowZero && P.IonOut.ElStraggling.Mean() < cutOff &&
       f.Distribution.Mean() >= cutOff && lowered < cutOff) {
     slot.EMin = lowered;
     CalculateReactionProduct(slot, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
@@ -457,9 +458,11 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
   const TaGauss& Gb = P.IonOut.ElStraggling;
   const int Zout = P.IonOut.Z;
   const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
-  const int mode = Run.SimulationMode;
-  const bool valid = mode == 1 || (mode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) &&
-                                   AtOrAboveCutOff(Zout, Ef, EMin) && !P.EnergyBelowZero);
+  const TSimulationMode mode = Run.SimulationMode;
+  const bool gamma = mode == TSimulationMode::GammaLines;
+  const bool particles = mode == TSimulationMode::Particles;
+  const bool valid = gamma || (particles && AtOrAboveCutOff(Zout, Eb, EMin) &&
+                               AtOrAboveCutOff(Zout, Ef, EMin) && !P.EnergyBelowZero);
   std::optional<TSlabRecord> record;
   if (valid) {
     const double Em = MiddleProductEnergy(slot, IonIn0, x1, FCosAlpha, FTheta, lay, el, iso,
@@ -479,8 +482,8 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
 
     const int fromLayer = Run.Calc->CreateSpectrumFromLayerNr;
     const bool add =
-        mode == 1 || (mode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) && std::max(a0, a1) > 0 &&
-                      !P.EnergyBelowZero && (fromLayer <= 0 || fromLayer == lay));
+        gamma || (particles && AtOrAboveCutOff(Zout, Eb, EMin) && std::max(a0, a1) > 0 &&
+                  !P.EnergyBelowZero && (fromLayer <= 0 || fromLayer == lay));
     if (add) {
       if (Run.Calc->CreateSpectrum) {
         TSlabRecord& r = record.emplace();
@@ -492,12 +495,12 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
         r.Iso = SpectrumIsotope(element, iso);
         r.Z = Zout;
       }
-      if (mode == 1) Work.PIGEList->AddCounts(Eb, N);
+      if (gamma) Work.PIGEList->AddCounts(Eb, N);
     }
   }
 
   // Step-control ratio: detected width over the slab's detected interval.
-  if (mode == 0 && (Zout < 1 || Eb >= cutOff) && Eb != Ef && !P.EnergyBelowZero) {
+  if (particles && (Zout < 1 || Eb >= cutOff) && Eb != Ef && !P.EnergyBelowZero) {
     const double e = SlotStepFactor(Gb, f.Distribution);
     if (e > 0 && e < FStepFactor) FStepFactor = e;
   }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "core/Modes.h"
 // The slab-by-slab calculation of one target configuration
 // (TSimulate::CalculateSpectrumSingle, defined in SimulateSingle.cpp): the
 // incident ion is moved through the sample in slabs; for every slab and
@@ -47,7 +49,8 @@ struct TStepControl {
   bool AutoStep = false;
   bool AfterBoundary = false;  // the previous slab ended on a layer boundary
   bool FirstSlab = false;
-  int SimulationMode = 0;            // 0 particle spectra, 1 gamma yields
+  TSimulationMode SimulationMode =
+      TSimulationMode::Particles;    // 0 particle spectra, 1 gamma yields
   double StepFactor = NoStepFactor;  // smallest slot ratio of the previous slab
   double FWHM = 0;                   // keV, of the incident ion's energy
   double E0 = 0;                     // keV, beam energy

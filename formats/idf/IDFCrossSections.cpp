@@ -116,7 +116,7 @@ void RestoreRutherford(xmlNodePtr CrossSection, const TElement& Projectile, bool
 
 // The choice of a data file named by one i:crosssection; false when the file
 // is neither loaded nor in the cross-section list of the mode.
-bool RestoreFile(xmlNodePtr CrossSection, int SimulationMode, TListOfCrSecs& List,
+bool RestoreFile(xmlNodePtr CrossSection, TSimulationMode SimulationMode, TListOfCrSecs& List,
                  std::string& Missing) {
   const std::string name = IDFGetString(Child(CrossSection, {"crosssectionfile", "filename"}), "");
   // An element without a file reference names no file.
@@ -296,8 +296,9 @@ void IDFGetCrossSectionFromIDF(const std::string& DocFileName, xmlNodePtr CrossS
 
 bool IDFGetCrossSections(xmlDocPtr, const std::string& DocFileName, xmlNodePtr Node,
                          const TElement& Projectile, const TZandMList& TargetIsotopes,
-                         int NumTargetIsotopes, double Theta, bool Isotopes, int SimulationMode,
-                         TListOfCrSecs& List, std::string& Missing) {
+                         int NumTargetIsotopes, double Theta, bool Isotopes,
+                         TSimulationMode SimulationMode, TListOfCrSecs& List,
+                         std::string& Missing) {
   bool result = true;
   Missing.clear();
   MakeListOfCrSecs(Projectile, TargetIsotopes, NumTargetIsotopes, Theta, Isotopes, SimulationMode,
@@ -324,7 +325,7 @@ bool IDFGetCrossSections(xmlDocPtr, const std::string& DocFileName, xmlNodePtr N
 
 bool IDFGetCrossSections(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
                          const TElement& Projectile, const TTarget& Target, const TSetup& Setup,
-                         const TCalc& Calc, int SimulationMode, TListOfCrSecs& List,
+                         const TCalc& Calc, TSimulationMode SimulationMode, TListOfCrSecs& List,
                          std::string& Missing) {
   int n = 0;
   TZandMList isotopes;

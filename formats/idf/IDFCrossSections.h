@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Modes.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Nuclides.h"
@@ -48,11 +49,11 @@ void IDFGetCrossSectionFromIDF(const std::string& DocFileName, xmlNodePtr CrossS
 // the mode; their names are then in Missing, separated by CR LF.
 bool IDFGetCrossSections(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
                          const TElement& Projectile, const TZandMList& TargetIsotopes,
-                         int NumTargetIsotopes, double Theta, bool Isotopes, int SimulationMode,
-                         TListOfCrSecs& List, std::string& Missing);
+                         int NumTargetIsotopes, double Theta, bool Isotopes,
+                         TSimulationMode SimulationMode, TListOfCrSecs& List, std::string& Missing);
 // The same for the distinct isotopes of Target, Setup's scattering angle and
 // Calc's isotope setting.
 bool IDFGetCrossSections(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
                          const TElement& Projectile, const TTarget& Target, const TSetup& Setup,
-                         const TCalc& Calc, int SimulationMode, TListOfCrSecs& List,
+                         const TCalc& Calc, TSimulationMode SimulationMode, TListOfCrSecs& List,
                          std::string& Missing);

@@ -151,8 +151,8 @@ bool WriteIDFToDoc(xmlDocPtr& Doc, const std::string& TemplateFileName, const st
   Doc = ReadIDFTemplate(TemplateFileName);
   if (!Doc) return false;
   ZORVIKEnforceNS(Doc);
-  const bool particles = P.SimulationMode == 0;
-  const bool lines = P.SimulationMode == 1;
+  const bool particles = P.SimulationMode == TSimulationMode::Particles;
+  const bool lines = P.SimulationMode == TSimulationMode::GammaLines;
   static const TSpectrumGraphic kDefaultGraphic;
   const TSpectrumGraphic& G = P.Graphic ? *P.Graphic : kDefaultGraphic;
   TListOfSpectra noSpectra;
@@ -265,10 +265,10 @@ bool ReadIDFFromDocSingle(xmlDocPtr Doc, xmlNodePtr Element, const std::string& 
   if (!Spectrum) Spectrum = std::make_unique<TSpectrum>();
   // A channel mode that is none of the three words shifts nothing.
   int channelMode = ChannelMode_Left;
-  if (P.SimulationMode == 0) {
+  if (P.SimulationMode == TSimulationMode::Particles) {
     IDFGetSpectrum(Doc, Element, FileName, *Spectrum, channelMode);
     IDFGetAcquisition(Doc, spectrum, *Spectrum);
-  } else if (P.SimulationMode == 1 && P.PIGEList) {
+  } else if (P.SimulationMode == TSimulationMode::GammaLines && P.PIGEList) {
     IDFGetLines(Doc, Element, *P.PIGEList);
   }
   const double shift = channelMode == ChannelMode_Middle  ? 0.5

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/Calc.h"
+#include "core/Modes.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
@@ -32,7 +33,7 @@
 // SimSpectrum and PileupSpectrum are replaced (created when null), element
 // spectra are appended to Spectrum.
 struct TIDFParameters {
-  int SimulationMode = 0;  // 0 particle spectra, 1 gamma lines
+  TSimulationMode SimulationMode = TSimulationMode::Particles;  // 0 particle spectra, 1 gamma lines
   TSetup* Setup = nullptr;
   TCalc* Calc = nullptr;
   TElement* Projectile = nullptr;

@@ -61,18 +61,19 @@ void IDFWriteFileName(xmlDocPtr Doc, const std::string& FileName) {
   IDFWriteContent(IDFGetFirstChild(attributes, "createtime"), IDFDateTimeToStr(Now()));
 }
 
-void IDFGetTechnique(xmlDocPtr, xmlNodePtr Spectrum, int& SimulationMode) {
+void IDFGetTechnique(xmlDocPtr, xmlNodePtr Spectrum, TSimulationMode& SimulationMode) {
   const std::string technique = UpperCase(
       IDFGetContent(IDFGetFirstChild(IDFGetFirstChild(Spectrum, "reactions"), "technique")));
   if (technique == "RBS" || technique == "ERDA" || technique == "NRA")
-    SimulationMode = 0;
+    SimulationMode = TSimulationMode::Particles;
   else if (technique == "PIGE")
-    SimulationMode = 1;
+    SimulationMode = TSimulationMode::GammaLines;
 }
 
-void IDFWriteTechnique(xmlDocPtr, xmlNodePtr Spectrum, int SimulationMode) {
+void IDFWriteTechnique(xmlDocPtr, xmlNodePtr Spectrum, TSimulationMode SimulationMode) {
   xmlNodePtr technique = FindOrCreate(FindOrCreate(Spectrum, "reactions"), "technique");
-  IDFWriteContent(technique, std::string(SimulationMode == 1 ? "PIGE" : "RBS"));
+  IDFWriteContent(technique,
+                  std::string(SimulationMode == TSimulationMode::GammaLines ? "PIGE" : "RBS"));
 }
 
 xmlNodePtr IDFCreateSimulation(xmlNodePtr Simulations) {

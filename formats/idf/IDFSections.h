@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "core/Modes.h"
+
 inline constexpr int IDFDocument_Own = 1;
 inline constexpr int IDFDocument_Foreign = 2;
 inline constexpr int IDFDocument_None = 3;
@@ -36,9 +38,9 @@ void IDFWriteFileName(xmlDocPtr Doc, const std::string& FileName);
 
 // Simulation mode from spectrum/i:reactions/i:technique: RBS, ERDA and NRA
 // give 0 (particle spectra), PIGE 1 (gamma lines); anything else leaves it.
-void IDFGetTechnique(xmlDocPtr Doc, xmlNodePtr Spectrum, int& SimulationMode);
+void IDFGetTechnique(xmlDocPtr Doc, xmlNodePtr Spectrum, TSimulationMode& SimulationMode);
 // "PIGE" for mode 1, "RBS" for every other mode.
-void IDFWriteTechnique(xmlDocPtr Doc, xmlNodePtr Spectrum, int SimulationMode);
+void IDFWriteTechnique(xmlDocPtr Doc, xmlNodePtr Spectrum, TSimulationMode SimulationMode);
 
 // Appends an i:simulation skeleton (physics, type, target particle, data
 // and channel mode, simple data with channel and yield axes, graphics) to

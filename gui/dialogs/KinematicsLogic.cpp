@@ -50,7 +50,7 @@ TReactionTexts ReactionTexts(const TCrSecData* Reaction, double E0, double Theta
 bool TKinematikLogic::ReadReactionList() {
   ReactData.Reset();
   if (CreatingListOfCrossSections || Path == nullptr || TargetElement.Z < 0) return true;
-  const std::string fileName = Path->CrSecDataPath + CrSecListFileName(0);
+  const std::string fileName = Path->CrSecDataPath + CrSecListFileName(TSimulationMode::Particles);
   bool ok = false;
   try {
     TFreeFormatReader list;

@@ -220,9 +220,10 @@ void SetCalcCheck(TCalc& Calc, TCalcCheck Check, bool Value) {
   }
 }
 
-TCalcSetupEnables CalcSetupEnables(const TCalc& Calc, int ProjectileZ, int SimulationMode) {
+TCalcSetupEnables CalcSetupEnables(const TCalc& Calc, int ProjectileZ,
+                                   TSimulationMode SimulationMode) {
   TCalcSetupEnables e;
-  const bool particles = SimulationMode == 0;
+  const bool particles = SimulationMode == TSimulationMode::Particles;
   e.DualScattering = particles;
   e.Screening = particles;
   e.PileUp = particles;

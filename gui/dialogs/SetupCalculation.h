@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Modes.h"
 #include "gui/dialogs/FileNameAsker.h"
 
 class TCalc;
@@ -92,7 +93,8 @@ struct TCalcSetupEnables {
   bool HighE = true;
   bool Straggling = true;
 };
-TCalcSetupEnables CalcSetupEnables(const TCalc& Calc, int ProjectileZ, int SimulationMode);
+TCalcSetupEnables CalcSetupEnables(const TCalc& Calc, int ProjectileZ,
+                                   TSimulationMode SimulationMode);
 
 // The hints of the controls that have one, quoted as the program shows them.
 extern const char* const ElectronicStoppingHint;

@@ -163,9 +163,9 @@ TSetupCommit CommitSetupField(TSetup& Setup, int Z, TSetupField Field, double Va
   return result;
 }
 
-TSetupEnables SetupEnables(const TSetup& Setup, int SimulationMode) {
+TSetupEnables SetupEnables(const TSetup& Setup, TSimulationMode SimulationMode) {
   TSetupEnables e;
-  e.Calibration = SimulationMode == 0;
+  e.Calibration = SimulationMode == TSimulationMode::Particles;
   e.Resolution = Setup.DetectorType != Detector_TOF && Setup.DetectorType != Detector_ESD;
   e.ESpread = IsGaussian(Setup.BeamSpread.slow, Setup.BeamSpread.sup);
   return e;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/Modes.h"
+
 class TElement;
 class TSetup;
 
@@ -51,7 +53,7 @@ struct TSetupEnables {
 };
 // SimulationMode 0 particle spectra, 1 gamma lines; a time-of-flight or
 // electrostatic detector has no energy resolution of its own.
-TSetupEnables SetupEnables(const TSetup& Setup, int SimulationMode);
+TSetupEnables SetupEnables(const TSetup& Setup, TSimulationMode SimulationMode);
 
 // The tests of OK: the incident particle, then its energy, which is
 // replaced when it fails. Empty when the dialog may close, else the

@@ -303,7 +303,7 @@ bool TCommands::Simulate(bool DeleteSpectrum) {
   state.CalculatingSpectrum = false;
   state.SpectrumChanged = true;
   // The gamma lines of a gamma-emission run in their order.
-  if (::SimulationMode == 1 && ::PIGEList) {
+  if (::SimulationMode == TSimulationMode::GammaLines && ::PIGEList) {
     ::PIGEList->Sort();
     FView.GammaLinesChanged();
   }

@@ -661,29 +661,27 @@ void TMainForm::SetCaption() {
   setWindowTitle(caption);
 }
 
-int TMainForm::GetSimulationMode() const { return ::SimulationMode; }
+TSimulationMode TMainForm::GetSimulationMode() const { return ::SimulationMode; }
 
-void TMainForm::SetSimulationMode(int Value) {
+void TMainForm::SetSimulationMode(TSimulationMode Value) {
   ::SimulationMode = Value;
-  if (Value == 0 || Value == 1) {
-    const bool particles = Value == 0;
-    FRBSChart->setEnabled(particles);
-    FClientStack->setCurrentWidget(particles ? static_cast<QWidget*>(FRBSChart) : FPIGEMemo);
-    if (!particles) UpdatePIGEMemo();
-    if (Calc) Calc->CreateSpectrum = particles;
-    for (const char* path : {"Setup > Experiment: More options", "Tools", "Plot",
-                             "File > Read spectrum data", "File > RUMP"})
-      if (QMenu* m = Menu(path)) m->menuAction()->setVisible(particles);
-    for (const char* path : {"Calculate > Fit spectrum...", "Calculate > Kinematics...",
-                             "Calculate > Cross-section...", "Calculate > Subtract pile-up...",
-                             "File > Write spectrum data..."})
-      if (QAction* a = MenuAction(path)) a->setVisible(particles);
-    const TDataPreferences* d = DataPreferences;
-    ASCIIToolButton->setVisible(particles && (!d || d->ASCIIVisible));
-    CAMToolButton->setVisible(particles && (!d || d->CAMVisible));
-    UserToolButton->setVisible(particles && (!d || d->UserVisible));
-    FitToolButton->setVisible(particles);
-  }
+  const bool particles = Value == TSimulationMode::Particles;
+  FRBSChart->setEnabled(particles);
+  FClientStack->setCurrentWidget(particles ? static_cast<QWidget*>(FRBSChart) : FPIGEMemo);
+  if (!particles) UpdatePIGEMemo();
+  if (Calc) Calc->CreateSpectrum = particles;
+  for (const char* path : {"Setup > Experiment: More options", "Tools", "Plot",
+                           "File > Read spectrum data", "File > RUMP"})
+    if (QMenu* m = Menu(path)) m->menuAction()->setVisible(particles);
+  for (const char* path :
+       {"Calculate > Fit spectrum...", "Calculate > Kinematics...", "Calculate > Cross-section...",
+        "Calculate > Subtract pile-up...", "File > Write spectrum data..."})
+    if (QAction* a = MenuAction(path)) a->setVisible(particles);
+  const TDataPreferences* d = DataPreferences;
+  ASCIIToolButton->setVisible(particles && (!d || d->ASCIIVisible));
+  CAMToolButton->setVisible(particles && (!d || d->CAMVisible));
+  UserToolButton->setVisible(particles && (!d || d->UserVisible));
+  FitToolButton->setVisible(particles);
   SetCaption();
 }
 
@@ -695,7 +693,7 @@ void TMainForm::UpdatePIGEMemo() {
 }
 
 void TMainForm::Reset() {
-  const int mode = ::SimulationMode;
+  const TSimulationMode mode = ::SimulationMode;
   // The incident ion and the layer stacks emptied.
   if (Projectile) Projectile->Reset(false);
   for (TTarget* t : {Target, Foil, Window})
@@ -792,7 +790,7 @@ void TMainForm::FormShow() {
   if (o.Unregister) PerformUnregister();
   if (o.Register) PerformRegister();
   if (FTerminateRequested) return;
-  if (o.PIGE) SetSimulationMode(1);
+  if (o.PIGE) SetSimulationMode(TSimulationMode::GammaLines);
   if (o.Timing) ShowTiming = true;
   if (!o.DocumentName.empty()) OpenZVKFile(o.DocumentName, -1);
 }
@@ -1022,7 +1020,7 @@ bool TMainForm::OpenZVKFile(const std::string& FileName, int FileType) {
                        g.SimColor, g.SimSymbol, g.SimSymbolVisible, p.AutoScaling, p.LegendOutside);
       MessageDlgX->ShowMessage = shown;
       MessageDlgX->GetLastMessage();
-      p.SimulationMode = 0;
+      p.SimulationMode = TSimulationMode::Particles;
       g.PileupActive = false;
       tried = true;
     }

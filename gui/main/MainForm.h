@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Modes.h"
 #include "gui/main/ChangeHub.h"
 #include "gui/main/Commands.h"
 #include "gui/main/MainFormLogic.h"
@@ -69,8 +70,8 @@ class TMainForm : public TZorvikForm, public TMainFormState, private TCommandVie
   // its middle to fit the window's width.
   void SetCaption();
 
-  int GetSimulationMode() const;
-  void SetSimulationMode(int Value);
+  TSimulationMode GetSimulationMode() const;
+  void SetSimulationMode(TSimulationMode Value);
   void UpdatePIGEMemo();
   // Empties the document; the simulation mode stays.
   void Reset();

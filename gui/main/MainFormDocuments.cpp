@@ -120,7 +120,7 @@ bool TMainForm::OpenZVKString(const std::string& S, int FileType) {
                              read->ListOfCrSecs, p.XMin, p.XMax, p.YMin, p.YMax, read->Spectra,
                              reactions, g.ExpColor, g.ExpSymbol, g.ExpSymbolVisible, g.SimColor,
                              g.SimSymbol, g.SimSymbolVisible, p.AutoScaling, p.LegendOutside);
-      p.SimulationMode = 0;
+      p.SimulationMode = TSimulationMode::Particles;
       g.PileupActive = false;
     } else {
       ok = ReadIDFFromMemory(S, p);
@@ -228,12 +228,12 @@ void TMainForm::WMDROPFILES(const QList<QUrl>& Urls) {
 
 void TMainForm::MakeThumbnail(QImage& Image, int W) {
   QImage source;
-  if (::SimulationMode == 0) {
+  if (::SimulationMode == TSimulationMode::Particles) {
     source = QImage(FRBSChart->size(), QImage::Format_RGB32);
     source.fill(Qt::white);
     QCPPainter painter(&source);
     FRBSChart->toPainter(&painter, source.width(), source.height());
-  } else if (::SimulationMode == 1) {
+  } else if (::SimulationMode == TSimulationMode::GammaLines) {
     source = QImage(FPIGEMemo->size(), QImage::Format_RGB32);
     source.fill(Qt::white);
     QPainter painter(&source);

@@ -63,8 +63,8 @@ std::uint32_t StartUpWaitTime(std::uint32_t ShowTime, bool Server) {
   return 2000 - ShowTime;
 }
 
-std::string CaptionProgramPart(int SimulationMode) {
-  return SimulationMode == 1 ? "ZORVIK/PIGE" : "ZORVIK";
+std::string CaptionProgramPart(TSimulationMode SimulationMode) {
+  return SimulationMode == TSimulationMode::GammaLines ? "ZORVIK/PIGE" : "ZORVIK";
 }
 
 std::vector<std::string> PIGEMemoLines(const TPIGEList& List) {

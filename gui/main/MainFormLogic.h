@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Modes.h"
+
 class TPIGEList;
 
 namespace zorvik::gui {
@@ -46,7 +48,7 @@ TStartOptions ReadStartOptions(const std::vector<std::string>& Args);
 std::uint32_t StartUpWaitTime(std::uint32_t ShowTime, bool Server);
 
 // "ZORVIK", "ZORVIK/PIGE" in mode 1.
-std::string CaptionProgramPart(int SimulationMode);
+std::string CaptionProgramPart(TSimulationMode SimulationMode);
 
 // The lines of the gamma-line text.
 std::vector<std::string> PIGEMemoLines(const TPIGEList& List);

@@ -209,7 +209,9 @@ void TMainForm::OptionsCreateReactionListClick() {
 }
 
 bool TMainForm::CreateMorvantisCrSecs() {
-  if (::SimulationMode != 0 || !MorvantisInstalled() || !ListOfMorvantisCrSecs) return true;
+  if (::SimulationMode != TSimulationMode::Particles || !MorvantisInstalled() ||
+      !ListOfMorvantisCrSecs)
+    return true;
   const double theta = ::Setup->Theta();
   int count = 0;
   for (int i = 1; i <= ListOfMorvantisCrSecs->NumberOfCrSecs; ++i) {

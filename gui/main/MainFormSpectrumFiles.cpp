@@ -195,12 +195,12 @@ void TMainForm::EditCopyDataClick() {
   TStatusText status("Copying data...");
   TWaitCursor cursor(true);
   std::string text;
-  if (::SimulationMode == 0) {
+  if (::SimulationMode == TSimulationMode::Particles) {
     TSpectrum exp, sim;
     SeriesToSpectrum(FRBSChart->ExpSeries, &exp);
     SeriesToSpectrum(FRBSChart->SimSeries, &sim);
     text = SpectraClipboardText(exp, sim, UserDecimalSeparator());
-  } else if (::SimulationMode == 1 && ::PIGEList) {
+  } else if (::SimulationMode == TSimulationMode::GammaLines && ::PIGEList) {
     text = GammaLinesClipboardText(*::PIGEList, UserDecimalSeparator());
   }
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
@@ -209,7 +209,7 @@ void TMainForm::EditCopyDataClick() {
 void TMainForm::EditCopyPageClick() {
   TWaitCursor cursor(true);
   TStatusText status("Copying page...");
-  if (::SimulationMode == 0) {
+  if (::SimulationMode == TSimulationMode::Particles) {
     TRBSChart& chart = *FRBSChart;
     auto data = std::make_unique<QMimeData>();
     {
@@ -225,7 +225,7 @@ void TMainForm::EditCopyPageClick() {
       if (!pdf.isEmpty()) data->setData("application/pdf", pdf);
     }
     QGuiApplication::clipboard()->setMimeData(data.release());
-  } else if (::SimulationMode == 1) {
+  } else if (::SimulationMode == TSimulationMode::GammaLines) {
     QImage image;
     MakeThumbnail(image, FPIGEMemo->width());
     QGuiApplication::clipboard()->setImage(image);
@@ -248,14 +248,16 @@ void TMainForm::FilePrintClick() {
   if (!RunPrintDialog(this, printer)) return;
   const bool conditions = choice->ConditionsCheck->isChecked();
   const bool graph =
-      choice->GraphCheck->isChecked() && (::SimulationMode == 0 || ::SimulationMode == 1);
+      choice->GraphCheck->isChecked() && (::SimulationMode == TSimulationMode::Particles ||
+                                          ::SimulationMode == TSimulationMode::GammaLines);
   if (!conditions && !graph) return;
   // The conditions, then the graph. One job holds both parts: a printer
   // that writes a file would otherwise keep only the last of two.
   TWaitCursor cursor(true);
   printer.setDocName(conditions ? "ZORVIK_experimental_conditions" : "ZORVIK_Graph");
-  printer.setPageOrientation(!conditions && ::SimulationMode == 0 ? QPageLayout::Landscape
-                                                                  : QPageLayout::Portrait);
+  printer.setPageOrientation(!conditions && ::SimulationMode == TSimulationMode::Particles
+                                 ? QPageLayout::Landscape
+                                 : QPageLayout::Portrait);
   QPainter painter;
   if (!painter.begin(&printer)) {
     PrintJobEnded(printer);
@@ -292,7 +294,7 @@ bool TMainForm::PrintConditions(QPainter& Painter, QPrinter& Printer) {
 }
 
 bool TMainForm::PrintGraph(QPainter& Painter, QPrinter& Printer, bool NewPage) {
-  if (::SimulationMode == 0) {
+  if (::SimulationMode == TSimulationMode::Particles) {
     // The page layout changes from the next page on.
     if (NewPage) {
       Printer.setPageOrientation(QPageLayout::Landscape);

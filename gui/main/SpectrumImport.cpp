@@ -55,9 +55,10 @@ const std::array<TSpectrumMenuItem, 14> SpectrumMenuItems{{
     {SpectrumDataFormat_IDF, &TDataPreferences::IDFVisible, nullptr},
 }};
 
-std::array<bool, 14> SpectrumDataVisibility(const TDataPreferences& Preferences, int SimulationMode,
+std::array<bool, 14> SpectrumDataVisibility(const TDataPreferences& Preferences,
+                                            TSimulationMode SimulationMode,
                                             const std::array<bool, 14>& Current) {
-  if (SimulationMode != 0) return Current;
+  if (SimulationMode != TSimulationMode::Particles) return Current;
   std::array<bool, 14> visible{};
   for (std::size_t i = 0; i < SpectrumMenuItems.size(); ++i)
     visible[i] = Preferences.*(SpectrumMenuItems[i].Visible);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Modes.h"
 #include "formats/spectra/SpectrumImportFile.h"
 #include "simulation/Spectrum.h"
 
@@ -56,7 +57,8 @@ extern const std::array<TSpectrumMenuItem, 14> SpectrumMenuItems;
 
 // Which menu items (by SpectrumMenuItems index) are visible: in mode 0 each
 // follows its preference; in mode 1 (PIGE) they keep the visibility given.
-std::array<bool, 14> SpectrumDataVisibility(const TDataPreferences& Preferences, int SimulationMode,
+std::array<bool, 14> SpectrumDataVisibility(const TDataPreferences& Preferences,
+                                            TSimulationMode SimulationMode,
                                             const std::array<bool, 14>& Current);
 
 // Smoothed := the running-median smoothing "(N-1)2N3Htwice" of Spectrum with

@@ -48,7 +48,7 @@ TSpectrumImportActions AddSpectrumImportMenus(QMenu* FileMenu, QToolBar* ToolBar
 }
 
 void SetSpectrumDataVisible(TSpectrumImportActions& Actions, const TDataPreferences& Preferences,
-                            int SimulationMode) {
+                            TSimulationMode SimulationMode) {
   std::array<bool, 14> current{};
   for (std::size_t i = 0; i < current.size(); ++i)
     current[i] = Actions.Items[i] && Actions.Items[i]->isVisible();

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "core/Modes.h"
+
 class QAction;
 class QMenu;
 class QToolBar;
@@ -35,6 +37,6 @@ TSpectrumImportActions AddSpectrumImportMenus(QMenu* FileMenu, QToolBar* ToolBar
 // Visibility of the import items and buttons from the preferences; nothing
 // changes in PIGE mode (SimulationMode 1).
 void SetSpectrumDataVisible(TSpectrumImportActions& Actions, const TDataPreferences& Preferences,
-                            int SimulationMode);
+                            TSimulationMode SimulationMode);
 
 }  // namespace zorvik::gui

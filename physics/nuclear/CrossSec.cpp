@@ -145,11 +145,11 @@ void TCrSecData::SetEqual(const TCrSecData* CrSecData) {
   }
 }
 
-bool TCrSecData::UsableData(int SimulationMode) const {
+bool TCrSecData::UsableData(TSimulationMode SimulationMode) const {
   switch (SimulationMode) {
-    case 0:
+    case TSimulationMode::Particles:
       return !IsPhotonic();
-    case 1:
+    case TSimulationMode::GammaLines:
       return Typ == 7;
     default:
       return true;

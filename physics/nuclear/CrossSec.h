@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Modes.h"
 #include "physics/nuclear/Nuclides.h"
 
 constexpr int MaxCrSecPoints = 2000;
@@ -56,7 +57,7 @@ class TCrSecData {
   bool IsRecoil() const { return Typ == 1 || Typ == 3; }
   bool IsRecoil(double E) const { return IsRecoil() && InWindow(E); }
   // Mode 0 particle spectra, 1 gamma lines, anything else every set.
-  bool UsableData(int SimulationMode) const;
+  bool UsableData(TSimulationMode SimulationMode) const;
   bool ConsistentData() const;
   double MLight() const;
   double MHeavy() const;

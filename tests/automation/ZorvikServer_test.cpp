@@ -105,6 +105,11 @@ TEST_F(ZorvikServer, FailuresGiveFalseAndTheRecordedMessage) {
   EXPECT_TRUE(Get(app, "IncidentIonEnergyIsZero").AsBool());
   Put(app, "SimulationMode", {TVariant(1)});
   EXPECT_EQ(Get(app, "SimulationMode").AsInteger(), 1);
+  // A number that names no simulation mode is refused and leaves the mode.
+  for (int refused : {2, -1}) {
+    EXPECT_FALSE(app.Put("SimulationMode", {TVariant(refused)}).Ok) << refused;
+    EXPECT_EQ(Get(app, "SimulationMode").AsInteger(), 1);
+  }
   Put(app, "SimulationMode", {TVariant(0)});
   Put(app, "ShowMessages", {TVariant(true)});
   EXPECT_TRUE(Get(app, "ShowMessages").AsBool());

@@ -32,8 +32,8 @@ class AvailableReactions : public TCrSecFolderTest {
     for (const char* name :
          {"C12aa_165.r33", "Al27pp_170.r33", "natSi_pp_165.r33", "C12pg_PIGE.r33"})
       Copy(name, name);
-    ASSERT_TRUE(WriteCrSecList(0));
-    ASSERT_TRUE(WriteCrSecList(1));
+    ASSERT_TRUE(WriteCrSecList(TSimulationMode::Particles));
+    ASSERT_TRUE(WriteCrSecList(TSimulationMode::GammaLines));
   }
 
   static void SetProjectile(TElement& P, const char* Name, int Z, double M) {
@@ -45,7 +45,7 @@ class AvailableReactions : public TCrSecFolderTest {
     NumIsotopes = 0;
     for (const TZandM& iso : Isotopes) Target[++NumIsotopes] = iso;
   }
-  void Make(double Theta, bool Isotopes = true, int Mode = 0) {
+  void Make(double Theta, bool Isotopes = true, TSimulationMode Mode = TSimulationMode::Particles) {
     MakeListOfCrSecs(Projectile, Target, NumIsotopes, Theta, Isotopes, Mode, List);
   }
   // "Typ ZAA A chosen" per entry, in list order.
@@ -118,12 +118,12 @@ TEST_F(AvailableReactions, FromTheModelObjects) {
   SetProjectile(Projectile, "He", 2, 4.0026032);
   setup.SetTheta(165 * Deg);
   calc.Isotopes = true;
-  MakeListOfCrSecs(Projectile, target, setup, calc, 0, List);
+  MakeListOfCrSecs(Projectile, target, setup, calc, TSimulationMode::Particles, List);
   EXPECT_THAT(Entries(), ElementsAre("0 6 12 chosen", "2 6 12 offered"));
   setup.SetTheta(30 * Deg);
   calc.Isotopes = false;
   List.Reset();
-  MakeListOfCrSecs(Projectile, target, setup, calc, 0, List);
+  MakeListOfCrSecs(Projectile, target, setup, calc, TSimulationMode::Particles, List);
   EXPECT_THAT(Entries(), ElementsAre("0 6 12 chosen", "1 6 12 chosen", "1 1 1 chosen"));
 }
 
@@ -153,7 +153,7 @@ TEST_F(AvailableReactions, ModesAndTheIsotopeSetting) {
   // Gamma emission: no Rutherford entries, data from the PIGE list.
   List.Reset();
   SetProjectile(Projectile, "H", 1, 1.0078250);
-  Make(165 * Deg, true, 1);
+  Make(165 * Deg, true, TSimulationMode::GammaLines);
   EXPECT_THAT(Entries(), ElementsAre("7 6 12 offered"));
 }
 

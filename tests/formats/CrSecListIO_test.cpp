@@ -47,7 +47,7 @@ class CrSecList : public TCrSecFolderTest {
     Write("notes.txt", "Reaction: 27Al(p,p0)27Al\n");
   }
   // File names of the items of a list file, in order.
-  std::vector<std::string> Listed(int SimulationMode) {
+  std::vector<std::string> Listed(TSimulationMode SimulationMode) {
     std::vector<std::string> names;
     TFreeFormatReader F;
     if (!F.Open(Folder.Dir() + CrSecListFileName(SimulationMode))) return names;
@@ -126,9 +126,10 @@ TEST_F(CrSecList, RebuildListsSubfoldersFirstAndReportsDamagedFiles) {
   MakeTree();
   TReactListProgressForm progress;
   TRecordingIgnoredForm ignored;
-  ASSERT_TRUE(WriteCrSecList(0, progress, ignored));
-  EXPECT_THAT(Listed(0), ElementsAre("sub\\deeper\\C12aa_165.r33", "sub\\natSi_pp_165.R33",
-                                     "Al27pp_170.r33", "O16dp0_150.r33"));
+  ASSERT_TRUE(WriteCrSecList(TSimulationMode::Particles, progress, ignored));
+  EXPECT_THAT(Listed(TSimulationMode::Particles),
+              ElementsAre("sub\\deeper\\C12aa_165.r33", "sub\\natSi_pp_165.R33", "Al27pp_170.r33",
+                          "O16dp0_150.r33"));
   EXPECT_EQ(ignored.Shown, 1);
   EXPECT_THAT(ignored.Names, ElementsAre("damaged.r33"));
   EXPECT_EQ(progress.MaxFileNames(), 8);
@@ -137,18 +138,19 @@ TEST_F(CrSecList, RebuildListsSubfoldersFirstAndReportsDamagedFiles) {
 
   // Gamma emission: only type 7 enters its own list; nothing is reported.
   TRecordingIgnoredForm ignoredPIGE;
-  ASSERT_TRUE(WriteCrSecList(1, progress, ignoredPIGE));
-  EXPECT_THAT(Listed(1), ElementsAre("C12pg_PIGE.r33"));
+  ASSERT_TRUE(WriteCrSecList(TSimulationMode::GammaLines, progress, ignoredPIGE));
+  EXPECT_THAT(Listed(TSimulationMode::GammaLines), ElementsAre("C12pg_PIGE.r33"));
   EXPECT_EQ(ignoredPIGE.Shown, 0);
   // A rebuild replaces the list whole.
   Write("sub/deeper/C12aa_165.r33", "");
-  ASSERT_TRUE(WriteCrSecList(0, progress, ignored));
-  EXPECT_THAT(Listed(0), ElementsAre("sub\\natSi_pp_165.R33", "Al27pp_170.r33", "O16dp0_150.r33"));
+  ASSERT_TRUE(WriteCrSecList(TSimulationMode::Particles, progress, ignored));
+  EXPECT_THAT(Listed(TSimulationMode::Particles),
+              ElementsAre("sub\\natSi_pp_165.R33", "Al27pp_170.r33", "O16dp0_150.r33"));
 }
 
 TEST_F(CrSecList, IgnoredFilesWithoutWindowBecomeOneWarning) {
   Copy("damaged.r33", "damaged.r33");
-  ASSERT_TRUE(WriteCrSecList(0));
+  ASSERT_TRUE(WriteCrSecList(TSimulationMode::Particles));
   const std::string message = MessageDlgX->GetLastMessage();
   EXPECT_THAT(message, HasSubstr("Files Ignored"));
   EXPECT_THAT(message, HasSubstr("damaged.r33\r\nThe above files were ignored."));
@@ -164,7 +166,7 @@ TEST_F(CrSecList, StopKeepsThePreviousList) {
     if (pump.Count() == 3) progress.StopButtonClick();
   };
   zorvik::platform::InstallEventPump(&pump);
-  const bool written = WriteCrSecList(0, progress, ignored);
+  const bool written = WriteCrSecList(TSimulationMode::Particles, progress, ignored);
   zorvik::platform::InstallEventPump(nullptr);
   EXPECT_FALSE(written);
   EXPECT_TRUE(progress.Abort);
@@ -180,7 +182,7 @@ TEST_F(CrSecList, StopKeepsThePreviousList) {
 
 TEST_F(CrSecList, ListThatCannotBeWrittenIsReported) {
   Paths.CrSecDataPath = Folder.Dir() + "missing/";
-  EXPECT_FALSE(WriteCrSecList(0));
+  EXPECT_FALSE(WriteCrSecList(TSimulationMode::Particles));
   EXPECT_EQ(MessageDlgX->GetLastMessage(),
             "List of cross-sections could not be written The list of cross-sections could not "
             "be written to file " +
@@ -196,8 +198,8 @@ TEST_F(CrSecList, UpdateReplacesItemsOfNewFilesAndAppendsThem) {
         "Al27pp_170.r33\r\nstale\r\nS2\r\n2 2 0\r\n13 1 1 13\r\n27 1 1 27 0\r\n100 200\r\n");
   TReactListProgressForm progress;
   TRecordingIgnoredForm ignored;
-  UpdateCrSecList(0, progress, ignored);
-  EXPECT_THAT(Listed(0), ElementsAre("old\\gone.r33", "Al27pp_170.r33"));
+  UpdateCrSecList(TSimulationMode::Particles, progress, ignored);
+  EXPECT_THAT(Listed(TSimulationMode::Particles), ElementsAre("old\\gone.r33", "Al27pp_170.r33"));
   EXPECT_THAT(Read("CRSEC.LST"), HasSubstr("27Al(p,p0)27Al   Theta: 170.0"));
   EXPECT_THAT(Read("CRSEC.LST"), Not(HasSubstr("stale")));
   EXPECT_EQ(progress.MaxFileNames(), 3);
@@ -209,31 +211,32 @@ TEST_F(CrSecList, UpdateWithoutListChangesNothing) {
   Copy("Al27pp_170.r33", "Al27pp_170.r33");
   TReactListProgressForm progress;
   TRecordingIgnoredForm ignored;
-  UpdateCrSecList(0, progress, ignored);
+  UpdateCrSecList(TSimulationMode::Particles, progress, ignored);
   EXPECT_FALSE(std::filesystem::exists(Folder.Path() / "CRSEC.LST"));
   EXPECT_EQ(ignored.Shown, 0);
 }
 
 TEST_F(CrSecList, InCrSecListComparesNamesWithoutFolderOrCase) {
-  EXPECT_FALSE(InCrSecList("Al27pp_170.r33", 0));  // no list yet
+  EXPECT_FALSE(InCrSecList("Al27pp_170.r33", TSimulationMode::Particles));  // no list yet
   MakeTree();
-  ASSERT_TRUE(WriteCrSecList(0));
-  EXPECT_TRUE(InCrSecList("AL27PP_170.R33", 0));
-  EXPECT_TRUE(InCrSecList("natsi_pp_165.r33", 0));
-  EXPECT_FALSE(InCrSecList("sub\\natSi_pp_165.R33", 0));
-  EXPECT_FALSE(InCrSecList("C12pg_PIGE.r33", 0));
-  EXPECT_FALSE(InCrSecList("Al27pp_170.r33", 1));
+  ASSERT_TRUE(WriteCrSecList(TSimulationMode::Particles));
+  EXPECT_TRUE(InCrSecList("AL27PP_170.R33", TSimulationMode::Particles));
+  EXPECT_TRUE(InCrSecList("natsi_pp_165.r33", TSimulationMode::Particles));
+  EXPECT_FALSE(InCrSecList("sub\\natSi_pp_165.R33", TSimulationMode::Particles));
+  EXPECT_FALSE(InCrSecList("C12pg_PIGE.r33", TSimulationMode::Particles));
+  EXPECT_FALSE(InCrSecList("Al27pp_170.r33", TSimulationMode::GammaLines));
 }
 
 TEST(CrSecListProgress, TextsChangeForTheFirstAndEvery50thFile) {
   TReactListProgressForm progress;
   progress.Show();
   progress.Set_MaxFileNames(120);
-  for (int k = 1; k <= 49; ++k) progress.SetFileNameLabel("f" + std::to_string(k), 1);
+  for (int k = 1; k <= 49; ++k)
+    progress.SetFileNameLabel("f" + std::to_string(k), TSimulationMode::GammaLines);
   EXPECT_EQ(progress.Caption, "Creating list of PIGE cross-section data files");
   EXPECT_EQ(progress.FileNameLabel, "Processing file 1 of 120: f1");
   EXPECT_EQ(progress.ProgressBarPosition, 1);
-  progress.SetFileNameLabel("f50", 2);
+  progress.SetFileNameLabel("f50", static_cast<TSimulationMode>(2));
   EXPECT_EQ(progress.Caption, "Creating list of cross-section data files");
   EXPECT_EQ(progress.FileNameLabel, "Processing file 50 of 120: f50");
   EXPECT_EQ(progress.ProgressBarPosition, 42);
@@ -272,18 +275,18 @@ TEST_F(CrSecList, BuildAndUpdateCreateTheRegisteredWindows) {
   RegisterCrSecListForms(TRegisteredProgress::Create, TRegisteredIgnored::Create);
   TRegisteredProgress::Made = TRegisteredProgress::Closed = 0;
   TRegisteredIgnored::Names.clear();
-  EXPECT_TRUE(WriteCrSecList(0));
+  EXPECT_TRUE(WriteCrSecList(TSimulationMode::Particles));
   EXPECT_EQ(TRegisteredProgress::Made, 1);
   EXPECT_EQ(TRegisteredProgress::Closed, 1);
   EXPECT_THAT(TRegisteredIgnored::Names, ElementsAre("damaged.r33"));
-  UpdateCrSecList(0);
+  UpdateCrSecList(TSimulationMode::Particles);
   EXPECT_EQ(TRegisteredProgress::Made, 2);
   EXPECT_EQ(TRegisteredProgress::Closed, 2);
 
   RegisterCrSecListForms(nullptr, nullptr);
   EXPECT_EQ(dynamic_cast<TRegisteredProgress*>(CreateReactListProgressForm().get()), nullptr);
   EXPECT_EQ(dynamic_cast<TRegisteredIgnored*>(CreateReactIgnoredForm().get()), nullptr);
-  EXPECT_TRUE(WriteCrSecList(0));
+  EXPECT_TRUE(WriteCrSecList(TSimulationMode::Particles));
   EXPECT_EQ(TRegisteredProgress::Made, 2);
   EXPECT_THAT(MessageDlgX->GetLastMessage(), HasSubstr("Files Ignored"));
 }

@@ -207,7 +207,7 @@ class IDFCrossSectionList : public IDFReactions {
     Write("Si28pp_170.r33",
           "Reaction: 28Si(p,p)28Si\nMasses: 1.007825, 27.976927, 1.007825, 27.976927\n"
           "Theta: 170\nUnits: mb/sr\nData:\n1000 0 100 1\n2000 0 50 1\nEndData:\n");
-    ASSERT_TRUE(WriteCrSecList(0));
+    ASSERT_TRUE(WriteCrSecList(TSimulationMode::Particles));
     IDFGetDocFromFile(TemplateFile(), Doc.ref());
     ASSERT_TRUE(Doc);
     Simulation = IDFCreateSimulation(IDFSimulationsPtr(Doc.get(), IDFSpectrumPtr(Doc.get(), 1)));
@@ -219,7 +219,8 @@ class IDFCrossSectionList : public IDFReactions {
   }
   bool Read(TListOfCrSecs& List, std::string& Missing) {
     return IDFGetCrossSections(Doc.get(), "/data/run/sample.xzvk", Simulation, Projectile, Target,
-                               NumIsotopes, 165 * Deg, true, 0, List, Missing);
+                               NumIsotopes, 165 * Deg, true, TSimulationMode::Particles, List,
+                               Missing);
   }
   // "file or reaction: chosen" per entry.
   static std::vector<std::string> Choices(const TListOfCrSecs& List) {
@@ -252,7 +253,8 @@ class IDFCrossSectionList : public IDFReactions {
 TEST_F(IDFCrossSectionList, ChoicesRoundTripThroughTheDocument) {
   SetTarget({{14, M28}, {14, M29}});
   TListOfCrSecs list;
-  MakeListOfCrSecs(Projectile, Target, NumIsotopes, 165 * Deg, true, 0, list);
+  MakeListOfCrSecs(Projectile, Target, NumIsotopes, 165 * Deg, true, TSimulationMode::Particles,
+                   list);
   ASSERT_THAT(Choices(list),
               ElementsAre("RBS 28Si(1H,1H)28Si Rutherford cross section: chosen",
                           "RBS 29Si(1H,1H)29Si Rutherford cross section: chosen",
@@ -296,7 +298,8 @@ TEST_F(IDFCrossSectionList, ChoicesRoundTripThroughTheDocument) {
 TEST_F(IDFCrossSectionList, ForeignFileWithoutDefaultSelectsEveryRutherfordSet) {
   SetTarget({{14, M28}, {14, M29}});
   TListOfCrSecs list;
-  MakeListOfCrSecs(Projectile, Target, NumIsotopes, 165 * Deg, true, 0, list);
+  MakeListOfCrSecs(Projectile, Target, NumIsotopes, 165 * Deg, true, TSimulationMode::Particles,
+                   list);
   list.UnselectRBSRutherford(14, M29);
   DeleteNode(RutherfordDefault());
   std::string missing;
@@ -355,7 +358,8 @@ TEST_F(IDFCrossSectionList, MissingDataFilesAreListed) {
 TEST_F(IDFCrossSectionList, FileSourceAndDataHeldInTheFile) {
   SetTarget({{13, 26.9815384}});
   TListOfCrSecs list;
-  MakeListOfCrSecs(Projectile, Target, NumIsotopes, 165 * Deg, true, 0, list);
+  MakeListOfCrSecs(Projectile, Target, NumIsotopes, 165 * Deg, true, TSimulationMode::Particles,
+                   list);
   ASSERT_EQ(list.NumberOfCrSecs, 2);
   list.Choose[2] = true;
   TCrSecData held(4, false);

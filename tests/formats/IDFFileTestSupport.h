@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Calc.h"
+#include "core/Modes.h"
 #include "formats/CrSecIO.h"
 #include "formats/idf/IDFFile.h"
 #include "formats/idf/IDFTarget.h"
@@ -55,7 +56,7 @@ inline std::unique_ptr<TSpectrum> MakeSpectrum(const std::string& Name, int High
 // isotope switched off, a measured, smoothed, simulated and pile-up spectrum
 // and per-element spectra of O and Si, and a chart state away from the
 // defaults. Mode 1 carries gamma lines instead of the simulated spectra.
-inline void FillModel(TModel& M, int SimulationMode = 0) {
+inline void FillModel(TModel& M, TSimulationMode SimulationMode = TSimulationMode::Particles) {
   M.P.SimulationMode = SimulationMode;
   IDFGetElement("4He", M.Projectile);
   TSetup& S = M.Setup;
@@ -112,7 +113,7 @@ inline void FillModel(TModel& M, int SimulationMode = 0) {
   o->Z = 8;
   TSpectrum* si = M.Spectra.AddSpectrum(MakeSpectrum("Si", 900, 60).get());
   si->Z = 14;
-  if (SimulationMode == 1) {
+  if (SimulationMode == TSimulationMode::GammaLines) {
     M.PIGEList.AddCounts(1778.969, 1200);
     M.PIGEList.AddCounts(843.76, 35.5);
   }

@@ -130,7 +130,7 @@ TEST_F(IDFWholeFile, ElementGraphicsShorterThanTheElementSpectraUseDefaults) {
 
 TEST_F(IDFWholeFile, GammaModeWritesLinesAsTheTotalSimulation) {
   TModel model;
-  FillModel(model, 1);
+  FillModel(model, TSimulationMode::GammaLines);
   std::string text;
   ASSERT_TRUE(WriteIDFToMemory(TemplateFile(), text, model.P));
   TDoc doc = TDoc::FromText(text);
@@ -144,7 +144,7 @@ TEST_F(IDFWholeFile, GammaModeWritesLinesAsTheTotalSimulation) {
 
   TModel read;
   ASSERT_TRUE(ReadIDFFromMemory(text, read.P));
-  EXPECT_EQ(read.P.SimulationMode, 1);
+  EXPECT_EQ(read.P.SimulationMode, TSimulationMode::GammaLines);
   // The setup comes from the total simulation.
   zorvik::test::ExpectSameSetup(read.Setup, model.Setup);
   ASSERT_EQ(read.PIGEList.NumGammas, 2);

@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,33 +85,35 @@ TEST(IDFFileTypes, SpectrumNameOfElements) {
 }
 
 TEST(IDFTechnique, ReadAndWrite) {
+  using M = TSimulationMode;
   struct {
     const char* body;
-    int mode;  // read into a mode that was 7
+    std::optional<M> mode;  // nothing: the mode stays as it was
   } const reads[] = {
-      {"<reactions><technique>RBS</technique></reactions>", 0},
-      {"<reactions><technique> erda </technique></reactions>", 0},
-      {"<reactions><technique>NRA</technique></reactions>", 0},
-      {"<reactions><technique>pige</technique></reactions>", 1},
-      {"<reactions><technique>XRF</technique></reactions>", 7},
-      {"<reactions/>", 7},
-      {"", 7},
+      {"<reactions><technique>RBS</technique></reactions>", M::Particles},
+      {"<reactions><technique> erda </technique></reactions>", M::Particles},
+      {"<reactions><technique>NRA</technique></reactions>", M::Particles},
+      {"<reactions><technique>pige</technique></reactions>", M::GammaLines},
+      {"<reactions><technique>XRF</technique></reactions>", std::nullopt},
+      {"<reactions/>", std::nullopt},
+      {"", std::nullopt},
   };
-  for (const auto& c : reads) {
-    SCOPED_TRACE(c.body);
-    TDoc doc = TDoc::FromText(IDFText(std::string("<spectrum>") + c.body + "</spectrum>"));
-    ASSERT_TRUE(doc);
-    int mode = 7;
-    IDFGetTechnique(doc.get(), IDFGetFirstChild(doc.root(), "spectrum"), mode);
-    EXPECT_EQ(mode, c.mode);
-  }
+  for (const auto& c : reads)
+    for (const M before : {M::Particles, M::GammaLines}) {
+      SCOPED_TRACE(std::string(c.body) + " from mode " + std::to_string(ModeNumber(before)));
+      TDoc doc = TDoc::FromText(IDFText(std::string("<spectrum>") + c.body + "</spectrum>"));
+      ASSERT_TRUE(doc);
+      M mode = before;
+      IDFGetTechnique(doc.get(), IDFGetFirstChild(doc.root(), "spectrum"), mode);
+      EXPECT_EQ(mode, c.mode.value_or(before));
+    }
 
   struct {
-    int mode;
+    M mode;
     const char* word;
-  } const writes[] = {{1, "PIGE"}, {0, "RBS"}, {2, "RBS"}, {-1, "RBS"}};
+  } const writes[] = {{M::GammaLines, "PIGE"}, {M::Particles, "RBS"}};
   for (const auto& c : writes) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.word);
     TDoc doc = TDoc::FromText(IDFText("<spectrum><data/></spectrum>"));
     xmlNodePtr spectrum = IDFGetFirstChild(doc.root(), "spectrum");
     IDFWriteTechnique(doc.get(), spectrum, c.mode);
@@ -118,9 +121,9 @@ TEST(IDFTechnique, ReadAndWrite) {
     EXPECT_EQ(ChildNames(spectrum), (std::vector<std::string>{"i:data", "i:reactions"}));
     EXPECT_EQ(ChildNames(Walk(spectrum, "i:reactions")), std::vector<std::string>{"i:technique"});
     EXPECT_EQ(IDFGetContent(Walk(spectrum, "i:reactions/i:technique")), c.word);
-    int mode = 7;
+    M mode = c.mode == M::Particles ? M::GammaLines : M::Particles;
     IDFGetTechnique(doc.get(), spectrum, mode);
-    EXPECT_EQ(mode, c.mode == 1 ? 1 : 0);
+    EXPECT_EQ(mode, c.mode);
   }
 }
 

@@ -199,7 +199,7 @@ TEST_F(MorvantisTest, MissingFilesGiveAnEmptyListAndVersionZero) {
 TEST_F(MorvantisTest, ARunAndAMoveBringTheDataAmongTheAvailableReactions) {
   WriteData("QM.lst", kList);
   MorvantisInitialization();
-  ASSERT_TRUE(WriteCrSecList(0));
+  ASSERT_TRUE(WriteCrSecList(TSimulationMode::Particles));
   zorvik::test::InstallFakeMorvantis(Calculator.Path(), Fake);
   EXPECT_TRUE(MorvantisInstalled());
   const double theta = 165 * Deg;
@@ -219,7 +219,7 @@ TEST_F(MorvantisTest, ARunAndAMoveBringTheDataAmongTheAvailableReactions) {
   EXPECT_EQ(ReadFakeText(Data.Path() / "Morvantis" / "QM_16O_1H_1H_16O_165.0.r33"), computed);
   EXPECT_TRUE(Boxes.Boxes().empty()) << BoxTexts();
 
-  UpdateCrSecList(0);
+  UpdateCrSecList(TSimulationMode::Particles);
   TElement projectile;
   projectile.Name = "H";
   projectile.Z = 1;
@@ -227,7 +227,7 @@ TEST_F(MorvantisTest, ARunAndAMoveBringTheDataAmongTheAvailableReactions) {
   TZandMList target;
   target[1] = TZandM(8, o16.MAA);
   TListOfCrSecs available;
-  MakeListOfCrSecs(projectile, target, 1, theta, true, 0, available);
+  MakeListOfCrSecs(projectile, target, 1, theta, true, TSimulationMode::Particles, available);
   const int k =
       available.FindHighestVersionMorvantis(o16.ZAA, o16.ZA, o16.ZB, o16.ZBB, o16.MAA, o16.MA,
                                             o16.MB, o16.MBB, o16.Q, o16.AllIsotopes, theta);

@@ -67,7 +67,7 @@ class SimIO : public TCrSecFolderTest {
   void SetUp() override {
     TCrSecFolderTest::SetUp();
     Copy("C12aa_165.r33", "C12aa_165.r33");
-    ASSERT_TRUE(WriteCrSecList(0));
+    ASSERT_TRUE(WriteCrSecList(TSimulationMode::Particles));
     MessageDlgX->ShowMessage = true;
     zorvik::platform::InstallMessagePresenter(&Boxes);
   }

@@ -115,7 +115,8 @@ TEST_F(SimulateAndSave, OpenSimulateSaveAndReadBack) {
   int n = 0;
   TZandMList isotopes;
   Target->MakeListOfIsotopes(n, isotopes, 0);
-  MakeListOfCrSecs(*Projectile, isotopes, n, ::Setup->Theta(), Calc->Isotopes, 0, *ListOfCrSecs);
+  MakeListOfCrSecs(*Projectile, isotopes, n, ::Setup->Theta(), Calc->Isotopes,
+                   TSimulationMode::Particles, *ListOfCrSecs);
   ASSERT_GT(ListOfCrSecs->NumberOfCrSecs, 0);
   Spectra.CreateEmptySpectra();
   Spectra.ExpSpectrum = zorvik::test::MakeSpectrum("Au on Si, run 7", 1800, 50);

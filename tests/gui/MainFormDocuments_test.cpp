@@ -105,7 +105,7 @@ class MainFormDocumentsTest : public ::testing::Test {
     pf::InstallMessagePresenter(nullptr);
     PreferencesFinalization();
     ZorvikShutdown();
-    ::SimulationMode = 0;
+    ::SimulationMode = TSimulationMode::Particles;
     pf::SetProgramArguments({});
     pf::DeclareMainProgram(false);
   }
@@ -310,7 +310,7 @@ TEST_F(MainFormDocumentsTest, TheChartBecomesAThumbnail) {
 }
 
 TEST_F(MainFormDocumentsTest, TheGammaLinesBecomeAThumbnail) {
-  Form->SetSimulationMode(1);
+  Form->SetSimulationMode(TSimulationMode::GammaLines);
   QPlainTextEdit& memo = *Form->PIGEMemo();
   memo.setPlainText("E (keV)   Yield\n1779.0    1.2e5");
   QCoreApplication::processEvents();

@@ -61,8 +61,8 @@ TEST(MainFormLogic, StartUpWindowStaysTwoSecondsExceptForAServer) {
 }
 
 TEST(MainFormLogic, CaptionAndGammaLineText) {
-  EXPECT_EQ(CaptionProgramPart(0), "ZORVIK");
-  EXPECT_EQ(CaptionProgramPart(1), "ZORVIK/PIGE");
+  EXPECT_EQ(CaptionProgramPart(TSimulationMode::Particles), "ZORVIK");
+  EXPECT_EQ(CaptionProgramPart(TSimulationMode::GammaLines), "ZORVIK/PIGE");
 
   TPIGEList list;
   EXPECT_EQ(PIGEMemoLines(list), (std::vector<std::string>{"Number of Gamma lines: 0", ""}));

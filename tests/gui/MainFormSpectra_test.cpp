@@ -567,7 +567,7 @@ TEST_F(MainFormSpectraTest, CopyDataPutsTheCountsOfChannelsFromOneOnTheClipboard
   EXPECT_EQ(Form->StatusBarPanel(0)->text(), "Ready");
 
   // Gamma lines: energy and counts per line; the page is the text's picture.
-  Form->SetSimulationMode(1);
+  Form->SetSimulationMode(TSimulationMode::GammaLines);
   ::PIGEList->AddCounts(1778.9, 250);
   ::PIGEList->AddCounts(843.76, 12.5);
   Form->UpdatePIGEMemo();
@@ -577,7 +577,7 @@ TEST_F(MainFormSpectraTest, CopyDataPutsTheCountsOfChannelsFromOneOnTheClipboard
   const QMimeData* page = QApplication::clipboard()->mimeData();
   EXPECT_TRUE(page->hasImage());
   EXPECT_FALSE(page->hasFormat("application/pdf"));
-  Form->SetSimulationMode(0);
+  Form->SetSimulationMode(TSimulationMode::Particles);
 }
 
 TEST_F(MainFormSpectraTest, CopyPutsThePageAsImageAndPdfWithAWhiteBackground) {

@@ -106,7 +106,7 @@ class MainFormTest : public ::testing::Test {
     CreatingListOfCrossSections = false;
     PreferencesFinalization();
     ZorvikShutdown();
-    ::SimulationMode = 0;
+    ::SimulationMode = TSimulationMode::Particles;
     Arguments({});
     pf::DeclareMainProgram(false);
   }
@@ -209,7 +209,7 @@ TEST_F(MainFormTest, PIGEComesBeforeTheDocumentWhichSetsItsOwnMode) {
     TProgramEntry entry(pf::ProgramArguments());
     entry.CreateWindows();
     EXPECT_TRUE(entry.StartUpShown());
-    EXPECT_EQ(MainForm->GetSimulationMode(), 1);
+    EXPECT_EQ(MainForm->GetSimulationMode(), TSimulationMode::GammaLines);
     EXPECT_EQ(MainForm->windowTitle(), "ZORVIK/PIGE");
     EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Unable to read file"});
   }
@@ -218,7 +218,7 @@ TEST_F(MainFormTest, PIGEComesBeforeTheDocumentWhichSetsItsOwnMode) {
   Arguments({"-PIGE", Copy(kExample, "AuOnSi.xzvk")});
   TProgramEntry entry(pf::ProgramArguments());
   entry.CreateWindows();
-  EXPECT_EQ(MainForm->GetSimulationMode(), 0);
+  EXPECT_EQ(MainForm->GetSimulationMode(), TSimulationMode::Particles);
   EXPECT_EQ(MainForm->ZVKFileName(), Folder.Dir() + "AuOnSi.xzvk");
   EXPECT_TRUE(Presenter.Boxes().empty());
   EXPECT_TRUE(MainForm->RBSChart()->ExpSeriesExists());
@@ -356,14 +356,14 @@ TEST_F(MainFormTest, MenusToolBarAndStatusBarOfTheFrame) {
 TEST_F(MainFormTest, CaptionByModeAndDocument) {
   TMainForm& form = NewForm();
   EXPECT_EQ(form.windowTitle(), "ZORVIK");
-  form.SetSimulationMode(1);
+  form.SetSimulationMode(TSimulationMode::GammaLines);
   EXPECT_EQ(form.windowTitle(), "ZORVIK/PIGE");
   EXPECT_FALSE(form.RBSChart()->isEnabled());
   EXPECT_FALSE(Calc->CreateSpectrum);
   EXPECT_FALSE(form.MenuAction("Calculate > Fit spectrum...")->isVisible());
   EXPECT_FALSE(form.Menu("Plot")->menuAction()->isVisible());
   EXPECT_FALSE(form.ASCIIToolButton->isVisible());
-  form.SetSimulationMode(0);
+  form.SetSimulationMode(TSimulationMode::Particles);
   EXPECT_TRUE(form.Menu("Plot")->menuAction()->isVisible());
   EXPECT_TRUE(Calc->CreateSpectrum);
   EXPECT_TRUE(form.ASCIIToolButton->isVisible());
@@ -381,9 +381,9 @@ TEST_F(MainFormTest, CaptionByModeAndDocument) {
   EXPECT_LT(narrow.size(), static_cast<int>(path.size()));
 
   // Reset keeps the mode.
-  form.SetSimulationMode(1);
+  form.SetSimulationMode(TSimulationMode::GammaLines);
   form.Reset();
-  EXPECT_EQ(::SimulationMode, 1);
+  EXPECT_EQ(::SimulationMode, TSimulationMode::GammaLines);
   EXPECT_EQ(form.windowTitle(), "ZORVIK/PIGE");
   // The gamma lines as text.
   PIGEList->AddCounts(440, 20);

@@ -96,7 +96,7 @@ TEST_F(ProgressFormsTest, ProgressShowsTheFileAndStopFromThePumpEndsTheScan) {
     stopped = true;
   };
   pf::InstallEventPump(&pump);
-  EXPECT_FALSE(WriteCrSecList(0));
+  EXPECT_FALSE(WriteCrSecList(TSimulationMode::Particles));
 
   EXPECT_TRUE(seen.shown);
   EXPECT_FALSE(seen.modal);
@@ -124,7 +124,7 @@ TEST_F(ProgressFormsTest, ClosingTheProgressWindowStopsTheScan) {
     if (files == 2) ReactListProgressForm->close();
   };
   pf::InstallEventPump(&pump);
-  EXPECT_FALSE(WriteCrSecList(0));
+  EXPECT_FALSE(WriteCrSecList(TSimulationMode::Particles));
   EXPECT_EQ(files, 2);
   EXPECT_FALSE(std::filesystem::exists(Folder.Path() / "CRSEC.LST"));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -160,7 +160,7 @@ TEST_F(ProgressFormsTest, TheDamagedFileIsListedInFilesIgnoredShownOnlyThen) {
   });
   watch.start();
 
-  EXPECT_TRUE(WriteCrSecList(0));
+  EXPECT_TRUE(WriteCrSecList(TSimulationMode::Particles));
   ASSERT_EQ(showings.size(), 1u);
   EXPECT_THAT(showings[0].files, ElementsAre("damaged.r33"));
   EXPECT_EQ(showings[0].caption, "Files Ignored");
@@ -173,13 +173,13 @@ TEST_F(ProgressFormsTest, TheDamagedFileIsListedInFilesIgnoredShownOnlyThen) {
   EXPECT_EQ(ReactIgnoredForm, nullptr);
 
   // Every file is new today: the update reads them all again.
-  UpdateCrSecList(0);
+  UpdateCrSecList(TSimulationMode::Particles);
   ASSERT_EQ(showings.size(), 2u);
   EXPECT_THAT(showings[1].files, ElementsAre("damaged.r33"));
 
   std::filesystem::remove(Folder.Path() / "damaged.r33");
-  EXPECT_TRUE(WriteCrSecList(0));
-  UpdateCrSecList(0);
+  EXPECT_TRUE(WriteCrSecList(TSimulationMode::Particles));
+  UpdateCrSecList(TSimulationMode::Particles);
   EXPECT_EQ(showings.size(), 2u) << "nothing ignored, no window";
   EXPECT_THAT(Read("CRSEC.LST"), ::testing::HasSubstr("sub\\deeper\\C12aa_165.r33"));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -187,7 +187,7 @@ TEST_F(ProgressFormsTest, TheDamagedFileIsListedInFilesIgnoredShownOnlyThen) {
 
 TEST_F(ProgressFormsTest, AListThatCannotBeWrittenLeavesNoWindowNorHourglass) {
   Paths.CrSecDataPath = Folder.Dir() + "missing/";
-  EXPECT_FALSE(WriteCrSecList(0));
+  EXPECT_FALSE(WriteCrSecList(TSimulationMode::Particles));
   EXPECT_THAT(MessageDlgX->GetLastMessage(),
               ::testing::StartsWith("List of cross-sections could not be written"));
   EXPECT_EQ(ReactListProgressForm, nullptr);

@@ -494,8 +494,10 @@ TEST(SpectrumImportMenu, ItemsInMenuOrderFollowTheirPreferencesInParticleMode) {
   preferences.EnergyVisible = false;
   std::array<bool, 14> current{};
   current.fill(true);
-  const std::array<bool, 14> mode0 = SpectrumDataVisibility(preferences, 0, current);
-  const std::array<bool, 14> mode1 = SpectrumDataVisibility(preferences, 1, current);
+  const std::array<bool, 14> mode0 =
+      SpectrumDataVisibility(preferences, TSimulationMode::Particles, current);
+  const std::array<bool, 14> mode1 =
+      SpectrumDataVisibility(preferences, TSimulationMode::GammaLines, current);
   for (std::size_t i = 0; i < SpectrumMenuItems.size(); ++i) {
     const TSpectrumMenuItem& item = SpectrumMenuItems[i];
     EXPECT_EQ(mode0[i], preferences.*(item.Visible)) << i;
@@ -521,7 +523,7 @@ TEST(SpectrumImportMenu, ItemsInMenuOrderFollowTheirPreferencesInParticleMode) {
   EXPECT_EQ(texts.join('|').toStdString(), "ASCII|Canberra|User");
 
   preferences.CAMVisible = false;
-  SetSpectrumDataVisible(actions, preferences, 0);
+  SetSpectrumDataVisible(actions, preferences, TSimulationMode::Particles);
   EXPECT_FALSE(actions.Items[8]->isVisible());  // ISI
   EXPECT_FALSE(actions.Items[4]->isVisible());  // Energy/Counts
   EXPECT_TRUE(actions.Items[0]->isVisible());
@@ -529,7 +531,7 @@ TEST(SpectrumImportMenu, ItemsInMenuOrderFollowTheirPreferencesInParticleMode) {
   EXPECT_TRUE(actions.ASCIIButton->isVisible());
   // PIGE mode keeps what is shown.
   preferences.SetDefault();
-  SetSpectrumDataVisible(actions, preferences, 1);
+  SetSpectrumDataVisible(actions, preferences, TSimulationMode::GammaLines);
   EXPECT_FALSE(actions.Items[8]->isVisible());
   EXPECT_FALSE(actions.CanberraButton->isVisible());
 }

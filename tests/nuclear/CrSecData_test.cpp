@@ -399,9 +399,9 @@ TEST(CrSecData, KindsAndModes) {
     EXPECT_EQ(s.IsPhotonic(), c.photonic) << c.typ;
     EXPECT_EQ(s.IsScattering(), c.scattering) << c.typ;
     EXPECT_EQ(s.IsRecoil(), c.recoil) << c.typ;
-    EXPECT_EQ(s.UsableData(0), c.particles) << c.typ;
-    EXPECT_EQ(s.UsableData(1), c.gamma) << c.typ;
-    EXPECT_TRUE(s.UsableData(2));
+    EXPECT_EQ(s.UsableData(TSimulationMode::Particles), c.particles) << c.typ;
+    EXPECT_EQ(s.UsableData(TSimulationMode::GammaLines), c.gamma) << c.typ;
+    EXPECT_TRUE(s.UsableData(static_cast<TSimulationMode>(2)));
   }
 }
 

@@ -39,7 +39,9 @@ struct TOwnModel {
     Calc.SetEqual(::Calc);
   }
   TRunModel Model() {
-    return {&Projectile, &Setup, &Calc, &Target, &Target, &Foil, &Window, &CrSecs, 0};
+    return {&Projectile, &Setup,  &Calc,
+            &Target,     &Target, &Foil,
+            &Window,     &CrSecs, TSimulationMode::Particles};
   }
   void Rutherford() { Target.AddRBSRutherford(Projectile.Z, Projectile.M, 0, CrSecs); }
 };
@@ -329,7 +331,8 @@ TEST_F(EngineValue, TwoModelsWithDualScatteringOnTwoThreads) {
 struct TCopyKind {
   const char* What;
   // Applied to the program's model and to the copy alike.
-  std::function<void(TElement&, TSetup&, TCalc&, TTarget&, TListOfCrSecs&, int& Mode)> Make;
+  std::function<void(TElement&, TSetup&, TCalc&, TTarget&, TListOfCrSecs&, TSimulationMode& Mode)>
+      Make;
 };
 
 struct TFullResult {
@@ -368,9 +371,9 @@ class EngineCopy : public EngineValue {
     using T = TTarget;
     using L = TListOfCrSecs;
     static const std::vector<TCopyKind> kinds = {
-        {"the example", [](E& p, S&, C&, T& t, L& l, int&) { GoldOnSilicon(p, t, l); }},
+        {"the example", [](E& p, S&, C&, T& t, L& l, TSimulationMode&) { GoldOnSilicon(p, t, l); }},
         {"multilayer",
-         [](E& p, S& s, C& c, T& t, L& l, int&) {
+         [](E& p, S& s, C& c, T& t, L& l, TSimulationMode&) {
            s.E0 = 1500;
            s.SetAlpha(0.5235987755982988);
            c.MultipleScattering = true;
@@ -381,7 +384,7 @@ class EngineCopy : public EngineValue {
            t.AddRBSRutherford(p.Z, p.M, 0, l);
          }},
         {"thickness distribution",
-         [](E& p, S&, C& c, T& t, L& l, int&) {
+         [](E& p, S&, C& c, T& t, L& l, TSimulationMode&) {
            GoldOnSilicon(p, t, l);
            TLayer& gold = *t.Layer[1];
            gold.LayerRoughness.RoughnessType = RoughnessGamma;
@@ -389,14 +392,14 @@ class EngineCopy : public EngineValue {
            c.NumDVariation = 4;
          }},
         {"rough substrate",
-         [](E& p, S&, C& c, T& t, L& l, int&) {
+         [](E& p, S&, C& c, T& t, L& l, TSimulationMode&) {
            GoldOnSilicon(p, t, l);
            t.SubstrateRoughness = TSubstrateRoughness::Lorentz;
            t.RoughnessFWHM = 0.2;
            c.NumAlphaVariation = 4;
          }},
         {"dual scattering",
-         [](E& p, S& s, C& c, T& t, L& l, int&) {
+         [](E& p, S& s, C& c, T& t, L& l, TSimulationMode&) {
            GoldOnSilicon(p, t, l);
            s.Calibration.Seta(2);
            c.Accuracy = 3;
@@ -405,7 +408,7 @@ class EngineCopy : public EngineValue {
            s.DS_PhiIntervals = 4;
          }},
         {"dual scattering, multilayer at a tilt",
-         [](E& p, S& s, C& c, T& t, L& l, int&) {
+         [](E& p, S& s, C& c, T& t, L& l, TSimulationMode&) {
            s.E0 = 1500;
            s.SetAlpha(0.5235987755982988);
            s.Calibration.Seta(2);
@@ -419,7 +422,7 @@ class EngineCopy : public EngineValue {
            t.AddRBSRutherford(p.Z, p.M, 0, l);
          }},
         {"dual scattering, rough substrate",
-         [](E& p, S& s, C& c, T& t, L& l, int&) {
+         [](E& p, S& s, C& c, T& t, L& l, TSimulationMode&) {
            GoldOnSilicon(p, t, l);
            s.Calibration.Seta(2);
            c.Accuracy = 3;
@@ -431,7 +434,7 @@ class EngineCopy : public EngineValue {
            c.NumAlphaVariation = 3;
          }},
         {"fast dual scattering of a rough substrate",
-         [](E& p, S& s, C& c, T& t, L& l, int&) {
+         [](E& p, S& s, C& c, T& t, L& l, TSimulationMode&) {
            GoldOnSilicon(p, t, l);
            c.DualScattering = true;
            c.DualScatteringRoughness = 1;
@@ -442,7 +445,7 @@ class EngineCopy : public EngineValue {
            c.NumAlphaVariation = 3;
          }},
         {"pile-up",
-         [](E& p, S& s, C&, T& t, L& l, int&) {
+         [](E& p, S& s, C&, T& t, L& l, TSimulationMode&) {
            GoldOnSilicon(p, t, l);
            s.CalculatePileup = true;
            s.PulseRiseTime = 1e-6;
@@ -450,7 +453,7 @@ class EngineCopy : public EngineValue {
            s.TLive = 90;
          }},
         {"recoil detection",
-         [](E& p, S& s, C&, T& t, L& l, int&) {
+         [](E& p, S& s, C&, T& t, L& l, TSimulationMode&) {
            s.E0 = 3000;
            s.SetAlpha(1.3089969389957472);  // 75 degrees
            s.SetTheta(0.5235987755982988);  // 30 degrees
@@ -460,8 +463,8 @@ class EngineCopy : public EngineValue {
            t.AddERDRutherford(p.Z, p.M, l);
          }},
         {"gamma yields",
-         [](E& p, S&, C&, T& t, L& l, int& mode) {
-           mode = 1;
+         [](E& p, S&, C&, T& t, L& l, TSimulationMode& mode) {
+           mode = TSimulationMode::GammaLines;
            GoldOnSilicon(p, t, l);
          }},
     };
@@ -476,7 +479,7 @@ TEST_F(EngineCopy, TheProgramsRunAndAnEngineOnACopyOnAnotherThreadAgreeBitForBit
     // The program's model, from the defaults.
     PresetProgramModel();
     ::Target->DeleteAllLayers();
-    ::SimulationMode = 0;
+    ::SimulationMode = TSimulationMode::Particles;
     ListOfCrSecs->Reset();
     ::Calc->ElementSpectrum = true;
     ::Calc->IsotopeSpectrum = false;
@@ -486,12 +489,12 @@ TEST_F(EngineCopy, TheProgramsRunAndAnEngineOnACopyOnAnotherThreadAgreeBitForBit
     m.Start();
     m.Target.SetEqual(::Target);
     m.CrSecs.SetEqual(*ListOfCrSecs);
-    int mode = ::SimulationMode;
+    TSimulationMode mode = ::SimulationMode;
 
     Simulate->RunSpectrum();
     const TFullResult program = Collect(Spectrum, SpectrumElements, PileupSpectrum, ::PIGEList, Zs);
     Simulate->DoneSpectrum();
-    ::SimulationMode = 0;
+    ::SimulationMode = TSimulationMode::Particles;
 
     TFullResult copy;
     {
@@ -506,7 +509,7 @@ TEST_F(EngineCopy, TheProgramsRunAndAnEngineOnACopyOnAnotherThreadAgreeBitForBit
       });
       worker.join();
     }
-    if (mode == 1)
+    if (mode == TSimulationMode::GammaLines)
       EXPECT_FALSE(program.Gammas.empty());
     else
       EXPECT_GT(std::accumulate(program.Spectra.Total.begin(), program.Spectra.Total.end(), 0.0),

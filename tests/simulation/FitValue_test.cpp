@@ -82,7 +82,9 @@ struct TPlainModel {
     Target.AddLayer(&layer);
   }
   TRunModel Model() const {
-    return {&Projectile, &Setup, &Calc, &Target, &Target, &Foil, &Window, &CrSecs, 0};
+    return {&Projectile, &Setup,  &Calc,
+            &Target,     &Target, &Foil,
+            &Window,     &CrSecs, TSimulationMode::Particles};
   }
   TSpectrum Simulated() const {
     TSimulate engine(Model());

@@ -119,13 +119,13 @@ TEST_F(GlobalsTest, AFailedCreationLeavesEmptyHandlesOnWhichEveryWaitFails) {
 }
 
 TEST_F(GlobalsTest, StartUpCreatesTheModelObjectsAndShutDownFreesThem) {
-  SimulationMode = 1;
+  SimulationMode = TSimulationMode::GammaLines;
   SmoothWindowWidth = 9;
   CreatingListOfCrossSections = true;
   GlobalsInitialization();
   EXPECT_EQ(SmoothWindowWidth, 5);
   EXPECT_FALSE(CreatingListOfCrossSections);
-  EXPECT_EQ(SimulationMode, 1) << "not set by the start-up";
+  EXPECT_EQ(SimulationMode, TSimulationMode::GammaLines) << "not set by the start-up";
   ASSERT_NE(Projectile, nullptr);
   ASSERT_NE(::Setup, nullptr);
   ASSERT_NE(Calc, nullptr);
@@ -149,7 +149,7 @@ TEST_F(GlobalsTest, StartUpCreatesTheModelObjectsAndShutDownFreesThem) {
                         static_cast<const void*>(TargetOut), static_cast<const void*>(Foil),
                         static_cast<const void*>(Window), static_cast<const void*>(Regions)})
     EXPECT_EQ(p, nullptr);
-  SimulationMode = 0;
+  SimulationMode = TSimulationMode::Particles;
 }
 
 // The leak checker of the sanitizer build sees a separate stack that is left behind.

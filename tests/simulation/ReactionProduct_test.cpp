@@ -139,14 +139,17 @@ TEST_F(ReactionProductTest, AThickDetectorSkipsTheDeadLayerAThinOneKeepsTheDepos
 
 TEST_F(ReactionProductTest, AProductBelowTheCutOffIsNotCarriedOutExceptInTheGammaMode) {
   Calc->EMin = 1500;  // above the product's energy, below the incident one
-  for (const int mode : {0, 1}) {
+  for (const TSimulationMode mode : {TSimulationMode::Particles, TSimulationMode::GammaLines}) {
     SimulationMode = mode;
     Evaluate(Incident(0));
     EXPECT_NEAR(MeanAt(TReactionStage::AfterReaction), K * 2000, 1e-9);
-    EXPECT_NEAR(MeanAt(TReactionStage::AtSurface), mode == 0 ? 0 : K * 2000, 1e-9) << mode;
-    EXPECT_NEAR(P.IonOut.ElStraggling.E0, mode == 0 ? 0 : K * 2000, 1e-9) << mode;
+    EXPECT_NEAR(MeanAt(TReactionStage::AtSurface),
+                mode == TSimulationMode::Particles ? 0 : K * 2000, 1e-9)
+        << ModeNumber(mode);
+    EXPECT_NEAR(P.IonOut.ElStraggling.E0, mode == TSimulationMode::Particles ? 0 : K * 2000, 1e-9)
+        << ModeNumber(mode);
   }
-  SimulationMode = 0;
+  SimulationMode = TSimulationMode::Particles;
 }
 
 TEST_F(ReactionProductTest, ASpreadWiderThanItsEnergyMarksTheReactionAndClearsTheProduct) {
@@ -175,16 +178,16 @@ TEST_F(ReactionProductTest, TheGeometricalAndMultipleScatteringSpreadsRunOnlyWhe
   const auto spread = [](const TaGauss& G) { return G.slow + G.sup > 0; };
   const struct {
     bool geometrical, multiple;
-    int mode;
+    TSimulationMode mode;
     TReactionPass pass;
     bool geo, ms;
   } cases[] = {
-      {false, false, 0, TReactionPass::Back, false, false},
-      {true, false, 0, TReactionPass::Back, true, false},
-      {false, true, 0, TReactionPass::Front, false, true},
-      {false, true, 1, TReactionPass::Back, false, true},
+      {false, false, TSimulationMode::Particles, TReactionPass::Back, false, false},
+      {true, false, TSimulationMode::Particles, TReactionPass::Back, true, false},
+      {false, true, TSimulationMode::Particles, TReactionPass::Front, false, true},
+      {false, true, TSimulationMode::GammaLines, TReactionPass::Back, false, true},
       // The gamma mode computes multiple scattering in the back pass only.
-      {false, true, 1, TReactionPass::Front, false, false},
+      {false, true, TSimulationMode::GammaLines, TReactionPass::Front, false, false},
   };
   for (const auto& c : cases) {
     Calc->GeometricalStraggling = c.geometrical;
@@ -194,7 +197,7 @@ TEST_F(ReactionProductTest, TheGeometricalAndMultipleScatteringSpreadsRunOnlyWhe
     EXPECT_EQ(spread(P.GeoStraggling), c.geo);
     EXPECT_EQ(spread(P.MSInStraggling), c.ms);
   }
-  SimulationMode = 0;
+  SimulationMode = TSimulationMode::Particles;
 }
 
 }  // namespace

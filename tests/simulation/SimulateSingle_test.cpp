@@ -417,7 +417,7 @@ TEST(SlabRules, EnergyStepFollowsTheStepControlRules) {
       {"fixed steps", [](TStepControl& c) { c.AutoStep = false; }, 10},
       {"gamma yields take the width",
        [](TStepControl& c) {
-         c.SimulationMode = 1;
+         c.SimulationMode = TSimulationMode::GammaLines;
          c.StepFactor = 0.5;
        },
        20},

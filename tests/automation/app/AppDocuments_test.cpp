@@ -390,7 +390,7 @@ TEST_F(AppDocumentsInProcess, TheListOfCrossSectionsIsBuiltFromTheDataFolder) {
                              data + "C12aa_165.r33");
   Path->CrSecDataPath = data;
   Call(App, "CreateListOfCrSecs");
-  const std::string list = FileText(data + CrSecListFileName(0));
+  const std::string list = FileText(data + CrSecListFileName(TSimulationMode::Particles));
   EXPECT_NE(list.find("C12aa_165.r33"), std::string::npos) << list;
   EXPECT_FALSE(CreatingListOfCrossSections);
 }

@@ -17,6 +17,7 @@
 #include "automation/ObjectKit.h"
 #include "automation/OleAuto.h"
 #include "core/MessageDlgX.h"
+#include "core/Modes.h"
 #include "core/Path.h"
 #include "formats/Startup.h"
 #include "gui/dialogs/Registration.h"
@@ -72,7 +73,7 @@ class TAppInProcess : public ::testing::Test {
     platform::InstallMessagePresenter(nullptr);
     gui::PreferencesFinalization();
     ZorvikShutdown();
-    ::SimulationMode = 0;
+    ::SimulationMode = TSimulationMode::Particles;
     platform::SetProgramArguments({});
     platform::DeclareMainProgram(false);
   }

@@ -154,7 +154,7 @@ class CalculatorRoadTest : public ::testing::Test {
         "Units: rr\r\nData:\r\n100.0, 0.0, 1.00, 0.0\r\n1000.0, 0.0, 1.05, 0.0\r\n"
         "2000.0, 0.0, 1.30, 0.0\r\n3000.0, 0.0, 2.10, 0.0\r\nEndData:\r\n";
     zorvik::test::InstallFakeMorvantis(Calculator.Path(), Fake);
-    ASSERT_TRUE(WriteCrSecList(0));
+    ASSERT_TRUE(WriteCrSecList(TSimulationMode::Particles));
     ListFile = Data.Path() / "CRSEC.LST";
     ListBefore = ReadText(ListFile);
     ASSERT_TRUE(fs::exists(ListFile));
@@ -352,12 +352,12 @@ TEST_F(CalculatorRoadTest, AFailingCalculatorFreesBothLocksAndLeavesTheListFile)
 }
 
 TEST_F(CalculatorRoadTest, TheGammaModeRunsNoCalculator) {
-  Form->SetSimulationMode(1);
+  Form->SetSimulationMode(TSimulationMode::GammaLines);
   EXPECT_TRUE(Form->CreateMorvantisCrSecs());
   EXPECT_FALSE(CalculatorRan());
   EXPECT_EQ(ReadText(ListFile), ListBefore);
   // In mode 0 the same call runs it.
-  Form->SetSimulationMode(0);
+  Form->SetSimulationMode(TSimulationMode::Particles);
   EXPECT_TRUE(Form->CreateMorvantisCrSecs());
   EXPECT_TRUE(CalculatorRan());
   EXPECT_NE(ReadText(ListFile), ListBefore);

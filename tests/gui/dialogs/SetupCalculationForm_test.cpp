@@ -75,7 +75,7 @@ class SetupCalculationFormTest : public ::testing::Test {
     TheProjectile.Z = 1;
     TheProjectile.M = 1.008;
     Projectile = &TheProjectile;
-    SimulationMode = 0;
+    SimulationMode = TSimulationMode::Particles;
     SetHelpOpener([this](const std::string& Name, int Number) {
       HelpCalls.push_back(Name + " " + std::to_string(Number));
     });
@@ -143,7 +143,7 @@ class SetupCalculationFormTest : public ::testing::Test {
     TCalc* preset;
     TElement* projectile;
     TPath* path;
-    int mode;
+    TSimulationMode mode;
     TListOfElements* table;
   } Saved{};
   TListOfElements Table;
@@ -353,12 +353,12 @@ TEST_F(SetupCalculationFormTest, EnableRules) {
   EXPECT_FALSE(TheCalc.IsotopeSpectrum);
 
   // Gamma lines.
-  SimulationMode = 1;
+  SimulationMode = TSimulationMode::GammaLines;
   Form->SetValues();
   EXPECT_FALSE(Form->Check[ccDualScattering]->isEnabled());
   EXPECT_FALSE(Form->Group[cgScreening]->isEnabled());
   EXPECT_FALSE(Form->Group[cgPileUp]->isEnabled());
-  SimulationMode = 0;
+  SimulationMode = TSimulationMode::Particles;
   Form->SetValues();
   EXPECT_TRUE(Form->Group[cgPileUp]->isEnabled());
 }

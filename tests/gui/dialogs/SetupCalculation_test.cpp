@@ -110,7 +110,7 @@ TEST(CalcSetupEnables, RulesOfTheControls) {
   calc.SetAutoStepWidth(IonMove_In, false);
   calc.SetAutoStepWidth(IonMove_Out, true);
 
-  TCalcSetupEnables e = CalcSetupEnables(calc, 1, 0);
+  TCalcSetupEnables e = CalcSetupEnables(calc, 1, TSimulationMode::Particles);
   EXPECT_TRUE(e.HighE);
   EXPECT_TRUE(e.MSModel);
   EXPECT_TRUE(e.dEin);
@@ -119,26 +119,26 @@ TEST(CalcSetupEnables, RulesOfTheControls) {
   EXPECT_TRUE(e.IncIonStepWidth);
 
   // Helium, or another stopping model: no high-energy stopping.
-  EXPECT_FALSE(CalcSetupEnables(calc, 2, 0).HighE);
+  EXPECT_FALSE(CalcSetupEnables(calc, 2, TSimulationMode::Particles).HighE);
   calc.ElectronicStoppingModel = 1;
-  EXPECT_FALSE(CalcSetupEnables(calc, 1, 0).HighE);
+  EXPECT_FALSE(CalcSetupEnables(calc, 1, TSimulationMode::Particles).HighE);
 
   // Dual scattering fixes straggling; without straggling its dependents and
   // the multiple-scattering model are off.
   calc.DualScattering = true;
-  EXPECT_FALSE(CalcSetupEnables(calc, 1, 0).Straggling);
+  EXPECT_FALSE(CalcSetupEnables(calc, 1, TSimulationMode::Particles).Straggling);
   calc.DualScattering = false;
   calc.Straggling = false;
-  e = CalcSetupEnables(calc, 1, 0);
+  e = CalcSetupEnables(calc, 1, TSimulationMode::Particles);
   EXPECT_FALSE(e.StragglingDependents);
   EXPECT_FALSE(e.MSModel);
 
   // Gamma lines; the neutron.
-  e = CalcSetupEnables(calc, 1, 1);
+  e = CalcSetupEnables(calc, 1, TSimulationMode::GammaLines);
   EXPECT_FALSE(e.DualScattering);
   EXPECT_FALSE(e.Screening);
   EXPECT_FALSE(e.PileUp);
-  e = CalcSetupEnables(calc, 0, 0);
+  e = CalcSetupEnables(calc, 0, TSimulationMode::Particles);
   EXPECT_FALSE(e.IncIonStepWidth);
   EXPECT_FALSE(e.dEin);
 }

@@ -261,7 +261,7 @@ TEST_F(SetupExperimentFormTest, EnableRulesFollowTheModel) {
 
   Form->hide();
   TheSetup.DetectorType = Detector_SolidState;
-  SimulationMode = 1;
+  SimulationMode = TSimulationMode::GammaLines;
   Show();
   EXPECT_FALSE(Form->EpChEdit->isEnabled());
   EXPECT_FALSE(Form->CalibrationButton->isEnabled());

@@ -95,21 +95,22 @@ TEST_F(SetupExperimentTest, NegativeSpreadKeepsTheLastValidSpread) {
 
 TEST_F(SetupExperimentTest, EnableRules) {
   struct TCase {
-    int Mode, Detector;
+    TSimulationMode Mode;
+    int Detector;
     bool Asymmetric;
     bool Calibration, Resolution, ESpread;
   };
   const TCase cases[] = {
-      {0, Detector_SolidState, false, true, true, true},
-      {0, Detector_TOF, false, true, false, true},
-      {0, Detector_ESD, false, true, false, true},
+      {TSimulationMode::Particles, Detector_SolidState, false, true, true, true},
+      {TSimulationMode::Particles, Detector_TOF, false, true, false, true},
+      {TSimulationMode::Particles, Detector_ESD, false, true, false, true},
       // Gamma lines with a solid-state detector: only the calibration goes.
-      {1, Detector_SolidState, false, false, true, true},
-      {1, Detector_TOF, false, false, false, true},
-      {0, Detector_SolidState, true, true, true, false},
+      {TSimulationMode::GammaLines, Detector_SolidState, false, false, true, true},
+      {TSimulationMode::GammaLines, Detector_TOF, false, false, false, true},
+      {TSimulationMode::Particles, Detector_SolidState, true, true, true, false},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Mode) + "/" + std::to_string(c.Detector));
+    SCOPED_TRACE(std::to_string(ModeNumber(c.Mode)) + "/" + std::to_string(c.Detector));
     TheSetup.DetectorType = c.Detector;
     TheSetup.BeamSpread.SetEqual(1.0, c.Asymmetric ? 2.0 : 1.0);
     const TSetupEnables e = SetupEnables(TheSetup, c.Mode);
@@ -119,7 +120,7 @@ TEST_F(SetupExperimentTest, EnableRules) {
   }
   // Within 0.1 % of the sum the spread counts as symmetric.
   TheSetup.BeamSpread.SetEqual(1.0, 1.0019);
-  EXPECT_TRUE(SetupEnables(TheSetup, 0).ESpread);
+  EXPECT_TRUE(SetupEnables(TheSetup, TSimulationMode::Particles).ESpread);
 }
 
 TEST_F(SetupExperimentTest, OKTestsParticleThenEnergy) {

@@ -15,6 +15,7 @@
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
+#include "core/Modes.h"
 #include "core/Path.h"
 #include "core/StringUtils.h"
 #include "formats/idf/IDFPartial.h"
@@ -72,7 +73,7 @@ class SetupTest : public ::testing::Test {
     Projectile = &TheProjectile;
     Calc = &TheCalc;
     OldMode = SimulationMode;
-    SimulationMode = 0;
+    SimulationMode = TSimulationMode::Particles;
     // 2 MeV helium-4, IBM geometry 0 / 15 / 165 degrees, 15 keV resolution.
     TheProjectile.GetAtomData(2, true);
     TheProjectile.M = TheProjectile.Isotope[2]->M();
@@ -135,7 +136,7 @@ class SetupTest : public ::testing::Test {
   TSetup* OldSetup = nullptr;
   TElement* OldProjectile = nullptr;
   TCalc* OldCalc = nullptr;
-  int OldMode = 0;
+  TSimulationMode OldMode = TSimulationMode::Particles;
 };
 
 }  // namespace zorvik::test
