@@ -15,6 +15,7 @@
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Stopping.h"
+#include "physics/transport/ExitPathTable.h"
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/CalcLog.h"
@@ -389,6 +390,7 @@ class TSlabCalculation {
   bool FAutoStep = false;
   double FEnergyStep = 0;
   // The products' way out; the stacks are those of this generation.
+  TExitPathTables FExitPaths;
   TProductModel FProduct;
   double FTheta = 0, FCosAlpha = 0;
   double FStepFactor = NoStepFactor;
@@ -410,6 +412,14 @@ std::vector<TFrontValues>& FrontOfGeneration(TSimulate& Sim) {
   return Front;
 }
 
+// Energy range of the exit-path tables: from below the lowered cut-off of
+// a straddling slab to above any product's energy (a product of a nuclear
+// reaction gains at most its Q value; 20 MeV bounds the data sets').
+double ExitTableLow(const TCalc& Calc) { return std::max(0.05 * Calc.EMin, 0.1); }
+double ExitTableTop(const TSetup& Setup, const TListOfCrSecs& List) {
+  return 1.1 * Setup.E0 + (List.NRAChoosen() ? 20000 : 0);
+}
+
 std::vector<TSlabRecord>& RecordsOfCall(TSimulate& Sim, bool First) {
   if (First) Sim.SlabRecords.clear();
   return Sim.SlabRecords;
@@ -426,8 +436,11 @@ TSlabCalculation::TSlabCalculation(TSimulate& Sim)
       FProductLog(FLog ? &FStageLog : nullptr),
       FGuard(Sim, *Sim.Setup, FLog, FFirst),
       FRecords(RecordsOfCall(Sim, FFirst)),
+      FExitPaths(*Sim.TargetOut, ExitTableLow(*Sim.Calc), ExitTableTop(*Sim.Setup, *Sim.ListOfCrSecs),
+                 *Sim.Calc),
       FProduct{*Sim.Setup, *Sim.Calc,          *Sim.Target,   *Sim.TargetOut,
                *Sim.Foil,  Sim.SimulationMode, Sim.Calc->EMin} {
+  FProduct.ExitPaths = &FExitPaths;
   if (FFirst) {
     S.LogFile.WriteTime = 0;
     S.IncidentIonEnergyIsZero = false;
