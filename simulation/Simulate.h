@@ -32,6 +32,7 @@
 #include "core/Calc.h"
 #include "core/IonState.h"
 #include "physics/nuclear/Constants.h"
+#include "physics/transport/ExitPathTable.h"
 #include "simulation/CalcLog.h"
 #include "simulation/RunHooks.h"
 #include "simulation/Setup.h"
@@ -199,6 +200,9 @@ class TSimulate {
   // Front values of the reaction slots of the first and the second
   // generation.
   std::vector<TFrontValues> FrontValues[2];
+  // The products' exit-path tables of the first and the second generation,
+  // kept with their storage from call to call.
+  TExitPathTables ExitPaths[2];
 
   // Generation of the current slab calculation: 1 ordinary, 2 the nested
   // second generation of dual scattering.

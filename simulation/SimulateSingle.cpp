@@ -390,7 +390,6 @@ class TSlabCalculation {
   bool FAutoStep = false;
   double FEnergyStep = 0;
   // The products' way out; the stacks are those of this generation.
-  TExitPathTables FExitPaths;
   TProductModel FProduct;
   double FTheta = 0, FCosAlpha = 0;
   double FStepFactor = NoStepFactor;
@@ -436,11 +435,15 @@ TSlabCalculation::TSlabCalculation(TSimulate& Sim)
       FProductLog(FLog ? &FStageLog : nullptr),
       FGuard(Sim, *Sim.Setup, FLog, FFirst),
       FRecords(RecordsOfCall(Sim, FFirst)),
-      FExitPaths(*Sim.TargetOut, ExitTableLow(*Sim.Calc), ExitTableTop(*Sim.Setup, *Sim.ListOfCrSecs),
-                 *Sim.Calc),
       FProduct{*Sim.Setup, *Sim.Calc,          *Sim.Target,   *Sim.TargetOut,
                *Sim.Foil,  Sim.SimulationMode, Sim.Calc->EMin} {
-  FProduct.ExitPaths = &FExitPaths;
+  // A first-generation call starts the tables of both generations over:
+  // the stopping data may have changed since the last run.
+  if (FFirst) S.ExitPaths[1].Invalidate();
+  TExitPathTables& exitPaths = S.ExitPaths[std::clamp(S.NumberOfScatters, 1, 2) - 1];
+  exitPaths.Begin(*S.TargetOut, ExitTableLow(*S.Calc), ExitTableTop(*S.Setup, *S.ListOfCrSecs),
+                  *S.Calc, FFirst);
+  FProduct.ExitPaths = &exitPaths;
   if (FFirst) {
     S.LogFile.WriteTime = 0;
     S.IncidentIonEnergyIsZero = false;

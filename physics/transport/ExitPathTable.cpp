@@ -29,16 +29,24 @@ bool TExitPathTable::SettingsAllow(const TCalc& Calc) {
          !Calc.MultipleScattering && !Calc.EarlierNumerics;
 }
 
-TExitPathTable::TExitPathTable(const TTarget& Stack, int Z, double M, double ELow, double ETop,
-                               const TCalc& Calc)
-    : FStack(Stack), FCalc(Calc), FZ(Z), FM(M) {
+void TExitPathTable::Reset(const TTarget& Stack, int Z, double M, double ELow, double ETop,
+                           const TCalc& Calc) {
+  FStack = &Stack;
+  FCalc = &Calc;
+  FZ = Z;
+  FM = M;
+  FUsedMaterials = 0;
   FOfLayer.assign(static_cast<std::size_t>(std::max(Stack.NumberOfLayers(), 0)), -2);
-  if (!SettingsAllow(Calc) || Z < 1 || !(ELow > 0) || !(ETop > ELow)) return;
-  FLogLow = std::log10(ELow);
-  const int n = static_cast<int>(std::ceil((std::log10(ETop) - FLogLow) * PointsPerDecade)) + 1;
-  FE.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i)
-    FE[static_cast<std::size_t>(i)] = std::pow(10.0, FLogLow + static_cast<double>(i) / PointsPerDecade);
+  if (!SettingsAllow(Calc) || Z < 1 || !(ELow > 0) || !(ETop > ELow)) {
+    FE.clear();
+    return;
+  }
+  FFirstPoint = static_cast<int>(std::floor(std::log10(ELow) * PointsPerDecade));
+  const int last = static_cast<int>(std::ceil(std::log10(ETop) * PointsPerDecade));
+  FE.resize(static_cast<std::size_t>(last - FFirstPoint + 1));
+  for (std::size_t i = 0; i < FE.size(); ++i)
+    FE[i] =
+        std::pow(10.0, static_cast<double>(FFirstPoint + static_cast<int>(i)) / PointsPerDecade);
   for (int lay = 1; lay <= Stack.NumberOfLayers(); ++lay) {
     const TLayer& L = *Stack.Layer[lay];
     if (!L.Porosity.HasPorosity && L.HasSummedStopping(Z, M, Calc))
@@ -46,11 +54,12 @@ TExitPathTable::TExitPathTable(const TTarget& Stack, int Z, double M, double ELo
   }
 }
 
-TExitPathTable::TMaterial TExitPathTable::Tabulate(const TLayer& L) const {
+void TExitPathTable::Tabulate(const TLayer& L, TMaterial& t) const {
   const int Z = FZ;
   const double M = FM;
-  const TCalc& Calc = FCalc;
-  TMaterial t;
+  const TCalc& Calc = *FCalc;
+  t.Layer = &L;
+  t.ELow = t.EHigh = 0;
   // The integrands of the two cumulative functions at energy E; false
   // where the stopping vanishes (no path to integrate over).
   const auto integrands = [&](double E, double& S, double& fv, double& ft) {
@@ -68,28 +77,27 @@ TExitPathTable::TMaterial TExitPathTable::Tabulate(const TLayer& L) const {
   t.FV.assign(n, 0);
   t.IT.assign(n, 0);
   t.FT.assign(n, 0);
-  // The integrals start at the first grid energy with a stopping (the
-  // stopping tables begin above the lowest energies) and end before the
-  // first energy without one.
-  std::size_t first = 0;
-  while (first < n && !integrands(FE[first], t.S[first], t.FV[first], t.FT[first])) ++first;
-  std::size_t last = first;
-  for (std::size_t i = first + 1; i < n; ++i) {
+  if (n < 2) return;
+  // From the top of the grid down to the first energy without a stopping
+  // (the stopping tables begin above the lowest energies).
+  std::size_t top = n - 1;
+  if (!integrands(FE[top], t.S[top], t.FV[top], t.FT[top])) return;
+  std::size_t low = top;
+  for (std::size_t i = top; i > 0; --i) {
     double Sm = 0, fvm = 0, ftm = 0;
     if (!integrands(0.5 * (FE[i - 1] + FE[i]), Sm, fvm, ftm) ||
-        !integrands(FE[i], t.S[i], t.FV[i], t.FT[i]))
+        !integrands(FE[i - 1], t.S[i - 1], t.FV[i - 1], t.FT[i - 1]))
       break;
     const double h = FE[i] - FE[i - 1];
     // Simpson's rule on each interval.
-    t.IV[i] = t.IV[i - 1] + h / 6 * (t.FV[i - 1] + 4 * fvm + t.FV[i]);
-    t.IT[i] = t.IT[i - 1] + h / 6 * (t.FT[i - 1] + 4 * ftm + t.FT[i]);
-    last = i;
+    t.IV[i - 1] = t.IV[i] + h / 6 * (t.FV[i - 1] + 4 * fvm + t.FV[i]);
+    t.IT[i - 1] = t.IT[i] + h / 6 * (t.FT[i - 1] + 4 * ftm + t.FT[i]);
+    low = i - 1;
   }
-  if (first < n && last > first) {
-    t.ELow = FE[first];
-    t.EHigh = FE[last];
+  if (low < top) {
+    t.ELow = FE[low];
+    t.EHigh = FE[top];
   }
-  return t;
 }
 
 namespace {
@@ -97,6 +105,7 @@ namespace {
 // Whether two layers are of one material for a particle: the same elements
 // with the same concentrations and the same stopping factor.
 bool SameMaterial(const TLayer& A, const TLayer& B, int Z) {
+  if (&A == &B) return true;
   if (A.NumElements != B.NumElements || A.StopFactor.GetFactor(Z) != B.StopFactor.GetFactor(Z))
     return false;
   for (int i = 1; i <= A.NumElements; ++i) {
@@ -113,25 +122,23 @@ const TExitPathTable::TMaterial* TExitPathTable::MaterialOf(int lay) {
   if (lay < 1 || lay > static_cast<int>(FOfLayer.size())) return nullptr;
   int& k = FOfLayer[static_cast<std::size_t>(lay - 1)];
   if (k == -1) {
-    const TLayer& L = *FStack.Layer[lay];
-    for (int other = 1; other <= static_cast<int>(FOfLayer.size()) && k == -1; ++other) {
-      const int j = FOfLayer[static_cast<std::size_t>(other - 1)];
-      if (j >= 0 && SameMaterial(L, *FStack.Layer[other], FZ)) k = j;
-    }
+    const TLayer& L = *FStack->Layer[lay];
+    for (std::size_t j = 0; j < FUsedMaterials && k == -1; ++j)
+      if (SameMaterial(L, *FMaterials[j].Layer, FZ)) k = static_cast<int>(j);
     if (k == -1) {
-      FMaterials.push_back(Tabulate(L));
-      k = static_cast<int>(FMaterials.size()) - 1;
+      if (FUsedMaterials == FMaterials.size()) FMaterials.emplace_back();
+      Tabulate(L, FMaterials[FUsedMaterials]);
+      k = static_cast<int>(FUsedMaterials++);
     }
   }
   return k >= 0 ? &FMaterials[static_cast<std::size_t>(k)] : nullptr;
 }
 
-bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle) {
-  if (Ion.Z != FZ || Ion.M != FM || lay < 1 || lay > static_cast<int>(FOfLayer.size()) ||
-      FOfLayer[static_cast<std::size_t>(lay - 1)] == -2)
+bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle, const TCalc& Calc) {
+  if (FE.empty() || Ion.Z != FZ || Ion.M != FM || lay < 1 ||
+      lay > static_cast<int>(FOfLayer.size()) || FOfLayer[static_cast<std::size_t>(lay - 1)] == -2)
     return false;
-  const TLayer& L = *FStack.Layer[lay];
-  const TCalc& Calc = FCalc;
+  const TLayer& L = *FStack->Layer[lay];
   // The unusual cases are the layer's own (no path, parallel, an infinite
   // layer, a particle already stopped).
   if (!(L.D > 0) || L.D == std::numeric_limits<double>::infinity() ||
@@ -140,7 +147,10 @@ bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle) {
   if ((Ion.x <= L.x0 && cosAngle > 0) || (Ion.x >= L.x1 && cosAngle < 0)) return false;
   TStraggling& El = Ion.ElStraggling;
   const double E1 = El.Mean();
-  if (!(E1 >= Calc.EMin)) return false;
+  if (E1 < Calc.EMin) {
+    Ion.ResetStraggling();  // already stopped
+    return true;
+  }
   const double b = cosAngle > 0 ? L.x0 : L.x1;
   const double dy = std::fabs(b - Ion.x);
   const double dx = std::fabs(dy / cosAngle);
@@ -150,8 +160,16 @@ bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle) {
   const int Z = Ion.Z;
   const double M = Ion.M;
   double E2 = 0, P0 = 0, Plow = 0, Pup = 0;
-  if (!L.EnergyAfterPathOnGrid(Z, M, E1, dx, Calc, E2) || E2 < Calc.EMin ||
-      !L.EnergyAfterPathOnGrid(Z, M, El.E0, dx, Calc, P0) ||
+  if (!L.EnergyAfterPathOnGrid(Z, M, E1, dx, Calc, E2)) return false;
+  if (E2 < Calc.EMin) {
+    // Stopped on the way: no energy left, no spread from the path.
+    El.SetDelta(0);
+    El.StraggErr2 = 0;
+    Ion.MSStraggling.Reset();
+    Ion.x -= (cosAngle > 0 ? 1 : -1) * dy;
+    return true;
+  }
+  if (!L.EnergyAfterPathOnGrid(Z, M, El.E0, dx, Calc, P0) ||
       !L.EnergyAfterPathOnGrid(Z, M, El.E0 - El.slow, dx, Calc, Plow) ||
       !L.EnergyAfterPathOnGrid(Z, M, El.E0 + El.sup, dx, Calc, Pup))
     return false;
@@ -163,8 +181,8 @@ bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle) {
   double S2 = 0, IV2 = 0, IT2 = 0, S1 = 0, IV1 = 0, IT1 = 0;
   Interpolate(*t, E2, S2, IV2, IT2);
   Interpolate(*t, E1, S1, IV1, IT1);
-  const double V = Vcarried + S2 * S2 * (IV1 - IV2);
-  const double T3 = kSqrt2OverPi * (su - sl) * Vcarried + S2 * S2 * S2 * (IT1 - IT2);
+  const double V = Vcarried + S2 * S2 * (IV2 - IV1);
+  const double T3 = kSqrt2OverPi * (su - sl) * Vcarried + S2 * S2 * S2 * (IT2 - IT1);
   double E0 = 0, slow = 0, sup = 0;
   aGaussSetFromMoments(P0 + kSqrt2OverPi * (su - sl), V, T3, E0, slow, sup);
   if (sup < 0) {
@@ -186,34 +204,36 @@ void TExitPathTable::Interpolate(const TMaterial& t, double E, double& S, double
                                  double& IT) const {
   const int last = static_cast<int>(FE.size()) - 2;
   const int i = std::clamp(
-      static_cast<int>(std::floor((std::log10(E) - FLogLow) * PointsPerDecade)), 0, last);
+      static_cast<int>(std::floor(std::log10(E) * PointsPerDecade)) - FFirstPoint, 0, last);
   const auto k = static_cast<std::size_t>(i);
   const double h = FE[k + 1] - FE[k];
   const double u = (E - FE[k]) / h;
   S = t.S[k] + u * (t.S[k + 1] - t.S[k]);
-  // Cubic Hermite pieces through the two cumulative values with the
-  // integrand as their slope.
+  // Cubic Hermite pieces through the two cumulative values; their slope is
+  // minus the integrand (the integrals run down from the top).
   const double u2 = u * u, u3 = u2 * u;
   const double a0 = 2 * u3 - 3 * u2 + 1, b0 = (u3 - 2 * u2 + u) * h;
   const double a1 = -2 * u3 + 3 * u2, b1 = (u3 - u2) * h;
-  IV = a0 * t.IV[k] + b0 * t.FV[k] + a1 * t.IV[k + 1] + b1 * t.FV[k + 1];
-  IT = a0 * t.IT[k] + b0 * t.FT[k] + a1 * t.IT[k + 1] + b1 * t.FT[k + 1];
+  IV = a0 * t.IV[k] - b0 * t.FV[k] + a1 * t.IV[k + 1] - b1 * t.FV[k + 1];
+  IT = a0 * t.IT[k] - b0 * t.FT[k] + a1 * t.IT[k + 1] - b1 * t.FT[k + 1];
 }
 
-TExitPathTables::TExitPathTables(const TTarget& Stack, double ELow, double ETop, const TCalc& Calc)
-    : FStack(Stack),
-      FCalc(Calc),
-      FELow(ELow),
-      FETop(ETop),
-      FAllowed(TExitPathTable::SettingsAllow(Calc)) {}
+void TExitPathTables::Begin(const TTarget& Stack, double ELow, double ETop, const TCalc& Calc,
+                            bool NewRun) {
+  if (!NewRun && FStack == &Stack && FCalc == &Calc && FELow == ELow && FETop == ETop) return;
+  FStack = &Stack;
+  FCalc = &Calc;
+  FELow = ELow;
+  FETop = ETop;
+  FAllowed = TExitPathTable::SettingsAllow(Calc);
+  FUsed = 0;
+}
 
 TExitPathTable* TExitPathTables::For(int Z, double M) {
-  if (!FAllowed || Z < 1) return nullptr;
-  auto it = std::find_if(FTables.begin(), FTables.end(),
-                         [&](const TExitPathTable& t) { return t.Z() == Z && t.M() == M; });
-  if (it == FTables.end()) {
-    FTables.emplace_back(FStack, Z, M, FELow, FETop, FCalc);
-    it = FTables.end() - 1;
-  }
-  return &*it;
+  if (!FAllowed || Z < 1 || FStack == nullptr) return nullptr;
+  for (std::size_t i = 0; i < FUsed; ++i)
+    if (FTables[i].Z() == Z && FTables[i].M() == M) return &FTables[i];
+  if (FUsed == FTables.size()) FTables.emplace_back();
+  FTables[FUsed].Reset(*FStack, Z, M, FELow, FETop, *FCalc);
+  return &FTables[FUsed++];
 }

@@ -46,13 +46,17 @@ class TTarget;
 
 class TExitPathTable {
  public:
+  // Grid energies are 10^(i/24) keV, whatever the range: tables of two
+  // cut-offs share their points.
   static constexpr int PointsPerDecade = 24;
 
-  // The table of particle (Z, M) in the layers of Stack at energies from
-  // ELow to ETop (keV); a layer's part is computed when a particle first
-  // crosses it, and layers of the same material share it.
-  TExitPathTable(const TTarget& Stack, int Z, double M, double ELow, double ETop,
-                 const TCalc& Calc);
+  TExitPathTable() = default;
+
+  // Starts over for particle (Z, M) in the layers of Stack at energies from
+  // ELow to ETop (keV), keeping the storage of earlier use; a layer's part
+  // is computed when a particle first crosses it, and layers of the same
+  // material share it. Stack and Calc must outlive the use.
+  void Reset(const TTarget& Stack, int Z, double M, double ELow, double ETop, const TCalc& Calc);
 
   // Whether the settings allow the table at all (the log, the shape, the
   // numerics, multiple scattering, straggling).
@@ -63,50 +67,59 @@ class TExitPathTable {
 
   // Carries Ion across the part of layer lay of the stack between its depth
   // and the boundary it moves towards (cosAngle > 0: the front), as
-  // TLayer::EnergyAtSurface does with straggling. False, with Ion
+  // TLayer::EnergyAtSurface does with straggling under the cut-off of
+  // Calc (the other settings are those of the table). False, with Ion
   // unchanged, where the table does not serve this crossing.
-  bool Cross(int lay, TIonState& Ion, double cosAngle);
+  bool Cross(int lay, TIonState& Ion, double cosAngle, const TCalc& Calc);
 
  private:
   // One material: the stopping, the cumulative integrals and their
-  // integrands at the grid.
+  // integrands at the grid. The integrals run down from the top of the
+  // grid, where the exit paths lie: their differences keep their digits.
   struct TMaterial {
-    double ELow = 0, EHigh = 0;  // where the integrals hold; none when equal
-    std::vector<double> S;       // stopping
-    std::vector<double> IV, FV;  // Int Omega2/S^3 dE from ELow; its integrand
-    std::vector<double> IT, FT;  // Int Tau/S^4 dE; its integrand
+    const TLayer* Layer = nullptr;  // the layer it was tabulated for
+    double ELow = 0, EHigh = 0;     // where the integrals hold; none when equal
+    std::vector<double> S;          // stopping
+    std::vector<double> IV, FV;     // Int[E, top] Omega2/S^3 dE; its integrand
+    std::vector<double> IT, FT;     // Int[E, top] Tau/S^4 dE; its integrand
   };
-  TMaterial Tabulate(const TLayer& L) const;
+  void Tabulate(const TLayer& L, TMaterial& t) const;
   // The material of layer lay, tabulated at its first use.
   const TMaterial* MaterialOf(int lay);
   // Stopping and the two cumulative integrals of material t at E.
   void Interpolate(const TMaterial& t, double E, double& S, double& IV, double& IT) const;
 
-  const TTarget& FStack;
-  const TCalc& FCalc;
+  const TTarget* FStack = nullptr;
+  const TCalc* FCalc = nullptr;
   int FZ = 0;
   double FM = 0;
-  double FLogLow = 0;       // log10 of the first grid energy
-  std::vector<double> FE;   // grid energies
+  int FFirstPoint = 0;        // exponent of the first grid energy, in 1/24 decades
+  std::vector<double> FE;     // grid energies
   std::vector<int> FOfLayer;  // [lay - 1]: index into FMaterials, -1 not yet, -2 none
   std::vector<TMaterial> FMaterials;
+  std::size_t FUsedMaterials = 0;
 };
 
-// The tables of one run's products through one stack, each built when a
-// product first asks for it. The stack's layers keep their materials for
-// the life of the object (thicknesses may change: the tables depend on the
-// energies only).
+// The tables of a run's products through one stack, each built when a
+// product first asks for it. Kept by the engine from call to call, so that
+// their storage serves again: Begin starts them over at a new run (the
+// stopping data may have changed) or another stack, and keeps them within
+// a run (layers keep their materials; their thicknesses may change, which
+// the tables do not depend on).
 class TExitPathTables {
  public:
-  TExitPathTables(const TTarget& Stack, double ELow, double ETop, const TCalc& Calc);
+  void Begin(const TTarget& Stack, double ELow, double ETop, const TCalc& Calc, bool NewRun);
+  // The next Begin starts over.
+  void Invalidate() { FStack = nullptr; }
   // The table of particle (Z, M); null where the settings allow none. It
   // stays valid until the next call.
   TExitPathTable* For(int Z, double M);
 
  private:
-  const TTarget& FStack;
-  const TCalc& FCalc;
-  const double FELow, FETop;
-  const bool FAllowed;
+  const TTarget* FStack = nullptr;
+  const TCalc* FCalc = nullptr;
+  double FELow = 0, FETop = 0;
+  bool FAllowed = false;
   std::vector<TExitPathTable> FTables;
+  std::size_t FUsed = 0;
 };

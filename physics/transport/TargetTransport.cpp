@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/Calc.h"
-#include "physics/transport/Target.h"
 #include "physics/transport/ExitPathTable.h"
+#include "physics/transport/Target.h"
 
 namespace {
 
@@ -30,15 +30,14 @@ double TTarget::ElStraggling(double Depth, int Z1, double M1, double E0,
 
 void TTarget::EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc,
                               bool EnergyLossOnly) {
-  Walk(Ion, cosAngle, Calc, [&](int l) {
-    Layer[l]->EnergyAtSurface(Ion, cosAngle, Calc, EnergyLossOnly);
-  });
+  Walk(Ion, cosAngle, Calc,
+       [&](int l) { Layer[l]->EnergyAtSurface(Ion, cosAngle, Calc, EnergyLossOnly); });
 }
 
 void TTarget::EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc,
                               TExitPathTable& Table) {
   Walk(Ion, cosAngle, Calc, [&](int l) {
-    if (!Table.Cross(l, Ion, cosAngle)) Layer[l]->EnergyAtSurface(Ion, cosAngle, Calc, false);
+    if (!Table.Cross(l, Ion, cosAngle, Calc)) Layer[l]->EnergyAtSurface(Ion, cosAngle, Calc, false);
   });
 }
 

@@ -4,6 +4,8 @@
 // energies, incoming widths and exit directions; and the cases the table
 // leaves to the layers.
 
+#include "physics/transport/ExitPathTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 #include "core/Calc.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Stopping.h"
-#include "physics/transport/ExitPathTable.h"
 #include "physics/transport/Layer.h"
 #include "physics/transport/StoppingGenerators.h"
 #include "physics/transport/Target.h"
@@ -113,8 +114,15 @@ TEST_F(ExitPathTable, AgreesWithTheSteppedPropagationWithinItsBound) {
       {"He deep in silicon, low energy", {Au, Si}, ZHe, MHe, 3500, 700, 20, 25, 0.966},
       {"He at a grazing exit", {Au, Si}, ZHe, MHe, 300, 1800, 6, 6, 0.1},
       {"He through five layers", {Ni, SiO2, Ni, SiO2, Ni, C}, ZHe, MHe, 2300, 1200, 10, 8, 0.9},
-      {"He from carbon through five layers", {Ni, SiO2, Ni, SiO2, Ni, C}, ZHe, MHe, 2800, 500,
-       15, 15, 0.9},
+      {"He from carbon through five layers",
+       {Ni, SiO2, Ni, SiO2, Ni, C},
+       ZHe,
+       MHe,
+       2800,
+       500,
+       15,
+       15,
+       0.9},
       {"He with a one-sided spread", {Ni, SiO2, C}, ZHe, MHe, 900, 1500, 0, 12, 0.8},
       {"He with no spread yet", {Au, Si}, ZHe, MHe, 200, 1900, 0, 0, 0.966},
       {"protons through a thin layer", {ThinC, Si}, ZH, MH, 600, 1200, 4, 3, 0.7},
@@ -124,7 +132,8 @@ TEST_F(ExitPathTable, AgreesWithTheSteppedPropagationWithinItsBound) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto T = Stack(c.Layers);
-    TExitPathTable table(*T, c.Z, c.M, 0.5, 2500, Calc);
+    TExitPathTable table;
+    table.Reset(*T, c.Z, c.M, 0.5, 2500, Calc);
     TIonState exact = Particle(c.Z, c.M, c.Depth, c.E, c.slow, c.sup);
     TIonState tabulated = exact;
     T->EnergyAtSurface(exact, c.cosAngle, Calc, false);
@@ -170,7 +179,8 @@ TEST_F(ExitPathTable, LeavesToTheLayersWhatItDoesNotServe) {
       T->Layer[lay]->Porosity.Set_cV(0.2);
       T->Layer[lay]->Porosity.Set_D(50);
     }
-    TExitPathTable table(*T, ZHe, MHe, 0.5, c.ETop, calc);
+    TExitPathTable table;
+    table.Reset(*T, ZHe, MHe, 0.5, c.ETop, calc);
     TIonState exact = Particle(ZHe, MHe, 1000, c.E, 6, 6);
     TIonState tabulated = exact;
     T->EnergyAtSurface(exact, c.cosAngle, calc, false);
