@@ -136,12 +136,24 @@ class TAccuracyGuard {
   int FAccuracy;
 };
 
-// How far below the cut-off EMin the back product of a slab whose front
-// product is above it is followed: a tenth of the cut-off, not below the
-// first energy StoppingEMin of the stopping data.
-double StraddlingCutOff(double EMin, double StoppingEMin) {
-  return std::max(0.1 * EMin, StoppingEMin);
+// How far below the run's cut-off EMin the reaction products are followed:
+// a tenth of the cut-off, not below the first energy StoppingEMin of the
+// stopping data. A product below EMin still spreads counts above it (the
+// detector resolution and the straggling), so the slabs whose products
+// straddle the cut-off or lie just below it keep the part of their counts
+// above it; the spreading writes no channel below EMin. The earlier numerics
+// drop every slab with a product below EMin.
+double ProductCutOff(const TCalc& Calc, int SimulationMode, double StoppingEMin) {
+  if (SimulationMode != 0 || Calc.EarlierNumerics) return Calc.EMin;
+  return std::min(Calc.EMin, std::max(0.1 * Calc.EMin, StoppingEMin));
 }
+
+// Slabs of the low accuracy relative to those of the default: the
+// detected interval of a slab about that many detected widths.
+constexpr double LowAccuracySlabWidening = 3;
+
+// Widths of the spreading band of a slab record (AddToSpectrum).
+constexpr double SpreadWidths = 5;
 
 // Largest atomic number of the detected products of layer lay's reactions.
 int MaxOutgoingZ(const TTarget& Target, int lay) {
@@ -245,9 +257,9 @@ double SlabEnergyStep(const TStepControl& c) {
   if (c.AutoStep && !c.AfterBoundary && !c.FirstSlab) {
     if (c.SimulationMode == 0) {
       if (c.StepFactor < NoStepFactor)
-        step *= c.StepFactor;
+        step *= c.StepFactor * c.Widen;
       else if (c.FWHM > 0)
-        step = c.FWHM;
+        step = c.FWHM * c.Widen;
     } else if (c.SimulationMode == 1 && c.FWHM > 0) {
       step = c.FWHM;
     }
@@ -426,8 +438,13 @@ TSlabCalculation::TSlabCalculation(TSimulate& Sim)
       FProductLog(FLog ? &FStageLog : nullptr),
       FGuard(Sim, *Sim.Setup, FLog, FFirst),
       FRecords(RecordsOfCall(Sim, FFirst)),
-      FProduct{*Sim.Setup, *Sim.Calc,          *Sim.Target,   *Sim.TargetOut,
-               *Sim.Foil,  Sim.SimulationMode, Sim.Calc->EMin} {
+      FProduct{*Sim.Setup,
+               *Sim.Calc,
+               *Sim.Target,
+               *Sim.TargetOut,
+               *Sim.Foil,
+               Sim.SimulationMode,
+               ProductCutOff(*Sim.Calc, Sim.SimulationMode, Sim.FStoppingEMin)} {
   if (FFirst) {
     S.LogFile.WriteTime = 0;
     S.IncidentIonEnergyIsZero = false;
@@ -514,7 +531,8 @@ void TSlabCalculation::NextSlab() {
                                 .E = FE0in,
                                 .NearestBreak = S.ListOfCrSecs->NearestBreakEnergy(FE0in),
                                 .Charged = IonIn0.Z > 0,
-                                .EMin = S.Calc->EMin});
+                                .EMin = S.Calc->EMin,
+                                .Widen = S.Calc->Accuracy == 1 ? LowAccuracySlabWidening : 1});
 
   double Sp = S.Target->Stopping(IonIn0.x, S.Projectile->Z, S.Projectile->M, FE0in, *S.Calc);
   if (Sp <= 0) Sp = 1;
@@ -551,28 +569,22 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
                            FProductLog);
   TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
   const double cutOff = S.Calc->EMin;
-  // A slab whose back product falls below the cut-off while its front
-  // product is above keeps its part above: the back is followed below the
-  // cut-off, and the spreading leaves out the channels below it. The
-  // earlier numerics drop such a slab whole.
-  const double lowered = StraddlingCutOff(cutOff, S.FStoppingEMin);
-  TProductModel slot = FProduct;
-  if (S.SimulationMode == 0 && !S.Calc->EarlierNumerics && P.IonOut.Z >= 1 && !P.EnergyBelowZero &&
-      P.IonOut.ElStraggling.Mean() < cutOff && f.Distribution.Mean() >= cutOff &&
-      lowered < cutOff) {
-    slot.EMin = lowered;
-    CalculateReactionProduct(slot, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
-  }
-  const double EMin = slot.EMin;
+  // The products are followed down to the lowered cut-off of FProduct.
+  const double EMin = FProduct.EMin;
   const TaGauss& Gb = P.IonOut.ElStraggling;
   const int Zout = P.IonOut.Z;
   const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
   const int mode = S.SimulationMode;
+  // A slab whose spread cannot reach the run's cut-off adds nothing.
+  const double reach =
+      std::max(Eb, Ef) + SpreadWidths * std::max({Gb.slow, Gb.sup, f.Distribution.slow,
+                                                  f.Distribution.sup});
   const bool valid = mode == 1 || (mode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) &&
-                                   AtOrAboveCutOff(Zout, Ef, EMin) && !P.EnergyBelowZero);
+                                   AtOrAboveCutOff(Zout, Ef, EMin) &&
+                                   AtOrAboveCutOff(Zout, reach, cutOff) && !P.EnergyBelowZero);
   std::optional<TSlabRecord> record;
   if (valid) {
-    const double Em = MiddleProductEnergy(slot, IonIn0, x1, FCosAlpha, FTheta, lay, el, iso,
+    const double Em = MiddleProductEnergy(FProduct, IonIn0, x1, FCosAlpha, FTheta, lay, el, iso,
                                           CrsecNr, f, P, IonMid);
 
     // Counts of the slab, shared between its two ends.

@@ -161,8 +161,16 @@ struct TCentreRule {
 constexpr double kCarriedDensityMin = 1e-280;
 
 // Largest width change of one piece of the closed form, relative to the
-// narrower width, and the bound of the pieces.
-constexpr double kPieceWidthChange = 0.05;
+// narrower width. The error of a piece is of second order in that change and
+// grows with the fourth power of the distance from the piece in widths: at
+// 5 % a wide slab at the rear of a film leaves the foot of its edge 0.2 %
+// low three widths below it, at 2.5 % 0.08 %.
+constexpr double kPieceWidthChange = TClosedFormKernel::DefaultPieceWidthChange;
+
+// The low accuracy: the band of its spread in widths of each side (4 widths
+// leave out 3e-5 of a slab's counts), and the width change of its pieces.
+constexpr double kLowAccuracyBand = 4;
+constexpr double kLowAccuracyPieceWidthChange = 0.1;
 
 }  // namespace
 
@@ -359,14 +367,15 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
   }
 }
 
-int TClosedFormKernel::PiecesFor(double E1, double E2, double kl, double dl, double ku, double du) {
+int TClosedFormKernel::PiecesFor(double E1, double E2, double kl, double dl, double ku, double du,
+                                 double WidthChange) {
   const double Mid = (E1 + E2) / 2;
   const double s = std::min(kl * Mid + dl, ku * Mid + du);
   const double change = std::max(std::fabs(kl), std::fabs(ku)) * (E2 - E1);
   if (!(change > 0)) return 1;
   if (!(s > 0)) return MaxPieces;
   // No width changing by more than kPieceWidthChange of it over one piece.
-  const double n = std::ceil(change / (kPieceWidthChange * s));
+  const double n = std::ceil(change / (WidthChange * s));
   return n < MaxPieces ? std::max(1, static_cast<int>(n)) : MaxPieces;
 }
 
@@ -492,13 +501,17 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
   const double aZ = SlopeOf(*Setup, Z);
   const int s5 = WidthInChannels(5, w, aZ);
   const int s3 = WidthInChannels(3, w, aZ);
-  const bool closedForm = Rule == TKernelRule::ClosedForm && Calc->Accuracy == 0 && w >= 0.001;
+  // The closed form spreads both accuracies; the low one over fewer widths
+  // with coarser pieces (it is meant for wide slabs and 1 %).
+  const bool low = Calc->Accuracy == 1;
+  const double band = low ? kLowAccuracyBand : 5;
+  const bool closedForm = Rule == TKernelRule::ClosedForm && (Calc->Accuracy == 0 || low) && w >= 0.001;
   // The low accuracy fills three widths and has no band of double integrals;
   // the closed form five widths of each side.
-  const int spreadLow = closedForm            ? WidthInChannels(5, std::max(g1.slow, g2.slow), aZ)
+  const int spreadLow = closedForm            ? WidthInChannels(band, std::max(g1.slow, g2.slow), aZ)
                         : Calc->Accuracy == 1 ? s3
                                               : s5;
-  const int spreadUp = closedForm            ? WidthInChannels(5, std::max(g1.sup, g2.sup), aZ)
+  const int spreadUp = closedForm            ? WidthInChannels(band, std::max(g1.sup, g2.sup), aZ)
                        : Calc->Accuracy == 1 ? s3
                                              : s5;
   int first = ToChannel(static_cast<double>(ch1) - spreadLow);
@@ -532,7 +545,7 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
   const TSensitivity& sensitivity = Setup->DetectorSensitivity;
   const TClosedFormKernel kernel(
       E1, E2, kl, dl, ku, du, A, t,
-      closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du) : 1);
+      closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du, low ? kLowAccuracyPieceWidthChange : kPieceWidthChange) : 1);
   const double J = (E1 + E2) / 2, H = (E2 - E1) / 2;
   const TCentreRule centre(J, H, kl, dl, ku, du, A, t);
   // A linear calibration (no second difference beyond rounding) steps the

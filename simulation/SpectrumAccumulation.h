@@ -111,8 +111,10 @@ class TClosedFormKernel {
   double Between(double El, double Bl, double Eh, double Bh) const;
   double Channel(double El, double Eh) const { return Between(El, Boundary(El), Eh, Boundary(Eh)); }
   // Pieces for an emission interval with these widths: none over which a
-  // width changes by more than 5 % of the narrower one.
-  static int PiecesFor(double E1, double E2, double kl, double dl, double ku, double du);
+  // width changes by more than 2.5 % of the narrower one.
+  static int PiecesFor(double E1, double E2, double kl, double dl, double ku, double du,
+                       double WidthChange = DefaultPieceWidthChange);
+  static constexpr double DefaultPieceWidthChange = 0.025;
 
   static constexpr int MaxPieces = 64;
 
