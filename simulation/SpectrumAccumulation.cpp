@@ -88,23 +88,23 @@ const TTailTable& TailTable() {
   return table;
 }
 
-// Phi(-z) for z >= 0 from phi(z) = exp(-z^2/2)/sqrt(2 pi).
-inline double TailFromDensity(double z, double phi, const TTailTable& T) {
-  const double x = z * kInvSqrt2;
+// Phi(-z) for x = z/sqrt(2) >= 0 from phi(z) = exp(-z^2/2)/sqrt(2 pi).
+inline double TailFromDensity(double x, double phi, const TTailTable& T) {
   if (!(x < kTailTableEnd)) return 0.5 * std::erfc(x);
   const double f = x * (1 / kTailTableStep);
   const int i = static_cast<int>(f);
   const double t = f - i;
   const double* c = T.C[i];
   const double R = c[0] + t * (c[1] + t * (c[2] + t * c[3]));
-  // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi.
-  return 0.5 * R * 2.5066282746310002 * phi;
+  // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi; Phi(-z) = erfc(x)/2.
+  constexpr double kHalfSqrt2Pi = 0.5 * 2.5066282746310002;
+  return R * (kHalfSqrt2Pi * phi);
 }
 
 // Phi(-z) and phi(z) for z >= 0, with one exponential.
 inline void NormalTail(double z, double& Phi, double& phi, const TTailTable& T) {
   phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
-  Phi = TailFromDensity(z, phi, T);
+  Phi = TailFromDensity(z * kInvSqrt2, phi, T);
 }
 
 // The channel-centre rule's five nodes of the emission interval with all
@@ -298,6 +298,8 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
     P.s[1] = su;
     P.g[0] = sl > 0 ? 1 / sl : 0;
     P.g[1] = su > 0 ? 1 / su : 0;
+    P.gx[0] = P.g[0] * kInvSqrt2;
+    P.gx[1] = P.g[1] * kInvSqrt2;
     const double sum = sl + su;
     const double alpha = sum > 0 ? 2 * (kl * su - ku * sl) / (sum * sum) : 0;
     const double c[2] = {sum > 0 ? 2 * sl / sum : 0, sum > 0 ? 2 * su / sum : 0};
@@ -358,6 +360,7 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
           AddProduct<6, 1, 4>(F.Phi, q[2], G[2].Phi, w2);
           AddProduct<5, 1, 3>(F.Psi, q[2], G[2].Psi, w2);
         }
+        for (int i = 0; i < 5; ++i) F.PsiS[i] = P.s[up] * F.Psi[i];
         for (int i = 0; i < 3; ++i) {
           F.Const[0][i] = up == 0 ? 0 : L[i] + H0[i];
           F.Const[1][i] = up == 0 ? L[i] : -H0[i];
@@ -396,7 +399,7 @@ double TClosedFormKernel::Sum(double x, int Side) const {
       if (s > 0) {
         double Phi = 0, phi = 0;
         NormalTail(std::fabs(ue) * P.g[up], Phi, phi, table);
-        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.Psi, ue) * (s * phi));
+        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.PsiS, ue) * phi);
       }
     }
     total += v[0] - v[1];
@@ -448,8 +451,8 @@ double TClosedFormKernel::TStepper::Boundary(double x) {
           e.Up = up;
         }
         e.phi = phi;
-        const double Phi = TailFromDensity(std::fabs(ue) * g, phi, table);
-        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.Psi, ue) * (s * phi));
+        const double Phi = TailFromDensity(std::fabs(ue) * P.gx[up], phi, table);
+        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.PsiS, ue) * phi);
       }
     }
     total += v[0] - v[1];

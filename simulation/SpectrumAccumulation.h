@@ -152,11 +152,13 @@ class TClosedFormKernel {
   // for side 1, and Pconst per side.
   struct TForm {
     double Phi[6], Psi[5], Const[2][3];
+    double PsiS[5];  // s Psi
   };
   struct TPiece {
     double p, q;  // emission interval of the piece
     double s[2];  // widths below and above the maximum
     double g[2];  // their inverses, 0 for a width 0
+    double gx[2];  // g/sqrt(2)
     // Form[end][u > 0], end 0 at p, 1 at q.
     TForm Form[2][2];
   };
