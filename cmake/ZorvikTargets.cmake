@@ -32,3 +32,13 @@ function(zorvik_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZORVIK_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings")
 endfunction()
+
+# Tests of this folder that run far longer than the rest: ctest starts them
+# first, so that on a machine of few cores they do not end the run alone.
+# Called after the folder's zorvik_tests(), whose test list ctest reads first.
+#   zorvik_long_tests(<test name>...)
+function(zorvik_long_tests)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/long-tests.cmake")
+  file(WRITE "${file}" "set_tests_properties(${ARGN} PROPERTIES COST 100000)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()

@@ -19,7 +19,10 @@ if [ "${1:-}" != "--on-display" ]; then
   # The default files of the program folder, so that no first-start box comes.
   "$bin/zorvik-smoke-defaults"
   status=0
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$document" "$work" || status=$?
+  # xvfb-run ends its server without waiting for it: a server still closing
+  # removes the socket of a new one on the same display, so each smoke test
+  # searches for a free display from a number of its own.
+  xvfb-run -a -n 110 -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$document" "$work" || status=$?
   exit "$status"
 fi
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "physics/nuclear/ReplaceCrSecFiles.h"
 #include "physics/nuclear/Stopping.h"
 #include "physics/nuclear/Universal.h"
+#include "physics/transport/StoppingMutexes.h"
 #include "physics/transport/StoppingGenerators.h"
 #include "physics/transport/Target.h"
 #include "simulation/Fit.h"
@@ -123,8 +125,14 @@ class TRecordingFitHooks final : public TFitHooks {
 class FitValue : public ::testing::Test {
  protected:
   // The physics data alone; the program's model, its engine and its status
-  // bar are never made.
+  // bar are never made. The generator locks are the engine's own: a fresh
+  // program folder has no tables yet, and the fit's first run writes them.
   void SetUp() override {
+    using zorvik::platform::TNamedLock;
+    FSrimLock = TNamedLock::Create("Global\\ZORVIKSRIMMutex");
+    FZbLock = TNamedLock::Create("Global\\ZORVIKZBMutex");
+    FDpassLock = TNamedLock::Create("Global\\ZORVIKDPASSMutex");
+    RegisterStoppingMutexes({FSrimLock.get(), FZbLock.get(), FDpassLock.get()});
     MessageDlgXInitialization();
     MessageDlgX->ShowMessage = false;
     PathInitialization();
@@ -140,6 +148,7 @@ class FitValue : public ::testing::Test {
     ASSERT_EQ(::Simulate, nullptr);
   }
   void TearDown() override {
+    RegisterStoppingMutexes({});
     ElementFinalization();
     StoppingGeneratorsFinalization();
     StoppingFinalization();
@@ -166,6 +175,9 @@ class FitValue : public ::testing::Test {
     r.Threads = Threads;
     return Fit(M.Model(), r, Hooks);
   }
+
+ private:
+  std::unique_ptr<zorvik::platform::TNamedLock> FSrimLock, FZbLock, FDpassLock;
 };
 
 // Simulations: the counts compare too (fits on as many threads).

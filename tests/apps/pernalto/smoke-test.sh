@@ -14,7 +14,10 @@ if [ "${1:-}" != "--on-display" ]; then
   trap 'rm -rf "$work"' EXIT
   export ZORVIK_SETTINGS_DIR="$work/settings"
   status=0
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$work" || status=$?
+  # xvfb-run ends its server without waiting for it: a server still closing
+  # removes the socket of a new one on the same display, so each smoke test
+  # searches for a free display from a number of its own.
+  xvfb-run -a -n 170 -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$work" || status=$?
   exit "$status"
 fi
 

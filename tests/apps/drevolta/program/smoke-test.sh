@@ -25,7 +25,10 @@ if [ "${1:-}" != "--on-display" ]; then
   sed 's|<zorvik:energyspreadcrosssection>mean<|<zorvik:energyspreadcrosssection>point<|' \
     "$document" >"$work/$(basename "$document")"
   status=0
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$work/$(basename "$document")" \
+  # xvfb-run ends its server without waiting for it: a server still closing
+  # removes the socket of a new one on the same display, so each smoke test
+  # searches for a free display from a number of its own.
+  xvfb-run -a -n 130 -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$work/$(basename "$document")" \
     "$work" "$client" || status=$?
   exit "$status"
 fi
