@@ -577,8 +577,8 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
   const int mode = S.SimulationMode;
   // A slab whose spread cannot reach the run's cut-off adds nothing.
   const double reach =
-      std::max(Eb, Ef) + SpreadWidths * std::max({Gb.slow, Gb.sup, f.Distribution.slow,
-                                                  f.Distribution.sup});
+      std::max(Eb, Ef) +
+      SpreadWidths * std::max({Gb.slow, Gb.sup, f.Distribution.slow, f.Distribution.sup});
   const bool valid = mode == 1 || (mode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) &&
                                    AtOrAboveCutOff(Zout, Ef, EMin) &&
                                    AtOrAboveCutOff(Zout, reach, cutOff) && !P.EnergyBelowZero);

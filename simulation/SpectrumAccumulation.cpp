@@ -117,6 +117,7 @@ struct TCentreRule {
     double s[2];
     double atNode;  // the density at y itself where a side has width 0
   } Node[5];
+  TCentreRule() = default;  // no nodes: set before use
   TCentreRule(double J, double H, double kl, double dl, double ku, double du, double A, double t) {
     for (int k = 0; k < 5; ++k) {
       TNode& n = Node[k];
@@ -508,10 +509,12 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
   // with coarser pieces (it is meant for wide slabs and 1 %).
   const bool low = Calc->Accuracy == 1;
   const double band = low ? kLowAccuracyBand : 5;
-  const bool closedForm = Rule == TKernelRule::ClosedForm && (Calc->Accuracy == 0 || low) && w >= 0.001;
-  // The low accuracy fills three widths and has no band of double integrals;
-  // the closed form five widths of each side.
-  const int spreadLow = closedForm            ? WidthInChannels(band, std::max(g1.slow, g2.slow), aZ)
+  const bool closedForm =
+      Rule == TKernelRule::ClosedForm && (Calc->Accuracy == 0 || low) && w >= 0.001;
+  // The closed form fills five widths of each side (four at the low
+  // accuracy); the earlier rules three widths at the low accuracy, with no
+  // band of double integrals, and five widths otherwise.
+  const int spreadLow = closedForm ? WidthInChannels(band, std::max(g1.slow, g2.slow), aZ)
                         : Calc->Accuracy == 1 ? s3
                                               : s5;
   const int spreadUp = closedForm            ? WidthInChannels(band, std::max(g1.sup, g2.sup), aZ)
@@ -546,11 +549,14 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
   }
 
   const TSensitivity& sensitivity = Setup->DetectorSensitivity;
+  const double change = low ? kLowAccuracyPieceWidthChange : kPieceWidthChange;
   const TClosedFormKernel kernel(
       E1, E2, kl, dl, ku, du, A, t,
-      closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du, low ? kLowAccuracyPieceWidthChange : kPieceWidthChange) : 1);
+      closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du, change) : 1);
   const double J = (E1 + E2) / 2, H = (E2 - E1) / 2;
-  const TCentreRule centre(J, H, kl, dl, ku, du, A, t);
+  // The channel-centre rule only where it spreads.
+  TCentreRule centre;
+  if (!closedForm && !(w < 0.001)) centre = TCentreRule(J, H, kl, dl, ku, du, A, t);
   // A linear calibration (no second difference beyond rounding) steps the
   // boundaries' Gaussians by products.
   double El = Setup->Energy(first, Z);

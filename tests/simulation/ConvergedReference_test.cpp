@@ -21,7 +21,7 @@ namespace {
 
 using zorvik::test::TComposition;
 
-constexpr double FineStep = 0.25;  // keV of the incident ion per slab
+constexpr double FineStep = 0.25;      // keV of the incident ion per slab
 constexpr double ResolutionFWHM = 15;  // keV, the default detector
 
 struct TDeviation {
@@ -143,8 +143,7 @@ TEST_F(ConvergedReference, ChannelsAboveARaisedCutOffAgreeWithARunWithoutIt) {
     Calc->EMin = c.EMin;
     const std::vector<double> raised = Total();
     Calc->EMin = 10;
-    const TDeviation d =
-        Deviation(raised, reference, static_cast<int>(c.EMin + ResolutionFWHM));
+    const TDeviation d = Deviation(raised, reference, static_cast<int>(c.EMin + ResolutionFWHM));
     std::printf("%s cut-off %g keV: largest deviation %.3e in channel %d\n", c.Sample, c.EMin,
                 d.Worst, d.Channel);
     EXPECT_GT(d.Checked, 300);
