@@ -149,7 +149,8 @@ double ProductCutOff(const TCalc& Calc, int SimulationMode, double StoppingEMin)
 }
 
 // Slabs of the low accuracy relative to those of the default: the
-// detected interval of a slab about that many detected widths.
+// detected interval of a slab about that many detected widths (the earlier
+// numerics keep the default's slabs).
 constexpr double LowAccuracySlabWidening = 3;
 
 // Widths of the spreading band of a slab record (AddToSpectrum).
@@ -520,6 +521,8 @@ bool TSlabCalculation::EnterLayer() {
 void TSlabCalculation::NextSlab() {
   // Step control: one slab should cover about the narrowest detected width.
   FE0in = IonIn0.ElStraggling.Mean();
+  const bool low = S.Calc->Accuracy == 1 && !S.Calc->EarlierNumerics;
+  const double widen = low ? LowAccuracySlabWidening : 1;
   FEnergyStep = SlabEnergyStep({.EnergyStep = FEnergyStep,
                                 .AutoStep = FAutoStep,
                                 .AfterBoundary = FLayerBoundaryReached,
@@ -532,7 +535,7 @@ void TSlabCalculation::NextSlab() {
                                 .NearestBreak = S.ListOfCrSecs->NearestBreakEnergy(FE0in),
                                 .Charged = IonIn0.Z > 0,
                                 .EMin = S.Calc->EMin,
-                                .Widen = S.Calc->Accuracy == 1 ? LowAccuracySlabWidening : 1});
+                                .Widen = widen});
 
   double Sp = S.Target->Stopping(IonIn0.x, S.Projectile->Z, S.Projectile->M, FE0in, *S.Calc);
   if (Sp <= 0) Sp = 1;

@@ -431,6 +431,25 @@ TEST(SlabRules, EnergyStepFollowsTheStepControlRules) {
          c.FWHM = 1;
        },
        0.1},
+      {"low accuracy widens the width", [](TStepControl& c) { c.Widen = 3; }, 60},
+      {"low accuracy widens the step factor's step",
+       [](TStepControl& c) {
+         c.Widen = 3;
+         c.StepFactor = 0.5;
+       },
+       15},
+      {"low accuracy still at most a tenth of E0",
+       [](TStepControl& c) {
+         c.Widen = 3;
+         c.FWHM = 100;
+       },
+       200},
+      {"the first slab is not widened",
+       [](TStepControl& c) {
+         c.Widen = 3;
+         c.FirstSlab = true;
+       },
+       10},
       {"ends on the cut-off", [](TStepControl& c) { c.EMin = 1495; }, 5},
       {"neutral particles ignore the cut-off",
        [](TStepControl& c) {
