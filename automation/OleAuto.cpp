@@ -32,8 +32,10 @@
 #include "gui/main/StreamUtils.h"
 #include "platform/ProgramIdentity.h"
 #include "platform/automation/Client.h"
+#include "simulation/FitResults.h"
 #include "simulation/Globals.h"
 #include "simulation/ProgramEngine.h"
+#include "simulation/ProgramFit.h"
 #include "simulation/Regions.h"
 #include "simulation/Simulate.h"
 
@@ -394,6 +396,11 @@ enum : std::int32_t {
   fitAccuracy = 11,
   fitLayerRoughness = 12,
   fitChi2Evaluation = 13,
+  fitChi2Red = 14,
+  fitDegreesOfFreedom = 15,
+  fitNumResults = 16,
+  fitResultLine = 17,
+  fitResultChi2Line = 18,
 };
 
 TRegions& TheRegions() {
@@ -415,20 +422,31 @@ std::vector<double> SeriesCounts(const gui::TSpectrumSeries* Series) {
 }
 
 // Chi-square of the experimental against the simulated series over the
-// regions, in the regions' mode.
-double ChartChi2() {
+// regions, in the regions' mode, with its degrees of freedom (the channels
+// with counts, the regions for the integrals, less the parameters of the
+// latest fit) and chi-square per degree of freedom as the status bar shows
+// them; all 0 without both series.
+struct TChartChi2 {
+  double Chi2 = 0, Reduced = 0;
+  int DegreesOfFreedom = 0;
+};
+TChartChi2 ChartChi2() {
+  TChartChi2 r;
   gui::TRBSChart* chart = Main().RBSChart();
-  if (!chart || !chart->ExpSeriesExists() || !chart->SimSeriesExists()) return 0;
+  if (!chart || !chart->ExpSeriesExists() || !chart->SimSeriesExists()) return r;
   const std::vector<double> exp = SeriesCounts(chart->ExpSeries),
                             sim = SeriesCounts(chart->SimSeries);
-  double chi2 = 0;
-  int n = 0;
   const TRegions& regions = TheRegions();
-  if (regions.Chi2Evaluation == Chi2Evaluation_Integrals)
-    regions.GetChi2Integral(exp, sim, chi2, n);
-  else
-    regions.GetChi2(exp, sim, chi2, n);
-  return chi2;
+  gui::Chi2(exp, sim, regions, r.Chi2, r.Reduced, FittedParameters());
+  r.DegreesOfFreedom =
+      regions.DegreesOfFreedom(regions.Chi2Evaluation, exp, sim, FittedParameters());
+  return r;
+}
+
+// The "Fit Results" record of the latest fit that estimated errors.
+const TFitResults& TheFitResults() {
+  if (!FitResults) throw std::runtime_error("The fit results do not exist.");
+  return *FitResults;
 }
 
 class TFit : public pa::TDispatchObject {
@@ -479,7 +497,21 @@ class TFit : public pa::TDispatchObject {
         if (put) SelectChi2Evaluation(form, Args.back().AsInteger());
         return form.Chi2MethodButtons->checkedId();
       case fitChi2:
-        return ChartChi2();
+        return ChartChi2().Chi2;
+      case fitChi2Red:
+        return ChartChi2().Reduced;
+      case fitDegreesOfFreedom:
+        return ChartChi2().DegreesOfFreedom;
+      case fitNumResults:
+        return TheFitResults().NumResults;
+      case fitResultLine: {
+        const TFitResults& results = TheFitResults();
+        const int k = Args[0].AsInteger();
+        if (!IndexInRange(k, results.NumResults)) return std::string();
+        return FitResultText(results, k);
+      }
+      case fitResultChi2Line:
+        return TheFitResults().NumResults > 0 ? TheFitResults().Label2 : std::string();
       default:
         throw pa::EOleError(pa::kErrMemberNotFound, "Member not found.");
     }
@@ -671,6 +703,11 @@ const pa::TInterfaceInfo& FitInterface() {
         {"Chi2", K::Method, fitChi2, {}, T::R8, "Value"},
         {"LayerRoughness", K::GetPut, fitLayerRoughness, {}, T::Bool, "Value"},
         {"Chi2Evaluation", K::GetPut, fitChi2Evaluation, {}, T::I4, "Value"},
+        {"Chi2Red", K::Method, fitChi2Red, {}, T::R8, "Value"},
+        {"DegreesOfFreedom", K::Method, fitDegreesOfFreedom, {}, T::I4, "Value"},
+        {"NumResults", K::Get, fitNumResults, {}, T::I4, "Value"},
+        {"ResultLine", K::Get, fitResultLine, {In("k", T::I4)}, T::BStr, "Value"},
+        {"ResultChi2Line", K::Get, fitResultChi2Line, {}, T::BStr, "Value"},
     };
     return i;
   }();

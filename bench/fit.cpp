@@ -11,8 +11,10 @@
 // cross-sections with Andersen screening); chi-square over channels 300 to
 // 950.
 //
-// Counters: iterations of the simplex, simulations, chi-square of the result
-// and the relative deviations of the four fitted values from the known ones.
+// Counters: iterations of the simplex, simulations (transports) of the fit,
+// its evaluations that rescaled or respread a kept simulation instead,
+// chi-square of the result and the relative deviations of the four fitted
+// values from the known ones.
 //
 // FiveParameterFit: a, b, particles * sr and the amounts of gold and silicon
 // of a 500e15 atoms/cm^2 Au0.3Si0.7 layer on silicon, same beam and
@@ -130,6 +132,8 @@ void FourParameterFit(benchmark::State& state) {
   if (failed) state.SkipWithError(msg.c_str());
   state.counters["iterations"] = iterations;
   state.counters["simulations"] = FitSimulations();
+  state.counters["rescaled"] = FitRescaledEvaluations();
+  state.counters["respread"] = FitRespreadEvaluations();
   state.counters["chi2"] = chi2;
   state.counters["dev_a"] = devA;
   state.counters["dev_b"] = devB;
@@ -182,6 +186,8 @@ void FiveParameterFit(benchmark::State& state) {
   }
   if (failed) state.SkipWithError(msg.c_str());
   state.counters["simulations"] = FitSimulations();
+  state.counters["rescaled"] = FitRescaledEvaluations();
+  state.counters["respread"] = FitRespreadEvaluations();
   state.counters["chi2"] = chi2;
   state.counters["dev_a"] = Setup->Calibration.Geta() / A - 1;
   state.counters["dev_b_keV"] = Setup->Calibration.Getb() - B;
@@ -240,6 +246,8 @@ void ExampleFit(benchmark::State& state) {
   }
   if (failed) state.SkipWithError(msg.c_str());
   state.counters["simulations"] = FitSimulations();
+  state.counters["rescaled"] = FitRescaledEvaluations();
+  state.counters["respread"] = FitRespreadEvaluations();
   state.counters["chi2"] = chi2;
   state.counters["dev_a"] = Setup->Calibration.Geta() / A - 1;
   state.counters["dev_b_keV"] = Setup->Calibration.Getb() - B;

@@ -25,10 +25,9 @@
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/ContourWaves.h"
 #include "engines/reaction/dwba/DwbaDriver.h"
-#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/FormFactorTables.h"
 #include "engines/reaction/dwba/RadialIntegrals.h"
 #include "engines/reaction/dwba/SingleParticle.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
 #include "engines/reaction/main/Rxnmain.h"
 
 namespace {
@@ -279,7 +278,7 @@ std::string DeuteronOxygenDeck() {
 // dwba-engine-2's profile with the later potentials and DWBA steps.
 reaction::ReactionProfile LaterDwbaSteps() {
   reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
-  reaction::later::AddLaterPotentials(profile);
+  reaction::AddLaterPotentials(profile);
   reaction::AddLaterDwbaSteps(profile);
   return profile;
 }

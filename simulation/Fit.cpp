@@ -102,6 +102,19 @@ std::size_t Ix(int i) { return static_cast<std::size_t>(i); }
 
 // Start steps: this fraction of each value, at least the floor of its slot.
 constexpr double StartStepFraction = 0.02;
+// The search minimises the weighted chi-square far from the minimum and
+// goes on with the same vertices in the likelihood once they span at most
+// this many chi-square units of it (or the simplex has collapsed): about
+// one standard error along each of a few parameters.
+constexpr double LikelihoodSpread = 3;
+// A restart around the best vertex of a collapsed simplex takes steps of
+// this many times the simplex's extent in each position, up to the start
+// steps and at least the steps of the accuracy (AccuracySteps x Accuracy
+// of the value), but no more than MaxLeastRestartStep of the start steps:
+// a restart at a coarse accuracy starts near the collapsed simplex too.
+constexpr double RestartSpread = 10;
+constexpr double AccuracySteps = 10;
+constexpr double MaxLeastRestartStep = 0.1;
 // Simulated counts below this are taken as this in the likelihood, so that
 // measured counts where nothing is simulated cost a finite amount.
 constexpr double MinExpectedCounts = 1e-10;
@@ -371,8 +384,15 @@ class TFitRun {
   void Search(double& Chi2, bool& Failed, std::string& Msg);
   void FillWeights();
   TStepSizes StartSteps(const TVertex& V) const;
-  // The regular simplex around First (evaluated unless its Chi2 is known).
-  void StartSimplex(const TVertex& First, const TStepSizes& S);
+  // The steps of a restart around First from the extent of the simplex.
+  TStepSizes RestartSteps(const TVertex& First) const;
+  // The regular simplex around First (evaluated unless its Chi2 is known),
+  // or with Axes one step along each position: then a vertex of the
+  // calibration or of particles * sr differs from First in that alone and
+  // takes the shortcuts.
+  void StartSimplex(const TVertex& First, const TStepSizes& S, bool Axes = false);
+  // The vertices evaluated anew in the likelihood.
+  void ChangeToLikelihood();
   // One iteration: reflection with its expansion, contraction or shrink.
   void Step();
   // The reflection, expansion and contraction of the worst vertex of Vs.
@@ -412,6 +432,8 @@ class TFitRun {
   // The cut-off energy of a search's run at the calibration S (see
   // FitCutOffEnergy); minus infinity for a full run.
   double CutOffFor(const TSetup& S) const;
+  // The lowest channel of the regions, at least 0.
+  int LowestComparedChannel() const;
   // How V can be evaluated from a kept transport.
   enum class TShortcut { None, Rescale, Respread };
   struct TTransport;
@@ -444,7 +466,8 @@ class TFitRun {
   // Clamps negative values other than the offset to 0; true when one was.
   bool Clamp(TVertex& V) const;
   void CheckVertex(TVertex& V) { FOutOfBounds = Clamp(V); }
-  void SumOfCounts(double& SumExp, double& SumSim);
+  // One run at Given (the model as the fit finds it).
+  void SumOfCounts(const TVertex& Given, double& SumExp, double& SumSim);
   void Order();
   void ParameterError(TVertex& B);
   // The errors of B from the curvature matrix of chi-square about B, which
@@ -494,15 +517,20 @@ class TFitRun {
   // runs are the full ones (the result and its errors).
   std::vector<TProductReach> FReach;
   bool FFullRuns = false;
-  // The search minimises the weighted chi-square until its first collapse,
-  // which is robust far from the minimum, and then the Poisson likelihood
-  // chi-square, which is unbiased at low counts.
+  // The cut-off energies are rounded down to multiples of this (the margin
+  // of the lowest compared energy when the reach was taken), so that
+  // evaluations whose calibrations differ a little run to the same cut-off
+  // and take the shortcuts from each other.
+  double FCutOffGrid = 0;
+  // The search minimises the weighted chi-square far from the minimum,
+  // where it is robust, and then the Poisson likelihood chi-square, which
+  // is unbiased at low counts (see LikelihoodSpread).
   bool FLikelihood = false;
   // The latest transports' parameters, counts and (when they hold its
   // spectrum alone) slab records: an evaluation that differs from one of them
   // only in NdO rescales its counts, one that differs only in a, b and NdO
-  // spreads its records anew. The vertices of a start simplex each differ
-  // from the first vertex in one parameter.
+  // spreads its records anew. The vertices of a restart's simplex each
+  // differ from the first vertex in one parameter.
   struct TTransport {
     std::vector<double> Param;
     std::vector<double> Counts;
@@ -565,16 +593,23 @@ double PoissonDeviance(double e, double s) {
   return 2 * (s - e + e * std::log(e / s));
 }
 
-double TFitRun::CutOffFor(const TSetup& S) const {
-  constexpr double Full = -std::numeric_limits<double>::infinity();
-  if (FFullRuns || FReach.empty()) return Full;
+int TFitRun::LowestComparedChannel() const {
   int lowest = -1;
   for (int reg = 1; reg <= FRegions.NumRegions(); ++reg) {
     const int c = std::max(FRegions.Region[reg].MinChannel(), 0);
     lowest = lowest < 0 ? c : std::min(lowest, c);
   }
+  return std::max(lowest, 0);
+}
+
+double TFitRun::CutOffFor(const TSetup& S) const {
+  constexpr double Full = -std::numeric_limits<double>::infinity();
+  if (FFullRuns || FReach.empty()) return Full;
+  const int lowest = LowestComparedChannel();
   if (lowest <= 0) return Full;
-  return FitCutOffEnergy(FReach, [&](int Z) { return S.Energy(lowest, Z); });
+  const double cut = FitCutOffEnergy(FReach, [&](int Z) { return S.Energy(lowest, Z); });
+  if (!std::isfinite(cut) || !(FCutOffGrid > 0)) return cut;
+  return std::floor(cut / FCutOffGrid) * FCutOffGrid;
 }
 
 TFitRun::TChi2 TFitRun::Chi2Of(std::span<const double> sim) const {
@@ -662,8 +697,13 @@ TFitRun::TEvaluation TFitRun::EvaluateOn(TFitWorker& W, const TVertex& V) const 
 
 std::vector<TFitRun::TEvaluation> TFitRun::EvaluateBatch(const std::vector<TVertex*>& Vs) {
   std::vector<TEvaluation> results(Vs.size());
-  FPool->Run(static_cast<int>(Vs.size()), Serial(),
-             [&](int i, TFitWorker& W) { results[Ix(i)] = EvaluateOn(W, *Vs[Ix(i)]); });
+  // After an abort no further run starts.
+  std::atomic<bool> stop{false};
+  FPool->Run(static_cast<int>(Vs.size()), Serial(), [&](int i, TFitWorker& W) {
+    if (stop.load() || FPool->Aborted()) return;
+    results[Ix(i)] = EvaluateOn(W, *Vs[Ix(i)]);
+    if (results[Ix(i)].Aborted) stop = true;
+  });
   for (std::size_t i = 0; i < Vs.size(); ++i) {
     const TEvaluation& e = results[i];
     Vs[i]->Chi2 = e.Chi.Objective;
@@ -691,6 +731,7 @@ void TFitRun::Remember(const TVertex& V, TEvaluation& E) {
   if (FReach.empty() && t.RecordsValid && !std::isfinite(t.CutOff) && !M.CrSecs->NRAChoosen() &&
       !M.Setup.IsTransmissionGeometry()) {
     FReach = ProductReach(t.Records);
+    FCutOffGrid = FitCutOffMargin * std::fabs(M.Setup.Energy(LowestComparedChannel(), 0));
     // Evaluated ahead without the cut-off, which a run now would use.
     FAhead.clear();
   }
@@ -717,28 +758,24 @@ bool TFitRun::Clamp(TVertex& V) const {
   return out;
 }
 
-void TFitRun::SumOfCounts(double& SumExp, double& SumSim) {
+void TFitRun::SumOfCounts(const TVertex& Given, double& SumExp, double& SumSim) {
   SumExp = SumSim = 0;
-  FPool->Run(1, true, [&](int, TFitWorker& W) {
-    TSimulate& engine = W.RunEngine();
-    engine.RunSpectrum();
-    if (engine.SimulationAborted) Aborted = true;
-    const TSpectrum& sim = *engine.SimulatedSpectrum();
-    const int high = sim.HighChannel();
-    for (int r = 1; r <= FRegions.NumRegions(); ++r) {
-      const TRegion& region = FRegions.Region[r];
-      const int lo = std::clamp(region.MinChannel(), 1, std::max(high, 1));
-      const int hi =
-          std::min(std::clamp(region.MaxChannel(), 1, std::max(high, 1)), FExp.HighChannel());
-      for (int c = lo; c <= hi; ++c) {
-        SumExp += FExp.Get_Data(c);
-        SumSim += sim.Get_Data(c);
-      }
+  // The run is kept: the first vertex differs from it in NdO alone.
+  TVertex copy = Given;
+  std::vector<TEvaluation> e = EvaluateBatch({&copy});
+  const std::vector<double>& sim = e[0].Counts;
+  const int high = static_cast<int>(sim.size()) - 1;
+  for (int r = 1; r <= FRegions.NumRegions(); ++r) {
+    const TRegion& region = FRegions.Region[r];
+    const int lo = std::clamp(region.MinChannel(), 1, std::max(high, 1));
+    const int hi =
+        std::min({std::clamp(region.MaxChannel(), 1, std::max(high, 1)), FExp.HighChannel(), high});
+    for (int c = lo; c <= hi; ++c) {
+      SumExp += FExp.Get_Data(c);
+      SumSim += sim[Ix(c)];
     }
-    engine.DoneSpectrum();
-  });
-  ++FCounters.Simulations;
-  if (FPool->Aborted()) Aborted = true;
+  }
+  Remember(Given, e[0]);
 }
 
 void TFitRun::Order() {
@@ -826,7 +863,21 @@ TStepSizes TFitRun::StartSteps(const TVertex& V) const {
   return S;
 }
 
-void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S) {
+TStepSizes TFitRun::RestartSteps(const TVertex& First) const {
+  const TStepSizes start = StartSteps(First);
+  const double least =
+      std::min(MaxLeastRestartStep, AccuracySteps * FAccuracy / StartStepFraction);
+  TStepSizes S{};
+  for (int j = 1; j <= n; ++j) {
+    double extent = 0;
+    for (int v = 1; v <= n + 1; ++v)
+      extent = std::max(extent, std::fabs(FVertex[Ix(v)].Param[Ix(j)] - First.Param[Ix(j)]));
+    S[Ix(j)] = std::clamp(RestartSpread * extent, least * start[Ix(j)], start[Ix(j)]);
+  }
+  return S;
+}
+
+void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S, bool Axes) {
   FScale = S;
   FAhead.clear();
   FVertex.assign(Ix(n + 2), TVertex{});
@@ -841,12 +892,26 @@ void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S) {
   for (int v = 2; v <= n + 1; ++v) {
     TVertex& V = FVertex[Ix(v)];
     for (int j = 1; j <= n; ++j)
-      V.Param[Ix(j)] = FVertex[1].Param[Ix(j)] + S[Ix(j)] * (j == v - 1 ? rp : rq);
+      V.Param[Ix(j)] =
+          FVertex[1].Param[Ix(j)] + (Axes ? (j == v - 1 ? S[Ix(j)] : 0)
+                                          : S[Ix(j)] * (j == v - 1 ? rp : rq));
     CheckVertex(V);
     batch.push_back(&V);
   }
   std::vector<TEvaluation> e = EvaluateBatch(batch);
   for (std::size_t i = 0; i < batch.size(); ++i) Remember(*batch[i], e[i]);
+  L = H = 1;
+  Order();
+  FBestHistory.clear();
+}
+
+void TFitRun::ChangeToLikelihood() {
+  FLikelihood = true;
+  FAhead.clear();
+  std::vector<TVertex*> all;
+  for (int v = 1; v <= n + 1; ++v) all.push_back(&FVertex[Ix(v)]);
+  std::vector<TEvaluation> e = EvaluateBatch(all);
+  for (std::size_t i = 0; i < all.size(); ++i) Remember(*all[i], e[i]);
   L = H = 1;
   Order();
   FBestHistory.clear();
@@ -1053,8 +1118,7 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
   ReadModel(given);
   if (Pos(FitSlotNdO) > 0) {
     double sumExp = 0, sumSim = 0;
-    SumOfCounts(sumExp, sumSim);
-    if (Aborted) throw TFitAbort{};
+    SumOfCounts(given, sumExp, sumSim);
     if (sumSim != 0) {
       M.Setup.NdO *= sumExp / sumSim;
       if (n == 1) {
@@ -1069,11 +1133,11 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
   start.Chi2 = -1;
   StartSimplex(start, StartSteps(start));
 
-  // Converged once the simplex has collapsed (see Converged) and a fresh
-  // simplex around its best vertex no longer lowers chi-square by more than
-  // the tolerance. At the last iteration the search counts as converged
-  // when the simplex has collapsed, or when an earlier simplex had and this
-  // one, which started from its best vertex, has not yet.
+  // Converged once the simplex has collapsed in the likelihood (see
+  // Converged) and a fresh simplex around its best vertex no longer lowers
+  // it by more than the tolerance. At the last iteration the search counts
+  // as converged when the simplex has collapsed, or when an earlier simplex
+  // had and this one, which started from its best vertex, has not yet.
   bool converged = false, collapsedBefore = false;
   int restarts = 0;
   double chiAtRestart = 0;
@@ -1082,6 +1146,12 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     Step();
     if (FOutOfBounds) break;
     const bool collapsed = Converged();
+    if (!FLikelihood &&
+        (collapsed || FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2 <= LikelihoodSpread)) {
+      ChangeToLikelihood();
+      if (iteration == FMaxIterations) break;
+      continue;
+    }
     if (iteration == FMaxIterations) {
       converged = collapsed || collapsedBefore;
       break;
@@ -1090,19 +1160,14 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     const double best = FVertex[Ix(L)].Chi2;
     // A collapsed simplex may sit beside the minimum: once more from the
     // best vertex with fresh steps, until that no longer lowers chi-square.
-    // The first of these restarts changes over to the likelihood.
     if (restarts > 0 && chiAtRestart - best <= FitChi2Tolerance(FAccuracy)) {
       converged = true;
       break;
     }
     ++restarts;
     collapsedBefore = true;
-    TVertex from = FVertex[Ix(L)];
-    if (!FLikelihood) {
-      FLikelihood = true;
-      from.Chi2 = -1;
-    }
-    StartSimplex(from, StartSteps(from));
+    const TVertex from = FVertex[Ix(L)];
+    StartSimplex(from, RestartSteps(from), true);
     chiAtRestart = FVertex[1].Chi2;
   }
   Finish(given, converged, Chi2, Failed, Msg);

@@ -54,6 +54,13 @@ std::string FitParameterUnit(int Slot) {
   }
 }
 
+std::string FitResultText(const TFitResults& Results, int i) {
+  if (i < 1 || i > MaxFitResults) return {};
+  const std::string& text = Results.ResultLabel[i].Text;
+  const std::string& unit = Results.ResultUnit[i];
+  return unit.empty() || text.empty() ? text : text + " " + unit;
+}
+
 std::string FitParameterName(int Slot, const TLayer* Layer) {
   std::string name = ParameterPrefix(Slot, Layer);
   return name.substr(0, name.size() - 2);

@@ -44,6 +44,10 @@ class TFitResults {
 void CreateFitResults(TFitResults& Results, const TFitParameters& Parameters, bool LayerComposition,
                       int LayerNr, const TLayer* Layer, const TVertex& Mean);
 
+// Result line i (1..MaxFitResults) as the window shows it: its text and,
+// after a blank, its unit; an empty line stays empty.
+std::string FitResultText(const TFitResults& Results, int i);
+
 // The unit of a parameter slot's value: "keV/channel", "keV", or areal
 // density for roughness and amounts; empty for particles times solid angle.
 std::string FitParameterUnit(int Slot);

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engines/reaction/dwba/DwbaInput.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
+#include "engines/reaction/core/BuiltinPotentials.h"
+#include "engines/reaction/dwba/DwbaDriver.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 
@@ -20,9 +20,8 @@ int main(int argc, char** argv) {
   engine::RunTime rt(std::cout);
   return engine::RunProgram(rt, [&] {
     reaction::ReactionProfile profile = reaction::DwbaEngine2Profile();
-    reaction::later::AddLaterPotentials(profile);
     reaction::AddLaterDwbaSteps(profile);
-    reaction::later::AddLaterPotentials(profile);
+    reaction::AddLaterPotentials(profile);
     reaction::ReactionEngine eng(rt, std::move(profile));
     reaction::RXNMAIN(eng, args);
   });

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engines/reaction/dwba/DwbaInput.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
+#include "engines/reaction/core/BuiltinPotentials.h"
+#include "engines/reaction/dwba/DwbaDriver.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   return engine::RunProgram(rt, [&] {
     reaction::ReactionProfile profile = reaction::DwbaEngine3Profile();
     reaction::AddLaterDwbaSteps(profile);
-    reaction::later::AddLaterPotentials(profile);
+    reaction::AddLaterPotentials(profile);
     reaction::ReactionEngine eng(rt, std::move(profile));
     reaction::RXNMAIN(eng, args);
   });

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/DwbaDriver.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 

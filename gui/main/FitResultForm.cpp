@@ -73,10 +73,8 @@ void TFitResultForm::SetValues() {
   Label1->setText(Q(FResults->Label1));
   Label2->setText(Q(FResults->Label2));
   for (int i = 1; i <= MaxFitResults; ++i) {
-    const TFitResultLine& line = FResults->ResultLabel[i];
-    const std::string& unit = FResults->ResultUnit[i];
-    ResultLabel[i]->setText(Q(unit.empty() || line.Text.empty() ? line.Text : line.Text + " " + unit));
-    ResultLabel[i]->setVisible(line.Visible);
+    ResultLabel[i]->setText(Q(FitResultText(*FResults, i)));
+    ResultLabel[i]->setVisible(FResults->ResultLabel[i].Visible);
   }
   FitFont();
 }

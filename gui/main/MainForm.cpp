@@ -30,6 +30,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -51,6 +52,7 @@
 #include "gui/main/Preferences.h"
 #include "gui/main/PreferencesForm.h"
 #include "gui/main/RBSChart.h"
+#include "gui/main/SimulateCommands.h"
 #include "gui/main/SmoothForm.h"
 #include "gui/main/SpectrumSeries.h"
 #include "gui/main/ToolForms.h"
@@ -63,9 +65,11 @@
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
+#include "simulation/CalcLog.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
 #include "simulation/ProgramEngine.h"
+#include "simulation/ProgramFit.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -1265,6 +1269,17 @@ bool TMainForm::SimulateSpectrum() {
   // 14.
   UpdateSpectrumForms();
   ShowChi2();
+  // The log of the run ends with its chi-square against the measurement.
+  if (result && ::Calc->LogFile && !Simulate->SimulationAborted && ::Regions &&
+      FRBSChart->ExpSeriesExists() && FRBSChart->SimSeriesExists()) {
+    const auto counts = [](const TSpectrumSeries* Series) {
+      std::vector<double> v;
+      for (int i = 0; i < Series->Count(); ++i) v.push_back(Series->Counts(i));
+      return v;
+    };
+    LogChi2(counts(FRBSChart->ExpSeries), counts(FRBSChart->SimSeries), *::Regions,
+            FittedParameters(), Path->LogFilePath + LogFileName);
+  }
   RunEnded();
   return result;
 }

@@ -10,6 +10,7 @@
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
+#include "simulation/CalcLog.h"
 #include "simulation/Fit.h"
 #include "simulation/Globals.h"
 #include "simulation/ProgramEngine.h"
@@ -77,6 +78,24 @@ void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& 
   }
   Chi2Norm =
       ReducedChi2(Chi2Value, Regions.DegreesOfFreedom(Regions.Chi2Evaluation, E, S, Parameters));
+}
+
+void LogChi2(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
+             int Parameters, const std::string& FileName) {
+  double chi2 = 0, reduced = 0;
+  Chi2(E, S, Regions, chi2, reduced, Parameters);
+  const int nu = Regions.DegreesOfFreedom(Regions.Chi2Evaluation, E, S, Parameters);
+  TLogFile log;
+  if (!log.Append(FileName)) return;
+  try {
+    log.WriteLn();
+    log.WriteLn("Chi-square: " + FloatToStrX(4, chi2));
+    log.WriteLn("Degrees of freedom: " + std::to_string(nu));
+    log.WriteLn("Chi-square/dof: " + (nu > 0 ? FloatToStrX(4, reduced) : std::string("unknown")));
+    log.Close();
+  } catch (const std::exception&) {
+    // A log that cannot be written loses these lines, as the runs' own.
+  }
 }
 
 std::string Chi2Text(double Chi2Value, double Chi2Red) {

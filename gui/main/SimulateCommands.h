@@ -28,6 +28,13 @@ std::string SimulateInputErrors(bool ReactionsChoosen);
 // integrals) less the Parameters fitted to S, 0 without any.
 void Chi2(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
           double& Chi2Value, double& Chi2Norm, int Parameters = 0);
+// Appends to the calculation log FileName, after the runs it holds, an
+// empty line and the chi-square of E against S as Chi2 computes it:
+// "Chi-square: 123.4567", "Degrees of freedom: 120" and "Chi-square/dof:
+// 1.0288" ("unknown" without a degree of freedom). Nothing when the log
+// cannot be opened.
+void LogChi2(std::span<const double> E, std::span<const double> S, const TRegions& Regions,
+             int Parameters, const std::string& FileName);
 // "Χ²: 1.9   Χ²ᵣ: 0.4750".
 std::string Chi2Text(double Chi2Value, double Chi2Red);
 // The fit's box when it stopped at its iteration limit: the fit's own

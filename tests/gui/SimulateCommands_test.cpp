@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,30 @@ TEST(SimulateChi2, ChannelsIntegralsAndTheDataRange) {
   Chi2(e512, s512, OneRegion(0, 8192), chi2, red);
   EXPECT_DOUBLE_EQ(chi2, 512 * 16.0 / 16);
   EXPECT_DOUBLE_EQ(red, 1.0);
+}
+
+// The log of a run ends with its chi-square, the degrees of freedom (the
+// channels with counts less the fitted parameters) and chi-square per
+// degree of freedom; what the log held stays.
+TEST(SimulateChi2, TheLogEndsWithChiSquareAndItsDegreesOfFreedom) {
+  zorvik::test::TTestFolder folder{"chi2log"};
+  const std::string log = (folder.Path() / "Zorvik.log").string();
+  {
+    std::ofstream f(log, std::ios::binary);
+    f << "ZORVIK 1.0 \r\nEnd data\r\n";
+  }
+  const std::vector<double> e{10, 0, 0, 100}, s{8, 0.5, 0, 90};
+  LogChi2(e, s, OneRegion(0, 8192), 1, log);
+  LogChi2(e, s, OneRegion(0, 8192), 2, log);
+  std::ifstream f(log, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "ZORVIK 1.0 \r\nEnd data\r\n"
+            "\r\nChi-square: 1.4625\r\nDegrees of freedom: 1\r\nChi-square/dof: 1.4625\r\n"
+            "\r\nChi-square: 1.4625\r\nDegrees of freedom: 0\r\nChi-square/dof: unknown\r\n");
+  // No log, nothing written and nothing raised.
+  LogChi2(e, s, OneRegion(0, 8192), 1, (folder.Path() / "none" / "Zorvik.log").string());
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "none"));
 }
 
 TEST(SimulateMaxDifference, ThresholdSignAndRegionsOutside) {

@@ -301,8 +301,10 @@ TEST_F(FitTest, AChangeOfParticlesTimesSolidAngleAloneRescalesTheLastRun) {
     double peak = 0;
     for (int ch = 0; ch <= base.HighChannel(); ++ch) peak = std::max(peak, base.Get_Data(ch));
     ASSERT_GT(peak, 0);
+    // Exact to rounding: within 1e-12 of the spectrum's peak (a run adds
+    // terms in another order than the scaling multiplies them).
     for (int ch = 0; ch <= base.HighChannel(); ++ch)
-      ASSERT_NEAR(scaled.Get_Data(ch), 1.37 * base.Get_Data(ch), 1e-9 * 1.37 * peak) << ch;
+      ASSERT_NEAR(scaled.Get_Data(ch), 1.37 * base.Get_Data(ch), 1e-12 * 1.37 * peak) << ch;
     Calc->DualScattering = false;
     Target->Layer[1]->s2 = 0;
     Target->Layer[1]->LayerRoughness.RoughnessType = RoughnessNone;
@@ -338,8 +340,9 @@ TEST_F(FitTest, ACalibrationChangeAloneSpreadsTheLastRunsRecordsAnew) {
   double peak = 0;
   for (int ch = 0; ch <= full.HighChannel(); ++ch) peak = std::max(peak, full.Get_Data(ch));
   ASSERT_GT(peak, 0);
+  // Exact to rounding in every channel.
   for (int ch = 0; ch <= full.HighChannel(); ++ch)
-    ASSERT_NEAR(spread.Get_Data(ch), full.Get_Data(ch), 1e-9 * peak) << ch;
+    ASSERT_NEAR(spread.Get_Data(ch), full.Get_Data(ch), 1e-12 * full.Get_Data(ch)) << ch;
   Simulate->HeldAccuracyRK = 0;
 
   struct Case {
@@ -367,11 +370,10 @@ TEST_F(FitTest, ACalibrationChangeAloneSpreadsTheLastRunsRecordsAnew) {
   SetModel({Start.a, Start.b, TrueNdO, TrueAmount});
   const TOutcome o = RunFit(true, false, false, exp, 500, 1e-3, true);
   ASSERT_FALSE(o.Failed) << o.Msg;
-  EXPECT_GT(FitRespreadEvaluations(), 0);
-  // Transports: the first vertex and the first of each nested fit of the
-  // correlated error; every other evaluation spreads records.
-  EXPECT_LT(FitSimulations(), 25);
-  EXPECT_GT(FitRespreadEvaluations(), 4 * FitSimulations());
+  // One transport, the first vertex's: every other evaluation of the
+  // search and of the error estimate spreads its records.
+  EXPECT_EQ(FitSimulations(), 1);
+  EXPECT_GT(FitRespreadEvaluations(), 20);
   EXPECT_NEAR(::Setup->Calibration.Geta(), TrueA, 0.01 * TrueA);
   EXPECT_NEAR(::Setup->Calibration.Getb(), TrueB, 2 * TrueA);
   EXPECT_EQ(Simulate->HeldAccuracyRK, 0) << "released after the fit";
@@ -425,23 +427,29 @@ TEST_F(FitTest, NoiseFreeFitsReachTheKnownValues) {
   EXPECT_TRUE(StatusShown("Fitting step 1..."));
 }
 
-// Fits (500 iterations, accuracy 1e-3) of the calibration, particles * sr
-// and the nickel amount on spectra simulated with the known values: each
-// ends converged, never above the chi-square it minimises at its start, noise-free at the known
-// values within 5e-4, Poisson copies (high counts and a tenth of them) with mean values within two
-// standard errors of the known ones.
+// Fits of the calibration, particles * sr and the nickel amount on spectra
+// simulated with the known values: each ends converged, never above the
+// chi-square it minimises at its start, noise-free at the known values
+// within 5e-4, Poisson copies (high counts and a tenth of them) with mean
+// values within two standard errors of the known ones. From 5 to 8 % off
+// with 500 iterations at accuracy 1e-3; from the truth also at the fit
+// window's defaults (50 iterations, accuracy 0.01), at high counts.
 TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
   struct Case {
     const char* What;
     double Counts;  // particles * sr of the measured spectrum over the known
     TModel From;
     int Copies;  // 0: noise-free
+    int MaxIterations = 500;
+    double Accuracy = 1e-3;
   } cases[] = {
       {"noise-free, 5 to 8 % off", 1, Start, 0},
       {"noise-free, at the truth", 1, Known, 0},
       {"Poisson, from 5 to 8 % off", 1, Start, 6},
       {"Poisson, a tenth of the counts, 5 to 8 % off", 0.1, Start, 6},
       {"Poisson, at the truth", 1, Known, 6},
+      {"defaults, noise-free, at the truth", 1, Known, 0, 50, 0.01},
+      {"defaults, Poisson, at the truth", 1, Known, 10, 50, 0.01},
   };
   for (const Case& c : cases) {
     std::vector<TModel> fitted;
@@ -456,7 +464,7 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
                 ch, static_cast<double>(std::poisson_distribution<long>(exp.Get_Data(ch))(random)));
       }
       SetModel({c.From.a, c.From.b, c.Counts * c.From.NdO, c.From.Amount});
-      const TOutcome o = RunFit(true, true, true, exp, 500, 1e-3);
+      const TOutcome o = RunFit(true, true, true, exp, c.MaxIterations, c.Accuracy);
       const TFitResult& r = LatestFitResult();
       EXPECT_FALSE(o.Failed) << c.What << " " << k << ": " << o.Msg;
       EXPECT_LE(r.Objective, r.StartObjective) << c.What << " " << k;
@@ -656,9 +664,9 @@ TEST_F(FitTest, AbortEndsTheFitWithTheModelRestored) {
   ASSERT_FALSE(RunFit(true, true, true, exp, 500, 1e-3, false).Failed);
   const int simplexRuns = Runs();
 
-  // Runs: 1 the counts of particles * sr, 2 the first vertex, 3..6 the
-  // other vertices of the first simplex, then the iterations.
-  const int abortAt[] = {1, 2, 9, simplexRuns + 3};
+  // Runs: 1 the counts of particles * sr (the first vertex rescales it),
+  // 2..5 the other vertices of the first simplex, then the iterations.
+  const int abortAt[] = {1, 2, 4, 9, simplexRuns + 3};
   for (int at : abortAt) {
     SetModel(Start);
     ResetRuns();

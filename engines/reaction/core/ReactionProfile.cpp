@@ -16,7 +16,8 @@ ReactionProfile DwbaEngineProfile() {
     READLEV(eng, eng.run.nlev, eng.run.emaxAbs);
   };
   p.strategies.objective = EvaluateObjective;
-  p.strategies.opticalPotential = OPTSET;
+  p.strategies.opticalPotential = [](ReactionEngine& eng, float E) { OPTSET(eng, E); };
+  p.potentials.only6101Targets = true;
   p.strategies.resonanceSum = [](ReactionEngine& eng) {
     int iprnt = eng.run.iprnt;
     CALCSUM(eng, iprnt);
@@ -42,6 +43,7 @@ ReactionProfile DwbaEngine2Profile() {
   p.singleParticle.laterForm = true;
   p.singleParticle.coulombSeriesWarning = true;
   p.singleParticle.unconvergedWarning = true;
+  p.potentials.known = {0, 2503, 4189, 6101, 6107};
   p.dwbaInput.transitions = "NTRANS";
   p.dwbaInput.mesh = "NMESH";
   p.dwbaInput.stateHeader = false;
@@ -106,7 +108,6 @@ ReactionProfile OpticalEngineProfile() {
   p.resonance.background = false;
   p.resonance.elasticSums = true;
   p.resonance.substateHeadings = false;
-  p.potentials.only6101 = true;
   p.potentials.known = {0, 6101};
   p.potentials.only6101Targets = true;
   p.potentials.set6101 = Set6101::OpticalEngine;

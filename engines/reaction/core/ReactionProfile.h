@@ -187,12 +187,12 @@ enum class Set6101 {
   OpticalEngine,  // its own depths; Vv, Wd and awd linear in E on oxygen-16
 };
 
-// Built-in optical potentials of the later module's OPTSET.
+// Built-in optical potentials of OPTSET; the defaults are dwba-engine's.
 struct PotentialRules {
   // Numbers a channel record may name: the built-in sets, and 0 for no nuclear potential.
-  // Any other number is refused when the channel records are read.
+  // Any other number is refused when the channel records are read, and OPTSET leaves
+  // the block of a number outside the list at 0.
   std::vector<int> known = {0, 2503, 4189, 6101};
-  bool only6101 = false;         // 6101 is the one built in: any other number, a zero potential
   bool set6107 = true;           // 6107 is built in; else a channel naming it gets a zero potential
   bool only6101Targets = false;  // 6101 on a target other than carbon-12 and oxygen-16 stops
   Set6101 set6101 = Set6101::Later;

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/FormFactorTables.h"
 #include "engines/reaction/dwba/RadialIntegrals.h"
 
 namespace reaction {

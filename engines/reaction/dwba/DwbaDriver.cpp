@@ -9,7 +9,7 @@
 #include "engines/reaction/core/Masses.h"
 #include "engines/reaction/core/NumericUtils.h"
 #include "engines/reaction/core/RunData.h"
-#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/DwbaRecords.h"
 #include "engines/reaction/optical/OpticalDriver.h"
 
 namespace reaction {

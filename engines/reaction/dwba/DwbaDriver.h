@@ -57,4 +57,11 @@ int DwbaLevelOf(const ReactionEngine& eng, int twoJ, float ex);
 // partial waves the DWBA does not have and at an energy where the level is closed.
 const double* DwbaDirectAmplitudes(ReactionEngine& eng, DwbaRun& run, float E, int k);
 
+// Puts the DWBA steps of this folder (the DWBA records, the energy loop, the final-state
+// search and the direct amplitudes of the resonance sum) into a build's profile.
+void AddDwbaSteps(ReactionProfile& profile);
+// The same for the later builds (dwba-engine-2, dwba-engine-3): the steps are shared, and
+// their profiles' rules give the later records, form factors and energy step.
+void AddLaterDwbaSteps(ReactionProfile& profile);
+
 }  // namespace reaction

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
+#include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/Fit.h"
 #include "engines/reaction/core/InputChecks.h"
 #include "engines/reaction/core/LevelRecords.h"
 #include "engines/reaction/core/RunData.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/optical/OpticalDriver.h"
 
@@ -139,7 +139,7 @@ void RXNMAIN(ReactionEngine& eng, const std::vector<std::string>& args) {
 }
 
 void AddSteps(ReactionProfile& profile) {
-  later::AddLaterPotentials(profile);
+  AddLaterPotentials(profile);
   ReactionStrategies& s = profile.strategies;
   // One optical-model run per engine built from this profile, made at its first use.
   auto state = std::make_shared<std::unique_ptr<OpticalRun>>();

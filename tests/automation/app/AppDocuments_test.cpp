@@ -251,6 +251,48 @@ TEST_F(AppDocumentsInProcess, FitClearsTheErrorCheckAndImprovesTheChiSquare) {
   EXPECT_EQ(LastMessage(), "Fit failed Nothing to fit. All parameters are fixed.");
 }
 
+// The fit's chi-square per degree of freedom and the result lines with
+// their units of a fit of the calibration and particles * sr with errors
+// (a fit through the automation estimates none: the user's fit command).
+TEST_F(AppDocumentsInProcess, FitResultsAndChiSquarePerDegreeOfFreedom) {
+  CalculateExample();
+  Put(Fit, "EnergyCalibration", TVariant(true));
+  Put(Fit, "ParticlesSr", TVariant(true));
+  Put(Fit, "LayerThickness", TVariant(false));
+  Put(Fit, "LayerRoughness", TVariant(false));
+  gui::FitForm->ShowErrorCheck->setChecked(true);
+  ASSERT_TRUE(Form().FitSpectrum()) << LastMessage();
+
+  const double chi2 = Call(Fit, "Chi2").AsDouble();
+  const int nu = Call(Fit, "DegreesOfFreedom").AsInteger();
+  // The example's channels above its gold edge hold no counts and carry
+  // no degree of freedom.
+  const std::vector<double> exp = Counts(Form().RBSChart()->ExpSeries);
+  EXPECT_GT(nu, 0);
+  EXPECT_LT(nu, static_cast<int>(exp.size()) - 3);
+  EXPECT_NEAR(Call(Fit, "Chi2Red").AsDouble(), chi2 / nu, 1e-12 * chi2);
+  EXPECT_NEAR(Call(Fit, "Chi2Red").AsDouble(), 1, 0.5) << "the example's noise";
+
+  ASSERT_EQ(Get(Fit, "NumResults").AsInteger(), 3);
+  const struct {
+    int k;
+    const char *Prefix, *Unit;
+  } lines[] = {{1, "Energy/channel: ", " keV/channel"},
+               {2, "Calib. offset: ", " keV"},
+               {3, "Particles*sr: ", " particles x sr"}};
+  for (const auto& l : lines) {
+    const std::string line = Get(Fit, "ResultLine", {TVariant(l.k)}).AsString();
+    EXPECT_EQ(line.rfind(l.Prefix, 0), 0u) << line;
+    EXPECT_NE(line.find(" +- "), std::string::npos) << line;
+    ASSERT_GT(line.size(), std::string(l.Unit).size()) << line;
+    EXPECT_EQ(line.substr(line.size() - std::string(l.Unit).size()), l.Unit) << line;
+  }
+  EXPECT_EQ(Get(Fit, "ResultLine", {TVariant(4)}).AsString(), "");
+  EXPECT_EQ(Get(Fit, "ResultLine", {TVariant(0)}).AsString(), "");
+  EXPECT_NE(Get(Fit, "ResultChi2Line").AsString().find("Chi\xC2\xB2/dof: "), std::string::npos)
+      << Get(Fit, "ResultChi2Line").AsString();
+}
+
 TEST_F(AppDocumentsInProcess, AFitThatRaisesGivesTheGuardAfterTheFinalSimulation) {
   CalculateExample();
   Put(Fit, "EnergyCalibration", TVariant(true));

@@ -45,9 +45,11 @@ TEST_F(BuiltinPotentialsTest, SetsNameTheirWordsOnly) {
       {6101,
        {120.02f, 0.9f, 0.9f, 0, 0, 0, 0, 0, 0, 4.024f, 2.861f, 0.5f, 2.03f, 0.9f, 0.9f, 0, 0, 0,
         1.3f}},
+      {6107, {}},  // a set of the later builds only: zero here, without a warning
       {1234, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Set(c.nopt, 10.0f), c.expected) << c.nopt;
+  EXPECT_EQ(console.str(), "");
 }
 
 TEST_F(BuiltinPotentialsTest, SurfaceDiffusenessOfSet6101) {

@@ -19,7 +19,7 @@
 #include "engines/reaction/core/NumericUtils.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/DwbaDriver.h"
-#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/DwbaRecords.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 #include "tests/engines/reaction/EngineTestSupport.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/ChannelKinematics.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/DwbaDriver.h"
-#include "engines/reaction/dwba/DwbaInput.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
+#include "engines/reaction/dwba/DwbaRecords.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/optical/OpticalModel.h"
 #include "engines/reaction/runtime/Program.h"
@@ -121,7 +121,7 @@ std::string LevelFile(int directLevels) {
 // are asked for.
 ReactionProfile Counted(ReactionProfile p, std::shared_ptr<int> calls) {
   AddLaterDwbaSteps(p);
-  later::AddLaterPotentials(p);
+  AddLaterPotentials(p);
   p.strategies.dwbaEnergy = [real = p.strategies.dwbaEnergy, calls](ReactionEngine& e, float E,
                                                                     int k) {
     ++*calls;
@@ -457,7 +457,7 @@ class PotentialTest : public ::testing::Test {
   PotentialTest() : rt(console) { wf.Write("tape1300.txt", kGroundStates); }
   static ReactionProfile Profile(bool third) {
     ReactionProfile p = third ? DwbaEngine3Profile() : DwbaEngine2Profile();
-    later::AddLaterPotentials(p);
+    AddLaterPotentials(p);
     return p;
   }
   // The block of potential nopt for projectile iza1 on target iza2 at E.

@@ -1,5 +1,3 @@
-#include "engines/reaction/dwba/DwbaInput.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,8 @@
 
 #include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/RunData.h"
+#include "engines/reaction/dwba/DwbaRecords.h"
+#include "engines/reaction/dwba/FormFactorTables.h"
 #include "engines/reaction/dwba/SingleParticle.h"
 #include "engines/reaction/optical/PotentialShapes.h"
 #include "engines/reaction/runtime/Program.h"

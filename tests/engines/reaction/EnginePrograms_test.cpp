@@ -198,6 +198,39 @@ TEST(EngineExamples, LaterDwbaEngines) {
   }
 }
 
+// A channel record naming a potential the program does not have stops the run at that
+// record; the message lists every built-in set of the program once.
+TEST(EnginePrograms, UnknownPotentialListsTheBuiltInSetsOnce) {
+  struct Case {
+    const char* program;
+    const char* base;
+    std::string from;  // the channel record's nuclei and potential
+    const char* sets;
+  };
+  const Case cases[] = {
+      {"dwba-engine", "ac12inl", "      6012 2004 6101", "2503, 4189, 6101"},
+      {"dwba-engine-2", "dpo16sm", "      8016 1002 4189", "2503, 4189, 6101, 6107"},
+      {"dwba-engine-3", "dpo16sm", "      8016 1002 4189", "2503, 4189, 6101, 6107"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    WorkingFolder dir;
+    CopyExample(dir, c.program);
+    const std::string deckName = std::string(c.base) + ".inp";
+    std::string deck = dir.Read(deckName);
+    const std::size_t at = deck.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    deck.replace(at + c.from.size() - 4, 4, "9999");
+    std::ofstream(dir.Path() / deckName, std::ios::binary) << deck;
+    EXPECT_EQ(RunEngineProgram(dir.Path(), c.program, {c.base, "30", "result.out"}), 1);
+    EXPECT_THAT(dir.Read("console.txt"),
+                ::testing::HasSubstr("potential number (columns 16-20): 9999 is not a built-in "
+                                     "potential (" +
+                                     std::string(c.sets) + ") nor 0 (no nuclear potential)\n"));
+    EXPECT_FALSE(dir.Exists("result.out"));
+  }
+}
+
 // optical-engine on the carbon-12 case: deuterons over 0.6 to 1.98 MeV. Every energy is
 // written with a positive cross-section; at 20 degrees, far below the Coulomb barrier,
 // it is Rutherford's within the nuclear and resonant part of a few per cent.

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/RunData.h"
 #include "engines/reaction/dwba/DwbaDriver.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/engines/reaction/DeckRunSupport.h"
@@ -166,7 +166,7 @@ class LaterEnergyLoop : public DwbaEngineTest, public ::testing::WithParamInterf
   static reaction::ReactionProfile Profile(const std::string& program) {
     reaction::ReactionProfile p = program == "dwba-engine-3" ? reaction::DwbaEngine3Profile()
                                                              : reaction::DwbaEngine2Profile();
-    reaction::later::AddLaterPotentials(p);
+    reaction::AddLaterPotentials(p);
     reaction::AddLaterDwbaSteps(p);
     return p;
   }

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "engines/reaction/core/RunData.h"
-#include "engines/reaction/dwba/DwbaInput.h"
+#include "engines/reaction/dwba/DwbaDriver.h"
+#include "engines/reaction/dwba/DwbaRecords.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/runtime/Program.h"
 #include "tests/engines/reaction/DwbaDeckSupport.h"

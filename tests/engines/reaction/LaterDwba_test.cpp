@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/Channels.h"
 #include "engines/reaction/dwba/DwbaAmplitudes.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
 #include "engines/reaction/runtime/Program.h"
 #include "tests/engines/reaction/DwbaDeckSupport.h"
 
@@ -26,7 +26,7 @@ using cd = std::complex<double>;
 // dwba-engine-2's profile as its main program builds it.
 ReactionProfile LaterProfile() {
   ReactionProfile p = DwbaEngine2Profile();
-  later::AddLaterPotentials(p);
+  AddLaterPotentials(p);
   AddLaterDwbaSteps(p);
   return p;
 }

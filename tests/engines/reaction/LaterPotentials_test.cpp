@@ -7,14 +7,13 @@
 #include <sstream>
 #include <vector>
 
+#include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/RunData.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
 #include "engines/reaction/optical/PotentialShapes.h"
 
 namespace {
 
 using namespace reaction;
-using later::ParameterChanges;
 
 class LaterPotentialTest : public ::testing::Test {
  protected:
@@ -27,7 +26,7 @@ class LaterPotentialTest : public ::testing::Test {
     std::array<float, 26> leftOver;  // words of an earlier set
     leftOver.fill(7.0f);
     std::memcpy(static_cast<void*>(&eng.potential), leftOver.data(), sizeof eng.potential);
-    later::OPTSET(eng, changes, E);
+    OPTSET(eng, changes, E);
     return eng.potential;
   }
   std::ostringstream console;

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "engines/reaction/core/AngleConversion.h"
+#include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/ChannelKinematics.h"
 #include "engines/reaction/core/Fit.h"
 #include "engines/reaction/core/LevelRecords.h"
 #include "engines/reaction/core/ResonanceSum.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
 #include "tests/engines/reaction/ResonanceFixture.h"
 
 namespace {
@@ -720,7 +720,7 @@ TEST_F(LaterSumTest, ParameterCodesOfTheLaterObjective) {
   EXPECT_EQ(ch.last, 7);
   EXPECT_TRUE(ch.records[7].applied);
   EXPECT_EQ(ch.Value(7, 2), 1.17f);
-  EXPECT_EQ(later::Overrides(ch)[2], 1.17f);
+  EXPECT_EQ(Overrides(ch)[2], 1.17f);
   EXPECT_EQ(eng.fit.nrecorded, 4);
   EXPECT_EQ(eng.fit.recorded[4].code, 2);
   EXPECT_EQ(eng.run.selections[1].background[1], 2.5f);
@@ -733,7 +733,7 @@ TEST_F(LaterSumTest, ParameterCodesOfTheLaterObjective) {
   eng.fit.params[1] = {4, 8, 0, 2};
   CALCHI2(eng, 4, 1, x, nullptr, f);
   EXPECT_EQ(eng.fit.changes.last, 7);
-  EXPECT_EQ(later::Overrides(eng.fit.changes)[2], 0.0f);
+  EXPECT_EQ(Overrides(eng.fit.changes)[2], 0.0f);
 }
 
 // Four-point Lagrange interpolation: a cubic is reproduced within and beyond the table,

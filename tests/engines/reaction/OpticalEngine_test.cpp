@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "engines/reaction/core/BuiltinPotentials.h"
 #include "engines/reaction/core/ChannelKinematics.h"
 #include "engines/reaction/core/Fit.h"
 #include "engines/reaction/core/LevelRecords.h"
 #include "engines/reaction/core/ResonanceSum.h"
 #include "engines/reaction/core/RunData.h"
-#include "engines/reaction/later/BuiltInPotentials.h"
 #include "engines/reaction/main/Rxnmain.h"
 #include "engines/reaction/optical/OpticalModel.h"
 #include "engines/reaction/runtime/Program.h"
@@ -459,7 +459,7 @@ TEST_F(OpticalEngineTest, Potential6101) {
     e.channel.nopt = nopt;
     e.channel.Z2 = Z;
     e.channel.A = A;
-    later::OPTSET(e, e.fit.changes, E);
+    OPTSET(e, e.fit.changes, E);
     return e.potential;
   };
   const struct {
@@ -501,7 +501,7 @@ TEST_F(OpticalEngineTest, Potential6101) {
   later.channel.nopt = 6101;
   later.channel.Z2 = 7;
   later.channel.A = 14;
-  later::OPTSET(later, later.fit.changes, 1.0f);
+  OPTSET(later, later.fit.changes, 1.0f);
   EXPECT_EQ(later.potential.Vv, 120.02f);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Reading the DWBA section of the deck, and the form-factor tables of a collective
-// transition built from the entrance channel's optical potential.
+// The form-factor tables of a collective transition, built from the entrance channel's
+// optical potential at the energy of the step.
 
 #include <vector>
 
@@ -10,18 +10,6 @@
 namespace reaction {
 
 struct ReactionEngine;
-struct ReactionProfile;
-
-// Reads the DWBA section from unit 5 into eng.dwba: control record, transfer lists,
-// parameters, level records and the particle-hole states, each turned into its radial
-// function by SPWAVE. Channels 1 and 2 must exist.
-void READDW(ReactionEngine& eng);
-
-// Puts the DWBA steps that this folder provides into a build's profile.
-void AddDwbaSteps(ReactionProfile& profile);
-// The same for the later builds (dwba-engine-2, dwba-engine-3): the steps are shared, and
-// their profiles' rules give the later records, form factors and energy step.
-void AddLaterDwbaSteps(ReactionProfile& profile);
 
 // Radial form-factor tables of one multipole (step: element 0 of the DWBA parameters).
 struct FormFactorTables {
