@@ -63,12 +63,25 @@ class TAccuracyGuard {
   int FAccuracy;
 };
 
-// How far below the cut-off EMin the back product of a slab whose front
-// product is above it is followed: a tenth of the cut-off, not below the
-// first energy StoppingEMin of the stopping data.
-double StraddlingCutOff(double EMin, double StoppingEMin) {
-  return std::max(0.1 * EMin, StoppingEMin);
+// How far below the run's cut-off EMin the reaction products are followed:
+// a tenth of the cut-off, not below the first energy StoppingEMin of the
+// stopping data. A product below EMin still spreads counts above it (the
+// detector resolution and the straggling), so the slabs whose products
+// straddle the cut-off or lie just below it keep the part of their counts
+// above it; the spreading writes no channel below EMin. The earlier numerics
+// drop every slab with a product below EMin.
+double ProductCutOff(const TCalc& Calc, int SimulationMode, double StoppingEMin) {
+  if (SimulationMode != 0 || Calc.EarlierNumerics) return Calc.EMin;
+  return std::min(Calc.EMin, std::max(0.1 * Calc.EMin, StoppingEMin));
 }
+
+// Slabs of the low accuracy relative to those of the default: the
+// detected interval of a slab about that many detected widths (the earlier
+// numerics keep the default's slabs).
+constexpr double LowAccuracySlabWidening = 3;
+
+// Widths of the spreading band of a slab record (AddToSpectrum).
+constexpr double SpreadWidths = 5;
 
 // Largest atomic number of the detected products of layer lay's reactions.
 int MaxOutgoingZ(const TTarget& Target, int lay) {
@@ -172,9 +185,9 @@ double SlabEnergyStep(const TStepControl& c) {
   if (c.AutoStep && !c.AfterBoundary && !c.FirstSlab) {
     if (c.SimulationMode == 0) {
       if (c.StepFactor < NoStepFactor)
-        step *= c.StepFactor;
+        step *= c.StepFactor * c.Widen;
       else if (c.FWHM > 0)
-        step = c.FWHM;
+        step = c.FWHM * c.Widen;
     } else if (c.SimulationMode == 1 && c.FWHM > 0) {
       step = c.FWHM;
     }
@@ -323,8 +336,13 @@ TSlabCalculation::TSlabCalculation(TSimulate& AEngine, const TRunContext& ARun,
       FProductLog(FLog ? &FStageLog : nullptr),
       FGuard(AEngine, *Run.Setup, FLog, FFirst),
       FRecords(RecordsOfCall(AWork, FFirst)),
-      FProduct{*Run.Setup, *Run.Calc,          *Run.Target,   *Run.TargetOut,
-               *Run.Foil,  Run.SimulationMode, Run.Calc->EMin} {
+      FProduct{*Run.Setup,
+               *Run.Calc,
+               *Run.Target,
+               *Run.TargetOut,
+               *Run.Foil,
+               Run.SimulationMode,
+               ProductCutOff(*Run.Calc, Run.SimulationMode, Run.StoppingEMin)} {
   // A first-generation call starts the tables of both generations over:
   // the stopping data may have changed since the last run.
   if (FFirst) Work.ExitPaths[1].Invalidate();
@@ -408,6 +426,8 @@ bool TSlabCalculation::EnterLayer() {
 void TSlabCalculation::NextSlab() {
   // Step control: one slab should cover about the narrowest detected width.
   FE0in = IonIn0.ElStraggling.Mean();
+  const bool low = Run.Calc->Accuracy == 1 && !Run.Calc->EarlierNumerics;
+  const double widen = low ? LowAccuracySlabWidening : 1;
   FEnergyStep = SlabEnergyStep({.EnergyStep = FEnergyStep,
                                 .AutoStep = FAutoStep,
                                 .AfterBoundary = FLayerBoundaryReached,
@@ -419,7 +439,8 @@ void TSlabCalculation::NextSlab() {
                                 .E = FE0in,
                                 .NearestBreak = Run.ListOfCrSecs->NearestBreakEnergy(FE0in),
                                 .Charged = IonIn0.Z > 0,
-                                .EMin = Run.Calc->EMin});
+                                .EMin = Run.Calc->EMin,
+                                .Widen = widen});
 
   double Sp =
       Run.Target->Stopping(IonIn0.x, Run.Projectile->Z, Run.Projectile->M, FE0in, *Run.Calc);
@@ -457,28 +478,22 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
                            FProductLog);
   TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
   const double cutOff = Run.Calc->EMin;
-  // A slab whose back product falls below the cut-off while its front
-  // product is above keeps its part above: the back is followed below the
-  // cut-off, and the spreading leaves out the channels below it. The
-  // earlier numerics drop such a slab whole.
-  const double lowered = StraddlingCutOff(cutOff, Run.StoppingEMin);
-  TProductModel slot = FProduct;
-  if (Run.SimulationMode == 0 && !Run.Calc->EarlierNumerics && P.IonOut.Z >= 1 &&
-      !P.EnergyBelowZero && P.IonOut.ElStraggling.Mean() < cutOff &&
-      f.Distribution.Mean() >= cutOff && lowered < cutOff) {
-    slot.EMin = lowered;
-    CalculateReactionProduct(slot, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
-  }
-  const double EMin = slot.EMin;
+  // The products are followed down to the lowered cut-off of FProduct.
+  const double EMin = FProduct.EMin;
   const TaGauss& Gb = P.IonOut.ElStraggling;
   const int Zout = P.IonOut.Z;
   const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
   const int mode = Run.SimulationMode;
+  // A slab whose spread cannot reach the run's cut-off adds nothing.
+  const double reach =
+      std::max(Eb, Ef) +
+      SpreadWidths * std::max({Gb.slow, Gb.sup, f.Distribution.slow, f.Distribution.sup});
   const bool valid = mode == 1 || (mode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) &&
-                                   AtOrAboveCutOff(Zout, Ef, EMin) && !P.EnergyBelowZero);
+                                   AtOrAboveCutOff(Zout, Ef, EMin) &&
+                                   AtOrAboveCutOff(Zout, reach, cutOff) && !P.EnergyBelowZero);
   std::optional<TSlabRecord> record;
   if (valid) {
-    const double Em = MiddleProductEnergy(slot, IonIn0, x1, FCosAlpha, FTheta, lay, el, iso,
+    const double Em = MiddleProductEnergy(FProduct, IonIn0, x1, FCosAlpha, FTheta, lay, el, iso,
                                           CrsecNr, f, P, IonMid);
 
     // Counts of the slab, shared between its two ends.
