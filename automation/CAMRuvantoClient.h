@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "formats/CAMFile.h"
+#include "formats/spectra/CAMFile.h"
 
 inline constexpr char CAMRuvantoProgId[] = "Brisolt.CAMRuvanto";
 

@@ -186,8 +186,8 @@ class TApp : public pa::TDispatchObject {
         return !gui::RunningAsOLEServer();
       case appIncidentIonEnergyIsZero:
         if (!Simulate) return false;
-        if (put) Simulate->IncidentIonEnergyIsZero = PutBool(Args);
-        return Simulate->IncidentIonEnergyIsZero;
+        if (put) Simulate->Workspace().IncidentIonEnergyIsZero = PutBool(Args);
+        return Simulate->Workspace().IncidentIonEnergyIsZero;
       case appReset:
         Main().Reset();
         return {};

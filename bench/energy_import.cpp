@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/MessageDlgX.h"
-#include "formats/SpectrumImportFile.h"
+#include "formats/spectra/SpectrumImportFile.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/Setup.h"
 

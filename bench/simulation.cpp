@@ -66,8 +66,8 @@ double SimulateOnce() {
   Calc->ElementSpectrum = true;
   Calc->IsotopeSpectrum = true;
   Simulate->CreateSpectrum(0, TElementZList{});
-  Simulate->DataOverflow = false;
-  Simulate->SimulationAborted = false;
+  Simulate->Workspace().DataOverflow = false;
+  Simulate->Workspace().SimulationAborted = false;
   Simulate->OpenLogFile();
   Simulate->StartCalculateSpectrum();
   const double counts = Spectrum->Sum();

@@ -1,9 +1,29 @@
 # One static library per source folder. Sources are collected from the folder
-# itself, so new files need no edit here.
-#   zorvik_library(<name> [DEPS <libs>...])
+# itself and from the sub-folders named, so new files need no edit here.
+#   zorvik_library(<name> [SUBFOLDERS <folders>...] [DEPS <libs>...])
 function(zorvik_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;DEPS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS ARG_SUBFOLDERS)
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+      message(FATAL_ERROR "zorvik_library(${name}): no sub-folder '${sub}'")
+    endif()
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
+  # Sources below the folder belong to a named sub-folder or to a library of
+  # their own (a sub-folder with a CMakeLists.txt); any other would be built
+  # by no library.
+  file(GLOB_RECURSE nested RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  foreach(source IN LISTS nested)
+    get_filename_component(folder ${source} DIRECTORY)
+    string(REGEX REPLACE "/.*" "" top ${folder})
+    if(NOT folder IN_LIST ARG_SUBFOLDERS AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${top}/CMakeLists.txt)
+      message(FATAL_ERROR "zorvik_library(${name}): ${source} is built by no library: name "
+                          "'${folder}' in SUBFOLDERS or give '${top}' a CMakeLists.txt")
+    endif()
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

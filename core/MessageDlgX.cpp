@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/MessageCapture.h"
 #include "core/StringUtils.h"
 
 using zorvik::platform::MessageButtons;
@@ -51,8 +52,20 @@ std::string LineOf(std::string_view Title, std::string_view Text) {
 
 TMessageDlgX::TMessageDlgX() : FCaption("Zorvik") {}
 
+namespace {
+thread_local TMessageCapture* ThreadCapture = nullptr;
+}  // namespace
+
+TMessageCapture::TMessageCapture() : FOuter(ThreadCapture) { ThreadCapture = this; }
+
+TMessageCapture::~TMessageCapture() { ThreadCapture = FOuter; }
+
 int TMessageDlgX::Show(std::string_view ATitle, std::string_view Msg, MessageIcon Icon,
                        MessageButtons Buttons) {
+  if (ThreadCapture != nullptr) {
+    ThreadCapture->FMessages.push_back({std::string(ATitle), std::string(Msg)});
+    return mb::UnattendedAnswer(Buttons);
+  }
   FLastMessage = std::string(ATitle) + " " + std::string(Msg);
   if (Icon == MessageIcon::Error) ++FErrorCount;
   FLastLine = LineOf(ATitle, Msg);

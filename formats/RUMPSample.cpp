@@ -11,7 +11,7 @@
 
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFQuantities.h"
 #include "platform/AtomicFile.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "formats/Startup.h"
 
-#include "formats/IDFAccess.h"
-#include "formats/IDFPartial.h"
 #include "formats/Morvantis.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFPartial.h"
 #include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 #include "simulation/Startup.h"

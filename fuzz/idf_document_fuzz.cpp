@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFSections.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFSections.h"
 
 namespace {
 

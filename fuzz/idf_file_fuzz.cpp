@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/MessageDlgX.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFFile.h"
-#include "formats/IDFPartial.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFFile.h"
+#include "formats/idf/IDFPartial.h"
 #include "physics/nuclear/Element.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "core/MessageDlgX.h"
-#include "formats/RUMPFile.h"
 #include "formats/RUMPSample.h"
+#include "formats/spectra/RUMPFile.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
 #include "simulation/Setup.h"

@@ -21,9 +21,9 @@
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/StringUtils.h"
-#include "formats/CAMFile.h"
-#include "formats/SpectrumImportFile.h"
-#include "formats/SpectrumValues.h"
+#include "formats/spectra/CAMFile.h"
+#include "formats/spectra/SpectrumImportFile.h"
+#include "formats/spectra/SpectrumValues.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/Setup.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "core/MessageDlgX.h"
-#include "formats/TextSpectra.h"
+#include "formats/spectra/TextSpectra.h"
 #include "simulation/Setup.h"
 
 namespace {

@@ -109,17 +109,14 @@ double DSSecondIncidence(double Psi) {
 namespace {
 
 // What one dual-scattering step of a slab changes in Calc and Setup, saved
-// and put back however the step ends, and an empty window in place of the
-// global one meanwhile. The particles that the cells take out of the beam
+// and put back however the step ends. The particles that the cells take out of the beam
 // stay out (SavedNdO), so the rest of the primary run sees them gone;
 // particles*sr never come back negative.
 class TDualScatteringRestore {
  public:
-  TDualScatteringRestore(TCalc& C, TSetup& S, TTarget*& Window, TTarget*& EmptyWindow)
+  TDualScatteringRestore(TCalc& C, TSetup& S)
       : Calc(&C),
         Setup(&S),
-        FWindow(Window),
-        FEmptyWindow(EmptyWindow),
         FGeometricalStraggling(Calc->GeometricalStraggling),
         FMultipleScattering(Calc->MultipleScattering),
         FDualScattering(Calc->DualScattering),
@@ -133,11 +130,8 @@ class TDualScatteringRestore {
         FTheta(Setup->Theta()),
         FPhi(Setup->Phi()),
         FE0(Setup->E0),
-        FNdO(Setup->NdO) {
-    std::swap(FWindow, FEmptyWindow);
-  }
+        FNdO(Setup->NdO) {}
   ~TDualScatteringRestore() {
-    std::swap(FWindow, FEmptyWindow);
     Calc->GeometricalStraggling = FGeometricalStraggling;
     Calc->MultipleScattering = FMultipleScattering;
     Calc->DualScattering = FDualScattering;
@@ -161,8 +155,6 @@ class TDualScatteringRestore {
  private:
   TCalc* Calc;
   TSetup* Setup;
-  TTarget*& FWindow;
-  TTarget*& FEmptyWindow;
   bool FGeometricalStraggling, FMultipleScattering, FDualScattering, FElementSpectrum,
       FIsotopeSpectrum;
   int FAccuracyCrSecStragg, FStragglingShape;
@@ -170,28 +162,16 @@ class TDualScatteringRestore {
   double FAlpha, FTheta, FPhi, FE0, FNdO;
 };
 
-// The sample and cross-sections of the second generation in place of the
-// global ones for the duration of one second-generation run.
-class TSecondGenerationSample {
- public:
-  TSecondGenerationSample(TDualScattering& DS, TTarget*& Target, const TListOfCrSecs*& ListOfCrSecs)
-      : FTarget(Target), FList(ListOfCrSecs), FOldTarget(Target), FOldList(ListOfCrSecs) {
-    FTarget = DS.DSTarget;
-    FList = DS.DSListOfCrSecs;
-  }
-  ~TSecondGenerationSample() {
-    FTarget = FOldTarget;
-    FList = FOldList;
-  }
-  TSecondGenerationSample(const TSecondGenerationSample&) = delete;
-  TSecondGenerationSample& operator=(const TSecondGenerationSample&) = delete;
-
- private:
-  TTarget*& FTarget;
-  const TListOfCrSecs*& FList;
-  TTarget* FOldTarget;
-  const TListOfCrSecs* FOldList;
-};
+// The context of the second generation: that of the run with the sample and
+// cross-sections of the dual-scattering object and its empty window, since
+// the second generation starts inside the sample.
+TRunContext SecondGenerationContext(const TRunContext& C, const TDualScattering& DS) {
+  TRunContext second = C;
+  second.Target = DS.DSTarget;
+  second.ListOfCrSecs = DS.DSListOfCrSecs;
+  second.Window = DS.DSWindow;
+  return second;
+}
 
 // One more generation while it lives.
 class TGenerationStep {
@@ -281,34 +261,32 @@ double TotalCounts(const TSpectrum* Spectrum) { return Spectrum != nullptr ? Spe
 void TSimulate::CreateDualScattering() {
   const TRunScope scope(*this);
   FreeDualScattering();
-  DualScattering = new TDualScattering();
-  DualScattering->Init(*Projectile, Target);
+  FWork.DualScattering = std::make_unique<TDualScattering>();
+  FWork.DualScattering->Init(*FContext.Projectile, FContext.Target);
 }
 
-void TSimulate::FreeDualScattering() {
-  delete DualScattering;
-  DualScattering = nullptr;
-}
+void TSimulate::FreeDualScattering() { FWork.DualScattering.reset(); }
 
 void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin1, double Ein0,
                                         double Ein1, double Straggin0, double Straggin1) {
   const TRunScope scope(*this);
-  if (DualScattering == nullptr) CreateDualScattering();
-  TDualScatteringRestore restore(*Calc, *Setup, Window, DualScattering->DSWindow);
+  if (FWork.DualScattering == nullptr) CreateDualScattering();
+  TDualScatteringRestore restore(*FContext.Calc, *FContext.Setup);
   double& savedNdO = restore.SavedNdO();
-  const double c0 = Setup->DS_ThetaCutOff();
-  const double Phi0 = Setup->Phi();
-  const double alpha0 = Setup->Alpha();
+  const double c0 = FContext.Setup->DS_ThetaCutOff();
+  const double Phi0 = FContext.Setup->Phi();
+  const double alpha0 = FContext.Setup->Alpha();
 
   // The second generation is followed without the finer spreads and without
   // a window: it starts inside the sample.
-  Calc->GeometricalStraggling = false;
-  Calc->MultipleScattering = false;
-  Calc->AccuracyCrSecStragg = 1;
-  Calc->StragglingShape = 0;
+  FContext.Calc->GeometricalStraggling = false;
+  FContext.Calc->MultipleScattering = false;
+  FContext.Calc->AccuracyCrSecStragg = 1;
+  FContext.Calc->StragglingShape = 0;
 
-  if (Projectile->Z > 0 && (Ein0 < Calc->EMin || Ein1 < Calc->EMin)) return;
-  if (!(Setup->NdO > 0)) return;
+  if (FContext.Projectile->Z > 0 && (Ein0 < FContext.Calc->EMin || Ein1 < FContext.Calc->EMin))
+    return;
+  if (!(FContext.Setup->NdO > 0)) return;
 
   const double x = (xin0 + xin1) / 2;
   const double E = (Ein0 + Ein1) / 2;
@@ -316,28 +294,28 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
   const double V = (Straggin0 + Straggin1) / 2;
   FHooks->Progress(E, x);
   if (AbortRequested()) {
-    SimulationAborted = true;
+    FWork.SimulationAborted = true;
     return;
   }
 
-  const bool IBM = Setup->IsIBMGeometry();
-  const TDSPhiRange phiRange = DSPhiRange(Setup->DS_PhiIntervals, IBM);
-  if (Calc->LogFile) {
+  const bool IBM = FContext.Setup->IsIBMGeometry();
+  const TDSPhiRange phiRange = DSPhiRange(FContext.Setup->DS_PhiIntervals, IBM);
+  if (FContext.Calc->LogFile) {
     AppendLogFile();
-    TLogFileCloser closer(LogFile);
-    LogFile.WriteLn("Dual scattering: Cut-off angle " + LogFixed(c0 * kRadToDeg, 10));
-    if (IBM) LogFile.WriteLn("Dual scattering: IBM geometry detected");
+    TLogFileCloser closer(FWork.LogFile);
+    FWork.LogFile.WriteLn("Dual scattering: Cut-off angle " + LogFixed(c0 * kRadToDeg, 10));
+    if (IBM) FWork.LogFile.WriteLn("Dual scattering: IBM geometry detected");
   }
-  StartingDepth = x;
-  Calc->DualScattering = false;
-  Calc->ElementSpectrum = false;
-  Calc->IsotopeSpectrum = false;
-  Calc->SetStepWidth(IonMove_In, 2 * Calc->GetStepWidth(IonMove_In));
+  FWork.StartingDepth = x;
+  FContext.Calc->DualScattering = false;
+  FContext.Calc->ElementSpectrum = false;
+  FContext.Calc->IsotopeSpectrum = false;
+  FContext.Calc->SetStepWidth(IonMove_In, 2 * FContext.Calc->GetStepWidth(IonMove_In));
 
   // The element of the first scattering stays that of the primary sample.
-  const TElement& element = *Target->Layer[lay]->Element[el];
-  const int numPsi = Setup->DS_PsiIntervals;
-  const int numPhi = Setup->DS_PhiIntervals;
+  const TElement& element = *FContext.Target->Layer[lay]->Element[el];
+  const int numPsi = FContext.Setup->DS_PsiIntervals;
+  const int numPhi = FContext.Setup->DS_PhiIntervals;
   for (int i = 1; i <= numPsi; ++i) {
     double PsiLow = 0, PsiHigh = 0, Psi = 0;
     DSPsiCell(i, numPsi, PsiLow, PsiHigh, Psi);
@@ -346,59 +324,58 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
       DSPhiCell(j, numPhi, PhiLow, PhiHigh, Phi);
       FHooks->DualScatteringProgress(Psi * kRadToDeg, Phi * kRadToDeg);
       if (AbortRequested()) {
-        SimulationAborted = true;
+        FWork.SimulationAborted = true;
         return;
       }
 
       // The second generation comes from the direction of the cell and
       // leaves towards the detector.
-      Setup->SetAlpha(DSSecondIncidence(Psi));
+      FContext.Setup->SetAlpha(DSSecondIncidence(Psi));
       const double theta1 = Theta1(alpha0, Psi, Phi);
-      Setup->SetTheta(Theta2(Setup->Beta(), Phi0, Psi, Phi));
+      FContext.Setup->SetTheta(Theta2(FContext.Setup->Beta(), Phi0, Psi, Phi));
 
-      const double K = element.K_Projectile(Projectile->M, theta1);
+      const double K = element.K_Projectile(FContext.Projectile->M, theta1);
       double sigma = 0, omega = 0;
       if (K > 0)
-        AverageCrSec(element, Projectile->Z, Projectile->M, Calc->ScreeningModel,
-                     Setup->DS_ThetaCutOff(), alpha0, PsiLow, PsiHigh, PhiLow, PhiHigh, Eg, sigma,
-                     omega);
+        AverageCrSec(element, FContext.Projectile->Z, FContext.Projectile->M,
+                     FContext.Calc->ScreeningModel, FContext.Setup->DS_ThetaCutOff(), alpha0,
+                     PsiLow, PsiHigh, PhiLow, PhiHigh, Eg, sigma, omega);
 
       // The first-scattered ions of the cell as the beam of the second generation.
-      Setup->E0 = K * E;
+      FContext.Setup->E0 = K * E;
       const double dE = K * (Ein0 - Ein1);
       const double width = std::sqrt(std::max(0.0, dE * dE + K * K * V)) * kSqrt2Ln2 *
                            kHWHMToSigma;  // through the log's HWHM form
-      StartingStraggling.slow = width;
-      StartingStraggling.sup = width;
+      FWork.StartingStraggling.slow = width;
+      FWork.StartingStraggling.sup = width;
       const double N1 = element.c * 1e-12 * savedNdO * std::fabs(xin1 - xin0) / std::cos(alpha0);
-      Setup->NdO = phiRange.Weight * omega * N1 * sigma;
+      FContext.Setup->NdO = phiRange.Weight * omega * N1 * sigma;
 
-      TGenerationStep generation(NumberOfScatters);
-      if (!(theta1 > Setup->DS_ThetaCutOff() && Setup->Theta() > c0 &&
-            (Projectile->Z < 1 || Setup->E0 >= Calc->EMin)))
+      TGenerationStep generation(FWork.NumberOfScatters);
+      if (!(theta1 > FContext.Setup->DS_ThetaCutOff() && FContext.Setup->Theta() > c0 &&
+            (FContext.Projectile->Z < 1 || FContext.Setup->E0 >= FContext.Calc->EMin)))
         continue;
       {
-        TSecondGenerationSample sample(*DualScattering, Target, ListOfCrSecs);
-        if (Calc->LogFile) {
+        if (FContext.Calc->LogFile) {
           AppendLogFile();
-          TLogFileCloser closer(LogFile);
-          LogFile.WriteLn("Dual scattering: Phi, Psi : " + LogFixed(Phi * kRadToDeg, 10) + " " +
-                          LogFixed(Psi * kRadToDeg, 10));
-          LogFile.WriteLn(
+          TLogFileCloser closer(FWork.LogFile);
+          FWork.LogFile.WriteLn("Dual scattering: Phi, Psi : " + LogFixed(Phi * kRadToDeg, 10) +
+                                " " + LogFixed(Psi * kRadToDeg, 10));
+          FWork.LogFile.WriteLn(
               "Dual scattering: First scatter: Scattering angle, cross-section, solid angle " +
               LogFixed(theta1 * kRadToDeg, 10) + LogExp(sigma, 23) + LogFixed(omega, 10));
         }
-        const double before = TotalCounts(Spectrum);
-        CalculateSpectrumSingle();
-        if (Calc->LogFile) {
+        const double before = TotalCounts(FWork.Spectrum);
+        CalculateSpectrumSingle(SecondGenerationContext(FContext, *FWork.DualScattering));
+        if (FContext.Calc->LogFile) {
           AppendLogFile();
-          TLogFileCloser closer(LogFile);
-          LogFile.WriteLn("Dual scattering: Number of counts " +
-                          LogFixed(TotalCounts(Spectrum) - before, 10));
-          LogFile.WriteLn();
+          TLogFileCloser closer(FWork.LogFile);
+          FWork.LogFile.WriteLn("Dual scattering: Number of counts " +
+                                LogFixed(TotalCounts(FWork.Spectrum) - before, 10));
+          FWork.LogFile.WriteLn();
         }
       }
-      if (!DSKeepsPrimaryBeam) savedNdO = std::max(savedNdO - Setup->NdO, 0.0);
+      if (!FWork.DSKeepsPrimaryBeam) savedNdO = std::max(savedNdO - FContext.Setup->NdO, 0.0);
     }
   }
 }
@@ -406,54 +383,56 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
 bool TSimulate::CalculateDSBackground(TSpectrum& DSBackgroundSpectrum) {
   const TRunScope scope(*this);
   DSBackgroundSpectrum.Reset();
-  Calc->ElementSpectrum = false;
-  Calc->IsotopeSpectrum = false;
+  FContext.Calc->ElementSpectrum = false;
+  FContext.Calc->IsotopeSpectrum = false;
   CreateSpectrum(0, TElementZList());
   TSpectraOfRun spectra(*this);
-  TDualScatteringFlag flag(*Calc);
+  TDualScatteringFlag flag(*FContext.Calc);
 
-  Calc->DualScattering = true;
+  FContext.Calc->DualScattering = true;
   try {
     StartCalculateSpectrum();
   } catch (const std::exception&) {
     return false;
   }
-  if (SimulationAborted) return true;
+  if (FWork.SimulationAborted) return true;
 
-  DSBackgroundSpectrum.SetEqual(Spectrum);
+  DSBackgroundSpectrum.SetEqual(FWork.Spectrum);
   ResetSpectrumData(true, true);
-  Calc->DualScattering = false;
+  FContext.Calc->DualScattering = false;
   try {
     StartCalculateSpectrum();
   } catch (const std::exception&) {
     DSBackgroundSpectrum.Reset();
     return false;
   }
-  if (SimulationAborted) {
+  if (FWork.SimulationAborted) {
     DSBackgroundSpectrum.Reset();
     return true;
   }
   // With dual scattering minus without.
-  DSBackgroundSpectrum.Subtract(*Spectrum);
+  DSBackgroundSpectrum.Subtract(*FWork.Spectrum);
   return true;
 }
 
 bool TSimulate::CalculateDSBackgroundRough() {
   const TRunScope scope(*this);
-  if (!Calc->DualScattering) return false;
-  if (!Target->HasDDistribution() && !Foil->HasDDistribution() && !Window->HasDDistribution() &&
-      Target->SubstrateRoughness == 0)
+  if (!FContext.Calc->DualScattering) return false;
+  if (!FContext.Target->HasDDistribution() && !FContext.Foil->HasDDistribution() &&
+      !FContext.Window->HasDDistribution() && FContext.Target->SubstrateRoughness == 0)
     return false;
 
-  TRoughBackgroundRestore restore(*Target, *Foil, *Window, *Calc);
-  SetAside(DSBackground);
-  DSBackground = NewRunSpectrum("Dual scattering");
+  TRoughBackgroundRestore restore(*FContext.Target, *FContext.Foil, *FContext.Window,
+                                  *FContext.Calc);
+  FWork.SetAside(FWork.DSBackground);
+  FWork.DSBackground = FWork.NewRunSpectrum("Dual scattering");
   // The background of the smooth sample stands for that of the rough one.
-  for (TTarget* stack : {Target, Foil, Window}) stack->SetNoDDistribution();
-  Target->SubstrateRoughness = 0;
-  Calc->DualScattering = true;
-  Calc->ElementSpectrum = false;
-  Calc->IsotopeSpectrum = false;
+  for (TTarget* stack : {FContext.Target, FContext.Foil, FContext.Window})
+    stack->SetNoDDistribution();
+  FContext.Target->SubstrateRoughness = 0;
+  FContext.Calc->DualScattering = true;
+  FContext.Calc->ElementSpectrum = false;
+  FContext.Calc->IsotopeSpectrum = false;
 
   // The run with dual scattering keeps the primary beam whole, so that the
   // difference to the run without is the second generation alone: the beam
@@ -461,18 +440,18 @@ bool TSimulate::CalculateDSBackgroundRough() {
   // scattering, and subtracted from the rough sample's, whose edges lie
   // elsewhere, it made counts negative.
   {
-    TKeepPrimaryBeam keep(DSKeepsPrimaryBeam);
+    TKeepPrimaryBeam keep(FWork.DSKeepsPrimaryBeam);
     CalculateSpectrumSingle();
   }
   // The channels of the run with dual scattering; the spectrum keeps its name.
-  DSBackground->ResetData();
-  DSBackground->Add(*Spectrum);
+  FWork.DSBackground->ResetData();
+  FWork.DSBackground->Add(*FWork.Spectrum);
   ResetSpectrumData(true, false);
-  if (!SimulationAborted) {
-    Calc->DualScattering = false;
+  if (!FWork.SimulationAborted) {
+    FContext.Calc->DualScattering = false;
     CalculateSpectrumSingle();
-    DSBackground->Set_HighChannel(MaxHighChannel(DSBackground, Spectrum));
-    DSBackground->Subtract(*Spectrum);
+    FWork.DSBackground->Set_HighChannel(MaxHighChannel(FWork.DSBackground, FWork.Spectrum));
+    FWork.DSBackground->Subtract(*FWork.Spectrum);
     ResetSpectrumData(true, false);
   }
   return true;

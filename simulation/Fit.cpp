@@ -694,12 +694,12 @@ TFitRun::TEvaluation TFitRun::EvaluateOn(TFitWorker& W, const TVertex& V) const 
   } else {
     engine.RunSpectrum();
     e.Transported = true;
-    e.Aborted = engine.SimulationAborted;
+    e.Aborted = engine.Workspace().SimulationAborted;
     const std::span<const double> sim = Values(*engine.SimulatedSpectrum());
     e.Counts.assign(sim.begin(), sim.end());
-    e.Usable = !e.Aborted && !engine.DataOverflow;
+    e.Usable = !e.Aborted && !engine.Workspace().DataOverflow;
     e.RecordsValid = e.Usable && engine.LastRunRespreadable();
-    if (e.RecordsValid) e.Records = engine.SlabRecords;
+    if (e.RecordsValid) e.Records = engine.Workspace().SlabRecords;
     engine.DoneSpectrum();
   }
   e.Chi = Chi2Of(e.Counts);

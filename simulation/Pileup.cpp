@@ -8,15 +8,6 @@
 #include "simulation/Setup.h"
 #include "simulation/Spectrum.h"
 
-namespace {
-
-// The acquisition time of a measured spectrum as the setup checks accept it
-// (a finite number above 1e-6 s), without their shared warning item: the
-// runs of several engines ask it at once.
-bool MeasuredTimeValid(double T) { return std::isfinite(T) && T > 1e-6; }
-
-}  // namespace
-
 double PileupTime(int i, int j, int k, double RiseTime, double PURTime, bool PUROn) {
   // Both pulses must have a height; two non-positive channels would give a
   // positive product and the roots of negative numbers below.
@@ -117,7 +108,7 @@ bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel
   PileupSpectrum.Reset();
   PileupSpectrum.Name = "Pile-up";
   const double TReal = Setup.TReal;
-  if (!MeasuredTimeValid(TReal)) return true;
+  if (!IsMeasuredTime(TReal)) return true;
 
   const std::vector<double> S = Spectrum.GetVarArray();  // channels 0..HighChannel
   double N = 0;
@@ -147,7 +138,7 @@ bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel
 
 void CorrectLiveTime(TSpectrum* Spectrum, double TLive, double TReal) {
   double factor = 1;
-  if (MeasuredTimeValid(TReal) && MeasuredTimeValid(TLive)) factor = TLive / TReal;
+  if (IsMeasuredTime(TReal) && IsMeasuredTime(TLive)) factor = TLive / TReal;
   if (Spectrum) Spectrum->Scale(factor);
 }
 

@@ -111,7 +111,7 @@ std::string TwoLines(std::string_view First, std::string_view Second) {
 }  // namespace
 
 void PresetProgramModel() {
-  if (Simulate != nullptr) Simulate->NumberOfScatters = 1;
+  if (Simulate != nullptr) Simulate->Workspace().NumberOfScatters = 1;
   const TDefaultFileIO& io = DefaultFileIO();
   const std::string templateName = Path->IDFTemplateFileName();
 

@@ -8,6 +8,11 @@
 
 namespace {
 
+// Channels 0 to the spectrum's HighChannel.
+std::span<const double> Channels(const TSpectrum& Spectrum) {
+  return {Spectrum.DataPointer(), static_cast<std::size_t>(Spectrum.HighChannel()) + 1};
+}
+
 int ClampChannel(int Value) { return std::clamp(Value, 0, MaxSpectrumChannel); }
 
 // A scaled bound, rounded with halves to even and clamped to the channel range.
@@ -233,4 +238,23 @@ double TRegions::MaxDifference(std::span<const double> ExperimentalValues,
   for (int i = 1; i <= F_NumRegions; ++i)
     result = std::max(result, Region[i].MaxDifference(ExperimentalValues, ModelValues));
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// Chi-square of spectra
+
+double Chi2(const TSpectrum& ExpSpectrum, const TSpectrum& SimSpectrum, const TSpectrum& Weights,
+            const TRegions& Regions) {
+  double chi2 = 0;
+  int n = 0;
+  Regions.GetChi2(Channels(ExpSpectrum), Channels(SimSpectrum), Channels(Weights), chi2, n);
+  return chi2;
+}
+
+double Chi2Integral(const TSpectrum& ExpSpectrum, const TSpectrum& SimSpectrum,
+                    const TRegions& Regions) {
+  double chi2 = 0;
+  int n = 0;
+  Regions.GetChi2Integral(Channels(ExpSpectrum), Channels(SimSpectrum), chi2, n);
+  return chi2;
 }

@@ -11,6 +11,8 @@
 
 #include "physics/nuclear/Constants.h"
 
+class TSpectrum;
+
 enum TChi2Evaluation { Chi2Evaluation_Channels = 0, Chi2Evaluation_Integrals = 1 };
 
 constexpr int MaxRegions = 20;
@@ -127,3 +129,11 @@ class TRegions {
 
   int F_NumRegions = 1;
 };
+
+// Channel chi-square with the weights spectrum, and integral chi-square, of
+// the spectra over the regions; each array runs from channel 0 to its
+// spectrum's HighChannel.
+double Chi2(const TSpectrum& ExpSpectrum, const TSpectrum& SimSpectrum, const TSpectrum& Weights,
+            const TRegions& Regions);
+double Chi2Integral(const TSpectrum& ExpSpectrum, const TSpectrum& SimSpectrum,
+                    const TRegions& Regions);

@@ -13,6 +13,7 @@
 // (0, sin a, -cos a)), the direction to the detector is
 // (sin b cos phi, sin b sin phi, cos b); theta is the angle between them.
 
+#include <cmath>
 #include <ostream>
 
 #include "core/IonState.h"
@@ -31,6 +32,13 @@ enum TGeometryCode {
 
 // Detector types.
 enum TDetectorTypeCode { Detector_SolidState = 0, Detector_TOF = 1, Detector_ESD = 2 };
+
+// Acquisition times (real and live), s. A measured spectrum's time is a
+// finite number above 1 µs; without a measured spectrum any finite time
+// from 0 is possible (0: not given). The setup checks and the pile-up and
+// live-time corrections ask the same two questions.
+inline bool IsMeasuredTime(double T) { return std::isfinite(T) && T > 1e-6; }
+inline bool IsPossibleTime(double T) { return std::isfinite(T) && T >= 0; }
 
 class TSetup {
  public:

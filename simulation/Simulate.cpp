@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/MessageCapture.h"
 #include "core/StringUtils.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
@@ -152,9 +153,9 @@ class TSharedDataUse {
 
   // Binds the stacks and counts the run as under way; the first energy of
   // the stopping data in use. False when the stacks cannot be bound;
-  // Limit then names a capacity that was reached (its message goes to Hooks).
-  bool Bind(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C, TRunHooks& Hooks,
-            double& StoppingEMin, std::string& Limit) {
+  // Limit then names a capacity that was reached, if one was.
+  bool Bind(const TRunStacks& R, const TListOfCrSecs& CrSecs, const TCalc& C, double& StoppingEMin,
+            std::string& Limit) {
     const std::lock_guard<std::mutex> lock(SharedDataLock);
     const bool alone = ActiveRuns == 0;
     if (alone) {
@@ -169,7 +170,6 @@ class TSharedDataUse {
     }
     if (!ok) {
       Limit = StoppingLimitReached(R, CrSecs);
-      if (!Limit.empty()) Hooks.Error("Problem initialising target, foil or window", Limit);
       return false;
     }
     StoppingEMin = ListOfStops->EMin();
@@ -206,39 +206,20 @@ class TNumericsGuard {
 // ---------------------------------------------------------------------------
 // TSimulate
 
-TSimulate::TSimulate(const TRunModel& Model)
-    : Spectrum(FOwnSpectrum),
-      SpectrumElements(FOwnElements),
-      PileupSpectrum(FOwnPileup),
-      DSBackground(FOwnDSBackground),
-      FModel(Model),
-      FOwnPIGEList(std::make_unique<TPIGEList>()) {
-  StartingStraggling.SetDelta(0);
-  NumberOfScatters = 1;
-  PIGEList = FOwnPIGEList.get();
-}
+TSimulate::TSimulate(const TRunModel& Model) : FModel(Model) {}
 
 TSimulate::TSimulate(std::function<TRunModel()> ModelOf, const TSpectrumSlots& Slots,
                      TRunHooks& Hooks)
-    : Spectrum(Slots.Total),
-      SpectrumElements(Slots.Elements),
-      PileupSpectrum(Slots.Pileup),
-      DSBackground(Slots.DSBackground),
-      PIGEList(&Slots.GammaLines),
-      FHooks(&Hooks),
-      FModelOf(std::move(ModelOf)) {
-  StartingStraggling.SetDelta(0);
-  NumberOfScatters = 1;
-}
+    : FWork(Slots), FHooks(&Hooks), FModelOf(std::move(ModelOf)) {}
 
 void TSimulate::BindModel() {
   const TRunModel m = FModelOf ? FModelOf() : FModel;
-  Projectile = m.Projectile;
+  FContext.Projectile = m.Projectile;
   if (FRunStacksBound) FEarlierSetup = std::move(FRunSetup);
   FRunSetup = std::make_unique<TSetup>(m.Setup);
-  Setup = FRunSetup.get();
+  FContext.Setup = FRunSetup.get();
   FRunCalc.SetEqual(m.Calc);
-  Calc = &FRunCalc;
+  FContext.Calc = &FRunCalc;
   // The run's copies of the stacks; the last bound ones lend their summed
   // stopping to the next binding.
   const std::array<const TTarget*, NumRunStacks> stacks{
@@ -247,18 +228,19 @@ void TSimulate::BindModel() {
   FRunStacksBound = false;
   for (std::size_t i = 0; i < NumRunStacks; ++i)
     FRunStacks[i] = stacks[i] != nullptr ? std::make_unique<TTarget>(stacks[i]) : nullptr;
-  Target = FRunStacks[0].get();
-  TargetOut = FRunStacks[1] ? FRunStacks[1].get() : Target;
-  Foil = FRunStacks[2].get();
-  Window = FRunStacks[3].get();
-  ListOfCrSecs = m.ListOfCrSecs;
-  SimulationMode = m.SimulationMode;
+  FContext.Target = FRunStacks[0].get();
+  FContext.TargetOut = FRunStacks[1] ? FRunStacks[1].get() : FContext.Target;
+  FContext.Foil = FRunStacks[2].get();
+  FContext.Window = FRunStacks[3].get();
+  FContext.ListOfCrSecs = m.ListOfCrSecs;
+  FContext.SimulationMode = m.SimulationMode;
 }
 
 void TSimulate::BindRunStackGrids() {
   for (std::size_t i = 0; i < NumRunStacks; ++i)
-    if (FRunStacks[i]) FRunStacks[i]->BindGrid(*Calc, FEarlierStacks[i].get());
-  Setup->DetectorLayer.BindGrid(*Calc, FEarlierSetup ? &FEarlierSetup->DetectorLayer : nullptr);
+    if (FRunStacks[i]) FRunStacks[i]->BindGrid(*FContext.Calc, FEarlierStacks[i].get());
+  FContext.Setup->DetectorLayer.BindGrid(*FContext.Calc,
+                                         FEarlierSetup ? &FEarlierSetup->DetectorLayer : nullptr);
   FEarlierStacks = {};
   FEarlierSetup.reset();
   FRunStacksBound = true;
@@ -277,64 +259,43 @@ void TSimulate::CreateSpectrum(int NumExternalZ, const TElementZList& ExternalZL
   const TRunScope scope(*this);
   // Spectra left over from a run that was not finished are set aside, not lost.
   DoneSpectrum();
-  Spectrum = NewRunSpectrum("Simulated");
-  if (Calc->ElementSpectrum || Calc->IsotopeSpectrum) {
+  FWork.Spectrum = FWork.NewRunSpectrum("Simulated");
+  if (FContext.Calc->ElementSpectrum || FContext.Calc->IsotopeSpectrum) {
     const auto make = [this](std::string Name, int Z, int iso) {
-      return NewRunSpectrum(std::move(Name), Z, iso);
+      return FWork.NewRunSpectrum(std::move(Name), Z, iso);
     };
     int n = 0;
     TElementZList list;
-    Target->MakeListOfElements(n, list, 0);
+    FContext.Target->MakeListOfElements(n, list, 0);
     for (int i = 1; i <= n; ++i)
-      AddElementSpectra(SpectrumElements, list[i], Calc->IsotopeSpectrum, make);
+      AddElementSpectra(FWork.SpectrumElements, list[i], FContext.Calc->IsotopeSpectrum, make);
     const int external = std::clamp(NumExternalZ, 0, TElementZList::Capacity);
     for (int i = 1; i <= external; ++i)
-      AddElementSpectra(SpectrumElements, ExternalZList[i], Calc->IsotopeSpectrum, make);
+      AddElementSpectra(FWork.SpectrumElements, ExternalZList[i], FContext.Calc->IsotopeSpectrum,
+                        make);
   }
-  PIGEList->Reset();
-  PileupSpectrum = Setup->CalculatePileup ? NewRunSpectrum("") : nullptr;
-  DSBackground = nullptr;
-}
-
-TSpectrum* TSimulate::NewRunSpectrum(std::string Name, int Z, int iso) {
-  if (FSpareSpectra.empty()) return new TSpectrum(std::move(Name), Z, iso);
-  TSpectrum* S = FSpareSpectra.back().release();
-  FSpareSpectra.pop_back();
-  S->Reset();
-  S->Name = std::move(Name);
-  S->Z = Z;
-  S->iso = iso;
-  return S;
-}
-
-void TSimulate::SetAside(TSpectrum*& S) {
-  if (S == nullptr) return;
-  FSpareSpectra.emplace_back(S);
-  S = nullptr;
+  FWork.PIGEList->Reset();
+  FWork.PileupSpectrum = FContext.Setup->CalculatePileup ? FWork.NewRunSpectrum("") : nullptr;
+  FWork.DSBackground = nullptr;
 }
 
 void TSimulate::ResetSpectrumData(bool ResetPileUpSpectrum, bool ResetDSBackground) {
-  if (Spectrum != nullptr) Spectrum->ResetData();
-  ForEachElementSpectrum(SpectrumElements, [](TSpectrum* S) {
+  if (FWork.Spectrum != nullptr) FWork.Spectrum->ResetData();
+  ForEachElementSpectrum(FWork.SpectrumElements, [](TSpectrum* S) {
     if (S != nullptr) S->ResetData();
   });
-  if (PIGEList != nullptr) PIGEList->Reset();
-  if (ResetPileUpSpectrum && PileupSpectrum != nullptr) PileupSpectrum->ResetData();
-  if (ResetDSBackground && DSBackground != nullptr) DSBackground->ResetData();
+  if (FWork.PIGEList != nullptr) FWork.PIGEList->Reset();
+  if (ResetPileUpSpectrum && FWork.PileupSpectrum != nullptr) FWork.PileupSpectrum->ResetData();
+  if (ResetDSBackground && FWork.DSBackground != nullptr) FWork.DSBackground->ResetData();
 }
 
-void TSimulate::DoneSpectrum() {
-  SetAside(Spectrum);
-  ForEachElementSpectrum(SpectrumElements, [this](TSpectrum*& S) { SetAside(S); });
-  SetAside(PileupSpectrum);
-  SetAside(DSBackground);
-}
+void TSimulate::DoneSpectrum() { FWork.SetAsideSpectra(); }
 
 void TSimulate::RunSpectrum() {
   const TRunScope scope(*this);
   CreateSpectrum(0, TElementZList{});
-  DataOverflow = false;
-  SimulationAborted = false;
+  FWork.DataOverflow = false;
+  FWork.SimulationAborted = false;
   try {
     StartCalculateSpectrum();
   } catch (...) {
@@ -346,56 +307,76 @@ void TSimulate::RunSpectrum() {
 void TSimulate::StartCalculateSpectrum() {
   const TRunScope scope(*this);
   // The compatibility rule brings the earlier numerics throughout.
-  const TNumericsGuard numerics(*Calc, KernelRule);
-  CheckFixedStepWidths(*Calc, *FHooks);
-  if (Calc->MultipleScattering) {
-    const std::string text = MSModelError(*Calc);
+  const TNumericsGuard numerics(*FContext.Calc, KernelRule);
+  CheckFixedStepWidths(*FContext.Calc, *FHooks);
+  if (FContext.Calc->MultipleScattering) {
+    const std::string text = MSModelError(*FContext.Calc);
     if (!text.empty()) {
       FHooks->Error(MSModelErrorCaption, text);
       throw EMathError(text);
     }
   }
   TSharedDataUse shared;
-  const TRunStacks stacks{{Target, TargetOut != Target ? TargetOut : nullptr, Foil, Window},
-                          Setup->DetectorLayer};
+  const TRunStacks stacks{
+      {FContext.Target, FContext.TargetOut != FContext.Target ? FContext.TargetOut : nullptr,
+       FContext.Foil, FContext.Window},
+      FContext.Setup->DetectorLayer};
   std::string limit;
-  if (!shared.Bind(stacks, *ListOfCrSecs, *Calc, *FHooks, FStoppingEMin, limit))
+  bool bound = false;
+  std::vector<TMessageCapture::TMessage> messages;
+  {
+    // The readers of the stopping data report through the run's hooks, on
+    // the thread that gave them, not through the program's message object.
+    TMessageCapture readers;
+    bound =
+        shared.Bind(stacks, *FContext.ListOfCrSecs, *FContext.Calc, FContext.StoppingEMin, limit);
+    messages = readers.Messages();
+  }
+  for (const TMessageCapture::TMessage& m : messages) FHooks->Error(m.Title, m.Text);
+  if (!bound) {
+    if (!limit.empty()) FHooks->Error("Problem initialising target, foil or window", limit);
     throw EMathError("Problem initialising target, foil or window" +
                      (limit.empty() ? std::string() : ": " + limit));
+  }
   BindRunStackGrids();
 
-  Target->ReadLayerRoughnessFromFile();
-  Foil->ReadLayerRoughnessFromFile();
-  Window->ReadLayerRoughnessFromFile();
+  FContext.Target->ReadLayerRoughnessFromFile();
+  FContext.Foil->ReadLayerRoughnessFromFile();
+  FContext.Window->ReadLayerRoughnessFromFile();
 
   FLastRunRespreadable = false;
-  const bool rough = Calc->DualScatteringRoughness == 1 && CalculateDSBackgroundRough();
-  const bool single = !Target->HasDDistribution() && !Foil->HasDDistribution() &&
-                      !Window->HasDDistribution() && Target->SubstrateRoughness == 0;
+  const bool rough = FContext.Calc->DualScatteringRoughness == 1 && CalculateDSBackgroundRough();
+  const bool single = !FContext.Target->HasDDistribution() && !FContext.Foil->HasDDistribution() &&
+                      !FContext.Window->HasDDistribution() &&
+                      FContext.Target->SubstrateRoughness == 0;
   {
-    TRunSettingsGuard guard(*Calc, rough, FStoppingEMin);
+    TRunSettingsGuard guard(*FContext.Calc, rough, FContext.StoppingEMin);
     CalculateSpectrum();
   }
-  if (Calc->DualScatteringRoughness == 1 && DSBackground != nullptr) Spectrum->Add(*DSBackground);
-  if (DataOverflow) FHooks->TooManyPoints(MaxSpectrumChannel);
-  if (SimulationAborted) return;
+  if (FContext.Calc->DualScatteringRoughness == 1 && FWork.DSBackground != nullptr)
+    FWork.Spectrum->Add(*FWork.DSBackground);
+  if (FWork.DataOverflow) FHooks->TooManyPoints(MaxSpectrumChannel);
+  if (FWork.SimulationAborted) return;
 
-  FLastRunRespreadable = single && !rough && !Calc->DualScattering && !Setup->CalculatePileup &&
-                         SimulationMode == 0 && Calc->CreateSpectrum && !DataOverflow;
-  if (Setup->CalculatePileup && PileupSpectrum != nullptr &&
-      !CalculatePileup(*Spectrum, *PileupSpectrum, Calc->PUModel, true, *Setup, FHooks)) {
-    SimulationAborted = true;
-    PileupSpectrum->Reset();
+  FLastRunRespreadable = single && !rough && !FContext.Calc->DualScattering &&
+                         !FContext.Setup->CalculatePileup && FContext.SimulationMode == 0 &&
+                         FContext.Calc->CreateSpectrum && !FWork.DataOverflow;
+  if (FContext.Setup->CalculatePileup && FWork.PileupSpectrum != nullptr &&
+      !CalculatePileup(*FWork.Spectrum, *FWork.PileupSpectrum, FContext.Calc->PUModel, true,
+                       *FContext.Setup, FHooks)) {
+    FWork.SimulationAborted = true;
+    FWork.PileupSpectrum->Reset();
   }
   CalculateLifeTimeCorrection();
 }
 
 void TSimulate::CalculateSpectrum() {
   const TRunScope scope(*this);
-  if (SimulationAborted) return;
-  if (Target->HasDDistribution() || Foil->HasDDistribution() || Window->HasDDistribution())
+  if (FWork.SimulationAborted) return;
+  if (FContext.Target->HasDDistribution() || FContext.Foil->HasDDistribution() ||
+      FContext.Window->HasDDistribution())
     CalculateSpectrumDDistribution();
-  else if (Target->SubstrateRoughness != 0)
+  else if (FContext.Target->SubstrateRoughness != 0)
     CalculateSpectrumAlphaDistribution();
   else
     CalculateSpectrumSingle();
@@ -404,21 +385,22 @@ void TSimulate::CalculateSpectrum() {
 void TSimulate::SpreadSlabRecords(const std::vector<TSlabRecord>& Records) {
   const TRunScope scope(*this);
   CreateSpectrum(0, TElementZList{});
-  SimulationAborted = false;
-  DataOverflow = false;
-  AccumulateSlabRecords({*Setup, *Calc, Spectrum, &SpectrumElements}, Records, 0, KernelRule,
-                        DataOverflow);
+  FWork.SimulationAborted = false;
+  FWork.DataOverflow = false;
+  AccumulateSlabRecords({*FContext.Setup, *FContext.Calc, FWork.Spectrum, &FWork.SpectrumElements},
+                        Records, 0, KernelRule, FWork.DataOverflow);
   CalculateLifeTimeCorrection();
 }
 
 void TSimulate::CalculateLifeTimeCorrection() {
   const TRunScope scope(*this);
-  if (!Setup->CalculateLiveTimeCorrection) return;
-  const double live = Setup->TLive, real = Setup->TReal;
-  CorrectLiveTime(Spectrum, live, real);
-  ForEachElementSpectrum(SpectrumElements, [&](TSpectrum* S) { CorrectLiveTime(S, live, real); });
-  CorrectLiveTime(PileupSpectrum, live, real);
-  CorrectLiveTime(DSBackground, live, real);
+  if (!FContext.Setup->CalculateLiveTimeCorrection) return;
+  const double live = FContext.Setup->TLive, real = FContext.Setup->TReal;
+  CorrectLiveTime(FWork.Spectrum, live, real);
+  ForEachElementSpectrum(FWork.SpectrumElements,
+                         [&](TSpectrum* S) { CorrectLiveTime(S, live, real); });
+  CorrectLiveTime(FWork.PileupSpectrum, live, real);
+  CorrectLiveTime(FWork.DSBackground, live, real);
 }
 
 // ---------------------------------------------------------------------------

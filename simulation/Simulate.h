@@ -7,13 +7,15 @@
 // engine and the caller may copy them.
 //
 // An engine is a value: it reads its model and keeps everything a run
-// changes in its own workspace (the run's copies of the four stacks, of the
-// setup and the calculation settings, the spectra, the gamma lines, the
-// slab records and front values, the dual-scattering object). The stacks
-// are copied when the outermost call of the engine binds the model; the
-// copies take the bindings to the stopping data, the layer boundaries, the
-// surface-reach cache and the sub-runs' changes, and so are the setup and
-// the calculation settings: a run leaves its model as it was. The command
+// changes to itself. The outermost call of a run binds the model into the
+// run's context (TRunContext: the run's copies of the four stacks, of the
+// setup and of the calculation settings, bound to the stopping data, and
+// the cut-off of that data); what the runs write goes into the engine's
+// workspace (TRunWorkspace: the spectra, the gamma lines, the slab records
+// and front values, the log, the dual-scattering object and the flags),
+// which each run takes up from the last. The copies take the bindings to
+// the stopping data, the layer boundaries, the surface-reach cache and the
+// sub-runs' changes: a run leaves its model as it was. The command
 // that runs an engine gives it the model and the hooks through which the
 // run reports its progress and failures and learns of an abort; the spectra
 // are the engine's own or go into slots the command gives (the program's
@@ -33,7 +35,9 @@
 #include "core/IonState.h"
 #include "physics/nuclear/Constants.h"
 #include "simulation/CalcLog.h"
+#include "simulation/RunContext.h"
 #include "simulation/RunHooks.h"
+#include "simulation/RunWorkspace.h"
 #include "simulation/Setup.h"
 #include "simulation/SpectrumAccumulation.h"
 
@@ -57,16 +61,6 @@ struct TRunModel {
   int SimulationMode = 0;  // 0 particle spectra, 1 gamma yields
 };
 
-// Where the spectra and gamma lines of an engine's runs go when they are
-// not the engine's own.
-struct TSpectrumSlots {
-  TSpectrum*& Total;
-  TSpectrumElements& Elements;
-  TSpectrum*& Pileup;
-  TSpectrum*& DSBackground;
-  TPIGEList& GammaLines;
-};
-
 // Failure of a computation; the caller reports it like any other failure of
 // the run.
 class EMathError : public std::runtime_error {
@@ -76,14 +70,6 @@ class EMathError : public std::runtime_error {
 
 // Smallest fixed energy step (keV) with which a run starts.
 constexpr double MinFixedStepWidth = 0.001;
-
-// Values of one reaction at the front of the current slab.
-struct TFrontValues {
-  TaGauss Distribution;  // detected distribution including the resolution
-  double CrSec = 0;
-  double SurfaceShift = 0;
-  double FoilShift = 0;
-};
 
 class TSimulate {
  public:
@@ -114,20 +100,24 @@ class TSimulate {
   // kept for the next runs of the engine.
   void DoneSpectrum();
   // The spectra of the run (null outside CreateSpectrum .. DoneSpectrum).
-  const TSpectrum* SimulatedSpectrum() const { return Spectrum; }
-  const TSpectrumElements& ElementSpectra() const { return SpectrumElements; }
-  const TSpectrum* PileupSpectrumOfRun() const { return PileupSpectrum; }
+  const TSpectrum* SimulatedSpectrum() const { return FWork.Spectrum; }
+  const TSpectrumElements& ElementSpectra() const { return FWork.SpectrumElements; }
+  const TSpectrum* PileupSpectrumOfRun() const { return FWork.PileupSpectrum; }
   // The gamma lines of a gamma-yield run.
-  const TPIGEList* GammaLines() const { return PIGEList; }
+  const TPIGEList* GammaLines() const { return FWork.PIGEList; }
   // The stacks the engine works on: the copies of the model's bound last,
   // as the current sub-run changes them (null before the first binding).
-  const TTarget* RunTarget() const { return Target; }
-  const TTarget* RunFoil() const { return Foil; }
-  const TTarget* RunWindow() const { return Window; }
+  const TTarget* RunTarget() const { return FContext.Target; }
+  const TTarget* RunFoil() const { return FContext.Foil; }
+  const TTarget* RunWindow() const { return FContext.Window; }
   // The run's setup and calculation settings as the current sub-run
   // changes them (null before the first binding).
-  const TSetup* RunSetup() const { return Setup; }
-  const TCalc* RunCalc() const { return Calc; }
+  const TSetup* RunSetup() const { return FContext.Setup; }
+  const TCalc* RunCalc() const { return FContext.Calc; }
+  // What the runs compute from and what they write.
+  const TRunContext& Context() const { return FContext; }
+  TRunWorkspace& Workspace() { return FWork; }
+  const TRunWorkspace& Workspace() const { return FWork; }
 
   // One complete run. Throws EMathError when the targets cannot be
   // initialised or the settings cannot be run; the spectra then stay as
@@ -192,28 +182,8 @@ class TSimulate {
   // run leaves the spectrum empty. Element and isotope spectra stay off.
   bool CalculateDSBackground(TSpectrum& DSBackgroundSpectrum);
 
-  // The slab records of the last first-generation calculation (kept for a
-  // repeat of the spreading) and the rule that spreads them.
-  std::vector<TSlabRecord> SlabRecords;
+  // The rule that spreads the slab records.
   TKernelRule KernelRule = TKernelRule::ClosedForm;
-  // Front values of the reaction slots of the first and the second
-  // generation.
-  std::vector<TFrontValues> FrontValues[2];
-
-  // Generation of the current slab calculation: 1 ordinary, 2 the nested
-  // second generation of dual scattering.
-  int NumberOfScatters = 0;
-  double StartingDepth = 0;    // 1e15 atoms/cm^2
-  TaGauss StartingStraggling;  // keV, relative to the incident energy
-  bool SimulationAborted = false;
-  bool DataOverflow = false;  // counts fell beyond the last channel
-  TLogFile LogFile;           // the calculation log
-  TDualScattering* DualScattering = nullptr;
-  // The dual-scattering cells leave the primary beam whole: the fast
-  // background of a rough sample holds the second generation alone.
-  bool DSKeepsPrimaryBeam = false;
-  // The incident ion ended below the cut-off energy inside the target.
-  bool IncidentIonEnergyIsZero = false;
   // A run ends at the next slab once this is set (from any thread),
   // whatever its hooks.
   std::atomic<bool> Abort{false};
@@ -221,37 +191,13 @@ class TSimulate {
  private:
   friend class TRunScope;
   friend class TSlabCalculation;
-  // The model of the current run as the engine's routines read it: the
-  // run's copies of the stacks (TargetOut is Target where the model's is),
-  // of the setup and of the calculation settings.
-  const TElement* Projectile = nullptr;
-  TSetup* Setup = nullptr;
-  TCalc* Calc = nullptr;
-  TTarget* Target = nullptr;
-  TTarget* TargetOut = nullptr;
-  TTarget* Foil = nullptr;
-  TTarget* Window = nullptr;
-  const TListOfCrSecs* ListOfCrSecs = nullptr;
-  int SimulationMode = 0;
-  // The spectra and gamma lines of the run: the engine's own or the slots
-  // it was given.
-  TSpectrum* FOwnSpectrum = nullptr;
-  TSpectrumElements FOwnElements{};
-  TSpectrum* FOwnPileup = nullptr;
-  TSpectrum* FOwnDSBackground = nullptr;
-  TSpectrum*& Spectrum;
-  TSpectrumElements& SpectrumElements;
-  TSpectrum*& PileupSpectrum;
-  TSpectrum*& DSBackground;
-  TPIGEList* PIGEList = nullptr;
-  // The spectra of ended runs, taken up again by the next ones. A spectrum
-  // taken up is emptied (HighChannel 0, as a new one) and a run zeroes the
-  // channels it reaches, so that each run clears only what it covers instead
-  // of allocating and zeroing every channel of every spectrum.
-  std::vector<std::unique_ptr<TSpectrum>> FSpareSpectra;
-  TSpectrum* NewRunSpectrum(std::string Name, int Z = 0, int iso = 0);
-  // S joins the spare spectra; S becomes null.
-  void SetAside(TSpectrum*& S);
+  // The context of the current run (made by BindModel) and the workspace
+  // of the engine's runs.
+  TRunContext FContext;
+  TRunWorkspace FWork;
+  // The slab calculation of one target configuration on the context C: the
+  // run's own, or that of the second generation of dual scattering.
+  void CalculateSpectrumSingle(const TRunContext& C);
   // Where the run reports.
   TWorkerRunHooks FOwnHooks{Abort};
   TRunHooks* FHooks = &FOwnHooks;
@@ -269,8 +215,6 @@ class TSimulate {
   // The run's stacks get their summed stopping (outside the shared lists'
   // lock), the earlier copies lending theirs.
   void BindRunStackGrids();
-  // Cut-off of the stopping data in use, taken when the run starts.
-  double FStoppingEMin = 0;
   // Abort is set or the hooks abort.
   bool AbortRequested() const;
   // What the engine runs: FModelOf's model at each run, or FModel.
@@ -280,7 +224,6 @@ class TSimulate {
   // lends its summed stopping to the next binding as the stacks do.
   std::unique_ptr<TSetup> FRunSetup, FEarlierSetup;
   TCalc FRunCalc;
-  std::unique_ptr<TPIGEList> FOwnPIGEList;
   int FDepth = 0;  // nested calls of the engine
   bool FLastRunRespreadable = false;
 };

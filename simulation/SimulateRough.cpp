@@ -207,28 +207,30 @@ void WriteLogTiltTable(TLogFile& Log, const TTiltTable& Table) {
 
 void TSimulate::CalculateSpectrumDDistribution() {
   // The dispatcher comes here only when some stack has a rough layer.
-  RunThicknessDistribution(*Target, *Foil, *Window, Calc->NumDVariation, *Setup,
+  RunThicknessDistribution(*FContext.Target, *FContext.Foil, *FContext.Window,
+                           FContext.Calc->NumDVariation, *FContext.Setup,
                            [this] { CalculateSpectrum(); });
 }
 
 void TSimulate::CalculateSpectrumAlphaDistribution() {
   TTiltTable table;
   const bool weighted =
-      MakeTiltTable(Setup->Alpha(), Setup->Beta(), Setup->Theta(), Target->SubstrateRoughness,
-                    Target->RoughnessFWHM, Calc->SubstrateRoughnessDim, table);
-  if (Calc->LogFile) {
+      MakeTiltTable(FContext.Setup->Alpha(), FContext.Setup->Beta(), FContext.Setup->Theta(),
+                    FContext.Target->SubstrateRoughness, FContext.Target->RoughnessFWHM,
+                    FContext.Calc->SubstrateRoughnessDim, table);
+  if (FContext.Calc->LogFile) {
     AppendLogFile();
-    TLogFileCloser closer(LogFile);
-    WriteLogTiltTable(LogFile, table);
+    TLogFileCloser closer(FWork.LogFile);
+    WriteLogTiltTable(FWork.LogFile, table);
   }
   if (!weighted) {
     // No tilt faces the beam with any weight: the sample is run as it is seen
     // at the nominal angles.
-    TTiltGuard guard(*Setup, *Target);
-    Target->SubstrateRoughness = 0;
+    TTiltGuard guard(*FContext.Setup, *FContext.Target);
+    FContext.Target->SubstrateRoughness = 0;
     CalculateSpectrum();
     return;
   }
-  RunTiltGroups(GroupTiltTable(table, Calc->NumAlphaVariation), *Setup, *Target,
-                [this] { CalculateSpectrum(); });
+  RunTiltGroups(GroupTiltTable(table, FContext.Calc->NumAlphaVariation), *FContext.Setup,
+                *FContext.Target, [this] { CalculateSpectrum(); });
 }

@@ -23,6 +23,7 @@
 #include "simulation/ReactionSlots.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
+#include "simulation/SlabCalculation.h"
 #include "simulation/SpectrumAccumulation.h"
 
 namespace {
@@ -47,81 +48,6 @@ double Asymmetry(const TaGauss& G) {
 
 // A charged particle below the cut-off is not followed.
 bool AtOrAboveCutOff(int Z, double E, double EMin) { return Z < 1 || E >= EMin; }
-
-// The reaction columns of the log at the stages of the product's way.
-class TStageLog final : public TReactionProductLog {
- public:
-  explicit TStageLog(TLogFile& Log) : FLog(Log) {}
-  void Stage(TReactionStage Stage, const TReactionProduct& P) override {
-    switch (Stage) {
-      case TReactionStage::AfterReaction:
-        WriteLogAfterReaction(FLog, P.CrSec, P.IonOut);
-        break;
-      case TReactionStage::AtSurface:
-        WriteLogAtSurface(FLog, P.IonOut, P.GeoStraggling, P.MSInStraggling, P.MSOutStraggling);
-        break;
-      case TReactionStage::SurfaceTotal:
-        WriteLogSurfaceTotal(FLog, P.MSInStraggling, P.MSOutStraggling, P.IonOut);
-        break;
-      case TReactionStage::FoilPorosity:
-        WriteLogPorosityAfterFoil(FLog, P.IonOut);
-        break;
-      case TReactionStage::AfterFoil:
-        WriteLogAfterFoil(FLog, P.IonOut);
-        break;
-      case TReactionStage::Detected:
-        WriteLogDetected(FLog, P.IonOut);
-        break;
-    }
-  }
-
- private:
-  TLogFile& FLog;
-};
-
-// Puts back what a call changes in the run's setup for its duration,
-// however it is left: the particles*sr of a first-generation call, the
-// dual-scattering object, and the log, which every call closes.
-class TSingleRunGuard {
- public:
-  TSingleRunGuard(TSimulate& Sim, TSetup& S, bool Log, bool FirstGeneration)
-      : FSim(Sim), FSetup(S), FLog(Log), FFirst(FirstGeneration), FNdO(S.NdO) {}
-  ~TSingleRunGuard() {
-    if (FFirst) {
-      FSetup.NdO = FNdO;
-      FSim.FreeDualScattering();
-    }
-    if (FLog) FSim.CloseLogFile();
-  }
-  TSingleRunGuard(const TSingleRunGuard&) = delete;
-  TSingleRunGuard& operator=(const TSingleRunGuard&) = delete;
-
- private:
-  TSimulate& FSim;
-  TSetup& FSetup;
-  bool FLog;
-  bool FFirst;
-  double FNdO;
-};
-
-// The slab records of one call: those it adds after the records of the
-// calls around it, dropped when a nested call ends however it ends.
-class TSlabRecordsOfCall {
- public:
-  explicit TSlabRecordsOfCall(std::vector<TSlabRecord>& Records)
-      : FRecords(Records), FFirst(Records.size()) {}
-  ~TSlabRecordsOfCall() {
-    if (FFirst > 0) FRecords.resize(FFirst);
-  }
-  TSlabRecordsOfCall(const TSlabRecordsOfCall&) = delete;
-  TSlabRecordsOfCall& operator=(const TSlabRecordsOfCall&) = delete;
-
-  std::size_t First() const { return FFirst; }
-
- private:
-  std::vector<TSlabRecord>& FRecords;
-  std::size_t FFirst;
-};
 
 // Keeps Calc.Accuracy at 1 for one dual-scattering step.
 class TAccuracyGuard {
@@ -322,167 +248,130 @@ void MoveParticleOneStep(TIonState& Ion, double dx, double cosAngle, const TTarg
 
 void TSimulate::OpenLogFile() {
   const TRunScope scope(*this);
-  if (!Calc->LogFile) return;
-  LogFile.Create(Path->LogFilePath + LogFileName,
-                 "ZORVIK " + ProgramVersion(zorvik::platform::ExecutablePath()) + " ");
+  if (!FContext.Calc->LogFile) return;
+  FWork.LogFile.Create(Path->LogFilePath + LogFileName,
+                       "ZORVIK " + ProgramVersion(zorvik::platform::ExecutablePath()) + " ");
 }
 
 void TSimulate::AppendLogFile() {
   const TRunScope scope(*this);
-  if (!Calc->LogFile) return;
-  LogFile.Append(Path->LogFilePath + LogFileName);
+  if (!FContext.Calc->LogFile) return;
+  FWork.LogFile.Append(Path->LogFilePath + LogFileName);
 }
 
-void TSimulate::CloseLogFile() { LogFile.Close(); }
+void TSimulate::CloseLogFile() { FWork.LogFile.Close(); }
 
 // ---------------------------------------------------------------------------
 // Slab-by-slab calculation
 
-// One call of the slab calculation in its stages: the start (the incident
-// ion through the window, the first step), entering a layer (the front
-// values of its reaction slots), the next slab with its step control, the
-// hand-over to the hooks, one reaction slot at the slab (its slab record),
-// the end of a slab (whether the calculation goes on) and the end of the
-// call (the records into the spectra). What a call changes in the engine
-// is put back when it ends, however it ends.
-class TSlabCalculation {
- public:
-  explicit TSlabCalculation(TSimulate& Sim);
-  TSlabCalculation(const TSlabCalculation&) = delete;
-  TSlabCalculation& operator=(const TSlabCalculation&) = delete;
-
-  // The layer of the slab's front; false when nothing of the target is
-  // left to pass.
-  bool EnterLayer();
-  void NextSlab();
-  void HandOver();
-  // The reactions of the slab, slot by slot, and the dual scattering of
-  // each element after its slots.
-  void ReactionsOfSlab();
-  // True when the calculation ends after this slab.
-  bool EndOfSlab();
-  void Finish();
-
- private:
-  std::optional<TSlabRecord> SlotAtSlab(int el, int iso, int CrsecNr);
-  void DualScatteringAt(int el);
-
-  TSimulate& S;
-  const bool FFirst;
-  const bool FLog;
-  const TClock::time_point FStart = TClock::now();
-  double FProgressTime = 0;
-  TIonState IonIn0, IonIn1, IonMid;
-  TReactionProduct P;
-  // The front values of this generation, kept by the engine from run to
-  // run; the front pass of each layer writes those that its slabs read.
-  std::vector<TFrontValues>& Front;
-  TStageLog FStageLog;
-  TReactionProductLog* FProductLog;
-  TSingleRunGuard FGuard;
-  // The records of this call follow those of the calls around it.
-  TSlabRecordsOfCall FRecords;
-  bool FEarlyStopAllowed = false;
-  int FCounter = 0;
-  int FPreviousLayer = 0;
-  double FDepthStep = 0;
-  bool FAutoStep = false;
-  double FEnergyStep = 0;
-  // The products' way out; the stacks are those of this generation.
-  TProductModel FProduct;
-  double FTheta = 0, FCosAlpha = 0;
-  double FStepFactor = NoStepFactor;
-  bool FLayerBoundaryReached = false;
-  bool FFirstSlab = true;
-  int FStillSlabs = 0;
-  // Of the current slab.
-  int FLay = 0;
-  const TLayer* FLayer = nullptr;
-  double FE0in = 0;
-  bool FCountsAdded = false;
-};
+void TSlabCalculation::TStageLog::Stage(TReactionStage Stage, const TReactionProduct& P) {
+  switch (Stage) {
+    case TReactionStage::AfterReaction:
+      WriteLogAfterReaction(FLog, P.CrSec, P.IonOut);
+      break;
+    case TReactionStage::AtSurface:
+      WriteLogAtSurface(FLog, P.IonOut, P.GeoStraggling, P.MSInStraggling, P.MSOutStraggling);
+      break;
+    case TReactionStage::SurfaceTotal:
+      WriteLogSurfaceTotal(FLog, P.MSInStraggling, P.MSOutStraggling, P.IonOut);
+      break;
+    case TReactionStage::FoilPorosity:
+      WriteLogPorosityAfterFoil(FLog, P.IonOut);
+      break;
+    case TReactionStage::AfterFoil:
+      WriteLogAfterFoil(FLog, P.IonOut);
+      break;
+    case TReactionStage::Detected:
+      WriteLogDetected(FLog, P.IonOut);
+      break;
+  }
+}
 
 namespace {
 
-std::vector<TFrontValues>& FrontOfGeneration(TSimulate& Sim) {
-  std::vector<TFrontValues>& Front = Sim.FrontValues[std::clamp(Sim.NumberOfScatters, 1, 2) - 1];
+std::vector<TFrontValues>& FrontOfGeneration(TRunWorkspace& Work) {
+  std::vector<TFrontValues>& Front = Work.FrontValues[std::clamp(Work.NumberOfScatters, 1, 2) - 1];
   Front.resize(static_cast<std::size_t>(MaxLayerElements) * MaxElementIsotopes * MaxIsotopeCrSecs);
   return Front;
 }
 
-std::vector<TSlabRecord>& RecordsOfCall(TSimulate& Sim, bool First) {
-  if (First) Sim.SlabRecords.clear();
-  return Sim.SlabRecords;
+std::vector<TSlabRecord>& RecordsOfCall(TRunWorkspace& Work, bool First) {
+  if (First) Work.SlabRecords.clear();
+  return Work.SlabRecords;
 }
 
 }  // namespace
 
-TSlabCalculation::TSlabCalculation(TSimulate& Sim)
-    : S(Sim),
-      FFirst(Sim.NumberOfScatters == 1),
-      FLog(Sim.Calc->LogFile),
-      Front(FrontOfGeneration(Sim)),
-      FStageLog(Sim.LogFile),
+TSlabCalculation::TSlabCalculation(TSimulate& AEngine, const TRunContext& ARun,
+                                   TRunWorkspace& AWork)
+    : Engine(AEngine),
+      Run(ARun),
+      Work(AWork),
+      FFirst(Work.NumberOfScatters == 1),
+      FLog(Run.Calc->LogFile),
+      Front(FrontOfGeneration(AWork)),
+      FStageLog(Work.LogFile),
       FProductLog(FLog ? &FStageLog : nullptr),
-      FGuard(Sim, *Sim.Setup, FLog, FFirst),
-      FRecords(RecordsOfCall(Sim, FFirst)),
-      FProduct{*Sim.Setup, *Sim.Calc,          *Sim.Target,   *Sim.TargetOut,
-               *Sim.Foil,  Sim.SimulationMode, Sim.Calc->EMin} {
+      FGuard(AEngine, *Run.Setup, FLog, FFirst),
+      FRecords(RecordsOfCall(AWork, FFirst)),
+      FProduct{*Run.Setup, *Run.Calc,          *Run.Target,   *Run.TargetOut,
+               *Run.Foil,  Run.SimulationMode, Run.Calc->EMin} {
   if (FFirst) {
-    S.LogFile.WriteTime = 0;
-    S.IncidentIonEnergyIsZero = false;
-    S.StartingDepth = 0;
-    S.StartingStraggling.SetEqual(S.Setup->BeamSpread);
+    Work.LogFile.WriteTime = 0;
+    Work.IncidentIonEnergyIsZero = false;
+    Work.StartingDepth = 0;
+    Work.StartingStraggling.SetEqual(Run.Setup->BeamSpread);
     // The sub-runs of rough layers change thicknesses between calculations.
-    for (TTarget* t :
-         {S.Target, S.TargetOut != S.Target ? S.TargetOut : nullptr, S.Foil, S.Window}) {
+    for (TTarget* t : {Run.Target, Run.TargetOut != Run.Target ? Run.TargetOut : nullptr, Run.Foil,
+                       Run.Window}) {
       if (t == nullptr) continue;
       t->SetLayerBoundary();
       t->ResetReachSurface();
     }
-    if (S.Calc->DualScattering) S.CreateDualScattering();
-    FEarlyStopAllowed = !S.Setup->IsTransmissionGeometry() && !S.ListOfCrSecs->NRAChoosen() &&
-                        !S.Calc->CalculateToEMin;
-    S.FHooks->RunStarts();
+    if (Run.Calc->DualScattering) Engine.CreateDualScattering();
+    FEarlyStopAllowed = !Run.Setup->IsTransmissionGeometry() && !Run.ListOfCrSecs->NRAChoosen() &&
+                        !Run.Calc->CalculateToEMin;
+    Engine.FHooks->RunStarts();
     FCounter = SlabsPerHandOver;
   }
-  if (FLog) S.AppendLogFile();
-  S.Calc->AccuracyRK =
-      S.HeldAccuracyRK > 0 ? S.HeldAccuracyRK : 0.001 * S.Setup->Calibration.Min_a();
+  if (FLog) Engine.AppendLogFile();
+  Run.Calc->AccuracyRK =
+      Engine.HeldAccuracyRK > 0 ? Engine.HeldAccuracyRK : 0.001 * Run.Setup->Calibration.Min_a();
 
   // The incident ion passes the window straight in.
-  IonIn0.Z = S.Projectile->Z;
-  IonIn0.M = S.Projectile->M;
-  IonIn0.x = S.StartingDepth;
-  IonIn0.ElStraggling.SetEqual(S.Setup->E0, S.StartingStraggling.slow, S.StartingStraggling.sup);
-  IonIn0.EInitial = S.Setup->E0;
+  IonIn0.Z = Run.Projectile->Z;
+  IonIn0.M = Run.Projectile->M;
+  IonIn0.x = Work.StartingDepth;
+  IonIn0.ElStraggling.SetEqual(Run.Setup->E0, Work.StartingStraggling.slow,
+                               Work.StartingStraggling.sup);
+  IonIn0.EInitial = Run.Setup->E0;
   IonIn0.MSStraggling.Reset();
-  S.Window->EnergyAtSurface(IonIn0, -1, *S.Calc, false);
-  IonIn0.x = S.StartingDepth;
+  Run.Window->EnergyAtSurface(IonIn0, -1, *Run.Calc, false);
+  IonIn0.x = Work.StartingDepth;
   IonIn1.SetEqual(IonIn0);
 
-  if (S.Projectile->Z <= 0) FDepthStep = 100 * S.Setup->cosAlpha;
-  FAutoStep = S.Calc->GetAutoStepWidth(IonMove_In);
-  FEnergyStep = InitialEnergyStep(*S.Calc, *S.Setup, S.Projectile->Z, MaxOutgoingZ(*S.Target, 1),
-                                  IonIn0, S.StartingStraggling);
+  if (Run.Projectile->Z <= 0) FDepthStep = 100 * Run.Setup->cosAlpha;
+  FAutoStep = Run.Calc->GetAutoStepWidth(IonMove_In);
+  FEnergyStep = InitialEnergyStep(*Run.Calc, *Run.Setup, Run.Projectile->Z,
+                                  MaxOutgoingZ(*Run.Target, 1), IonIn0, Work.StartingStraggling);
   if (FLog)
-    WriteLogRunHeader(S.LogFile, S.NumberOfScatters, *S.Setup, S.StartingDepth,
-                      S.StartingStraggling, FEnergyStep);
-  FTheta = S.Setup->Theta();
-  FCosAlpha = S.Setup->cosAlpha;
+    WriteLogRunHeader(Work.LogFile, Work.NumberOfScatters, *Run.Setup, Work.StartingDepth,
+                      Work.StartingStraggling, FEnergyStep);
+  FTheta = Run.Setup->Theta();
+  FCosAlpha = Run.Setup->cosAlpha;
 }
 
 bool TSlabCalculation::EnterLayer() {
-  FLay = S.Target->LayerNr(IonIn0.x);
+  FLay = Run.Target->LayerNr(IonIn0.x);
   if (FLay < 1) return false;
-  FLayer = S.Target->Layer[FLay].get();
+  FLayer = Run.Target->Layer[FLay].get();
   if (FLay == FPreviousLayer) return true;
   if (FLog) {
-    WriteLayerHeader(S.LogFile, FLay, *S.Target);
-    WriteLogIon(S.LogFile, IonIn0, *FLayer, *S.Calc, S.Setup->NdO);
+    WriteLayerHeader(Work.LogFile, FLay, *Run.Target);
+    WriteLogIon(Work.LogFile, IonIn0, *FLayer, *Run.Calc, Run.Setup->NdO);
   }
   FStepFactor = NoStepFactor;
-  ForEachReactionSlot(*S.Target, FLay, [&](int el, int iso, int CrsecNr) {
+  ForEachReactionSlot(*Run.Target, FLay, [&](int el, int iso, int CrsecNr) {
     CalculateReactionProduct(FProduct, TReactionPass::Front, IonIn0, FLay, el, iso, CrsecNr, P,
                              FProductLog);
     TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
@@ -490,11 +379,11 @@ bool TSlabCalculation::EnterLayer() {
     f.SurfaceShift = P.SurfaceShift;
     f.FoilShift = P.FoilShift;
     f.Distribution.SetEqual(P.IonOut.ElStraggling);
-    if (FLog) WriteLogResolution(S.LogFile, P.IonOut, *S.Setup);
+    if (FLog) WriteLogResolution(Work.LogFile, P.IonOut, *Run.Setup);
   });
-  if (FLog) WriteLogEndRow(S.LogFile);
-  const int zPrevious = MaxOutgoingZ(*S.Target, FPreviousLayer),
-            zNew = MaxOutgoingZ(*S.Target, FLay);
+  if (FLog) WriteLogEndRow(Work.LogFile);
+  const int zPrevious = MaxOutgoingZ(*Run.Target, FPreviousLayer),
+            zNew = MaxOutgoingZ(*Run.Target, FLay);
   if (FPreviousLayer > 0 && zPrevious > 0 && zNew > 0)
     FEnergyStep *= static_cast<double>(zPrevious) / zNew;
   return true;
@@ -507,38 +396,39 @@ void TSlabCalculation::NextSlab() {
                                 .AutoStep = FAutoStep,
                                 .AfterBoundary = FLayerBoundaryReached,
                                 .FirstSlab = FFirstSlab,
-                                .SimulationMode = S.SimulationMode,
+                                .SimulationMode = Run.SimulationMode,
                                 .StepFactor = FStepFactor,
                                 .FWHM = FAutoStep ? IonIn0.FWHM() : 0,
-                                .E0 = S.Setup->E0,
+                                .E0 = Run.Setup->E0,
                                 .E = FE0in,
-                                .NearestBreak = S.ListOfCrSecs->NearestBreakEnergy(FE0in),
+                                .NearestBreak = Run.ListOfCrSecs->NearestBreakEnergy(FE0in),
                                 .Charged = IonIn0.Z > 0,
-                                .EMin = S.Calc->EMin});
+                                .EMin = Run.Calc->EMin});
 
-  double Sp = S.Target->Stopping(IonIn0.x, S.Projectile->Z, S.Projectile->M, FE0in, *S.Calc);
+  double Sp =
+      Run.Target->Stopping(IonIn0.x, Run.Projectile->Z, Run.Projectile->M, FE0in, *Run.Calc);
   if (Sp <= 0) Sp = 1;
-  if (S.Projectile->Z > 0)
+  if (Run.Projectile->Z > 0)
     FDepthStep = FEnergyStep * FCosAlpha / Sp;
   else if (FStepFactor < NoStepFactor)
     FDepthStep *= FStepFactor;
 
   IonIn1.SetEqual(IonIn0);
-  MoveParticleOneStep(IonIn1, FDepthStep, FCosAlpha, *S.Target, *S.Calc, FLayerBoundaryReached,
+  MoveParticleOneStep(IonIn1, FDepthStep, FCosAlpha, *Run.Target, *Run.Calc, FLayerBoundaryReached,
                       false);
-  if (FLog) WriteLogIon(S.LogFile, IonIn1, *FLayer, *S.Calc, S.Setup->NdO);
+  if (FLog) WriteLogIon(Work.LogFile, IonIn1, *FLayer, *Run.Calc, Run.Setup->NdO);
   FFirstSlab = false;
 }
 
 void TSlabCalculation::HandOver() {
   // The abort flag is seen at every slab; the hooks every few slabs of the
   // first generation.
-  if (S.Abort.load(std::memory_order_relaxed)) S.SimulationAborted = true;
+  if (Engine.Abort.load(std::memory_order_relaxed)) Work.SimulationAborted = true;
   if (FFirst && ++FCounter >= SlabsPerHandOver) {
     const TClock::time_point t = TClock::now();
-    S.FHooks->ServeEvents();
-    S.FHooks->Progress(FE0in, IonIn0.x);
-    if (S.FHooks->Aborted()) S.SimulationAborted = true;
+    Engine.FHooks->ServeEvents();
+    Engine.FHooks->Progress(FE0in, IonIn0.x);
+    if (Engine.FHooks->Aborted()) Work.SimulationAborted = true;
     FProgressTime += Milliseconds(TClock::now() - t);
     FCounter = 0;
   }
@@ -550,16 +440,16 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
   CalculateReactionProduct(FProduct, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P,
                            FProductLog);
   TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
-  const double cutOff = S.Calc->EMin;
+  const double cutOff = Run.Calc->EMin;
   // A slab whose back product falls below the cut-off while its front
   // product is above keeps its part above: the back is followed below the
   // cut-off, and the spreading leaves out the channels below it. The
   // earlier numerics drop such a slab whole.
-  const double lowered = StraddlingCutOff(cutOff, S.FStoppingEMin);
+  const double lowered = StraddlingCutOff(cutOff, Run.StoppingEMin);
   TProductModel slot = FProduct;
-  if (S.SimulationMode == 0 && !S.Calc->EarlierNumerics && P.IonOut.Z >= 1 && !P.EnergyBelowZero &&
-      P.IonOut.ElStraggling.Mean() < cutOff && f.Distribution.Mean() >= cutOff &&
-      lowered < cutOff) {
+  if (Run.SimulationMode == 0 && !Run.Calc->EarlierNumerics && P.IonOut.Z >= 1 &&
+      !P.EnergyBelowZero && P.IonOut.ElStraggling.Mean() < cutOff &&
+      f.Distribution.Mean() >= cutOff && lowered < cutOff) {
     slot.EMin = lowered;
     CalculateReactionProduct(slot, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
   }
@@ -567,7 +457,7 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
   const TaGauss& Gb = P.IonOut.ElStraggling;
   const int Zout = P.IonOut.Z;
   const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
-  const int mode = S.SimulationMode;
+  const int mode = Run.SimulationMode;
   const bool valid = mode == 1 || (mode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) &&
                                    AtOrAboveCutOff(Zout, Ef, EMin) && !P.EnergyBelowZero);
   std::optional<TSlabRecord> record;
@@ -579,20 +469,20 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
     FCountsAdded = true;
     const TElement& element = *FLayer->Element[el];
     const TIsotope& isotope = *element.Isotope[iso];
-    double W = element.c * isotope.c * 1e-12 * S.Setup->NdO;
-    if (S.Calc->MultipleScattering)
-      W *= std::fabs((x1 - x0) * IonIn0.MSStraggling.MeanCosAngle1(S.Setup->Alpha()));
+    double W = element.c * isotope.c * 1e-12 * Run.Setup->NdO;
+    if (Run.Calc->MultipleScattering)
+      W *= std::fabs((x1 - x0) * IonIn0.MSStraggling.MeanCosAngle1(Run.Setup->Alpha()));
     else
       W *= std::fabs((x1 - x0) / FCosAlpha);
-    const double N = W * SlabMeanCrossSection(*S.Calc, isotope, IonIn0, IonIn1, FTheta, CrsecNr);
+    const double N = W * SlabMeanCrossSection(*Run.Calc, isotope, IonIn0, IonIn1, FTheta, CrsecNr);
     const auto [a0, a1] = SlabEndCounts(W, f.CrSec, P.CrSec, Ef, Eb, Em, N);
 
-    const int fromLayer = S.Calc->CreateSpectrumFromLayerNr;
+    const int fromLayer = Run.Calc->CreateSpectrumFromLayerNr;
     const bool add =
         mode == 1 || (mode == 0 && AtOrAboveCutOff(Zout, Eb, EMin) && std::max(a0, a1) > 0 &&
                       !P.EnergyBelowZero && (fromLayer <= 0 || fromLayer == lay));
     if (add) {
-      if (S.Calc->CreateSpectrum) {
+      if (Run.Calc->CreateSpectrum) {
         TSlabRecord& r = record.emplace();
         r.G1 = Gb;
         r.G2 = f.Distribution;
@@ -602,7 +492,7 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
         r.Iso = SpectrumIsotope(element, iso);
         r.Z = Zout;
       }
-      if (mode == 1) S.PIGEList->AddCounts(Eb, N);
+      if (mode == 1) Work.PIGEList->AddCounts(Eb, N);
     }
   }
 
@@ -611,7 +501,7 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
     const double e = SlotStepFactor(Gb, f.Distribution);
     if (e > 0 && e < FStepFactor) FStepFactor = e;
   }
-  if (FLog) WriteLogResolution(S.LogFile, P.IonOut, *S.Setup);
+  if (FLog) WriteLogResolution(Work.LogFile, P.IonOut, *Run.Setup);
 
   f.CrSec = P.CrSec;
   f.Distribution.SetEqual(Gb);
@@ -621,21 +511,21 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
 }
 
 void TSlabCalculation::DualScatteringAt(int el) {
-  if (!S.Calc->DualScattering) return;
+  if (!Run.Calc->DualScattering) return;
   if (FLog) {
-    WriteLogDualScatteringStart(S.LogFile);
-    S.CloseLogFile();
+    WriteLogDualScatteringStart(Work.LogFile);
+    Engine.CloseLogFile();
   }
   {
     const TStraggling& s0 = IonIn0.ElStraggling;
     const TStraggling& s1 = IonIn1.ElStraggling;
-    TAccuracyGuard accuracy(*S.Calc);
-    S.CalculateDualScattering(FLay, el, IonIn0.x, IonIn1.x, FE0in, IonIn1.ElStraggling.Mean(),
-                              s0.Variance(), s1.Variance());
+    TAccuracyGuard accuracy(*Run.Calc);
+    Engine.CalculateDualScattering(FLay, el, IonIn0.x, IonIn1.x, FE0in, IonIn1.ElStraggling.Mean(),
+                                   s0.Variance(), s1.Variance());
   }
   if (FLog) {
-    S.AppendLogFile();
-    WriteLogDualScatteringStop(S.LogFile);
+    Engine.AppendLogFile();
+    WriteLogDualScatteringStop(Work.LogFile);
   }
 }
 
@@ -643,13 +533,13 @@ void TSlabCalculation::ReactionsOfSlab() {
   FStepFactor = NoStepFactor;
   FCountsAdded = false;
   ForEachReactionSlot(
-      *S.Target, FLay,
+      *Run.Target, FLay,
       [&](int el, int iso, int CrsecNr) {
         if (std::optional<TSlabRecord> r = SlotAtSlab(el, iso, CrsecNr))
-          S.SlabRecords.push_back(*r);
+          Work.SlabRecords.push_back(*r);
       },
       [&](int el) { DualScatteringAt(el); });
-  if (FLog) WriteLogEndRow(S.LogFile);
+  if (FLog) WriteLogEndRow(Work.LogFile);
 }
 
 bool TSlabCalculation::EndOfSlab() {
@@ -666,38 +556,42 @@ bool TSlabCalculation::EndOfSlab() {
         "1e15 at/cm² and an energy of", FloatToStrX(3, FE0in),
         "keV; the calculation has been stopped. Check the incident energy, the calibration "
         "and the step widths."));
-  if (IonIn0.x >= S.Target->D || IonIn0.x < 0 || IonIn0.x > S.Calc->MaxDepth) return true;
-  if (IonIn0.Z >= 1 && S.Calc->EMin > E) return true;
-  if (S.SimulationAborted) return true;
-  const int fromLayer = S.Calc->CreateSpectrumFromLayerNr;
+  if (IonIn0.x >= Run.Target->D || IonIn0.x < 0 || IonIn0.x > Run.Calc->MaxDepth) return true;
+  if (IonIn0.Z >= 1 && Run.Calc->EMin > E) return true;
+  if (Work.SimulationAborted) return true;
+  const int fromLayer = Run.Calc->CreateSpectrumFromLayerNr;
   const bool nothingMore =
-      (FEarlyStopAllowed && !FCountsAdded && S.Target->SameElementsDeeperThan(FLay)) ||
+      (FEarlyStopAllowed && !FCountsAdded && Run.Target->SameElementsDeeperThan(FLay)) ||
       (fromLayer > 0 && fromLayer < FLay);
-  return nothingMore && !S.Calc->CalculateToEMin;
+  return nothingMore && !Run.Calc->CalculateToEMin;
 }
 
 void TSlabCalculation::Finish() {
   // The records of the call into the spectra, with the settings of the call.
   bool overflow = false;
-  AccumulateSlabRecords({*S.Setup, *S.Calc, S.Spectrum, &S.SpectrumElements}, S.SlabRecords,
-                        FRecords.First(), S.KernelRule, overflow);
-  if (overflow) S.DataOverflow = true;
+  AccumulateSlabRecords({*Run.Setup, *Run.Calc, Work.Spectrum, &Work.SpectrumElements},
+                        Work.SlabRecords, FRecords.First(), Engine.KernelRule, overflow);
+  if (overflow) Work.DataOverflow = true;
 
   if (FFirst) {
-    S.IncidentIonEnergyIsZero = IonIn0.Z > 0 && S.Calc->EMin > IonIn0.ElStraggling.Mean();
+    Work.IncidentIonEnergyIsZero = IonIn0.Z > 0 && Run.Calc->EMin > IonIn0.ElStraggling.Mean();
     if (FLog) {
       const double total = Milliseconds(TClock::now() - FStart);
-      const double logTime = S.LogFile.WriteTime;
-      WriteLogTimes(S.LogFile, std::llround(total - logTime - FProgressTime), std::llround(logTime),
-                    std::llround(FProgressTime));
+      const double logTime = Work.LogFile.WriteTime;
+      WriteLogTimes(Work.LogFile, std::llround(total - logTime - FProgressTime),
+                    std::llround(logTime), std::llround(FProgressTime));
     }
   }
 }
 
 void TSimulate::CalculateSpectrumSingle() {
   const TRunScope scope(*this);
-  if (!(Setup->NdO > 0)) return;
-  TSlabCalculation calculation(*this);
+  CalculateSpectrumSingle(FContext);
+}
+
+void TSimulate::CalculateSpectrumSingle(const TRunContext& C) {
+  if (!(C.Setup->NdO > 0)) return;
+  TSlabCalculation calculation(*this, C, FWork);
   while (calculation.EnterLayer()) {
     calculation.NextSlab();
     calculation.HandOver();

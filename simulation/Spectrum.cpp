@@ -7,16 +7,11 @@
 
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
-#include "simulation/Regions.h"
 
 namespace {
 
 int ClampChannel(std::int64_t i) {
   return static_cast<int>(std::clamp<std::int64_t>(i, 0, MaxSpectrumChannel));
-}
-
-std::span<const double> Channels(const TSpectrum& Spectrum) {
-  return {Spectrum.DataPointer(), static_cast<std::size_t>(Spectrum.HighChannel()) + 1};
 }
 
 }  // namespace
@@ -263,20 +258,4 @@ void SmoothN23HTArray(const TSpectrum* Spectrum, std::unique_ptr<TSpectrum>& Smo
   SmoothN23HTArray(values, smoothed, Width);
   for (std::size_t i = 0; i < smoothed.size(); ++i)
     Smoothed->Set_Data(static_cast<int>(i), smoothed[i]);
-}
-
-double Chi2(const TSpectrum& ExpSpectrum, const TSpectrum& SimSpectrum, const TSpectrum& Weights,
-            const TRegions& Regions) {
-  double chi2 = 0;
-  int n = 0;
-  Regions.GetChi2(Channels(ExpSpectrum), Channels(SimSpectrum), Channels(Weights), chi2, n);
-  return chi2;
-}
-
-double Chi2Integral(const TSpectrum& ExpSpectrum, const TSpectrum& SimSpectrum,
-                    const TRegions& Regions) {
-  double chi2 = 0;
-  int n = 0;
-  Regions.GetChi2Integral(Channels(ExpSpectrum), Channels(SimSpectrum), chi2, n);
-  return chi2;
 }

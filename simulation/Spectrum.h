@@ -14,8 +14,6 @@ constexpr int MaxSpectrumChannel = 8192;
 
 using TSpectrumData = std::array<double, MaxSpectrumChannel + 1>;
 
-class TRegions;
-
 // Channels above HighChannel read as 0; every operation that raises
 // HighChannel zeroes the channels it newly covers, while lowering it keeps
 // the contents above out of sight.
@@ -140,11 +138,3 @@ int MaxHighChannel(const TSpectrum* Spectrum1, const TSpectrum* Spectrum2);
 // Smoothed copy of Spectrum into Smoothed (created when null), named
 // "<name> (Smoothed)", with Spectrum's HighChannel. Nothing when Spectrum is null.
 void SmoothN23HTArray(const TSpectrum* Spectrum, std::unique_ptr<TSpectrum>& Smoothed, int Width);
-
-// Channel chi-square with the weights spectrum, and integral chi-square, of
-// the spectra over the regions; each array runs from channel 0 to its
-// spectrum's HighChannel.
-double Chi2(const TSpectrum& ExpSpectrum, const TSpectrum& SimSpectrum, const TSpectrum& Weights,
-            const TRegions& Regions);
-double Chi2Integral(const TSpectrum& ExpSpectrum, const TSpectrum& SimSpectrum,
-                    const TRegions& Regions);

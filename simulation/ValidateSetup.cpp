@@ -488,7 +488,7 @@ bool IsValidTime(std::string_view Name, bool ExpSpectrumExists, double T) {
                    ExpSpectrumExists ? MustBeLarger(0) : MustBeLargerEq(0),
                    MenuLiveTimePileup,
                    TForm::Enter},
-                  T, ExpSpectrumExists ? T > 1e-6 : T >= 0);
+                  T, ExpSpectrumExists ? IsMeasuredTime(T) : IsPossibleTime(T));
 }
 
 }  // namespace

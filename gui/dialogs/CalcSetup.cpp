@@ -5,9 +5,9 @@
 
 #include "core/Calc.h"
 #include "core/StringUtils.h"
-#include "formats/IDFPartial.h"
 #include "formats/SimIO.h"
 #include "formats/ZVKUtils.h"
+#include "formats/idf/IDFPartial.h"
 
 namespace zorvik::gui {
 

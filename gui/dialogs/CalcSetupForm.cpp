@@ -24,7 +24,7 @@
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/Warning.h"
-#include "formats/IDFPartial.h"
+#include "formats/idf/IDFPartial.h"
 #include "gui/dialogs/HelpHook.h"
 #include "gui/main/Edits.h"
 #include "gui/main/Messages.h"

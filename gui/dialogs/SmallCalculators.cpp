@@ -13,7 +13,7 @@
 #include "core/Path.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFQuantities.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
 #include "platform/AtomicFile.h"

@@ -11,7 +11,7 @@
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/StringUtils.h"
-#include "formats/Rebin.h"
+#include "formats/spectra/Rebin.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
 

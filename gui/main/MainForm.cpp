@@ -40,9 +40,9 @@
 #include "core/Path.h"
 #include "core/Status.h"
 #include "core/StringUtils.h"
-#include "formats/IDFFile.h"
 #include "formats/SimIO.h"
 #include "formats/ZVKUtils.h"
+#include "formats/idf/IDFFile.h"
 #include "gui/main/AboutBox.h"
 #include "gui/main/FileDialogs.h"
 #include "gui/main/Help.h"
@@ -1209,8 +1209,8 @@ bool TMainForm::SimulateSpectrum() {
       Simulate->CreateSpectrum(n, z);
     }
     // 5., 6.
-    Simulate->DataOverflow = false;
-    Simulate->SimulationAborted = false;
+    Simulate->Workspace().DataOverflow = false;
+    Simulate->Workspace().SimulationAborted = false;
     if (!DeleteSpectrumOnCalculate) SeriesToSimulatedSpectra(true);
     // 7.
     cursor.Begin();
@@ -1240,7 +1240,7 @@ bool TMainForm::SimulateSpectrum() {
     cursor.End();
     if (Status) Status->Show("");
     // 11.
-    if (Simulate->SimulationAborted) {
+    if (Simulate->Workspace().SimulationAborted) {
       MessageDlgX->ShowInputError("Calculation of spectrum was aborted.");
     } else {
       SimulatedSpectraToSeries(true);
@@ -1270,7 +1270,7 @@ bool TMainForm::SimulateSpectrum() {
   UpdateSpectrumForms();
   ShowChi2();
   // The log of the run ends with its chi-square against the measurement.
-  if (result && ::Calc->LogFile && !Simulate->SimulationAborted && ::Regions &&
+  if (result && ::Calc->LogFile && !Simulate->Workspace().SimulationAborted && ::Regions &&
       FRBSChart->ExpSeriesExists() && FRBSChart->SimSeriesExists()) {
     const auto counts = [](const TSpectrumSeries* Series) {
       std::vector<double> v;

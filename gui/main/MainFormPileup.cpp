@@ -86,8 +86,8 @@ bool TMainForm::CalculatePileup() {
       for (int i = 1; i <= n && static_cast<std::size_t>(i - 1) < list.size(); ++i)
         z[i] = list[static_cast<std::size_t>(i - 1)];
       ::Simulate->CreateSpectrum(n, z);
-      ::Simulate->DataOverflow = false;
-      ::Simulate->SimulationAborted = false;
+      ::Simulate->Workspace().DataOverflow = false;
+      ::Simulate->Workspace().SimulationAborted = false;
       SeriesToSimulatedSpectra(true);
       // 3.
       TWaitCursor cursor(true);
@@ -97,11 +97,11 @@ bool TMainForm::CalculatePileup() {
         if (::Setup->CalculatePileup && ::Spectrum && ::PileupSpectrum &&
             !::CalculatePileup(*::Spectrum, *::PileupSpectrum, ::Calc->PUModel, true, *::Setup,
                                &ProgramRunHooks())) {
-          ::Simulate->SimulationAborted = true;
+          ::Simulate->Workspace().SimulationAborted = true;
           ::PileupSpectrum->Reset();
         }
         // 5.
-        if (!::Simulate->SimulationAborted) ::Simulate->CalculateLifeTimeCorrection();
+        if (!::Simulate->Workspace().SimulationAborted) ::Simulate->CalculateLifeTimeCorrection();
       } catch (...) {
         // 6.
         MessageDlgX->ShowError("Problem calculating pile-up",
@@ -111,7 +111,7 @@ bool TMainForm::CalculatePileup() {
       // 7.
       DataSaved = false;
       cursor.End();
-      aborted = ::Simulate->SimulationAborted;
+      aborted = ::Simulate->Workspace().SimulationAborted;
       // 8.
       if (aborted) {
         MessageDlgX->ShowInputError("Calculation of pile-up spectrum was aborted.");

@@ -218,7 +218,7 @@ bool TMainForm::SimulateSpectrumFromTargets(const TTargetsArray& V) {
       result = false;
     }
     if (Status) Status->ShowAuxiliary("");
-    if (::Simulate && ::Simulate->IncidentIonEnergyIsZero) break;
+    if (::Simulate && ::Simulate->Workspace().IncidentIonEnergyIsZero) break;
   }
   return result;
 }
@@ -230,8 +230,8 @@ bool TMainForm::CalculateDSBackground(bool AddToSpectrum) {
   // The engine runs only over valid input, as a simulation does.
   if (SimulateInputError()) return false;
   TSpectrum s;
-  ::Simulate->DataOverflow = false;
-  ::Simulate->SimulationAborted = false;
+  ::Simulate->Workspace().DataOverflow = false;
+  ::Simulate->Workspace().SimulationAborted = false;
   bool result = false;
   {
     TFlagScope calculating(CalculatingSpectrum);
@@ -251,7 +251,7 @@ bool TMainForm::CalculateDSBackground(bool AddToSpectrum) {
   }
   DataSaved = false;
   TRBSChart& chart = *RBSChart();
-  if (::Simulate->SimulationAborted) {
+  if (::Simulate->Workspace().SimulationAborted) {
     MessageDlgX->ShowInputError("Calculation of spectrum was aborted.");
   } else if (result) {
     const bool repaint = chart.AutoRepaint();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "formats/MultipleSelect.h"
-#include "formats/Rebin.h"
+#include "formats/spectra/Rebin.h"
 #include "gui/main/ZorvikForm.h"
 
 class QCheckBox;

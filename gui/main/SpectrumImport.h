@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/SpectrumImportFile.h"
+#include "formats/spectra/SpectrumImportFile.h"
 #include "simulation/Spectrum.h"
 
 class QWidget;
@@ -36,7 +36,7 @@ inline constexpr int SetupChangeTimes = 8;
 inline constexpr int SetupChangeTimesRead = 32;
 
 // One import format: its menu item and the value of the setup-change
-// message posted after it (the reader is formats/SpectrumImportFile's).
+// message posted after it (the reader is formats/spectra/SpectrumImportFile's).
 struct TSpectrumFormat {
   TSpectrumDataFormat Format;
   const char* Caption;  // menu item

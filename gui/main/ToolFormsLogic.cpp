@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/StringUtils.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFQuantities.h"
 #include "physics/nuclear/Element.h"
 
 namespace zorvik::gui {

@@ -1080,6 +1080,17 @@ void TListOfElements::ParseIsotope(std::string_view S, std::string& Name, int& Z
 // ---------------------------------------------------------------------------
 // Unit functions
 
+double StoppingTableMass(int Z1, double M1) {
+  const int A = MassNumber(M1);
+  const TElement* entry = ListOfElements != nullptr ? ListOfElements->Entry(Z1) : nullptr;
+  if (entry != nullptr)
+    for (int i = 1; i <= entry->NumIsotopes; ++i) {
+      const double M = entry->Isotope[i]->M();
+      if (MassNumber(M) == A) return std::nearbyint(M * 1e6) / 1e6;
+    }
+  return A;
+}
+
 void ElementInitialization() {
   ElementFinalization();
   ListOfElements = new TListOfElements();

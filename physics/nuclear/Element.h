@@ -298,6 +298,13 @@ class TListOfElements {
 // The element table; null outside Initialization .. Finalization.
 extern TListOfElements* ListOfElements;
 
+// Mass a stopping table file of a pair is made for: the file is named by the
+// mass number alone, so its content must not depend on which mass of that
+// number asked first. The mass of the isotope with that mass number in the
+// element table to 1e-6 u (helium-4: 4.002603), the mass number where the
+// table has no such isotope or is not read.
+double StoppingTableMass(int Z1, double M1);
+
 // Creates ListOfElements and reads it; Path and MessageDlgX must exist.
 void ElementInitialization();
 void ElementFinalization();

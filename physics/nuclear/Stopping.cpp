@@ -20,7 +20,6 @@
 #include "core/Path.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
-#include "physics/nuclear/Element.h"
 #include "physics/nuclear/Isotope.h"
 
 TLambdaCorr* LambdaCorr = nullptr;
@@ -208,17 +207,6 @@ std::string SRIM2003StoppingFileName(int Z1, double M1, int Z2) {
 
 std::string DPASSStoppingFileName(int Z1, double M1, int Z2) {
   return TableFileName("DPASS_", Z1, M1, Z2, ".dat");
-}
-
-double StoppingTableMass(int Z1, double M1) {
-  const int A = MassNumber(M1);
-  const TElement* entry = ListOfElements != nullptr ? ListOfElements->Entry(Z1) : nullptr;
-  if (entry != nullptr)
-    for (int i = 1; i <= entry->NumIsotopes; ++i) {
-      const double M = entry->Isotope[i]->M();
-      if (MassNumber(M) == A) return std::nearbyint(M * 1e6) / 1e6;
-    }
-  return A;
 }
 
 TStoppingFileCreators SetStoppingFileCreators(TStoppingFileCreators NewCreators) {
@@ -456,7 +444,7 @@ bool TStopData::ReadTable(const TTableKind& Kind, int NuclearStoppingModel) {
   TFreeFormatReader f;
   if (!f.Open(FileName)) {
     const TStoppingFileCreator& create = Creators().*Kind.Creator;
-    if (!create || !create(Z1, StoppingTableMass(Z1, M1), Z2)) {
+    if (!create || !create(Z1, M1, Z2)) {
       MessageDlgX->ShowError(
           "Unable to create stopping power data file",
           std::string(Kind.FailureLine) + std::string(kLineBreak) + Kind.Consult);

@@ -78,15 +78,10 @@ std::string KKKNSStoppingFileName(int Z1, double M1, int Z2);
 std::string SRIM2003StoppingFileName(int Z1, double M1, int Z2);
 std::string DPASSStoppingFileName(int Z1, double M1, int Z2);
 
-// Mass a table file of a pair is made for: the file is named by the mass
-// number alone, so its content must not depend on which mass of that number
-// asked first. The mass of the isotope with that mass number in the table of
-// elements to 1e-6 u (helium-4: 4.002603), the mass number where the table
-// has no such isotope.
-double StoppingTableMass(int Z1, double M1);
-
 // Writes the table file of a pair into Path->StopDataPath and reports its own
-// failures; true when the file has been written.
+// failures; true when the file has been written. M1 is the projectile mass
+// that asked; the generators make the table for its StoppingTableMass
+// (physics/nuclear/Element.h).
 using TStoppingFileCreator = std::function<bool(int Z1, double M1, int Z2)>;
 
 // The creators the stopping readers call when a table file is missing. The

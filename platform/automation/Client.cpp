@@ -14,6 +14,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
+#include "platform/automation/RemoteReference.h"
 #include "platform/automation/Server.h"
 #include "platform/automation/Wire.h"
 

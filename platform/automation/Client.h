@@ -81,12 +81,6 @@ bool LookupClass(const std::string& progId, std::string& server, TAutomationErro
 // Library part of a ProgID ("Zorvik" of "Zorvik.App").
 std::string LibraryOfProgId(const std::string& progId);
 
-// Reference to an object of another process, reached through its endpoint
-// with the object's key; an owned one releases the object with its last copy.
-std::shared_ptr<TObjectHandle> MakeRemoteReference(const std::string& endpoint, std::int64_t id,
-                                                   const std::string& key,
-                                                   const std::string& className, bool owned);
-
 // Seconds as the messages show them: "30", "0.5".
 std::string FormatSeconds(int ms);
 

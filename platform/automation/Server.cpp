@@ -15,7 +15,7 @@
 
 #include "platform/ProgramIdentity.h"
 #include "platform/SettingsStore.h"
-#include "platform/automation/Client.h"
+#include "platform/automation/RemoteReference.h"
 
 namespace zorvik::platform::automation {
 namespace {

@@ -40,6 +40,10 @@ class CalcObjects : public TModelServerTest {
   static std::string CalcText() {
     std::string text;
     EXPECT_TRUE(gui::GetSetupCalculationForm().SaveCalcString(text));
+    // The time of writing is no part of the settings: two texts written a
+    // second apart are the same settings.
+    const auto from = text.find("<createtime>"), to = text.find("</createtime>");
+    if (from != std::string::npos && to != std::string::npos) text.erase(from, to + 13 - from);
     return text;
   }
   static void AddLayer(TTarget& Stack, int Z, double D) {

@@ -18,8 +18,8 @@
 
 #include "automation/OleAuto.h"
 #include "core/MessageDlgX.h"
-#include "formats/IDFAccess.h"
 #include "formats/Startup.h"
+#include "formats/idf/IDFAccess.h"
 #include "gui/dialogs/Registration.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/Preferences.h"

@@ -1,4 +1,4 @@
-#include "formats/AVAFile.h"
+#include "formats/spectra/AVAFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/MessageDlgX.h"
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 #include "platform/MessagePresenter.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/formats/IDFTestSupport.h"

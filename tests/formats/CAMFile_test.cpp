@@ -1,6 +1,6 @@
 // CAM spectra read through a scripted fake of the CAM reading server's
 // object, which records the calls it receives.
-#include "formats/CAMFile.h"
+#include "formats/spectra/CAMFile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/CAMTime.h"
+#include "formats/spectra/CAMTime.h"
 #include "tests/formats/SpectrumReaderTestSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/StringUtils.h"
-#include "formats/IDFFile.h"
 #include "formats/R33IO.h"
+#include "formats/idf/IDFFile.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/formats/CrSecTestSupport.h"
 #include "tests/formats/IDFFileTestSupport.h"

@@ -1,7 +1,7 @@
 // The access layer's globals for the whole test program.
 #include <gtest/gtest.h>
 
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 
 // glibc keeps the search path of every locale opened through LOCPATH (the
 // locale tests build one of their own); that allocation is no leak of ours.

@@ -1,4 +1,5 @@
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "core/StringUtils.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFQuantities.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/formats/IDFTestSupport.h"
 

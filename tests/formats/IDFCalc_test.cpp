@@ -1,4 +1,4 @@
-#include "formats/IDFCalc.h"
+#include "formats/idf/IDFCalc.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
 #include "tests/formats/IDFCompareTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"
 

@@ -2,7 +2,7 @@
 // carried in the file, and the choices of a list written into a document and
 // read back, with the names of missing data files.
 
-#include "formats/IDFCrossSections.h"
+#include "formats/idf/IDFCrossSections.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,11 @@
 
 #include "formats/CrSecIO.h"
 #include "formats/CrSecListIO.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFSections.h"
-#include "formats/IDFTarget.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFSections.h"
+#include "formats/idf/IDFTarget.h"
 #include "tests/formats/CrSecTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"
 

@@ -10,8 +10,8 @@
 
 #include "core/Calc.h"
 #include "formats/CrSecIO.h"
-#include "formats/IDFFile.h"
-#include "formats/IDFTarget.h"
+#include "formats/idf/IDFFile.h"
+#include "formats/idf/IDFTarget.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"

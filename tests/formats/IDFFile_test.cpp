@@ -1,4 +1,4 @@
-#include "formats/IDFFile.h"
+#include "formats/idf/IDFFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "core/MessageDlgX.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFSections.h"
 #include "formats/MultipleSelect.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFSections.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/Unprivileged.h"
 #include "tests/formats/IDFFileTestSupport.h"

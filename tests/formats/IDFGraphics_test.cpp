@@ -1,12 +1,13 @@
-#include "formats/IDFGraphics.h"
+#include "formats/idf/IDFGraphics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFSections.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFSections.h"
 #include "tests/formats/IDFCompareTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"
 

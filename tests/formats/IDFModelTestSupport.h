@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/MessageDlgX.h"
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 #include "physics/nuclear/Element.h"
 #include "tests/formats/IDFTestSupport.h"
 

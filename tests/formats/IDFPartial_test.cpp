@@ -1,4 +1,4 @@
-#include "formats/IDFPartial.h"
+#include "formats/idf/IDFPartial.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/MessageDlgX.h"
-#include "formats/IDFFile.h"
+#include "formats/idf/IDFFile.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/formats/IDFFileTestSupport.h"
 #include "tests/formats/IDFModelTestSupport.h"

@@ -1,4 +1,4 @@
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFQuantities.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/StringUtils.h"
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 #include "tests/formats/IDFTestSupport.h"
 
 using zorvik::test::IDFText;

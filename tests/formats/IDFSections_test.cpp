@@ -1,4 +1,4 @@
-#include "formats/IDFSections.h"
+#include "formats/idf/IDFSections.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -9,8 +9,9 @@
 
 #include "core/DateTime.h"
 #include "core/Path.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
 #include "tests/formats/IDFTestSupport.h"
 
 using zorvik::test::Fixture;

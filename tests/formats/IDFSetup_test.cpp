@@ -1,4 +1,4 @@
-#include "formats/IDFSetup.h"
+#include "formats/idf/IDFSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFSections.h"
-#include "formats/IDFTarget.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFSections.h"
+#include "formats/idf/IDFTarget.h"
 #include "simulation/ValidateSetup.h"
 #include "tests/formats/IDFCompareTestSupport.h"
 #include "tests/formats/IDFModelTestSupport.h"

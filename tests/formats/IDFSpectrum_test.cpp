@@ -1,4 +1,4 @@
-#include "formats/IDFSpectrum.h"
+#include "formats/idf/IDFSpectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "core/MessageDlgX.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFSections.h"
-#include "formats/TextSpectra.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFSections.h"
+#include "formats/spectra/TextSpectra.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/formats/IDFTestSupport.h"
 

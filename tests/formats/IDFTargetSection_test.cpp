@@ -4,9 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFTarget.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFTarget.h"
 #include "tests/formats/IDFCompareTestSupport.h"
 #include "tests/formats/IDFFileTestSupport.h"
 #include "tests/formats/IDFModelTestSupport.h"

@@ -1,4 +1,4 @@
-#include "formats/IDFTarget.h"
+#include "formats/idf/IDFTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <string>
 
 #include "core/StringUtils.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
 #include "tests/formats/IDFModelTestSupport.h"
 #include "tests/formats/IDFTestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 
 namespace zorvik::test {
 

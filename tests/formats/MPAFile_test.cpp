@@ -1,4 +1,4 @@
-#include "formats/MPAFile.h"
+#include "formats/spectra/MPAFile.h"
 
 #include <gtest/gtest.h>
 

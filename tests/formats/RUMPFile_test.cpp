@@ -1,4 +1,4 @@
-#include "formats/RUMPFile.h"
+#include "formats/spectra/RUMPFile.h"
 
 #include <gtest/gtest.h>
 

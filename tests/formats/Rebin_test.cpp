@@ -1,5 +1,5 @@
 // The question for the channel width of re-binned energy spectra.
-#include "formats/Rebin.h"
+#include "formats/spectra/Rebin.h"
 
 #include <gtest/gtest.h>
 

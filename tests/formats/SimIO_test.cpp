@@ -13,8 +13,8 @@
 
 #include "core/MessageDlgX.h"
 #include "formats/CrSecListIO.h"
-#include "formats/IDFFile.h"
 #include "formats/Startup.h"
+#include "formats/idf/IDFFile.h"
 #include "physics/nuclear/ReplaceCrSecFiles.h"
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"

@@ -2,7 +2,7 @@
 // same file damaged or with one impossible value. A file gives what it holds,
 // or one error box names the cause and the setup, the incident ion and the
 // spectrum stay as they were, field by field.
-#include "formats/SpectrumImportFile.h"
+#include "formats/spectra/SpectrumImportFile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/StringUtils.h"
-#include "formats/CAMFile.h"
-#include "formats/Rebin.h"
-#include "formats/SpectrumValues.h"
+#include "formats/spectra/CAMFile.h"
+#include "formats/spectra/Rebin.h"
+#include "formats/spectra/SpectrumValues.h"
 #include "physics/nuclear/Element.h"
 #include "platform/MessagePresenter.h"
 #include "simulation/Setup.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 #include "physics/nuclear/Element.h"
 
 TEST(ProgramStartup, WrapsTheSimulationGlobalsWithTheDataFileLayer) {

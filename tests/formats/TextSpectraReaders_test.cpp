@@ -9,9 +9,9 @@
 
 #include "core/DateTime.h"
 #include "core/SimMath.h"
-#include "formats/Rebin.h"
-#include "formats/SpectrumValues.h"
-#include "formats/TextSpectra.h"
+#include "formats/spectra/Rebin.h"
+#include "formats/spectra/SpectrumValues.h"
+#include "formats/spectra/TextSpectra.h"
 #include "simulation/Setup.h"
 #include "tests/formats/SpectrumReaderTestSupport.h"
 

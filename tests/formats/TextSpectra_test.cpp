@@ -1,4 +1,4 @@
-#include "formats/TextSpectra.h"
+#include "formats/spectra/TextSpectra.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Path.h"
-#include "formats/TextSpectra.h"
+#include "formats/spectra/TextSpectra.h"
 #include "tests/formats/SpectrumReaderTestSupport.h"
 
 namespace {

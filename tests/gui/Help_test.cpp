@@ -8,7 +8,7 @@
 #include <QString>
 #include <fstream>
 
-#include "formats/Rebin.h"
+#include "formats/spectra/Rebin.h"
 #include "tests/gui/GuiTestEnvironment.h"
 
 namespace {

@@ -178,7 +178,7 @@ TEST_F(StoppingDataTest, GeneratedTablesAreCreatedAndRead) {
     ASSERT_EQ(Calls.size(), 1u);
     EXPECT_EQ(Calls[0].Kind, c.Creator);
     EXPECT_EQ(Calls[0].Z1, c.Z1);
-    EXPECT_EQ(Calls[0].M1, StoppingTableMass(c.Z1, c.M1));  // the table's own mass
+    EXPECT_EQ(Calls[0].M1, c.M1);  // the generator chooses the table's own mass
     EXPECT_EQ(Calls[0].Z2, c.Z2);
     EXPECT_EQ(data.FileName, Temp.File(c.File));
     ASSERT_EQ(data.NumXY, 5);

@@ -314,7 +314,7 @@ TEST_F(DualScatteringRun, TheBackgroundIsTheRunWithDualScatteringMinusTheRunWith
   Run();
   const TSpectrum with(Spectrum);
   EXPECT_EQ(::Setup->NdO, 1e12) << "the cells' share of the beam is given back";
-  EXPECT_EQ(Simulate->DualScattering, nullptr);
+  EXPECT_EQ(Simulate->Workspace().DualScattering, nullptr);
   Calc->DualScattering = false;
   Run();
   const TSpectrum without(Spectrum);
@@ -388,8 +388,8 @@ TEST_F(DualScatteringRun, AnAbortOrAFailurePutsTheModelBack) {
     EXPECT_EQ(Target, sample) << what;
     EXPECT_EQ(ListOfCrSecs, crossSections) << what;
     EXPECT_EQ(Target->Layer[1]->Element[1]->NumIsotopes, 1) << what << ": gold has one isotope";
-    EXPECT_EQ(Simulate->NumberOfScatters, 1) << what;
-    EXPECT_EQ(Simulate->DualScattering, nullptr) << what;
+    EXPECT_EQ(Simulate->Workspace().NumberOfScatters, 1) << what;
+    EXPECT_EQ(Simulate->Workspace().DualScattering, nullptr) << what;
     EXPECT_EQ(::Setup->Alpha(), alpha) << what;
     EXPECT_EQ(::Setup->Beta(), beta) << what;
     EXPECT_EQ(::Setup->Theta(), theta) << what;
@@ -411,7 +411,7 @@ TEST_F(DualScatteringRun, AnAbortOrAFailurePutsTheModelBack) {
     if (Cells.History().size() == 2) Status->AbortCalculation = true;
   };
   Run();
-  EXPECT_TRUE(Simulate->SimulationAborted);
+  EXPECT_TRUE(Simulate->Workspace().SimulationAborted);
   EXPECT_EQ(Cells.History().size(), 2u);
   EXPECT_GT(Spectrum->Sum(), 0) << "the single scattering of the slab stays";
   modelIsBack("abort");
@@ -459,7 +459,7 @@ TEST_F(DualScatteringRun, ASlabBelowTheCutOffOrWithoutParticlesAddsNothing) {
   EXPECT_LT(Simulate->RunSetup()->NdO, 1e12);
   EXPECT_GT(Simulate->RunSetup()->NdO, 0.99e12);
   EXPECT_EQ(::Setup->NdO, 1e12);
-  EXPECT_EQ(Simulate->NumberOfScatters, 1);
+  EXPECT_EQ(Simulate->Workspace().NumberOfScatters, 1);
   Simulate->FreeDualScattering();
   Simulate->DoneSpectrum();
 }
@@ -507,7 +507,7 @@ TEST_F(DualScatteringRun, ARoughSampleGetsTheBackgroundOfTheSmoothOne) {
   EXPECT_EQ(film()->s2, 100 * 100);
   EXPECT_TRUE(Calc->DualScattering);
   EXPECT_TRUE(Calc->ElementSpectrum);
-  EXPECT_EQ(Simulate->DualScattering, nullptr);
+  EXPECT_EQ(Simulate->Workspace().DualScattering, nullptr);
 }
 
 // The fast background holds the second-generation counts only: the beam

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/MessageDlgX.h"
+#include "core/Path.h"
 #include "physics/nuclear/Stopping.h"
 #include "simulation/PIGEList.h"
 #include "simulation/ProgramEngine.h"
@@ -516,17 +518,66 @@ TEST_F(EngineCopy, TheProgramsRunAndAnEngineOnACopyOnAnotherThreadAgreeBitForBit
   }
 }
 
+// The failures of a run, as its command is told them.
+class TRecordingRunHooks final : public TRunHooks {
+ public:
+  void Error(const std::string& Caption, const std::string& Text) override {
+    Errors.push_back({Caption, Text, std::this_thread::get_id()});
+  }
+  struct TError {
+    std::string Caption, Text;
+    std::thread::id Thread;
+  };
+  std::vector<TError> Errors;
+};
+
+// A stopping data file that cannot be read while a run on a worker binds
+// its stacks: its message reaches the run's hooks on the worker, nothing
+// reaches the program's message object, and the run fails.
+TEST_F(EngineValue, TheStoppingReadersOfARunReportThroughItsHooks) {
+  TTestFolder empty{"nostop"};
+  const std::string stopData = Path->StopDataPath;
+  Path->StopDataPath = empty.Dir();
+  MessageDlgX->GetLastMessage();
+  const int errors = MessageDlgX->ErrorCount();
+  TRecordingRunHooks hooks;
+  bool failed = false;
+  std::thread::id worker;
+  {
+    TSimulate engine(A.Model());
+    engine.SetHooks(&hooks);
+    std::thread t([&] {
+      worker = std::this_thread::get_id();
+      try {
+        engine.RunSpectrum();
+      } catch (const EMathError&) {
+        failed = true;
+      }
+    });
+    t.join();
+  }
+  Path->StopDataPath = stopData;
+  EXPECT_TRUE(failed);
+  ASSERT_FALSE(hooks.Errors.empty());
+  EXPECT_EQ(hooks.Errors.front().Caption, "Unable to read file");
+  EXPECT_NE(hooks.Errors.front().Text.find("SCOEF.95A"), std::string::npos)
+      << hooks.Errors.front().Text;
+  for (const TRecordingRunHooks::TError& e : hooks.Errors) EXPECT_EQ(e.Thread, worker) << e.Text;
+  EXPECT_EQ(MessageDlgX->ErrorCount(), errors);
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
+}
+
 // The abort flag of an engine of its own model ends its run; the program's
 // status is not read.
 TEST_F(EngineValue, TheAbortFlagEndsTheRun) {
   TSimulate engine(A.Model());
   engine.Abort = true;
   engine.RunSpectrum();
-  EXPECT_TRUE(engine.SimulationAborted);
+  EXPECT_TRUE(engine.Workspace().SimulationAborted);
   engine.DoneSpectrum();
   engine.Abort = false;
   engine.RunSpectrum();
-  EXPECT_FALSE(engine.SimulationAborted);
+  EXPECT_FALSE(engine.Workspace().SimulationAborted);
 }
 
 // What a caller sees of one spectrum of a run: where the engine holds it,
@@ -640,7 +691,7 @@ TEST_F(EngineValue, RunsInARowGiveTheSpectraOfAFreshEngine) {
     step.Make(m);
     m.Rutherford();
     engine.RunSpectrum();
-    ASSERT_FALSE(engine.SimulationAborted);
+    ASSERT_FALSE(engine.Workspace().SimulationAborted);
     const std::vector<TSeenSpectrum> got = SeenSpectra(engine);
     const int high = engine.SimulatedSpectrum()->HighChannel();
     EXPECT_GT(engine.SimulatedSpectrum()->Sum(), 0);

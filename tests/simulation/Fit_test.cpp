@@ -328,7 +328,7 @@ TEST_F(FitTest, ACalibrationChangeAloneSpreadsTheLastRunsRecordsAnew) {
   Simulate->HeldAccuracyRK = 0.002;
   Simulate->RunSpectrum();
   ASSERT_TRUE(Simulate->LastRunRespreadable());
-  const std::vector<TSlabRecord> records = Simulate->SlabRecords;
+  const std::vector<TSlabRecord> records = Simulate->Workspace().SlabRecords;
   Simulate->DoneSpectrum();
   ::Setup->Calibration.Seta(1.03 * TrueA);
   ::Setup->Calibration.Setb(0.8 * TrueB);
@@ -999,7 +999,7 @@ TEST_F(FitTest, RunsStoppedAtTheCutOffGiveTheComparedChannelsOfTheFullRun) {
     Simulate->RunSpectrum();
     EXPECT_TRUE(Simulate->LastRunRespreadable());
     TSpectrum s(Spectrum);
-    Records = Simulate->SlabRecords;
+    Records = Simulate->Workspace().SlabRecords;
     Simulate->DoneSpectrum();
     return s;
   };

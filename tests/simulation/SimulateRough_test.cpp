@@ -583,7 +583,7 @@ TEST_F(RoughRun, AnAbortOrAFailureInASubRunPutsTheModelBack) {
     if (Panel.Seen.size() == 2) Status->AbortCalculation = true;
   };
   Run();
-  EXPECT_TRUE(Simulate->SimulationAborted);
+  EXPECT_TRUE(Simulate->Workspace().SimulationAborted);
   EXPECT_EQ(Panel.Seen.size(), 2u);
   modelIsBack("abort");
 

@@ -256,7 +256,7 @@ TEST_F(SlabSimulation, AnAbortSeenAtAHandOverFinishesTheCurrentSlab) {
     };
     Run();
     Status->StatusMinorPanel = nullptr;
-    EXPECT_TRUE(Simulate->SimulationAborted);
+    EXPECT_TRUE(Simulate->Workspace().SimulationAborted);
     EXPECT_GT(Spectrum->Sum(), 0) << "the finished slabs keep their counts";
     EXPECT_EQ(RowsPerLayerBlock(), std::vector<int>{2 + SlabsPerHandOver * (abortAt - 1)})
         << "the front row and one row per slab";
@@ -276,14 +276,15 @@ TEST_F(SlabSimulation, NothingDetectableEndsTheRunEarlyUnlessAskedToGoOn) {
   Run();
   EXPECT_EQ(Spectrum->Sum(), 0);
   EXPECT_EQ(RowsPerLayerBlock(), std::vector<int>{2});
-  EXPECT_FALSE(Simulate->IncidentIonEnergyIsZero);
+  EXPECT_FALSE(Simulate->Workspace().IncidentIonEnergyIsZero);
 
   Calc->CalculateToEMin = true;
   Run();
   const std::vector<int> rows = RowsPerLayerBlock();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_GT(rows[0], 20);
-  EXPECT_TRUE(Simulate->IncidentIonEnergyIsZero) << "the ion fell below 600 keV in the carbon";
+  EXPECT_TRUE(Simulate->Workspace().IncidentIonEnergyIsZero)
+      << "the ion fell below 600 keV in the carbon";
 }
 
 // The log of a gold film on silicon: the first line, the run header, the

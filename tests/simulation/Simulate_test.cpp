@@ -66,7 +66,7 @@ TEST_F(SimulateTest, StartUpInstallsTheBuiltInDefaultsWithoutAFile) {
   EXPECT_EQ(Calc->ElectronicStoppingModel, TCalc().ElectronicStoppingModel);
   ASSERT_EQ(Target->NumberOfLayers(), 1);
   EXPECT_EQ(Target->Layer[1]->NumElements, 0);
-  EXPECT_EQ(Simulate->NumberOfScatters, 1);
+  EXPECT_EQ(Simulate->Workspace().NumberOfScatters, 1);
   EXPECT_EQ(NumberOfBoxes(), 0);
   EXPECT_FALSE(std::filesystem::exists(Path->DefaultPath));
 
@@ -330,7 +330,7 @@ TEST_F(SimulateTest, ARunThatFailsRestoresItsSettings) {
   EXPECT_EQ(Calc->EMin, 10);
   EXPECT_TRUE(Calc->DualScattering);
   EXPECT_EQ(Spectrum->Sum(), 0);
-  EXPECT_EQ(Simulate->DualScattering, nullptr);
+  EXPECT_EQ(Simulate->Workspace().DualScattering, nullptr);
 }
 
 TEST_F(SimulateTest, MultipleScatteringWithoutAModelIsRefusedBeforeTheRun) {
@@ -447,7 +447,7 @@ TEST_F(SimulateTest, TheDispatchChoosesTheCalculationOfTheTargetConfiguration) {
       {"aborted",
        [] {
          Target->SubstrateRoughness = 1;
-         Simulate->SimulationAborted = true;
+         Simulate->Workspace().SimulationAborted = true;
        },
        0, 0},
   };
@@ -462,7 +462,7 @@ TEST_F(SimulateTest, TheDispatchChoosesTheCalculationOfTheTargetConfiguration) {
     Target->SubstrateRoughness = 0;
     Target->RoughnessFWHM = 10 * kDeg;
     Foil->DeleteAllLayers();
-    Simulate->SimulationAborted = false;
+    Simulate->Workspace().SimulationAborted = false;
     std::filesystem::remove(logName);
     c.Apply();
     const int roughness = Target->SubstrateRoughness;
@@ -494,8 +494,8 @@ TEST_F(SimulateTest, AnAbortedRunReportsOverflowAndSkipsPileUpAndLiveTime) {
   Spectrum->Set_Data(100, 1000);
   DSBackground = new TSpectrum("Dual scattering");
   DSBackground->Set_Data(50, 7);
-  Simulate->SimulationAborted = true;
-  Simulate->DataOverflow = true;
+  Simulate->Workspace().SimulationAborted = true;
+  Simulate->Workspace().DataOverflow = true;
   Simulate->StartCalculateSpectrum();
 
   ASSERT_EQ(NumberOfBoxes(), 1);
@@ -570,7 +570,7 @@ TEST_F(SimulateTest, ImpossibleValuesEndTheRunWithoutCountsThatAreNoNumber) {
       Calc->CalculateToEMin = true;
       c.set();
       Simulate->CreateSpectrum(0, TElementZList());
-      Simulate->SimulationAborted = false;
+      Simulate->Workspace().SimulationAborted = false;
       const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
       if (!failure.empty()) {
         EXPECT_NE(failure.find("stopped"), std::string::npos) << failure;

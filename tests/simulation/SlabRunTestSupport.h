@@ -72,11 +72,11 @@ class SlabRunTest : public ::testing::Test {
     Calc->ElementSpectrum = true;
     Calc->IsotopeSpectrum = true;
     Simulate->CreateSpectrum(0, TElementZList{});
-    Simulate->DataOverflow = false;
-    Simulate->SimulationAborted = false;
+    Simulate->Workspace().DataOverflow = false;
+    Simulate->Workspace().SimulationAborted = false;
     Simulate->OpenLogFile();
     Simulate->StartCalculateSpectrum();
-    EXPECT_FALSE(Simulate->DataOverflow);
+    EXPECT_FALSE(Simulate->Workspace().DataOverflow);
   }
 
   std::string LogName() const { return Folder.Dir() + LogFileName; }

@@ -10,7 +10,7 @@
 #include <string>
 
 // The start, real and live time: CAMStartTime, CAMRealTime and CAMLiveTime.
-#include "formats/CAMFile.h"
+#include "formats/spectra/CAMFile.h"
 
 // CAM parameters by their codes.
 inline constexpr std::uint32_t CAM_L_CHANNELS = 0x20000007;  // 32-bit integer: channels

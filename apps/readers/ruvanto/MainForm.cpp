@@ -1,8 +1,8 @@
 #include "apps/readers/ruvanto/MainForm.h"
 
 #include "core/Calc.h"
-#include "formats/IDFFile.h"
 #include "formats/SimIO.h"
+#include "formats/idf/IDFFile.h"
 #include "physics/nuclear/CrossSec.h"
 #include "simulation/PIGEList.h"
 #include "simulation/Regions.h"

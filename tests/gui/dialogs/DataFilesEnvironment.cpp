@@ -2,7 +2,7 @@
 // start-up creates it), unless another part of the program set it up.
 #include <gtest/gtest.h>
 
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 #include "gui/dialogs/DeadTimeForm.h"
 #include "gui/dialogs/DetectorForm.h"
 #include "gui/dialogs/ExperimentOptionsLogic.h"

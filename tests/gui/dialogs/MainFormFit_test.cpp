@@ -16,8 +16,8 @@
 
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
-#include "formats/IDFAccess.h"
 #include "formats/Startup.h"
+#include "formats/idf/IDFAccess.h"
 #include "gui/dialogs/FitForm.h"
 #include "gui/dialogs/Registration.h"
 #include "gui/main/DialogMakers.h"

@@ -29,8 +29,8 @@
 
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
-#include "formats/IDFAccess.h"
 #include "formats/Startup.h"
+#include "formats/idf/IDFAccess.h"
 #include "gui/dialogs/Registration.h"
 #include "gui/dialogs/SetupExperimentForm.h"
 #include "gui/main/ChartDialogs.h"

@@ -17,7 +17,7 @@
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/StringUtils.h"
-#include "formats/IDFPartial.h"
+#include "formats/idf/IDFPartial.h"
 #include "gui/main/Messages.h"
 #include "physics/nuclear/Element.h"
 #include "platform/MessagePresenter.h"

@@ -20,8 +20,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "apps/readers/ruvanto/ZorvikRuvanto.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
-#include "formats/IDFFile.h"
 #include "formats/Startup.h"
+#include "formats/idf/IDFFile.h"
 #include "tests/automation/AutomationFixture.h"
 #include "tests/formats/IDFFileTestSupport.h"
 

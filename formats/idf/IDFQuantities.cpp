@@ -1,4 +1,4 @@
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFQuantities.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +10,7 @@
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
-#include "formats/IDFAccess.h"
+#include "formats/idf/IDFAccess.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "formats/CAMTime.h"
+#include "formats/spectra/CAMTime.h"
 
 #include <cmath>
 

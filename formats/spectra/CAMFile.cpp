@@ -1,10 +1,10 @@
-#include "formats/CAMFile.h"
+#include "formats/spectra/CAMFile.h"
 
 #include <algorithm>
 #include <exception>
 
 #include "core/MessageDlgX.h"
-#include "formats/CAMTime.h"
+#include "formats/spectra/CAMTime.h"
 
 namespace {
 

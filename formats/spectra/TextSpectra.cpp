@@ -1,4 +1,4 @@
-#include "formats/TextSpectra.h"
+#include "formats/spectra/TextSpectra.h"
 
 #include <dlfcn.h>
 
@@ -16,8 +16,8 @@
 #include "core/Path.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
-#include "formats/Rebin.h"
-#include "formats/SpectrumValues.h"
+#include "formats/spectra/Rebin.h"
+#include "formats/spectra/SpectrumValues.h"
 #include "simulation/Setup.h"
 
 namespace {

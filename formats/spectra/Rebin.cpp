@@ -1,4 +1,4 @@
-#include "formats/Rebin.h"
+#include "formats/spectra/Rebin.h"
 
 #include "core/MessageDlgX.h"
 

@@ -1,4 +1,4 @@
-#include "formats/IDFPartial.h"
+#include "formats/idf/IDFPartial.h"
 
 
 #include <exception>
@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/MessageDlgX.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFFile.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFFile.h"
+#include "formats/idf/IDFQuantities.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "formats/IDFGraphics.h"
+#include "formats/idf/IDFGraphics.h"
 
 #include "core/ChartTables.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFNodes.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "formats/RUMPFile.h"
+#include "formats/spectra/RUMPFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +14,7 @@
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFQuantities.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-#include "formats/IDFSections.h"
+#include "formats/idf/IDFSections.h"
 
 #include "core/DateTime.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "formats/IDFTarget.h"
+#include "formats/idf/IDFTarget.h"
 
 #include <cmath>
 #include <filesystem>
@@ -10,9 +10,9 @@
 #include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFNodes.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
 
 namespace {
 

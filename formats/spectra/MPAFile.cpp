@@ -1,4 +1,4 @@
-#include "formats/MPAFile.h"
+#include "formats/spectra/MPAFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,8 +7,8 @@
 
 #include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
-#include "formats/SpectrumValues.h"
 #include "formats/MultipleSelect.h"
+#include "formats/spectra/SpectrumValues.h"
 
 namespace {
 

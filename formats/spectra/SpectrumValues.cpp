@@ -1,4 +1,4 @@
-#include "formats/SpectrumValues.h"
+#include "formats/spectra/SpectrumValues.h"
 
 #include <cmath>
 

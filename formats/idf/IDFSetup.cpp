@@ -1,4 +1,4 @@
-#include "formats/IDFSetup.h"
+#include "formats/idf/IDFSetup.h"
 
 #include <cmath>
 #include <limits>
@@ -8,10 +8,10 @@
 
 #include "core/Constants.h"
 #include "core/StringUtils.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFNodes.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFTarget.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFTarget.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/ValidateSetup.h"
 

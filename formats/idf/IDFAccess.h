@@ -1,10 +1,9 @@
 #pragma once
 // Access layer of the XML data files over libxml2: documents from files and
 // text and back, the namespace prefixes that XPath expressions may use,
-// child and parent searches by local name and namespace URI, creation and
-// deletion of elements, and the navigation of IDF documents (samples,
-// spectra, beam, geometry and detection with repository references, the
-// simulations of a spectrum and the names of the choosable spectra).
+// child and parent searches by local name and namespace URI, and creation
+// and deletion of elements. The navigation of IDF documents lies above it,
+// in formats/idf/IDFNodes.h; the content of elements in IDFQuantities.h.
 //
 // Every lookup accepts a null document or element and then yields null, 0
 // or "", so a chain of lookups over a missing part of a document simply
@@ -68,14 +67,6 @@ struct TOwnNamespace {
   xmlNsPtr Ns = nullptr;
 };
 extern TOwnNamespace OwnNamespace;
-
-// One choosable spectrum of a document: its display name and the data,
-// smootheddata or simulation element that holds it.
-struct TNodeName {
-  std::string Name;
-  xmlNodePtr Node = nullptr;
-};
-using TNodeNames = std::vector<TNodeName>;
 
 // Creates ListOfNS with the three prefixes and clears OwnNamespace.
 void IDFAccessInitialization();
@@ -142,48 +133,3 @@ bool ZORVIKEnforceNS(xmlDocPtr Doc);
 // An empty element Name in the own namespace appended to Parent; null (and
 // nothing created) unless OwnNamespace is bound to Parent's document.
 xmlNodePtr ZORVIKNewChildNode(xmlNodePtr Parent, const std::string& Name);
-
-// --- IDF navigation -------------------------------------------------------
-
-xmlXPathObjectPtr IDFGetSampleSet(xmlDocPtr Doc);  // "//idf:idf/idf:sample"
-int IDFNumberOfSamples(xmlDocPtr Doc);
-xmlNodePtr IDFSamplePtr(xmlDocPtr Doc, int i);       // i from 1
-xmlXPathObjectPtr IDFGetSpectrumSet(xmlDocPtr Doc);  // all spectra of all samples
-xmlNodePtr IDFSpectrumPtr(xmlDocPtr Doc, int i);     // i from 1
-xmlNodePtr IDFRootNotesPtr(xmlDocPtr Doc);
-xmlNodePtr IDFAttributesPtr(xmlDocPtr Doc);
-xmlNodePtr IDFRepositoryPtr(xmlDocPtr Doc);
-// Beam, geometry and detection of a spectrum; an element with a "ref"
-// attribute resolves to the repository entry whose "id" equals it.
-xmlNodePtr IDFBeamPtr(xmlDocPtr Doc, xmlNodePtr Spectrum);
-xmlNodePtr IDFGeometryPtr(xmlDocPtr Doc, xmlNodePtr Spectrum);
-xmlNodePtr IDFDetectionPtr(xmlDocPtr Doc, xmlNodePtr Spectrum);
-xmlNodePtr IDFEnergyCalibrationsPtr(xmlDocPtr Doc, xmlNodePtr Spectrum);
-// The n-th entry (n <= 1 gives the first), references resolved.
-xmlNodePtr IDFEnergyCalibrationPtr(xmlDocPtr Doc, xmlNodePtr Spectrum, int n);
-xmlNodePtr IDFDetectorResolutionsPtr(xmlDocPtr Doc, xmlNodePtr Spectrum);
-xmlNodePtr IDFDetectorResolutionPtr(xmlDocPtr Doc, xmlNodePtr Spectrum, int n);
-xmlNodePtr IDFDetectorEfficienciesPtr(xmlDocPtr Doc, xmlNodePtr Spectrum);
-xmlNodePtr IDFDataPtr(xmlDocPtr Doc, xmlNodePtr Spectrum);
-xmlNodePtr IDFSmoothedDataPtr(xmlDocPtr Doc, xmlNodePtr Spectrum);
-xmlNodePtr IDFSimulationsPtr(xmlDocPtr Doc, xmlNodePtr Spectrum);
-xmlNodePtr IDFSimulationPtr(xmlDocPtr Doc, xmlNodePtr Spectrum, int n);
-xmlNodePtr ZORVIKGraphicsPtr(xmlDocPtr Doc, xmlNodePtr Node);
-xmlNodePtr IDFSamplePtrForSpectrum(xmlNodePtr Spectrum);
-xmlNodePtr IDFSpectrumPtrForData(xmlNodePtr Data);
-xmlNodePtr IDFSpectrumPtrForSimulation(xmlNodePtr Simulation);
-
-// A simulation element whose i:simulationtype is exactly Type.
-bool IDFIsSimulationType(xmlNodePtr Node, const std::string& Type);
-bool IDFIsSimulationTotal(xmlNodePtr Node);    // "total"
-bool IDFIsSimulationPartial(xmlNodePtr Node);  // "partialelement"
-bool IDFIsSimulationPileup(xmlNodePtr Node);   // "pileup"
-
-// "Sample i", with ",  " and the sample's description when it has one.
-std::string IDFGetSampleName(xmlNodePtr Sample, int i);
-// Beam energy, ion, incidence and scattering angle of the spectrum, e.g.
-// "2000 keV 4He,  Incidence 0.0°,  Scattering 165.0°"; numbers with the
-// user's decimal separator.
-std::string IDFGetSpectrumName(xmlNodePtr Spectrum);
-// Every measured, smoothed and simulated spectrum of every sample.
-void IDFGetNamesOfSpectra(xmlDocPtr Doc, TNodeNames& Names);

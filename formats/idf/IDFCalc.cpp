@@ -1,4 +1,4 @@
-#include "formats/IDFCalc.h"
+#include "formats/idf/IDFCalc.h"
 
 #include <cmath>
 #include <limits>
@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "core/ProgVer.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFNodes.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFNodes.h"
+#include "formats/idf/IDFQuantities.h"
 #include "platform/ProgramIdentity.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/IDFCrossSections.h"
+#include "formats/idf/IDFCrossSections.h"
 
 #include <cmath>
 #include <vector>
@@ -7,9 +7,9 @@
 #include "core/StringUtils.h"
 #include "formats/CrSecIO.h"
 #include "formats/CrSecListIO.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFTarget.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFTarget.h"
 #include "physics/transport/Target.h"
 #include "simulation/Setup.h"
 

@@ -1,4 +1,4 @@
-#include "formats/AVAFile.h"
+#include "formats/spectra/AVAFile.h"
 
 #include <libxml/parser.h>
 
@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "core/StringUtils.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFQuantities.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "formats/IDFSpectrum.h"
+#include "formats/idf/IDFSpectrum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
-#include "formats/IDFAccess.h"
-#include "formats/IDFQuantities.h"
-#include "formats/IDFSections.h"
-#include "formats/TextSpectra.h"
+#include "formats/idf/IDFAccess.h"
+#include "formats/idf/IDFQuantities.h"
+#include "formats/idf/IDFSections.h"
+#include "formats/spectra/TextSpectra.h"
 
 namespace {
 

@@ -1,0 +1,1 @@
+// A source of the sub-folder; never compiled (the project has no languages).
