@@ -112,6 +112,10 @@ constexpr double LikelihoodSpread = 3;
 // steps and at least the steps of the accuracy (AccuracySteps x Accuracy
 // of the value), but no more than MaxLeastRestartStep of the start steps:
 // a restart at a coarse accuracy starts near the collapsed simplex too.
+// Where the collapsed simplex still spans more than RestartRise chi-square
+// units, the steps and their least shrink by the square root of
+// RestartRise over that spread, so that the restart spans about
+// RestartRise: chi-square rises with the square of a step.
 constexpr double RestartSpread = 10;
 constexpr double AccuracySteps = 10;
 constexpr double MaxLeastRestartStep = 0.1;
