@@ -12,7 +12,7 @@
 #include "automation/OleAuto.h"
 #include "core/Calc.h"
 #include "core/SimMath.h"
-#include "gui/dialogs/CalcSetupForm.h"
+#include "gui/dialogs/SetupCalculationForm.h"
 #include "gui/dialogs/CalcWindows.h"
 #include "gui/main/InspectionForms.h"
 #include "gui/main/MainForm.h"

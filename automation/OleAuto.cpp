@@ -23,12 +23,12 @@
 #include "core/ProgVer.h"
 #include "core/StringUtils.h"
 #include "gui/dialogs/FitForm.h"
+#include "gui/main/Commands.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/MainFormLogic.h"
 #include "gui/main/MainFormWindows.h"
 #include "gui/main/OLEUtils.h"
 #include "gui/main/RBSChart.h"
-#include "gui/main/SimulateCommands.h"
 #include "gui/main/StreamUtils.h"
 #include "platform/ProgramIdentity.h"
 #include "platform/automation/Client.h"
@@ -61,13 +61,19 @@ gui::TFitForm& FitWindow() {
   return *gui::FitForm;
 }
 
-// A simulation of the main window with accuracy 0 (normal) or 1 (fast).
+// The program's commands, which run the engine and the fit.
+gui::TCommands& Commands() {
+  if (!gui::ProgramCommands) throw std::runtime_error("The main window does not exist.");
+  return *gui::ProgramCommands;
+}
+
+// A simulation with accuracy 0 (normal) or 1 (fast).
 bool RunSimulation(int Accuracy) {
   if (!Calc) return false;
   Calc->Accuracy = Accuracy;
-  gui::TMainForm& form = Main();
-  if (form.isVisible()) form.setFocus();
-  return form.SimulateSpectrumSafe();
+  gui::TCommands& commands = Commands();
+  commands.View().FocusForClient();
+  return commands.SimulateSpectrumSafe();
 }
 
 // A client's targets array: a 2-D array of numbers; any other value gives
@@ -95,11 +101,11 @@ bool SimulateFromTargets(int Accuracy, const TVariant& V) {
   if (!Calc) return false;
   const int before = Calc->Accuracy;
   Calc->Accuracy = Accuracy;
-  gui::TMainForm& form = Main();
-  if (form.isVisible()) form.setFocus();
+  gui::TCommands& commands = Commands();
+  commands.View().FocusForClient();
   // A copy of the argument, released afterwards.
   const gui::TTargetsArray targets = TargetsArray(V);
-  const bool done = form.SimulateSpectrumFromTargetsSafe(targets);
+  const bool done = commands.SimulateSpectrumFromTargetsSafe(targets);
   if (!done) Calc->Accuracy = before;  // a refused call changes nothing
   return done;
 }
@@ -236,9 +242,9 @@ class TApp : public pa::TDispatchObject {
       case appFitSpectrum:
         return Guarded("Problem fitting spectrum",
                        "An unknown problem occured while fitting the spectrum.", [] {
-                         FitWindow().ShowErrorCheck->setChecked(false);
-                         if (Main().isVisible()) Main().setFocus();
-                         return Main().FitSpectrum();
+                         gui::TCommands& commands = Commands();
+                         commands.View().FocusForClient();
+                         return commands.FitSpectrum(/*ErrorsOff=*/true);
                        });
       case appCreateListOfCrSecs:
         Main().OptionsCreateReactionListClick();
@@ -298,7 +304,7 @@ class TApp : public pa::TDispatchObject {
         return Guarded(
             "Problem calculating spectrum",
             "An unknown problem occured while calculating the dual scattering background.",
-            [add] { return Main().CalculateDSBackground(add); });
+            [add] { return Commands().CalculateDSBackground(add); });
       }
       case appCalculateSpectrumFromTargets:
         return SimulateFromTargets(0, Args[0]);
@@ -336,9 +342,9 @@ class TApp : public pa::TDispatchObject {
   static bool CalculateToDepth(double Depth) {
     if (!Calc) return false;
     if (!std::isfinite(Depth) || Depth < 0) {  // no depth: nothing is calculated
-      Messages().ShowError("Problem calculating spectrum to depth",
-                           ConcatWords("The depth", FloatToStrGeneral(Depth),
-                                       "is no number of 0 or more."));
+      Messages().ShowError(
+          "Problem calculating spectrum to depth",
+          ConcatWords("The depth", FloatToStrGeneral(Depth), "is no number of 0 or more."));
       return false;
     }
     const double old = Calc->MaxDepth;

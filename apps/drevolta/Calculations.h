@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "apps/drevolta/ResolData.h"
-#include "apps/drevolta/dialogs/RunForms.h"
+#include "apps/drevolta/dialogs/RunForm.h"
 #include "apps/drevolta/model/DepthResolutionRun.h"
 #include "apps/drevolta/model/RunSeries.h"
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "apps/drevolta/Calculations.h"
+#include "apps/drevolta/DrevoltaAboutBox.h"
 #include "apps/drevolta/ResolData.h"
 #include "apps/drevolta/ZorvikLink.h"
 #include "gui/main/ZorvikForm.h"
@@ -160,27 +161,6 @@ class TLogViewForm : public gui::TZorvikForm, public IResultWindows {
   bool FShown = false;
   int FConnectState = 0;  // 0 not tried, 2 under way, 1 connected, -1 failed
   int FBusy = 0;
-};
-
-// Drevolta's about box: "DREVOLTA", its version, the main program's version.
-class TDrevoltaAboutBox : public gui::TZorvikForm {
-  Q_OBJECT
-
- public:
-  explicit TDrevoltaAboutBox(QWidget* AOwner = nullptr);
-  std::string ZORVIKVersion;
-  void SetImages(int PPI) override;
-
-  QLabel* Image1 = nullptr;
-  QLabel* ProductName = nullptr;
-  QLabel* Version = nullptr;
-  QLabel* ZORVIKLabel = nullptr;
-  QLabel* CopyrightLabel1 = nullptr;
-  QLabel* CopyrightLabel2 = nullptr;
-  QPushButton* OKButton = nullptr;
-
- protected:
-  void showEvent(QShowEvent* Event) override;
 };
 
 }  // namespace zorvik::drevolta

@@ -3,11 +3,11 @@
 #include <QTabWidget>
 #include <memory>
 
-#include "gui/dialogs/CalcSetupForm.h"
-#include "gui/dialogs/ExitAngleForm.h"
+#include "gui/dialogs/BetaForm.h"
+#include "gui/dialogs/CalculationStoppingForm.h"
 #include "gui/dialogs/ParticlesSrForm.h"
-#include "gui/dialogs/PileupCalcForm.h"
-#include "gui/dialogs/StoppingCalcForm.h"
+#include "gui/dialogs/PileupSubtractForm.h"
+#include "gui/dialogs/SetupCalculationForm.h"
 #include "physics/nuclear/Element.h"
 #include "simulation/Globals.h"
 #include "simulation/Setup.h"

@@ -101,8 +101,6 @@ TCalibrationForm::TCalibrationForm(QWidget* AOwner)
   NumIonsEdit->setFixedWidth(EditWidth(*NumIonsEdit, "1000"));
   NumIonsEdit->setToolTip(
       QStringLiteral("Number of ion species with diffent energy calibration from default."));
-  auto* numIonsLabel = new QLabel(QStringLiteral("Number of ion species:"), Client());
-  numIonsLabel->setToolTip(NumIonsEdit->toolTip());
 
   CalibrationScrollBox = new QScrollArea(Client());
   CalibrationScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -158,17 +156,13 @@ TCalibrationForm::TCalibrationForm(QWidget* AOwner)
         "calibration from the previous form is used."})
     note->addWidget(new QLabel(QString::fromLatin1(line).trimmed(), Client()));
 
-  OKButton = new QPushButton(QStringLiteral("&OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow();
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
 
-  auto* number = new QHBoxLayout;
-  number->addWidget(numIonsLabel);
-  number->addWidget(NumIonsEdit);
-  number->addStretch();
+  QHBoxLayout* number = AddNumberRow(QStringLiteral("Number of ion species:"), NumIonsEdit);
   auto* form = new QVBoxLayout(Client());
   form->addLayout(number);
   form->addWidget(CalibrationScrollBox);
@@ -179,7 +173,6 @@ TCalibrationForm::TCalibrationForm(QWidget* AOwner)
   connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-  SetCancelButton(CancelButton);
   resize(Client()->sizeHint());
 }
 

@@ -85,12 +85,12 @@ TDeadTimeForm::TDeadTimeForm(QWidget* AOwner)
   pile->addWidget(PURTimeEdit, 3, 1, Qt::AlignVCenter);
   pile->setColumnStretch(0, 1);
 
-  OKButton = new QPushButton(QStringLiteral("OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow(
+      {.OK = QStringLiteral("OK"), .Cancel = QStringLiteral("Cancel"), .OKDefault = true});
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
 
   auto* form = new QVBoxLayout(Client());
   form->addWidget(liveTime);
@@ -109,8 +109,6 @@ TDeadTimeForm::TDeadTimeForm(QWidget* AOwner)
   connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-  SetDefaultButton(OKButton);
-  SetCancelButton(CancelButton);
 
   Logic.TakeCopies();
   SetValues();

@@ -124,12 +124,12 @@ TDetectorForm::TDetectorForm(QWidget* AOwner)
   sensitivity->setColumnStretch(0, 1);
 
   // Buttons
-  OKButton = new QPushButton(QStringLiteral("OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow(
+      {.OK = QStringLiteral("OK"), .Cancel = QStringLiteral("Cancel"), .OKDefault = true});
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
 
   auto* grid = new QGridLayout;
   grid->addWidget(DetectorTypeGroup, 0, 0);
@@ -159,8 +159,6 @@ TDetectorForm::TDetectorForm(QWidget* AOwner)
   connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-  SetDefaultButton(OKButton);
-  SetCancelButton(CancelButton);
 
   // The copies start with "Unity" selected.
   Logic.SensitivityClick(TDetectorLogic::SensitivityUnity);

@@ -79,12 +79,11 @@ TESpreadForm::TESpreadForm(QWidget* AOwner)
                            "distribution of the incident beam has asymmetric shape."})
     note->addWidget(new QLabel(QString::fromLatin1(line), Client()));
 
-  OKButton = new QPushButton(QStringLiteral("&OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow();
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
 
   auto* form = new QVBoxLayout(Client());
   form->addWidget(ShapeGroup);
@@ -99,7 +98,6 @@ TESpreadForm::TESpreadForm(QWidget* AOwner)
   connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-  SetCancelButton(CancelButton);
   ShapeButtons->button(SpreadShape_Gaussian)->setChecked(true);
   SetValues();
   resize(Client()->sizeHint());

@@ -143,12 +143,12 @@ TFitForm::TFitForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   range->setRowStretch(2, 1);
 
   // Buttons
-  OKButton = new QPushButton(QStringLiteral("&Fit"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Close"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing =
+      AddButtonRow({.OK = QStringLiteral("&Fit"), .Cancel = QStringLiteral("&Close")});
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
 
   auto* left = new QVBoxLayout;
   left->addWidget(FitWhatGroup);
@@ -172,7 +172,6 @@ TFitForm::TFitForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-  SetCancelButton(CancelButton);
 
   SetValues();
   resize(Client()->sizeHint());
@@ -187,6 +186,7 @@ bool TFitForm::NdOChecked() const { return NdOCheck->isChecked(); }
 bool TFitForm::CompositionChecked() const { return CompositionCheck->isChecked(); }
 bool TFitForm::RoughnessChecked() const { return RoughnessCheck->isChecked(); }
 bool TFitForm::ShowErrorChecked() const { return ShowErrorCheck->isChecked(); }
+void TFitForm::SetShowErrorChecked(bool Value) { ShowErrorCheck->setChecked(Value); }
 
 void TFitForm::SetValues() {
   TPerformingSetValues guard(PerformingSetValues);

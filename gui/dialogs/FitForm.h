@@ -45,6 +45,7 @@ class TFitForm : public TZorvikForm, public IFitSettings {
   bool CompositionChecked() const override;
   bool RoughnessChecked() const override;
   bool ShowErrorChecked() const override;
+  void SetShowErrorChecked(bool Value) override;
 
   // Stored without a check.
   void SetLayerNr(int Value) { FLayerNr = Value; }

@@ -107,12 +107,12 @@ TGeometryForm::TGeometryForm(QWidget* AOwner)
   const int rowHeight = BeamWidthEdit->sizeHint().height();
   for (int row = 0; row < 4; ++row) sizes->setRowMinimumHeight(row, rowHeight);
 
-  OKButton = new QPushButton(QStringLiteral("OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow(
+      {.OK = QStringLiteral("OK"), .Cancel = QStringLiteral("Cancel"), .OKDefault = true});
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
 
   auto* form = new QVBoxLayout(Client());
   form->addWidget(GeometricalStragglingCheck);
@@ -136,8 +136,6 @@ TGeometryForm::TGeometryForm(QWidget* AOwner)
   connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-  SetDefaultButton(OKButton);
-  SetCancelButton(CancelButton);
 
   Logic.TakeCopies();
   SetValues();

@@ -85,7 +85,6 @@ TResolutionForm::TResolutionForm(QWidget* AOwner)
 
   NumIonsEdit = new TNumEdit(Client());
   NumIonsEdit->setFixedWidth(EditWidth(*NumIonsEdit, "1000"));
-  auto* numIonsLabel = new QLabel(QStringLiteral("Number of ion species:"), Client());
 
   ResolutionScrollBox = new QScrollArea(Client());
   ResolutionScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -133,17 +132,13 @@ TResolutionForm::TResolutionForm(QWidget* AOwner)
                            "default resolution from the previous form is used."})
     note->addWidget(new QLabel(QString::fromLatin1(line), Client()));
 
-  OKButton = new QPushButton(QStringLiteral("&OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow();
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
 
-  auto* number = new QHBoxLayout;
-  number->addWidget(numIonsLabel);
-  number->addWidget(NumIonsEdit);
-  number->addStretch();
+  QHBoxLayout* number = AddNumberRow(QStringLiteral("Number of ion species:"), NumIonsEdit);
   auto* form = new QVBoxLayout(Client());
   form->addLayout(number);
   form->addWidget(ResolutionScrollBox);
@@ -154,7 +149,6 @@ TResolutionForm::TResolutionForm(QWidget* AOwner)
   connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-  SetCancelButton(CancelButton);
   resize(Client()->sizeHint());
 }
 

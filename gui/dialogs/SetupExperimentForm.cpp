@@ -184,12 +184,11 @@ TSetupExperimentForm::TSetupExperimentForm(QWidget* AOwner)
   resolution->setColumnStretch(0, 1);
 
   // Buttons
-  OKButton = new QPushButton(QStringLiteral("&OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow();
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
 
   // The particle, its energy and particles * sr on the left; geometry,
   // calibration and resolution on the right.
@@ -233,7 +232,6 @@ TSetupExperimentForm::TSetupExperimentForm(QWidget* AOwner)
   connect(SaveAsDefaultItem, &QAction::triggered, this, [this] { SaveAsDefaultClick(); });
   connect(SaveSetupAsItem, &QAction::triggered, this, [this] { SaveSetupAsClick(); });
   connect(ReadSetupItem, &QAction::triggered, this, [this] { ReadSetupClick(); });
-  SetCancelButton(CancelButton);
 
   SetIncIonRadioGroupItemIndex();
   SetValues();

@@ -26,7 +26,8 @@
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "gui/dialogs/HelpHook.h"
-#include "gui/dialogs/LayerForms.h"
+#include "gui/dialogs/IsotopeForm.h"
+#include "gui/dialogs/LayerPropertyForm.h"
 #include "gui/main/Edits.h"
 #include "gui/main/Messages.h"
 #include "physics/nuclear/Element.h"
@@ -294,12 +295,11 @@ TTargetForm::TTargetForm(TTargetType AKind, QWidget* AOwner) : TZorvikForm(AOwne
   manipulation->addSpacing(12);
   manipulation->addWidget(TotalNrLabel, 1);
 
-  OKButton = new QPushButton(QStringLiteral("&OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow();
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
 
   auto* form = new QVBoxLayout(Client());
   form->setMenuBar(MenuBar);
@@ -335,7 +335,6 @@ TTargetForm::TTargetForm(TTargetType AKind, QWidget* AOwner) : TZorvikForm(AOwne
   connect(CopyDepthProfileItem, &QAction::triggered, this, [this] { CopyDepthProfileClick(); });
   connect(DeleteAllLayersItem, &QAction::triggered, this, [this] { DeleteAllLayersClick(); });
   connect(TargetSummaryItem, &QAction::triggered, this, [this] { TargetSummaryClick(); });
-  SetCancelButton(CancelButton);
 
   Editor.OnChange = [this](int What) { SendChangeMessage(What); };
   Editor.OnRefresh = [this] { SetValues(); };

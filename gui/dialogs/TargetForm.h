@@ -14,8 +14,9 @@
 #include <functional>
 #include <string>
 
-#include "gui/dialogs/LayerForms.h"
+#include "gui/dialogs/LayerPropertyForm.h"
 #include "gui/dialogs/TargetEditor.h"
+#include "gui/dialogs/TargetSummaryForm.h"
 #include "gui/main/DialogMakers.h"
 #include "gui/main/ZorvikForm.h"
 

@@ -22,4 +22,11 @@ void CentreOnScreen(TZorvikForm& W) {
   W.move(frame.topLeft());
 }
 
+void MakeWhite(QWidget& W) {
+  QPalette p = W.palette();
+  p.setColor(QPalette::Window, Qt::white);
+  W.setPalette(p);
+  W.setAutoFillBackground(true);
+}
+
 }  // namespace zorvik::gui

@@ -1,6 +1,6 @@
 #pragma once
 // The frame of the small fixed dialogs: a dialog border without resizing,
-// and the laid-out size centred on the screen.
+// the laid-out size centred on the screen, and a white background.
 
 #include <QWidget>
 
@@ -13,5 +13,7 @@ void FixDialogBorder(QWidget& W, Qt::WindowFlags Extra = {});
 // Fixes the window at its laid-out size and moves it to the centre of the
 // screen.
 void CentreOnScreen(TZorvikForm& W);
+// A white background filled behind the widget's children.
+void MakeWhite(QWidget& W);
 
 }  // namespace zorvik::gui

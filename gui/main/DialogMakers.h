@@ -29,6 +29,7 @@ class IFitSettings {
   virtual bool CompositionChecked() const = 0;
   virtual bool RoughnessChecked() const = 0;
   virtual bool ShowErrorChecked() const = 0;  // "Calculate fit error"
+  virtual void SetShowErrorChecked(bool Value) = 0;
 };
 
 using TFitFormMaker = std::unique_ptr<IFitSettings> (*)(QWidget* Owner);

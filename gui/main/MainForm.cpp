@@ -1,5 +1,8 @@
 #include "gui/main/MainForm.h"
 
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,9 +35,6 @@
 #include <memory>
 #include <vector>
 
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
-
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
@@ -52,7 +52,6 @@
 #include "gui/main/Preferences.h"
 #include "gui/main/PreferencesForm.h"
 #include "gui/main/RBSChart.h"
-#include "gui/main/SimulateCommands.h"
 #include "gui/main/SmoothForm.h"
 #include "gui/main/SpectrumSeries.h"
 #include "gui/main/ToolForms.h"
@@ -65,11 +64,9 @@
 #include "platform/MessagePresenter.h"
 #include "platform/ProgramIdentity.h"
 #include "platform/StatusSink.h"
-#include "simulation/CalcLog.h"
 #include "simulation/Globals.h"
 #include "simulation/PIGEList.h"
 #include "simulation/ProgramEngine.h"
-#include "simulation/ProgramFit.h"
 #include "simulation/Regions.h"
 #include "simulation/Setup.h"
 #include "simulation/Simulate.h"
@@ -269,8 +266,11 @@ class TMainForm::TPanel : public pf::StatusPanel {
 
 // ------------------------------------------------------------ FormCreate
 
-TMainForm::TMainForm(QWidget* AOwner) : TZorvikForm(AOwner) {
+TMainForm::TMainForm(QWidget* AOwner)
+    : TZorvikForm(AOwner),
+      FCommands(std::make_unique<TCommands>(static_cast<TCommandView&>(*this))) {
   setObjectName("MainForm");
+  ProgramCommands = FCommands.get();
   // Hints stay 10 s, on white.
   QPalette hint = QToolTip::palette();
   hint.setColor(QPalette::ToolTipBase, Qt::white);
@@ -302,35 +302,35 @@ TMainForm::TMainForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   ConnectWindowCommands(*this);
   ConnectSpectrumCommands();
 
-  // 2. Esc aborts a calculation.
+  // Esc aborts a calculation.
   AbortCalculationItem->setShortcut(QKeySequence(Qt::Key_Escape));
-  // 3.
+  // The mode's captions and views.
   SetSimulationMode(::SimulationMode);
-  // 4., 5.
+  // The chart's series, fonts and distances for the screen's resolution.
   FRBSChart->CreateRBSObjects();
   const QScreen* screen = QGuiApplication::primaryScreen();
   InitialDPI = screen ? qRound(screen->logicalDotsPerInch()) : 96;
   FRBSChart->SetFonts(120);
   FRBSChart->SetDistances(InitialDPI);
-  // 6.
+  // An empty document, no run going on.
   FZVKFileName.clear();
   ResetDocumentFlags();
   ShowTiming = false;
   AutoScalingItem->setChecked(true);
   DeleteSpectrumOnCalculate = true;
   CalculatingSpectrum = FittingSpectrum = PileupRunning = SpectrumChanged = false;
-  // 7.
+  // Every kind of spectrum shown.
   ResetShowSpectra();
-  // 8.
+  // An automation server shows no boxes.
   if (RunningAsOLEServer() && MessageDlgX) MessageDlgX->ShowMessage = false;
-  // 9. The design size, then 0.8 of the screen, centred.
+  // The design size, then 0.8 of the screen, centred.
   resize(1006, 578);
   if (screen) {
     const QRect s = screen->geometry();
     resize(qRound(0.8 * s.width()), qRound(0.8 * s.height()));
     move(s.center() - QPoint(width() / 2, height() / 2));
   }
-  // 10.
+  // The status bar's panels receive the status texts.
   for (std::size_t i = 0; i < FPanels.size(); ++i)
     FPanels[i] = std::make_unique<TPanel>(FPanelLabels[i]);
   if (Status) {
@@ -348,6 +348,7 @@ TMainForm::TMainForm(QWidget* AOwner) : TZorvikForm(AOwner) {
 
 TMainForm::~TMainForm() {
   if (MainFormHandle() == this) SetMainFormHandle(nullptr);
+  if (ProgramCommands == FCommands.get()) ProgramCommands = nullptr;
   if (Status) {
     for (pf::StatusPanel** p :
          {&Status->StatusPanel, &Status->StatusMinorPanel, &Status->AuxiliaryPanel})
@@ -695,26 +696,25 @@ void TMainForm::UpdatePIGEMemo() {
 
 void TMainForm::Reset() {
   const int mode = ::SimulationMode;
-  // 1., 2.
+  // The incident ion and the layer stacks emptied.
   if (Projectile) Projectile->Reset(false);
   for (TTarget* t : {Target, Foil, Window})
     if (t) t->Reset();
-  // 3.
+  // The cross-section and stopping lists emptied.
   if (ListOfCrSecs) ListOfCrSecs->Reset();
   if (ListOfStops) ListOfStops->Reset();
-  // 4.
+  // Set-up, calculation settings, regions and gamma lines to their defaults.
   if (::Setup) ::Setup->Reset();
   if (Calc) Calc->Reset();
   if (Regions) Regions->Reset();
   if (PIGEList) PIGEList->Reset();
   if (Simulate) PresetProgramModel();
-  // 5.
+  // The mode stays; the document's flags and name are those of a new one.
   SetSimulationMode(mode);
-  // 6.
   ResetDocumentFlags();
   SetZVKFileName("");
   SmoothWindowWidth = 5;
-  // 7. Chi-square: a new document holds no spectra.
+  // The chart emptied; chi-square goes, as a new document holds no spectra.
   FRBSChart->Preset();
   AutoScalingItem->setChecked(true);
   ResetShowSpectra();
@@ -976,12 +976,13 @@ bool ReadIDFWithReason(const std::string& FileName, TIDFParameters& P) {
     if (doc == nullptr) {
       std::string reason = "The XML parser found no well-formed document";
       if (const xmlError* e = xmlGetLastError(); e && e->message) {
-        reason = ConcatWords("XML parser,", e->line > 0 ? "line " + std::to_string(e->line) + ":" : "",
-                             Trim(e->message));
+        reason =
+            ConcatWords("XML parser,", e->line > 0 ? "line " + std::to_string(e->line) + ":" : "",
+                        Trim(e->message));
       }
       MessageDlgX->ShowReadFileError(
-          FileName, "The file does not exist, or it is not a valid IBA data format (IDF) file.\r\n" +
-                        reason);
+          FileName,
+          "The file does not exist, or it is not a valid IBA data format (IDF) file.\r\n" + reason);
       return false;
     }
     xmlFreeDoc(doc);
@@ -1016,9 +1017,9 @@ bool TMainForm::OpenZVKFile(const std::string& FileName, int FileType) {
       TIDFParameters& p = read->P;
       TSpectrumGraphic& g = read->Graphic;
       ok = ReadZVKFile(FileName, read->Setup, read->Calc, read->Projectile, read->Target,
-                       read->Foil, read->ListOfCrSecs, p.XMin, p.XMax, p.YMin, p.YMax, read->Spectra,
-                       reactions, g.ExpColor, g.ExpSymbol, g.ExpSymbolVisible, g.SimColor,
-                       g.SimSymbol, g.SimSymbolVisible, p.AutoScaling, p.LegendOutside);
+                       read->Foil, read->ListOfCrSecs, p.XMin, p.XMax, p.YMin, p.YMax,
+                       read->Spectra, reactions, g.ExpColor, g.ExpSymbol, g.ExpSymbolVisible,
+                       g.SimColor, g.SimSymbol, g.SimSymbolVisible, p.AutoScaling, p.LegendOutside);
       MessageDlgX->ShowMessage = shown;
       MessageDlgX->GetLastMessage();
       p.SimulationMode = 0;
@@ -1051,23 +1052,24 @@ bool TMainForm::OpenZVKFile(const std::string& FileName, int FileType) {
 }
 
 void TMainForm::AfterOpen(const std::string& FileName, const TIDFParameters& P) {
-  // 1., 2.
+  // The document's mode, scaling, name and flags.
   SetSimulationMode(P.SimulationMode);
   AutoScalingItem->setChecked(P.AutoScaling);
   SetZVKFileName(FileName);
   DataSaved = true;
   ReactionsChoosen = true;
-  // 3.
+  // The document's spectra into the chart.
   TRBSChart& chart = *FRBSChart;
   const bool repaint = chart.AutoRepaint();
   chart.SetAutoRepaint(false);
   ListOfSpectraToRBSChart(*P.Spectra, chart);
   chart.SetLegendOutsideOfChart(P.LegendOutside);
-  // 5. before the scaling of 4., which covers the shown spectra.
+  // The look and the shown spectra before the axes' scaling below, which
+  // covers the shown spectra.
   SpectrumGraphicToRBSChart(*P.Graphic, chart);
   SetSpectraActive(P.Graphic->ExpActive, P.Graphic->SimActive, P.Graphic->PileupActive,
                    P.Graphic->SmoothActive, P.ElementSpectra, P.IsotopeSpectra);
-  // 6.
+  // A smoothed spectrum made when the document holds none.
   const TSpectrum* smoothed = P.Spectra->ExpSmoothSpectrum.get();
   if ((!smoothed || smoothed->HighChannel() <= 1) && P.Spectra->ExpSpectrum) {
     std::unique_ptr<TSpectrum> s;
@@ -1075,7 +1077,7 @@ void TMainForm::AfterOpen(const std::string& FileName, const TIDFParameters& P) 
     SpectrumToSeries(s.get(), chart.ExpSmoothSeries);
   }
   SetSpectraEnabled();
-  // 4.
+  // The document's axes, or scaled to the spectra where it has none.
   chart.SetXLog(P.XLog);
   if (P.XMin < 0 || P.XMax <= 0)
     chart.ScaleX(nullptr);
@@ -1088,7 +1090,7 @@ void TMainForm::AfterOpen(const std::string& FileName, const TIDFParameters& P) 
     chart.SetYMinMax(P.YMin, P.YMax);
   chart.SetAutoRepaint(repaint);
   chart.Repaint();
-  // 7. Chi-square comes with its command.
+  // Chi-square comes with its command.
 }
 
 void TMainForm::FileSaveClick() {
@@ -1182,106 +1184,47 @@ void TMainForm::CalculateSpectrumClick() {
   FRBSChart->replot();
 }
 
-bool TMainForm::SimulateSpectrum() {
-  if (Busy() || !Simulate || !Calc || !MessageDlgX) return false;
-  // 1., 2.
-  if (!ReactionsChoosen) ReactionsMenuClick();
-  if (SimulateInputError()) return false;
-  bool result = true;
-  // 3.
-  CalculatingSpectrum = true;
-  UpdateCommandStates();
-  Calc->ElementSpectrum = true;
-  Calc->IsotopeSpectrum = true;
-  TWaitCursor cursor;
-  try {
-    // 4.
-    if (DeleteSpectrumOnCalculate) {
-      Simulate->CreateSpectrum(0, TElementZList{});
-    } else {
-      int n = 0;
-      std::vector<int> list;
-      FRBSChart->MakeListOfElements(n, list);
-      TElementZList z{};
-      n = std::min<int>(n, MaxElementZ);
-      for (int i = 1; i <= n && static_cast<std::size_t>(i - 1) < list.size(); ++i)
-        z[i] = list[static_cast<std::size_t>(i - 1)];
-      Simulate->CreateSpectrum(n, z);
-    }
-    // 5., 6.
-    Simulate->Workspace().DataOverflow = false;
-    Simulate->Workspace().SimulationAborted = false;
-    if (!DeleteSpectrumOnCalculate) SeriesToSimulatedSpectra(true);
-    // 7.
-    cursor.Begin();
-    if (Status) Status->Show("Calculating spectrum....");
-    // 8.
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      Simulate->OpenLogFile();
-      Simulate->StartCalculateSpectrum();
-    } catch (...) {
-      MessageDlgX->ShowError("Problem calculating spectrum",
-                             "A problem occured while calculating the spectrum.");
-      result = false;
-      if (Calc->LogFile) Simulate->CloseLogFile();
-    }
-    // 9.
-    if (ShowTiming) {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now() - start)
-                          .count();
-      MessageDlgX->ShowInformation(
-          "Time for simulation",
-          ConcatWords("Time needed for simulation:", std::to_string(ms), "ms."));
-    }
-    // 10.
-    DataSaved = false;
-    cursor.End();
-    if (Status) Status->Show("");
-    // 11.
-    if (Simulate->Workspace().SimulationAborted) {
-      MessageDlgX->ShowInputError("Calculation of spectrum was aborted.");
-    } else {
-      SimulatedSpectraToSeries(true);
-      SetSimSpectrumEnabled();
-      SetPileupSpectrumActive(::Setup && ::Setup->CalculatePileup);
-      SetElementSpectraActive(ShowElementSpectraItem->isChecked());
-      SetIsotopeSpectraActive(ShowIsotopeSpectraItem->isChecked());
-      SetElementSpectraEnabled();
-      SetIsotopeSpectraEnabled();
-      if (AutoScaling()) FRBSChart->ScaleToCounts(FRBSChart->SimSeries);
-    }
-  } catch (...) {
-    MessageDlgX->ShowError("Problem calculating spectrum",
-                           "A problem occured while calculating the spectrum.");
-    result = false;
-  }
-  // 12.
-  Simulate->DoneSpectrum();
-  CalculatingSpectrum = false;
-  SpectrumChanged = true;
-  // 13.
-  if (::SimulationMode == 1 && PIGEList) {
-    PIGEList->Sort();
-    UpdatePIGEMemo();
-  }
-  // 14.
+void TMainForm::ShowWaitCursor(bool On) {
+  if (On)
+    FWaitCursors.push_back(std::make_unique<TWaitCursor>(true));
+  else if (!FWaitCursors.empty())
+    FWaitCursors.pop_back();
+}
+
+std::vector<int> TMainForm::ShownElementZ() {
+  int n = 0;
+  std::vector<int> list;
+  FRBSChart->MakeListOfElements(n, list);
+  if (n >= 0 && static_cast<std::size_t>(n) < list.size()) list.resize(static_cast<std::size_t>(n));
+  return list;
+}
+
+void TMainForm::ShowSimulated() {
+  SimulatedSpectraToSeries(true);
+  SetSimSpectrumEnabled();
+  SetPileupSpectrumActive(::Setup && ::Setup->CalculatePileup);
+  SetElementSpectraActive(ShowElementSpectraItem->isChecked());
+  SetIsotopeSpectraActive(ShowIsotopeSpectraItem->isChecked());
+  SetElementSpectraEnabled();
+  SetIsotopeSpectraEnabled();
+  if (AutoScaling()) FRBSChart->ScaleToCounts(FRBSChart->SimSeries);
+}
+
+void TMainForm::RunFinished() {
   UpdateSpectrumForms();
   ShowChi2();
-  // The log of the run ends with its chi-square against the measurement.
-  if (result && ::Calc->LogFile && !Simulate->Workspace().SimulationAborted && ::Regions &&
-      FRBSChart->ExpSeriesExists() && FRBSChart->SimSeriesExists()) {
-    const auto counts = [](const TSpectrumSeries* Series) {
-      std::vector<double> v;
-      for (int i = 0; i < Series->Count(); ++i) v.push_back(Series->Counts(i));
-      return v;
-    };
-    LogChi2(counts(FRBSChart->ExpSeries), counts(FRBSChart->SimSeries), *::Regions,
-            FittedParameters(), Path->LogFilePath + LogFileName);
-  }
-  RunEnded();
-  return result;
+}
+
+bool TMainForm::ShownCounts(std::vector<double>& Measured, std::vector<double>& Simulated) {
+  if (!FRBSChart->ExpSeriesExists() || !FRBSChart->SimSeriesExists()) return false;
+  const auto counts = [](const TSpectrumSeries* Series) {
+    std::vector<double> v;
+    for (int i = 0; i < Series->Count(); ++i) v.push_back(Series->Counts(i));
+    return v;
+  };
+  Measured = counts(FRBSChart->ExpSeries);
+  Simulated = counts(FRBSChart->SimSeries);
+  return true;
 }
 
 void TMainForm::RunEnded() {

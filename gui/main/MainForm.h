@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "gui/main/ChangeHub.h"
+#include "gui/main/Commands.h"
 #include "gui/main/MainFormLogic.h"
-#include "gui/main/SimulateCommands.h"
 #include "gui/main/ZorvikForm.h"
 
 struct TIDFObjects;
@@ -52,8 +52,9 @@ namespace zorvik::gui {
 
 class TRBSChart;
 class TStream;
+class TWaitCursor;
 
-class TMainForm : public TZorvikForm, public TMainFormState {
+class TMainForm : public TZorvikForm, public TMainFormState, private TCommandView {
   Q_OBJECT
 
  public:
@@ -124,20 +125,19 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   // The BMP file's bytes; nullopt when there is no picture.
   void GetThumbnailAsVariant(std::optional<std::vector<std::uint8_t>>& V, int W);
 
-  // --- Simulation
+  // --- Simulation: the commands run the engine; the window shows it.
+  TCommands& Commands() { return *FCommands; }
   void CalculateSpectrumClick();
   // The simulation with the current model into the chart; false when the
   // engine failed.
-  bool SimulateSpectrum();
+  bool SimulateSpectrum() { return FCommands->SimulateSpectrum(); }
   void SimulatedSpectraToSeries(bool WithElements);
   void SeriesToSimulatedSpectra(bool WithElements);
   void AbortCalculationClick();
   // MainFormSimulate.cpp.
   void CalculateSpectrumFastClick();
   // Every failed check before a run in one box; true when the input is invalid.
-  bool SimulateInputError();
-  // SimulateSpectrum with a box for whatever escapes it.
-  bool SimulateSpectrumSafe();
+  bool SimulateInputError() { return FCommands->InputError(); }
   void ReactionsMenuClick();
   bool CreateAndSelectCrSecs();
   bool CreateListOfCrSecs();
@@ -149,21 +149,17 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   void MaxDifference(double& Difference, int& Channel);
   void ShowMaxDifference();
   void CheckInputClick();
-  bool SimulateSpectrumFromTargets(const TTargetsArray& V);
-  bool SimulateSpectrumFromTargetsSafe(const TTargetsArray& V);
   // The dual-scattering background of the current model into its series;
-  // AddToSpectrum adds it to the simulated series too. False when the
-  // engine failed or the input is invalid.
-  bool CalculateDSBackground(bool AddToSpectrum);
+  // AddToSpectrum adds it to the simulated series too.
+  bool CalculateDSBackground(bool AddToSpectrum) {
+    return FCommands->CalculateDSBackground(AddToSpectrum);
+  }
 
   // --- Fit, pile-up, smoothing and resize (MainFormFit.cpp, MainFormPileup.cpp)
   // Calculate > Fit spectrum...: shows the fit window.
   void CalculateFitClick();
-  // The fit with the fit window's settings, then the final simulation on
-  // every path; false when the fit failed, the input is invalid or a fit
-  // already runs (which goes on undisturbed). An exception of the fit goes
-  // on to the caller after the final simulation.
-  bool FitSpectrum();
+  // The fit with the fit window's settings (TCommands::FitSpectrum).
+  bool FitSpectrum() { return FCommands->FitSpectrum(); }
   // WM_FITPERFORM, WM_PILEUPCALCULATE and WM_SMOOTHCHANGE.
   void PerformFit(const TMessage& Msg);
   void DoPileup(const TMessage& Msg);
@@ -285,7 +281,23 @@ class TMainForm : public TZorvikForm, public TMainFormState {
                    const TRBSChart& Chart) const;
   // The document for a writer, with the chart's spectra and look.
   TIDFParameters DocumentToWrite(TListOfSpectra& Spectra, TSpectrumGraphic& Graphic) const;
-  void RunEnded();
+  // TCommandView: what the commands show.
+  TMainFormState& RunState() override { return *this; }
+  void ChooseReactions() override { ReactionsMenuClick(); }
+  void RunStateChanged() override { UpdateCommandStates(); }
+  void ShowWaitCursor(bool On) override;
+  std::vector<int> ShownElementZ() override;
+  void ShownToSimulated() override { SeriesToSimulatedSpectra(true); }
+  void ShowSimulated() override;
+  void ShowDSBackground(const TSpectrum& Background, bool AddToSpectrum) override;
+  void GammaLinesChanged() override { UpdatePIGEMemo(); }
+  bool MeasuredSpectrum(TSpectrum& S) override;
+  bool ShownChi2(double& Chi2Value, double& Chi2Red) override;
+  bool ShownCounts(std::vector<double>& Measured, std::vector<double>& Simulated) override;
+  std::optional<TFitSettings> FitSettings(bool ErrorsOff) override;
+  void RunFinished() override;
+  void RunEnded() override;
+  void FocusForClient() override;
   // The actions of the fit, pile-up, resize and output commands.
   void ConnectSpectrumCommands();
   // The parts of a printout, drawn by one painter into one job; the graph
@@ -295,6 +307,9 @@ class TMainForm : public TZorvikForm, public TMainFormState {
   TLockWaitHooks LockWaitHooks();
   void FormShow();
 
+  std::unique_ptr<TCommands> FCommands;
+  // The wait cursors of the commands, innermost last.
+  std::vector<std::unique_ptr<TWaitCursor>> FWaitCursors;
   std::string FZVKFileName;
   QMainWindow* FFrame = nullptr;
   QMenuBar* FMainMenu = nullptr;

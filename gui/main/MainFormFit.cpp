@@ -1,6 +1,6 @@
-// The fit of the measured spectrum from the fit window: the settings are
-// read from the window, the fit runs on the global model, and the chart
-// shows the final simulation with the fitted values on every path.
+// The fit's side of the main window: the fit window shown, its settings
+// and the measured spectrum handed to the fit command, and the change
+// messages after a fit of the menu.
 
 #include <QAction>
 #include <QApplication>
@@ -9,11 +9,11 @@
 
 #include "core/MessageDlgX.h"
 #include "gui/main/ChangeHub.h"
+#include "gui/main/Commands.h"
 #include "gui/main/DialogMakers.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/Messages.h"
 #include "gui/main/RBSChart.h"
-#include "gui/main/SimulateCommands.h"
 #include "gui/main/SpectrumSeries.h"
 #include "gui/main/WaitCursor.h"
 #include "gui/main/ZorvikForm.h"
@@ -28,12 +28,12 @@ namespace zorvik::gui {
 namespace {
 
 // The fit window created at start-up; null without one.
-IFitSettings* FitSettings() { return dynamic_cast<IFitSettings*>(AppForm("FitForm")); }
+IFitSettings* FitWindow() { return dynamic_cast<IFitSettings*>(AppForm("FitForm")); }
 
 }  // namespace
 
 void TMainForm::CalculateFitClick() {
-  IFitSettings* settings = FitSettings();
+  IFitSettings* settings = FitWindow();
   if (!settings) return;
   TZorvikForm& w = settings->Form();
   w.show();
@@ -41,56 +41,41 @@ void TMainForm::CalculateFitClick() {
   w.activateWindow();
 }
 
-bool TMainForm::FitSpectrum() {
-  // 1. A fit started while one runs leaves the running one alone; it is
-  // refused, as it fitted nothing.
-  if (FittingSpectrum) return false;
-  IFitSettings* settings = FitSettings();
-  if (Busy() || !settings || !MessageDlgX || !::Regions) return false;
-  // 2., 3.
-  if (!ReactionsChoosen) ReactionsMenuClick();
-  if (SimulateInputError()) return false;
-  bool failed = true;
-  std::string message;
-  // Reduced chi-square before, for a fit that stops at its iteration limit.
-  double chi2Before = 0, redBefore = -1;
-  if (FRBSChart->ExpSeriesExists() && FRBSChart->SimSeriesExists()) Chi2(chi2Before, redBefore);
-  // 6. The final simulation on every path, also when the fit raises; the
-  // exception then goes on to the caller.
-  const auto finish = [this] {
-    FittingSpectrum = false;
-    SimulateSpectrum();
-    RunEnded();
-  };
-  try {
-    // 4.
-    FittingSpectrum = true;
-    UpdateCommandStates();
-    TWaitCursor cursor(true);
-    TSpectrum spectrum;
-    SeriesToSpectrum(FRBSChart->ExpSeries, &spectrum);
-    // 5.
-    double chi2 = 0;
-    FitProgramModel(settings->CalibChecked(), settings->NdOChecked(), settings->RoughnessChecked(),
-                    settings->CompositionChecked(), settings->LayerNr(), ::Regions->Chi2Evaluation,
-                    spectrum, settings->MaxIterations(), settings->MaxError(),
-                    settings->ShowErrorChecked(), 0, chi2, failed, message);
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
-  if (failed && message == FitNotConverged)
-    message = NotConvergedText(settings->MaxIterations(), redBefore,
-                               FRBSChart->SimSeriesExists() ? ::Regions->Chi2Red : -1);
-  if (failed) MessageDlgX->ShowWarning("Fit failed", message);
-  // 7.
-  return !failed;
+std::optional<TFitSettings> TMainForm::FitSettings(bool ErrorsOff) {
+  IFitSettings* window = FitWindow();
+  if (!window) return std::nullopt;
+  // The window shows what the fit computes.
+  if (ErrorsOff) window->SetShowErrorChecked(false);
+  TFitSettings s;
+  s.EnergyCalibration = window->CalibChecked();
+  s.ParticlesSr = window->NdOChecked();
+  s.LayerRoughness = window->RoughnessChecked();
+  s.LayerComposition = window->CompositionChecked();
+  s.LayerNr = window->LayerNr();
+  s.MaxIterations = window->MaxIterations();
+  s.MaxError = window->MaxError();
+  s.CalculateErrors = window->ShowErrorChecked();
+  return s;
+}
+
+bool TMainForm::MeasuredSpectrum(TSpectrum& S) {
+  SeriesToSpectrum(FRBSChart->ExpSeries, &S);
+  return FRBSChart->ExpSeriesExists();
+}
+
+bool TMainForm::ShownChi2(double& Chi2Value, double& Chi2Red) {
+  if (!::Regions || !FRBSChart->ExpSeriesExists() || !FRBSChart->SimSeriesExists()) return false;
+  Chi2(Chi2Value, Chi2Red);
+  return true;
+}
+
+void TMainForm::FocusForClient() {
+  if (isVisible()) setFocus();
 }
 
 void TMainForm::PerformFit(const TMessage&) {
   try {
-    FitSpectrum();
+    FCommands->FitSpectrum();
   } catch (const std::exception& e) {
     if (MessageDlgX) MessageDlgX->ShowWarning("Fit failed", e.what());
   } catch (...) {
@@ -99,7 +84,7 @@ void TMainForm::PerformFit(const TMessage&) {
                                "An unknown problem occured while fitting the spectrum.");
   }
   QApplication::beep();
-  IFitSettings* settings = FitSettings();
+  IFitSettings* settings = FitWindow();
   if (!settings) return;
   if (settings->CalibChecked()) SendMessageSetupChange(4);
   if (settings->NdOChecked()) SendMessageSetupChange(0);

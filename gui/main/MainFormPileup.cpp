@@ -11,8 +11,8 @@
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
-#include "core/StringUtils.h"
 #include "core/Status.h"
+#include "core/StringUtils.h"
 #include "gui/main/InspectionForms.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/Messages.h"
@@ -60,12 +60,12 @@ bool TMainForm::CalculatePileup() {
   if (Busy() || !::Simulate || !::Calc || !::Setup || !MessageDlgX) return false;
   bool result = true;
   bool aborted = false;
-  // 1.
+  // Busy, with the element and isotope spectra made.
   CalculatingSpectrum = true;
   UpdateCommandStates();
   ::Calc->ElementSpectrum = true;
   ::Calc->IsotopeSpectrum = true;
-  // 9. The simulation's spectra and the busy state on every path from here.
+  // The simulation's spectra and the busy state on every path from here.
   struct TRunEnd {
     TMainForm& F;
     ~TRunEnd() {
@@ -77,7 +77,7 @@ bool TMainForm::CalculatePileup() {
   {
     TRunEnd end{*this};
     try {
-      // 2.
+      // The model's spectra from the shown ones, for the shown elements.
       int n = 0;
       std::vector<int> list;
       FRBSChart->MakeListOfElements(n, list);
@@ -89,30 +89,28 @@ bool TMainForm::CalculatePileup() {
       ::Simulate->Workspace().DataOverflow = false;
       ::Simulate->Workspace().SimulationAborted = false;
       SeriesToSimulatedSpectra(true);
-      // 3.
       TWaitCursor cursor(true);
       TStatusText status("Calculating pile-up....");
       try {
-        // 4.
+        // The pile-up of the simulated spectrum; an incomplete one counts as
+        // aborted and leaves no pile-up spectrum.
         if (::Setup->CalculatePileup && ::Spectrum && ::PileupSpectrum &&
             !::CalculatePileup(*::Spectrum, *::PileupSpectrum, ::Calc->PUModel, true, *::Setup,
                                &ProgramRunHooks())) {
           ::Simulate->Workspace().SimulationAborted = true;
           ::PileupSpectrum->Reset();
         }
-        // 5.
+        // The spectra corrected for the live time.
         if (!::Simulate->Workspace().SimulationAborted) ::Simulate->CalculateLifeTimeCorrection();
       } catch (...) {
-        // 6.
         MessageDlgX->ShowError("Problem calculating pile-up",
                                "A problem occured while calculating the pile-up spectrum.");
         result = false;
       }
-      // 7.
       DataSaved = false;
       cursor.End();
       aborted = ::Simulate->Workspace().SimulationAborted;
-      // 8.
+      // An aborted run keeps what was shown; a finished one is shown.
       if (aborted) {
         MessageDlgX->ShowInputError("Calculation of pile-up spectrum was aborted.");
       } else {
@@ -130,7 +128,6 @@ bool TMainForm::CalculatePileup() {
       result = false;
     }
   }
-  // 10.
   if (AutoScaling() && !aborted) FRBSChart->ScaleToCounts(FRBSChart->SimSeries);
   UpdateSpectrumForms();
   ShowChi2();
@@ -140,7 +137,6 @@ bool TMainForm::CalculatePileup() {
 
 void TMainForm::CalculatePileupExp() {
   if (Busy() || !::Calc || !::Setup) return;
-  // 1.
   PileupRunning = true;
   UpdateCommandStates();
   {
@@ -148,7 +144,8 @@ void TMainForm::CalculatePileupExp() {
     if (::Status) ::Status->AbortCalculation = false;
     TStatusText status("Calculating pile-up...");
     try {
-      // 2., 3.
+      // Iterated: the pile-up of the live-time-corrected measured spectrum
+      // less the pile-up found so far.
       TSpectrum m, p;
       SeriesToSpectrum(FRBSChart->ExpSeries, &m);
       bool complete = true;
@@ -159,7 +156,7 @@ void TMainForm::CalculatePileupExp() {
         SeriesToSpectrum(FRBSChart->ExpSeries, &m);
         for (int i = 1; i <= m.HighChannel(); ++i) m.Set_Data(i, m.Get_Data(i) - p.Get_Data(i));
       }
-      // 4. An aborted run leaves the pile-up series as it was.
+      // An aborted run leaves the pile-up series as it was.
       if (complete) {
         SetPileupSpectrumActive(true);
         Batched(*FRBSChart, [&] { SpectrumToSeries(&p, FRBSChart->PileupSeries); });
@@ -170,7 +167,6 @@ void TMainForm::CalculatePileupExp() {
                                "A problem occured while calculating the pile-up spectrum.");
     }
   }
-  // 5.
   PileupRunning = false;
   UpdateSpectrumForms();
   RunEnded();
@@ -220,7 +216,6 @@ void TMainForm::ToolsResizeSpectrumClick() {
 
 void TMainForm::ResizeSpectrum(int NumChannels, bool ResizeCalibration) {
   TRBSChart& chart = *FRBSChart;
-  // 1.
   if (Busy()) return;
   // A refused size changes nothing and says why.
   if (NumChannels <= 0 || NumChannels > MaxResizeChannels) {
@@ -238,7 +233,7 @@ void TMainForm::ResizeSpectrum(int NumChannels, bool ResizeCalibration) {
                              "There is no experimental spectrum to resize.");
     return;
   }
-  // 2.-4.
+  // The counts re-binned onto the new channels.
   const int n = chart.ExpSeries->Count();
   const double f = static_cast<double>(n) / NumChannels;
   const double g = 1 / f;
@@ -246,9 +241,9 @@ void TMainForm::ResizeSpectrum(int NumChannels, bool ResizeCalibration) {
   for (int i = 0; i < n; ++i) counts[static_cast<std::size_t>(i)] = chart.ExpSeries->Counts(i);
   std::vector<double> resized;
   if (!ResizeCounts(counts, NumChannels, resized)) return;
-  // 5.
   Batched(chart, [&] { chart.ExpSeries->SetPoints(resized); });
-  // 6.
+  // The calibration follows the new channel width; a shown simulation is
+  // calculated anew with it.
   if (ResizeCalibration && ::Setup) {
     TCalibration& calibration = ::Setup->Calibration;
     calibration.Seta(calibration.Geta() * f);
@@ -263,7 +258,7 @@ void TMainForm::ResizeSpectrum(int NumChannels, bool ResizeCalibration) {
       SimulateSpectrum();
     }
   }
-  // 7.
+  // The smoothed spectrum of the re-binned counts.
   {
     TSpectrum m;
     SeriesToSpectrum(chart.ExpSeries, &m);
@@ -271,7 +266,7 @@ void TMainForm::ResizeSpectrum(int NumChannels, bool ResizeCalibration) {
     CalculateSmoothedData(&m, smoothed);
     Batched(chart, [&] { SpectrumToSeries(smoothed.get(), chart.ExpSmoothSeries); });
   }
-  // 8.
+  // The channels of the open tool windows follow.
   if (DataReaderForm) {
     DataReaderForm->Channel = Rescaled(DataReaderForm->Channel, g);
     DataReaderForm->SetValues();
@@ -285,12 +280,12 @@ void TMainForm::ResizeSpectrum(int NumChannels, bool ResizeCalibration) {
     NearestElementForm->Channel = Rescaled(NearestElementForm->Channel, g);
     NearestElementForm->SetValues();
   }
-  // 9.
+  // The axes keep what they showed.
   const QCPRange x = chart.xAxis->range();
   const QCPRange y = chart.yAxis->range();
   chart.SetXMinMax(x.lower * g, x.upper * g);
   chart.SetYMinMax(y.lower * f, y.upper * f);
-  // 10.
+  // The regions follow; the menus, tool windows and chi-square are renewed.
   if (::Regions) ::Regions->Scale(g);
   SetExpSpectrumEnabled();
   SetSmoothedSpectrumEnabled();

@@ -1,7 +1,7 @@
-// The simulation commands of the main window that surround the run: the
-// reactions and the cross-section list, the evaluated cross-sections of the
-// outside calculator, the input checks, chi-square and the largest
-// difference, and the check of the whole input.
+// What the main window shows and asks around a run: the reactions and the
+// cross-section list, the evaluated cross-sections of the outside
+// calculator, the dual-scattering background's series, chi-square and the
+// largest difference, and the check of the whole input.
 
 #include <QAction>
 #include <QLabel>
@@ -22,11 +22,11 @@
 #include "formats/CrSecListIO.h"
 #include "formats/Morvantis.h"
 #include "formats/MorvantisProgress.h"
+#include "gui/main/Commands.h"
 #include "gui/main/DialogMakers.h"
 #include "gui/main/MainForm.h"
 #include "gui/main/Messages.h"
 #include "gui/main/RBSChart.h"
-#include "gui/main/SimulateCommands.h"
 #include "gui/main/SpectrumSeries.h"
 #include "gui/main/WaitCursor.h"
 #include "gui/main/WarningsForm.h"
@@ -123,157 +123,22 @@ void TMainForm::CalculateSpectrumFastClick() {
   RBSChart()->replot();
 }
 
-bool TMainForm::SimulateInputError() {
-  const std::string msg = SimulateInputErrors(ReactionsChoosen);
-  if (msg.empty()) return false;
-  if (MessageDlgX) MessageDlgX->ShowError("Unable to calculate a spectrum", msg);
-  return true;
-}
-
-bool TMainForm::SimulateSpectrumSafe() {
-  try {
-    return SimulateSpectrum();
-  } catch (...) {
-    if (MessageDlgX)
-      MessageDlgX->ShowError("Problem calculating spectrum",
-                             "An unknown problem occured while calculating the spectrum.");
-    return false;
-  }
-}
-
-bool TMainForm::SimulateSpectrumFromTargetsSafe(const TTargetsArray& V) {
-  try {
-    return SimulateSpectrumFromTargets(V);
-  } catch (...) {
-    if (MessageDlgX)
-      MessageDlgX->ShowError(
-          "Problem calculating spectrum",
-          "An unknown problem occured while calculating the spectrum from targets fast.");
-    return false;
-  }
-}
-
-bool TMainForm::SimulateSpectrumFromTargets(const TTargetsArray& V) {
-  if (!MessageDlgX || !::Target || !::Calc) return false;
-  if (V.Dimensions != 2) {
-    MessageDlgX->SetLastMessage(TargetsNot2DText);
-    return false;
-  }
-  if (V.ColHigh < V.ColLow) return false;
-  // Every column is read on its own first: a refused array changes nothing.
-  {
-    TTarget target;
-    if (!target.SetFromVariant(V.Column(V.ColLow), ::Calc->Isotopes)) return false;
-    for (std::int64_t j = std::int64_t{V.ColLow} + 1; j <= V.ColHigh; ++j) {
-      TTarget out;
-      const std::vector<double> column = V.Column(static_cast<int>(j));
-      int index = 0;
-      if (!out.SetFromVariant(column, ::Calc->Isotopes, index)) return false;
-      const double n = static_cast<std::size_t>(index) < column.size()
-                           ? column[static_cast<std::size_t>(index)]
-                           : 0;
-      if (!(n >= 1 && n <= target.NumberOfLayers())) {
-        MessageDlgX->ShowError("Problem calculating spectrum",
-                               "The structure of the targets is inconsistent. The calculated "
-                               "spectrum may be incorrect.");
-        return false;
-      }
-    }
-  }
-  if (!::Target->SetFromVariant(V.Column(V.ColLow), ::Calc->Isotopes)) return false;
-  const bool separate = ::TargetOut == ::Target;
-  if (separate) CreateTargetOut();
-  const bool deleteSpectrum = DeleteSpectrumOnCalculate;
-  const int fromLayer = ::Calc->CreateSpectrumFromLayerNr;
-  struct TRestore {
-    TMainForm& F;
-    bool Separate, Delete;
-    int FromLayer;
-    ~TRestore() {
-      F.DeleteSpectrumOnCalculate = Delete;
-      ::Calc->CreateSpectrumFromLayerNr = FromLayer;
-      if (Status) Status->ShowMinor("");
-      if (Separate) DestroyTargetOut();
-    }
-  } restore{*this, separate, deleteSpectrum, fromLayer};
-  bool result = true;
-  for (std::int64_t j = std::int64_t{V.ColLow} + 1; j <= V.ColHigh && result; ++j) {
-    if (j >= std::int64_t{V.ColLow} + 2) DeleteSpectrumOnCalculate = false;
-    const std::vector<double> column = V.Column(static_cast<int>(j));
-    int index = 0;
-    if (!::TargetOut->SetFromVariant(column, ::Calc->Isotopes, index)) return false;
-    // The row after the target-out shift.
-    const int n = static_cast<std::size_t>(index) < column.size()
-                      ? static_cast<int>(std::nearbyint(column[static_cast<std::size_t>(index)]))
-                      : 0;
-    ::Calc->CreateSpectrumFromLayerNr = n;
-    if (Status)
-      Status->ShowAuxiliary(ConcatWords("Calculating from targets layer", std::to_string(n)));
-    if (n >= 1 && n <= ::Target->NumberOfLayers()) {
-      result = SimulateSpectrum();
-    } else {
-      MessageDlgX->ShowError("Problem calculating spectrum",
-                             "The structure of the targets is inconsistent. The calculated "
-                             "spectrum may be incorrect.");
-      result = false;
-    }
-    if (Status) Status->ShowAuxiliary("");
-    if (::Simulate && ::Simulate->Workspace().IncidentIonEnergyIsZero) break;
-  }
-  return result;
-}
-
 // ------------------------------------------------------------ dual scattering
 
-bool TMainForm::CalculateDSBackground(bool AddToSpectrum) {
-  if (Busy() || !::Simulate || !MessageDlgX) return false;
-  // The engine runs only over valid input, as a simulation does.
-  if (SimulateInputError()) return false;
-  TSpectrum s;
-  ::Simulate->Workspace().DataOverflow = false;
-  ::Simulate->Workspace().SimulationAborted = false;
-  bool result = false;
-  {
-    TFlagScope calculating(CalculatingSpectrum);
-    UpdateCommandStates();
-    TWaitCursor cursor(true);
-    if (Status) Status->Show("Calculating spectrum....");
-    // The background leaves the element and isotope spectra off in the
-    // program's settings; the engine's run changes only its own copy.
-    ::Calc->ElementSpectrum = false;
-    ::Calc->IsotopeSpectrum = false;
-    try {
-      result = ::Simulate->CalculateDSBackground(s);
-    } catch (...) {
-      result = false;
-    }
-    if (Status) Status->Show("");
-  }
-  DataSaved = false;
+void TMainForm::ShowDSBackground(const TSpectrum& Background, bool AddToSpectrum) {
   TRBSChart& chart = *RBSChart();
-  if (::Simulate->Workspace().SimulationAborted) {
-    MessageDlgX->ShowInputError("Calculation of spectrum was aborted.");
-  } else if (result) {
-    const bool repaint = chart.AutoRepaint();
-    chart.SetAutoRepaint(false);
-    SpectrumToSeries(&s, chart.DSBackgroundSeries);
-    if (AddToSpectrum) {
-      TSpectrum sum;
-      SeriesToSpectrum(chart.SimSeries, &sum);
-      sum.Add(s);
-      SpectrumToSeries(&sum, chart.SimSeries);
-      SetSimSpectrumEnabled();
-    }
-    chart.SetAutoRepaint(repaint);
-    chart.Repaint();
+  const bool repaint = chart.AutoRepaint();
+  chart.SetAutoRepaint(false);
+  SpectrumToSeries(&Background, chart.DSBackgroundSeries);
+  if (AddToSpectrum) {
+    TSpectrum sum;
+    SeriesToSpectrum(chart.SimSeries, &sum);
+    sum.Add(Background);
+    SpectrumToSeries(&sum, chart.SimSeries);
+    SetSimSpectrumEnabled();
   }
-  if (!result)
-    MessageDlgX->ShowError("Problem calculating dual-scattering background",
-                           "A problem occured while calculating the dual-scattering background.");
-  UpdateSpectrumForms();
-  ShowChi2();
-  RunEnded();
-  return result;
+  chart.SetAutoRepaint(repaint);
+  chart.Repaint();
 }
 
 // ------------------------------------------------------------ reactions

@@ -30,10 +30,10 @@
 #include "gui/main/PrintDialogs.h"
 #include "gui/main/PrintWhatForm.h"
 #include "gui/main/RBSChart.h"
-#include "gui/main/ResizeForm.h"
 #include "gui/main/SpectrumOutput.h"
 #include "gui/main/SpectrumSeries.h"
 #include "gui/main/WaitCursor.h"
+#include "gui/main/WriteDataForm.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
@@ -134,10 +134,9 @@ void PrintError() {
 bool TMainForm::WriteDataFile(const std::string& FileName, bool WriteChannelNumbers,
                               bool WriteEnergies, bool WriteExpData, bool WriteExpSmoothData,
                               bool WriteSimData, bool WriteElementData, bool WritePileupData) {
-  // 1.
   TStatusText status("Writing spectrum data file...");
   try {
-    // 2.
+    // The chosen columns of the chart's spectra, with the default calibration.
     const TRBSChart& chart = *FRBSChart;
     TDataFileContent content;
     content.Channel = WriteChannelNumbers;
@@ -159,11 +158,9 @@ bool TMainForm::WriteDataFile(const std::string& FileName, bool WriteChannelNumb
         if (s->Z != 0) content.Columns.push_back({s->Title().toStdString(), CountsOf(s)});
       }
     if (WritePileupData) content.Columns.push_back({"Pile-up", CountsOf(chart.PileupSeries)});
-    // 3.
     if (!pf::WriteFileAtomically(FileName, SpectrumDataFileText(content)))
       throw std::runtime_error("write failed");
   } catch (...) {
-    // 4.
     if (MessageDlgX) MessageDlgX->ShowWriteFileError(FileName, "The file could not be opened.");
     return false;
   }
@@ -171,24 +168,22 @@ bool TMainForm::WriteDataFile(const std::string& FileName, bool WriteChannelNumb
 }
 
 void TMainForm::FileWriteDataClick() {
-  // 1.
   TStatusText status("Writing spectrum data file...");
+  // What to write, then where.
   auto* dialog = findChild<TWriteDataForm*>(QString(), Qt::FindDirectChildrenOnly);
   if (!dialog) dialog = new TWriteDataForm(this);
   if (dialog->ShowModal() != pf::mrOk) return;
-  // 2.
   TFileDialogRequest request;
   request.Save = true;
   request.Filter = WriteDataFilter;
   if (!ChooseFile(this, request) || request.FileName.empty()) return;
-  // 3.
+  // An existing file is replaced only when the user says so.
   std::error_code ec;
   if (std::filesystem::exists(request.FileName, ec) &&
       (!MessageDlgX ||
        MessageDlgX->ShowConfirmation(
            "", ConcatWords("File", request.FileName, "already exists. Overwrite?")) != pf::mrYes))
     return;
-  // 4.
   WriteDataFile(request.FileName, dialog->WriteChannelNumbers(), dialog->WriteEnergies(),
                 dialog->WriteExpData(), dialog->WriteSmoothData(), dialog->WriteSimData(),
                 dialog->WriteElementData(), dialog->WritePileupData());
@@ -240,24 +235,23 @@ void TMainForm::EditCopyPageClick() {
 // ------------------------------------------------------------ printing
 
 void TMainForm::FilePrintClick() {
-  // 1.
   TStatusText status("Printing...");
   auto choice = std::make_unique<TPrintWhatForm>();
-  // 2.
+  // What to print: asked, or both parts when the question is off.
   if (PrintPreferences && PrintPreferences->PrintWhatVisible) {
     if (choice->ShowModal() != pf::mrOk) return;
   } else {
     choice->ConditionsCheck->setChecked(true);
     choice->GraphCheck->setChecked(true);
   }
-  // 3.
   QPrinter printer(QPrinter::HighResolution);
   if (!RunPrintDialog(this, printer)) return;
   const bool conditions = choice->ConditionsCheck->isChecked();
-  const bool graph = choice->GraphCheck->isChecked() && (::SimulationMode == 0 || ::SimulationMode == 1);
+  const bool graph =
+      choice->GraphCheck->isChecked() && (::SimulationMode == 0 || ::SimulationMode == 1);
   if (!conditions && !graph) return;
-  // 4., 5. One job holds both parts: a printer that writes a file would
-  // otherwise keep only the last of two.
+  // The conditions, then the graph. One job holds both parts: a printer
+  // that writes a file would otherwise keep only the last of two.
   TWaitCursor cursor(true);
   printer.setDocName(conditions ? "ZORVIK_experimental_conditions" : "ZORVIK_Graph");
   printer.setPageOrientation(!conditions && ::SimulationMode == 0 ? QPageLayout::Landscape

@@ -1,9 +1,7 @@
 #pragma once
-// The two modal questions of the spectrum commands: the new number of
-// channels of the measured spectrum (with the switch that adjusts the energy
-// calibration) and which columns the spectrum data file gets.
-
-#include <array>
+// The modal question of the resize command: the new number of channels of
+// the measured spectrum, with the switch that adjusts the energy
+// calibration.
 
 #include "gui/main/ZorvikForm.h"
 
@@ -34,34 +32,6 @@ class TResizeForm : public TZorvikForm {
 
  protected:
   void showEvent(QShowEvent* Event) override;
-};
-
-class TWriteDataForm : public TZorvikForm {
-  Q_OBJECT
-
- public:
-  explicit TWriteDataForm(QWidget* AOwner = nullptr);
-
-  bool WriteChannelNumbers() const;
-  void SetWriteChannelNumbers(bool Value);
-  bool WriteEnergies() const;
-  void SetWriteEnergies(bool Value);
-  bool WriteExpData() const;
-  void SetWriteExpData(bool Value);
-  bool WriteSmoothData() const;
-  void SetWriteSmoothData(bool Value);
-  bool WriteSimData() const;
-  void SetWriteSimData(bool Value);
-  bool WriteElementData() const;
-  void SetWriteElementData(bool Value);
-  bool WritePileupData() const;
-  void SetWritePileupData(bool Value);
-
-  // In the order of the properties above.
-  std::array<QCheckBox*, 7> Checks{};
-  QPushButton* OKButton = nullptr;
-  QPushButton* CancelButton = nullptr;
-  QPushButton* HelpButton = nullptr;
 };
 
 }  // namespace zorvik::gui

@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -154,6 +156,39 @@ void TZorvikForm::SetModalResult(int Value) {
 void TZorvikForm::SetDefaultButton(QPushButton* Button) { FDefaultButton = Button; }
 void TZorvikForm::SetCancelButton(QPushButton* Button) { FCancelButton = Button; }
 
+TButtonRow TZorvikForm::AddButtonRow(const TButtonRowSpec& Spec) {
+  TButtonRow row;
+  const auto make = [this](const QString& Caption, int Result) -> QPushButton* {
+    if (Caption.isEmpty()) return nullptr;
+    auto* b = new QPushButton(Caption, FClient);
+    if (Result != pf::mrNone)
+      connect(b, &QPushButton::clicked, this, [this, Result] { SetModalResult(Result); });
+    return b;
+  };
+  row.OK = make(Spec.OK, Spec.OKResult);
+  row.Cancel = make(Spec.Cancel, Spec.CancelResult);
+  row.Help = make(Spec.Help, pf::mrNone);
+  row.Layout = new QHBoxLayout;
+  row.Layout->addStretch();
+  for (QPushButton* b : {row.OK, row.Cancel, row.Help})
+    if (b) row.Layout->addWidget(b);
+  if (Spec.Centred) row.Layout->addStretch();
+  if (Spec.OKDefault && row.OK) SetDefaultButton(row.OK);
+  if (row.Cancel) SetCancelButton(row.Cancel);
+  return row;
+}
+
+QHBoxLayout* TZorvikForm::AddNumberRow(const QString& Caption, QWidget* Edit, QLabel** Label) {
+  auto* label = new QLabel(Caption, FClient);
+  label->setToolTip(Edit->toolTip());
+  auto* row = new QHBoxLayout;
+  row->addWidget(label);
+  row->addWidget(Edit);
+  row->addStretch();
+  if (Label) *Label = label;
+  return row;
+}
+
 bool TZorvikForm::event(QEvent* Event) {
   switch (Event->type()) {
     case QEvent::WindowDeactivate: {
@@ -216,15 +251,18 @@ void TZorvikForm::PlaceOnFirstShow() {
       l->invalidate();
       l->activate();
     }
-    resize(sizeHint().expandedTo(minimumSizeHint()).expandedTo(minimumSize()).boundedTo(maximumSize()));
+    resize(sizeHint()
+               .expandedTo(minimumSizeHint())
+               .expandedTo(minimumSize())
+               .boundedTo(maximumSize()));
   }
   SetScrollbars();
   if (testAttribute(Qt::WA_Moved)) return;
   const QRect area = WorkArea();
   QRect over = area;
   if (!FCentredOnScreen) {
-    QWidget* owner = parentWidget() ? parentWidget()->window()
-                                    : qobject_cast<QWidget*>(MainFormHandle());
+    QWidget* owner =
+        parentWidget() ? parentWidget()->window() : qobject_cast<QWidget*>(MainFormHandle());
     if (owner && owner != this && owner->isVisible()) over = owner->frameGeometry();
   }
   if (over.isEmpty()) return;

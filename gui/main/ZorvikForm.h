@@ -13,9 +13,12 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 class QEventLoop;
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QScreen;
 class QScrollArea;
@@ -40,6 +43,29 @@ class TPerformingSetValues {
  private:
   bool& FFlag;
   bool FEntered;
+};
+
+// What a dialog's closing row holds: the captions of OK, Cancel and Help
+// (an empty caption leaves the button out), the modal results that a click
+// on OK and Cancel sets (mrNone: the form's own handler decides), whether
+// OK is the default button, and whether the row is centred rather than
+// right-aligned.
+struct TButtonRowSpec {
+  QString OK = QStringLiteral("&OK");
+  QString Cancel = QStringLiteral("&Cancel");
+  QString Help = QStringLiteral("&Help");
+  int OKResult = 0;
+  int CancelResult = 0;
+  bool OKDefault = false;
+  bool Centred = false;
+};
+
+// The buttons of a closing row and the row itself, for the form to place.
+struct TButtonRow {
+  QPushButton* OK = nullptr;
+  QPushButton* Cancel = nullptr;
+  QPushButton* Help = nullptr;
+  QHBoxLayout* Layout = nullptr;
 };
 
 class TZorvikForm : public QWidget {
@@ -93,6 +119,16 @@ class TZorvikForm : public QWidget {
   // default button, Enter on another focused button clicks that one.
   void SetDefaultButton(QPushButton* Button);
   void SetCancelButton(QPushButton* Button);
+
+  // The closing row of a dialog as Spec says, its buttons in Client().
+  // Cancel also answers Esc. A modal result is set when the button is
+  // clicked, before the handlers the form connects afterwards; Help does
+  // what the form connects to it.
+  TButtonRow AddButtonRow(const TButtonRowSpec& Spec = {});
+  // A number edit after its caption, the rest of the row empty; the
+  // caption's label (returned through Label when asked) shows the edit's
+  // hint.
+  QHBoxLayout* AddNumberRow(const QString& Caption, QWidget* Edit, QLabel** Label = nullptr);
 
   // Where a window opens that the program has not placed: centred over its
   // owner's window or the main window (the default), or on the screen.

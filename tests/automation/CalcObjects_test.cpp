@@ -13,7 +13,7 @@
 
 #include "core/Calc.h"
 #include "core/Path.h"
-#include "gui/dialogs/CalcSetupForm.h"
+#include "gui/dialogs/SetupCalculationForm.h"
 #include "gui/dialogs/CalcWindows.h"
 #include "gui/main/Edits.h"
 #include "gui/main/MainFormLogic.h"

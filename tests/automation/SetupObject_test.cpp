@@ -19,7 +19,7 @@
 #include "core/Constants.h"
 #include "core/Path.h"
 #include "core/SimMath.h"
-#include "gui/dialogs/ExitAngleForm.h"
+#include "gui/dialogs/BetaForm.h"
 #include "gui/dialogs/SetupExperimentForm.h"
 #include "gui/main/Edits.h"
 #include "gui/main/MainFormLogic.h"

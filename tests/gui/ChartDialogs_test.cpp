@@ -1,7 +1,10 @@
 // The axis, legend and series dialogs opened through the chart's own
 // operations, driven while they are shown modally.
 
+#include "gui/main/AxisDialog.h"
 #include "gui/main/ChartDialogs.h"
+#include "gui/main/LegendDialog.h"
+#include "gui/main/SeriesDialogForm.h"
 
 #include <gtest/gtest.h>
 

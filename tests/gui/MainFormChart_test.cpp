@@ -30,7 +30,7 @@
 #include "gui/main/Preferences.h"
 #include "gui/main/RBSChart.h"
 #include "gui/main/RBSColors.h"
-#include "gui/main/SimulateCommands.h"
+#include "gui/main/Commands.h"
 #include "gui/main/SpectrumImport.h"
 #include "physics/transport/Layer.h"
 #include "physics/transport/Target.h"

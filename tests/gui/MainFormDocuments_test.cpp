@@ -32,6 +32,7 @@
 #include "gui/main/Preferences.h"
 #include "gui/main/RBSChart.h"
 #include "gui/main/RBSColors.h"
+#include "gui/main/MultipleSelectForm.h"
 #include "gui/main/ReaderDialogs.h"
 #include "gui/main/StreamUtils.h"
 #include "physics/transport/Target.h"

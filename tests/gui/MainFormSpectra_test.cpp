@@ -42,6 +42,7 @@
 #include "gui/main/PrintWhatForm.h"
 #include "gui/main/RBSChart.h"
 #include "gui/main/ResizeForm.h"
+#include "gui/main/WriteDataForm.h"
 #include "gui/main/SmoothForm.h"
 #include "gui/main/SpectrumOutput.h"
 #include "gui/main/SpectrumSeries.h"

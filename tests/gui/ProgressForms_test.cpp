@@ -3,7 +3,10 @@
 // files), and the window of the outside calculator, with the hourglass
 // restored on every path.
 
+#include "gui/main/MorvantisProgressForm.h"
 #include "gui/main/ProgressForms.h"
+#include "gui/main/ReactIgnoredForm.h"
+#include "gui/main/ReactListProgressForm.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

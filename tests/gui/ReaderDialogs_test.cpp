@@ -1,7 +1,9 @@
 // The readers' two questions as windows: the choice of one spectrum and the
 // channel width for re-binning, driven while they are shown modally.
 
+#include "gui/main/MultipleSelectForm.h"
 #include "gui/main/ReaderDialogs.h"
+#include "gui/main/RebinForm.h"
 
 #include <gtest/gtest.h>
 

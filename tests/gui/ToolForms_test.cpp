@@ -27,6 +27,7 @@
 #include "gui/main/Messages.h"
 #include "gui/main/RegionInput.h"
 #include "gui/main/ResizeForm.h"
+#include "gui/main/WriteDataForm.h"
 #include "gui/main/SmoothForm.h"
 #include "gui/main/ToolWidgets.h"
 #include "physics/nuclear/Element.h"

@@ -1,12 +1,14 @@
 // The form base: fitting into the work area, the hooks after a change of
-// resolution, the refresh on change messages and its guard, and the modal
-// showing with default and cancel buttons.
+// resolution, the refresh on change messages and its guard, the modal
+// showing with default and cancel buttons, and the closing and number rows.
 
 #include "gui/main/ZorvikForm.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -175,8 +177,8 @@ class TDialog : public TZorvikForm {
 };
 
 // Shows the dialog modally; Act runs once the modal loop is running.
-template <class F>
-int ShowModalAnd(TDialog& Dialog, F Act) {
+template <class TForm, class F>
+int ShowModalAnd(TForm& Dialog, F Act) {
   QTimer::singleShot(0, &Dialog, Act);
   return Dialog.ShowModal();
 }
@@ -204,6 +206,108 @@ TEST(ZorvikForm, WithoutDefaultButtonsEnterAndEscDoNothing) {
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.ModalResult(), pf::mrNone);
+}
+
+// The buttons of a row in the order the layout holds them, with their captions.
+std::vector<std::string> RowCaptions(const QHBoxLayout& Row) {
+  std::vector<std::string> captions;
+  for (int i = 0; i < Row.count(); ++i)
+    if (auto* b = qobject_cast<QPushButton*>(Row.itemAt(i)->widget()))
+      captions.push_back(b->text().toStdString());
+  return captions;
+}
+
+TEST(ZorvikForm, ButtonRowsHoldTheCaptionsTheyAreGiven) {
+  struct TCase {
+    const char* Name;
+    TButtonRowSpec Spec;
+    std::vector<std::string> Captions;
+    bool Centred;
+  };
+  const std::vector<TCase> cases = {
+      {"default", {}, {"&OK", "&Cancel", "&Help"}, false},
+      {"plain captions",
+       {.OK = "OK", .Cancel = "Cancel", .Help = "Help"},
+       {"OK", "Cancel", "Help"},
+       false},
+      {"fit and close", {.OK = "&Fit", .Cancel = "&Close"}, {"&Fit", "&Close", "&Help"}, false},
+      {"without help", {.Help = QString()}, {"&OK", "&Cancel"}, false},
+      {"only OK, centred",
+       {.OK = "OK", .Cancel = QString(), .Help = QString(), .Centred = true},
+       {"OK"},
+       true},
+  };
+  for (const TCase& c : cases) {
+    TRecordingForm form;
+    const TButtonRow row = form.AddButtonRow(c.Spec);
+    EXPECT_EQ(RowCaptions(*row.Layout), c.Captions) << c.Name;
+    EXPECT_EQ(row.Cancel != nullptr, !c.Spec.Cancel.isEmpty()) << c.Name;
+    EXPECT_EQ(row.Help != nullptr, !c.Spec.Help.isEmpty()) << c.Name;
+    // Right-aligned: a stretch first; centred: one on either side.
+    ASSERT_GT(row.Layout->count(), 1) << c.Name;
+    EXPECT_NE(row.Layout->itemAt(0)->spacerItem(), nullptr) << c.Name;
+    EXPECT_EQ(row.Layout->itemAt(row.Layout->count() - 1)->spacerItem() != nullptr, c.Centred)
+        << c.Name;
+    for (QPushButton* b : {row.OK, row.Cancel, row.Help}) {
+      if (b) {
+        EXPECT_TRUE(form.Client()->isAncestorOf(b)) << c.Name;
+      }
+    }
+    delete row.Layout;
+  }
+}
+
+TEST(ZorvikForm, ButtonRowsEndAModalShowingWithTheirResults) {
+  TRecordingForm form;
+  const TButtonRow row =
+      form.AddButtonRow({.OKResult = pf::mrOk, .CancelResult = pf::mrCancel, .OKDefault = true});
+  form.Client()->setLayout(row.Layout);
+  int helped = 0;
+  QObject::connect(row.Help, &QPushButton::clicked, &form, [&] {
+    ++helped;
+    form.close();
+  });
+  EXPECT_EQ(ShowModalAnd(form, [&] { QTest::mouseClick(row.OK, Qt::LeftButton); }), pf::mrOk);
+  EXPECT_EQ(ShowModalAnd(form, [&] { QTest::mouseClick(row.Cancel, Qt::LeftButton); }),
+            pf::mrCancel);
+  // Esc clicks Cancel, Enter the default OK.
+  EXPECT_EQ(ShowModalAnd(form, [&] { QTest::keyClick(form.Edit, Qt::Key_Escape); }), pf::mrCancel);
+  EXPECT_EQ(ShowModalAnd(form,
+                         [&] {
+                           form.Edit->setFocus();
+                           QTest::keyClick(form.Edit, Qt::Key_Return);
+                         }),
+            pf::mrOk);
+  // Help sets no result: the form's own handler decides.
+  EXPECT_EQ(ShowModalAnd(form, [&] { QTest::mouseClick(row.Help, Qt::LeftButton); }), pf::mrCancel);
+  EXPECT_EQ(helped, 1);
+}
+
+TEST(ZorvikForm, AButtonWithoutAResultLeavesTheFormToItsHandler) {
+  TRecordingForm form;
+  const TButtonRow row = form.AddButtonRow();
+  form.Client()->setLayout(row.Layout);
+  form.show();
+  QTest::mouseClick(row.OK, Qt::LeftButton);
+  QTest::keyClick(form.Edit, Qt::Key_Escape);  // clicks Cancel, which has no handler
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.ModalResult(), pf::mrNone);
+}
+
+TEST(ZorvikForm, NumberRowPutsTheCaptionBeforeTheEditWithItsHint) {
+  TRecordingForm form;
+  auto* edit = new QLineEdit(form.Client());
+  edit->setToolTip("Number of ion species with their own calibration.");
+  QLabel* label = nullptr;
+  QHBoxLayout* row = form.AddNumberRow("Number of ion species:", edit, &label);
+  ASSERT_NE(label, nullptr);
+  ASSERT_EQ(row->count(), 3);
+  EXPECT_EQ(row->itemAt(0)->widget(), label);
+  EXPECT_EQ(row->itemAt(1)->widget(), edit);
+  EXPECT_NE(row->itemAt(2)->spacerItem(), nullptr);
+  EXPECT_EQ(label->text(), "Number of ion species:");
+  EXPECT_EQ(label->toolTip(), edit->toolTip());
+  delete row;
 }
 
 }  // namespace

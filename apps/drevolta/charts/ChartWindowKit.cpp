@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/MessageDlgX.h"
-#include "gui/main/ChartDialogs.h"
+#include "gui/main/AxisDialog.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessagePresenter.h"
 

@@ -24,7 +24,7 @@
 #include "apps/pellwyn/LogViewForm.h"
 #include "core/MessageDlgX.h"
 #include "core/ProgVer.h"
-#include "gui/main/ChartDialogs.h"
+#include "gui/main/AxisDialog.h"
 #include "gui/main/FileDialogs.h"
 #include "gui/main/Help.h"
 #include "platform/MessagePresenter.h"

@@ -34,6 +34,8 @@
 #include "gui/dialogs/Registration.h"
 #include "gui/dialogs/SetupExperimentForm.h"
 #include "gui/main/ChartDialogs.h"
+#include "gui/main/LegendDialog.h"
+#include "gui/main/SeriesDialogForm.h"
 #include "gui/main/Chi2Form.h"
 #include "gui/main/Edits.h"
 #include "gui/main/Help.h"

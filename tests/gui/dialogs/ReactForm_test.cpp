@@ -29,7 +29,7 @@
 #include "gui/main/MainForm.h"
 #include "gui/main/Preferences.h"
 #include "gui/main/RBSChart.h"
-#include "gui/main/SimulateCommands.h"
+#include "gui/main/Commands.h"
 #include "gui/main/WarningsForm.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Isotope.h"
@@ -420,12 +420,12 @@ TEST_F(ReactFormTest, TargetsArraysSumTheirColumnsAndRefuseBadShapes) {
   ReactionsChoosen = true;
   const std::vector<double> target = TargetColumn(-1);
   TRBSChart& chart = *Form->RBSChart();
-  ASSERT_TRUE(Form->SimulateSpectrumFromTargetsSafe(Columns({target, TargetColumn(1)})));
+  ASSERT_TRUE(Form->Commands().SimulateSpectrumFromTargetsSafe(Columns({target, TargetColumn(1)})));
   const std::vector<double> one = SimCounts(chart);
-  ASSERT_TRUE(Form->SimulateSpectrumFromTargetsSafe(Columns({target, TargetColumn(2)})));
+  ASSERT_TRUE(Form->Commands().SimulateSpectrumFromTargetsSafe(Columns({target, TargetColumn(2)})));
   const std::vector<double> two = SimCounts(chart);
   ASSERT_TRUE(
-      Form->SimulateSpectrumFromTargetsSafe(Columns({target, TargetColumn(1), TargetColumn(2)})));
+      Form->Commands().SimulateSpectrumFromTargetsSafe(Columns({target, TargetColumn(1), TargetColumn(2)})));
   const std::vector<double> both = SimCounts(chart);
   // A series ends at its last channel with counts: beyond it, 0.
   auto at = [](const std::vector<double>& V, std::size_t i) { return i < V.size() ? V[i] : 0.0; };
@@ -441,7 +441,7 @@ TEST_F(ReactFormTest, TargetsArraysSumTheirColumnsAndRefuseBadShapes) {
 
   // Layer number 0: the box and no run.
   chart.SimSeries->SetPoints({1, 2, 3});
-  EXPECT_FALSE(Form->SimulateSpectrumFromTargets(Columns({target, TargetColumn(0)})));
+  EXPECT_FALSE(Form->Commands().SimulateSpectrumFromTargets(Columns({target, TargetColumn(0)})));
   ASSERT_EQ(Presenter.Boxes().size(), 1u);
   EXPECT_EQ(Presenter.Boxes()[0].Text,
             "The structure of the targets is inconsistent. The calculated spectrum may be "
@@ -451,7 +451,7 @@ TEST_F(ReactFormTest, TargetsArraysSumTheirColumnsAndRefuseBadShapes) {
   // Not two-dimensional: only the last message.
   TTargetsArray flat = Columns({target});
   flat.Dimensions = 1;
-  EXPECT_FALSE(Form->SimulateSpectrumFromTargets(flat));
+  EXPECT_FALSE(Form->Commands().SimulateSpectrumFromTargets(flat));
   EXPECT_EQ(MessageDlgX->GetLastMessage(), TargetsNot2DText);
   EXPECT_EQ(Presenter.Boxes().size(), 1u);
 
@@ -459,7 +459,7 @@ TEST_F(ReactFormTest, TargetsArraysSumTheirColumnsAndRefuseBadShapes) {
   const int layers = Target->NumberOfLayers();
   std::vector<double> bad = target;
   bad[1] = 30;  // elements in the first layer
-  EXPECT_FALSE(Form->SimulateSpectrumFromTargets(Columns({bad, TargetColumn(1)})));
+  EXPECT_FALSE(Form->Commands().SimulateSpectrumFromTargets(Columns({bad, TargetColumn(1)})));
   EXPECT_EQ(Presenter.Boxes().size(), 2u);
   EXPECT_EQ(Target->NumberOfLayers(), layers);
   EXPECT_EQ(TargetColumn(-1), target);

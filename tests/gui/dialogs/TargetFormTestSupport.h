@@ -22,7 +22,7 @@
 #include "core/StringUtils.h"
 #include "formats/idf/IDFAccess.h"
 #include "formats/idf/IDFPartial.h"
-#include "gui/dialogs/LayerForms.h"
+#include "gui/dialogs/LayerPropertyForm.h"
 #include "gui/dialogs/TargetForm.h"
 #include "gui/main/Edits.h"
 #include "gui/main/Messages.h"

@@ -24,6 +24,7 @@
 #include <fstream>
 
 #include "formats/ZVKUtils.h"
+#include "gui/dialogs/IsotopeForm.h"
 #include "gui/dialogs/Registration.h"
 #include "tests/gui/Screenshot.h"
 #include "tests/gui/dialogs/TargetFormTestSupport.h"

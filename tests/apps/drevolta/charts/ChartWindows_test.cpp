@@ -19,7 +19,7 @@
 #include "apps/drevolta/charts/zAxisDialog.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
-#include "gui/main/ChartDialogs.h"
+#include "gui/main/AxisDialog.h"
 #include "gui/main/RBSColors.h"
 #include "platform/MessagePresenter.h"
 

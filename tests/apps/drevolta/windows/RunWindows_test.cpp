@@ -15,7 +15,7 @@
 #include "apps/drevolta/Calculations.h"
 #include "apps/drevolta/ResolData.h"
 #include "apps/drevolta/dialogs/DataSelectForm.h"
-#include "apps/drevolta/dialogs/RunForms.h"
+#include "apps/drevolta/dialogs/RunForm.h"
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "platform/MessagePresenter.h"

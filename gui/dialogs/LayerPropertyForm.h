@@ -1,8 +1,7 @@
 #pragma once
-// The small windows of the layer-stack editor: the roughness, stopping
-// correction and porosity of the shown layer (each for the target, the foil
-// and the window), the isotopes of one element and the summary of a stack.
-// The layer dialogs write every edit into the layer at once and post the
+// The layer dialogs of the layer-stack editor: the roughness, stopping
+// correction and porosity of the shown layer, each for the target, the foil
+// and the window. They write every edit into the layer at once and post the
 // kind's change message; their Cancel only closes the window.
 
 #include <array>
@@ -50,12 +49,14 @@ class TLayerPropertyForm : public TZorvikForm {
  protected:
   TLayerPropertyForm(TTargetType AKind, const char* Name, QWidget* AOwner);
   void SendChangeMessage(int What);
-  // The three buttons in a row; Cancel closes the window.
+  // The row of the three buttons, handed over once to be placed; Cancel
+  // closes the window.
   QLayout* MakeButtons();
   void showEvent(QShowEvent* Event) override;
 
  private:
   TTargetType FKind;
+  QLayout* FButtons = nullptr;
 };
 
 class TTargetRoughnessForm : public TLayerPropertyForm {
@@ -183,48 +184,6 @@ class TWindowPorosityForm : public TTargetPorosityForm {
   explicit TWindowPorosityForm(QWidget* AOwner = nullptr) : TTargetPorosityForm(ttWindow, AOwner) {}
 };
 
-// The isotopes of one element, edited in place; Cancel restores them.
-class TIsotopeForm : public TZorvikForm {
-  Q_OBJECT
-
- public:
-  explicit TIsotopeForm(QWidget* AOwner = nullptr);
-  ~TIsotopeForm() override;
-  void SetValues() override;
-
-  void ConcentrationEditExit(int i);
-  void OKButtonClick();
-  void CancelButtonClick();
-
-  // The edited element, not owned; null when none.
-  TElement* Element = nullptr;
-
-  QGroupBox* GroupBox = nullptr;
-  std::array<QLabel*, 11> MassLabel{};            // 1..10
-  std::array<TNumEdit*, 11> ConcentrationEdit{};  // 1..10
-  QPushButton* OKButton = nullptr;
-  QPushButton* CancelButton = nullptr;
-
- protected:
-  void showEvent(QShowEvent* Event) override;
-
- private:
-  TElement* OldElement = nullptr;  // owned
-};
-
-// The number of layers and the total amount of each element of a stack.
-class TTargetSummaryForm : public TZorvikForm {
-  Q_OBJECT
-
- public:
-  explicit TTargetSummaryForm(QWidget* AOwner = nullptr);
-  void UpdateMemo(const TTarget& Target);
-  QPlainTextEdit* Memo = nullptr;
-
- protected:
-  void closeEvent(QCloseEvent* Event) override;
-};
-
 // The program's layer dialogs, created on first use; null before.
 extern TTargetRoughnessForm* TargetRoughnessForm;
 extern TFoilRoughnessForm* FoilRoughnessForm;
@@ -235,15 +194,13 @@ extern TWindowStopCorrectionForm* WindowStopCorrectionForm;
 extern TTargetPorosityForm* TargetPorosityForm;
 extern TFoilPorosityForm* FoilPorosityForm;
 extern TWindowPorosityForm* WindowPorosityForm;
-extern TIsotopeForm* IsotopeForm;
 
 // The kind's dialogs (none for the target of the outgoing path): the one
 // that exists, or null; Make creates it on first use.
 TTargetRoughnessForm* RoughnessFormOf(TTargetType Kind, bool Make);
 TTargetStopCorrectionForm* StopCorrectionFormOf(TTargetType Kind, bool Make);
 TTargetPorosityForm* PorosityFormOf(TTargetType Kind, bool Make);
-TIsotopeForm& MakeIsotopeForm();
-// Frees every layer dialog and the isotope dialog.
+// Frees every layer dialog and the isotope dialog (IsotopeForm.h).
 void DestroyLayerForms();
 
 }  // namespace zorvik::gui

@@ -1,4 +1,4 @@
-#include "gui/dialogs/CalcSetup.h"
+#include "gui/dialogs/SetupCalculation.h"
 
 #include <cstddef>
 #include <utility>

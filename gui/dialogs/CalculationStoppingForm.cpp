@@ -1,4 +1,4 @@
-#include "gui/dialogs/StoppingCalcForm.h"
+#include "gui/dialogs/CalculationStoppingForm.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

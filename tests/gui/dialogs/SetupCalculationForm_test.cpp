@@ -2,7 +2,7 @@
 // groups, check boxes and edits with the bits they post, the enable rules,
 // Cancel, Help, and the calculation files with the program default.
 
-#include "gui/dialogs/CalcSetupForm.h"
+#include "gui/dialogs/SetupCalculationForm.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -48,7 +48,7 @@ namespace pf = zorvik::platform;
 
 std::string TemplateFolder() { return std::string(ZORVIK_FIXTURES_DIR) + "/../../data/xml/"; }
 
-class CalcSetupFormTest : public ::testing::Test {
+class SetupCalculationFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetUserDecimalSeparator(".");
@@ -157,7 +157,7 @@ class CalcSetupFormTest : public ::testing::Test {
   std::unique_ptr<TSetupCalculationForm> Form;
 };
 
-TEST_F(CalcSetupFormTest, DesignPagesCaptionsAndHints) {
+TEST_F(SetupCalculationFormTest, DesignPagesCaptionsAndHints) {
   Show();
   EXPECT_EQ(SetupCalculationForm, Form.get());
   EXPECT_EQ(Form->windowTitle(), "Setup: Calculation");
@@ -193,7 +193,7 @@ TEST_F(CalcSetupFormTest, DesignPagesCaptionsAndHints) {
   }
 }
 
-TEST_F(CalcSetupFormTest, FillsTheControlsByTheMaps) {
+TEST_F(SetupCalculationFormTest, FillsTheControlsByTheMaps) {
   TheCalc.ElectronicStoppingModel = 7;
   TheCalc.ScreeningModel = 2;
   TheCalc.PUModel = 1;
@@ -224,7 +224,7 @@ TEST_F(CalcSetupFormTest, FillsTheControlsByTheMaps) {
   EXPECT_TRUE(Posted().empty());
 }
 
-TEST_F(CalcSetupFormTest, ScreeningTestItemIsAppendedOnce) {
+TEST_F(SetupCalculationFormTest, ScreeningTestItemIsAppendedOnce) {
   TheCalc.ScreeningModel = 4;
   Show();
   Form->hide();
@@ -239,7 +239,7 @@ TEST_F(CalcSetupFormTest, ScreeningTestItemIsAppendedOnce) {
   EXPECT_EQ(Posted(), (std::vector<int>{8, 8}));
 }
 
-TEST_F(CalcSetupFormTest, RadioGroupsStoreTheMappedValueAndPostTheirBits) {
+TEST_F(SetupCalculationFormTest, RadioGroupsStoreTheMappedValueAndPostTheirBits) {
   Show();
   Receiver.Take();
   const struct {
@@ -283,7 +283,7 @@ TEST_F(CalcSetupFormTest, RadioGroupsStoreTheMappedValueAndPostTheirBits) {
   EXPECT_EQ(Posted(), (std::vector<int>{4, 4}));
 }
 
-TEST_F(CalcSetupFormTest, CheckBoxesStoreAndPostTheirBits) {
+TEST_F(SetupCalculationFormTest, CheckBoxesStoreAndPostTheirBits) {
   Show();
   Receiver.Take();
   const struct {
@@ -308,7 +308,7 @@ TEST_F(CalcSetupFormTest, CheckBoxesStoreAndPostTheirBits) {
   }
 }
 
-TEST_F(CalcSetupFormTest, EnableRules) {
+TEST_F(SetupCalculationFormTest, EnableRules) {
   TheCalc.IsotopeSpectrum = true;
   TheCalc.HighEStopping = true;
   Show();
@@ -353,7 +353,7 @@ TEST_F(CalcSetupFormTest, EnableRules) {
   EXPECT_TRUE(Form->Group[cgPileUp]->isEnabled());
 }
 
-TEST_F(CalcSetupFormTest, NeutronMakesTheIncidentStepWidthAutomatic) {
+TEST_F(SetupCalculationFormTest, NeutronMakesTheIncidentStepWidthAutomatic) {
   TheProjectile.Z = 0;
   Show();
   EXPECT_FALSE(Form->Group[cgIncIonStepWidth]->isEnabled());
@@ -366,7 +366,7 @@ TEST_F(CalcSetupFormTest, NeutronMakesTheIncidentStepWidthAutomatic) {
   EXPECT_TRUE(Posted().empty());
 }
 
-TEST_F(CalcSetupFormTest, NumberEditsTestStoreAndPost) {
+TEST_F(SetupCalculationFormTest, NumberEditsTestStoreAndPost) {
   Show();
   Form->PageControl->setCurrentIndex(TSetupCalculationForm::pgStepwidths);
   Receiver.Take();
@@ -406,7 +406,7 @@ TEST_F(CalcSetupFormTest, NumberEditsTestStoreAndPost) {
   EXPECT_TRUE(Posted().empty());
 }
 
-TEST_F(CalcSetupFormTest, CancelRestoresTheSettingsOfTheShowing) {
+TEST_F(SetupCalculationFormTest, CancelRestoresTheSettingsOfTheShowing) {
   Show();
   const std::string before = Text(TheCalc);
   Item(cgElectronicStopping, 3)->click();
@@ -426,7 +426,7 @@ TEST_F(CalcSetupFormTest, CancelRestoresTheSettingsOfTheShowing) {
   EXPECT_TRUE(Posted().empty());
 }
 
-TEST_F(CalcSetupFormTest, SaveAsDefault) {
+TEST_F(SetupCalculationFormTest, SaveAsDefault) {
   Show();
   TheCalc.EMin = 42;
   const std::string file = Defaults.Dir() + "calc.xcalc";
@@ -459,7 +459,7 @@ TEST_F(CalcSetupFormTest, SaveAsDefault) {
   ::chmod(file.c_str(), 0644);
 }
 
-TEST_F(CalcSetupFormTest, ReadAndSaveCalculationFiles) {
+TEST_F(SetupCalculationFormTest, ReadAndSaveCalculationFiles) {
   Show();
   std::vector<std::string> titles;
   std::string chosen;
@@ -529,7 +529,7 @@ TEST_F(CalcSetupFormTest, ReadAndSaveCalculationFiles) {
   EXPECT_TRUE(Posted().empty());
 }
 
-TEST_F(CalcSetupFormTest, OpenersCreateTheWindowOnceAndShowThePage) {
+TEST_F(SetupCalculationFormTest, OpenersCreateTheWindowOnceAndShowThePage) {
   ShowSetupCalculation(TSetupCalculationForm::pgPileUp);
   TSetupCalculationForm& form = GetSetupCalculationForm();
   EXPECT_TRUE(form.isVisible());

@@ -1,4 +1,4 @@
-#include "gui/dialogs/PileupCalcForm.h"
+#include "gui/dialogs/PileupSubtractForm.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -98,12 +98,11 @@ TPileupSubtractForm::TPileupSubtractForm(QWidget* AOwner) : TZorvikForm(AOwner) 
   actions->addWidget(SubtractButton);
   actions->addStretch();
 
-  OKButton = new QPushButton(QStringLiteral("&OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow();
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
   auto* top = new QHBoxLayout;
   top->addWidget(ParameterGroup);
   top->addWidget(ActionGroup);
@@ -122,7 +121,6 @@ TPileupSubtractForm::TPileupSubtractForm(QWidget* AOwner) : TZorvikForm(AOwner) 
   connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-  SetCancelButton(CancelButton);
 
   SetValues();
   resize(Client()->sizeHint());

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/Calc.h"
-#include "gui/dialogs/CalcSetup.h"
+#include "gui/dialogs/SetupCalculation.h"
 #include "gui/main/ZorvikForm.h"
 
 class QAction;

@@ -2,7 +2,7 @@
 // groups both ways, the enable rules, the file dialogs' filters and index
 // maps, and the reading of calculation files into a copy.
 
-#include "gui/dialogs/CalcSetup.h"
+#include "gui/dialogs/SetupCalculation.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // window, opened from the editor as a user does: typed values, the stored
 // units, the variants of the kinds, OK and Cancel.
 
-#include "gui/dialogs/LayerForms.h"
+#include "gui/dialogs/IsotopeForm.h"
+#include "gui/dialogs/LayerPropertyForm.h"
 
 #include <gtest/gtest.h>
 

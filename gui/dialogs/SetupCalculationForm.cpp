@@ -1,4 +1,4 @@
-#include "gui/dialogs/CalcSetupForm.h"
+#include "gui/dialogs/SetupCalculationForm.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -234,12 +234,11 @@ TSetupCalculationForm::TSetupCalculationForm(QWidget* AOwner) : TZorvikForm(AOwn
   roughLayout->setRowStretch(4, 1);
 
   // Buttons
-  OKButton = new QPushButton(QStringLiteral("&OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+  const TButtonRow closing = AddButtonRow();
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  QHBoxLayout* buttons = closing.Layout;
   auto* form = new QVBoxLayout(Client());
   form->setMenuBar(MainMenu);
   form->addWidget(PageControl);
@@ -256,7 +255,6 @@ TSetupCalculationForm::TSetupCalculationForm(QWidget* AOwner) : TZorvikForm(AOwn
   connect(SaveAsDefaultItem, &QAction::triggered, this, [this] { SaveAsDefaultClick(); });
   connect(SaveSetupAsItem, &QAction::triggered, this, [this] { SaveSetupAsClick(); });
   connect(ReadSetupItem, &QAction::triggered, this, [this] { ReadSetupClick(); });
-  SetCancelButton(CancelButton);
 
   if (Calc) OldCalc.SetEqual(*Calc);
   SetValues();

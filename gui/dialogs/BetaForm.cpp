@@ -1,4 +1,4 @@
-#include "gui/dialogs/ExitAngleForm.h"
+#include "gui/dialogs/BetaForm.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // both methods with its status text, the largest relative difference, and
 // the lock wait that keeps serving events.
 
-#include "gui/main/SimulateCommands.h"
+#include "gui/main/Commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

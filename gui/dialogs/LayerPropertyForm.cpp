@@ -1,4 +1,4 @@
-#include "gui/dialogs/LayerForms.h"
+#include "gui/dialogs/LayerPropertyForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,10 +15,12 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
 #include "gui/dialogs/HelpHook.h"
+#include "gui/dialogs/IsotopeForm.h"
 #include "gui/dialogs/LayerEditors.h"
 #include "gui/dialogs/TargetEditor.h"
 #include "gui/main/Edits.h"
@@ -37,7 +39,6 @@ TWindowStopCorrectionForm* WindowStopCorrectionForm = nullptr;
 TTargetPorosityForm* TargetPorosityForm = nullptr;
 TFoilPorosityForm* FoilPorosityForm = nullptr;
 TWindowPorosityForm* WindowPorosityForm = nullptr;
-TIsotopeForm* IsotopeForm = nullptr;
 
 namespace {
 
@@ -79,14 +80,14 @@ TLayerPropertyForm::TLayerPropertyForm(TTargetType AKind, const char* Name, QWid
     : TZorvikForm(AOwner), FKind(AKind) {
   setObjectName(Q(TargetCaption(AKind)) + QString::fromLatin1(Name) + "Form");
   FixWindow(this);
-  OKButton = new QPushButton(QStringLiteral("&OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Cancel"), Client());
-  HelpButton = new QPushButton(QStringLiteral("&Help"), Client());
+  const TButtonRow closing = AddButtonRow({.OKDefault = true});
+  OKButton = closing.OK;
+  CancelButton = closing.Cancel;
+  HelpButton = closing.Help;
+  FButtons = closing.Layout;
   connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
   connect(HelpButton, &QPushButton::clicked, this,
           [this] { OpenHelp(objectName().toStdString(), 1); });
-  SetDefaultButton(OKButton);
-  SetCancelButton(CancelButton);
 }
 
 TTarget* TLayerPropertyForm::Target() const { return TargetOfKind(FKind); }
@@ -112,12 +113,7 @@ void TLayerPropertyForm::SendChangeMessage(int What) {
   }
 }
 
-QLayout* TLayerPropertyForm::MakeButtons() {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  for (QPushButton* b : {OKButton, CancelButton, HelpButton}) row->addWidget(b);
-  return row;
-}
+QLayout* TLayerPropertyForm::MakeButtons() { return std::exchange(FButtons, nullptr); }
 
 void TLayerPropertyForm::showEvent(QShowEvent* Event) {
   SetValues();
@@ -484,141 +480,6 @@ void TTargetPorosityForm::DEditExit() {
 }
 
 // ---------------------------------------------------------------------------
-// Isotopes
-
-TIsotopeForm::TIsotopeForm(QWidget* AOwner) : TZorvikForm(AOwner) {
-  IsotopeForm = this;
-  setObjectName(QStringLiteral("IsotopeForm"));
-  setWindowTitle(QStringLiteral("Isotopes"));
-  FixWindow(this);
-  OldElement = new TElement;
-  GroupBox = new QGroupBox(Client());
-  auto* mass = new QLabel(QStringLiteral("Mass"), GroupBox);
-  mass->setToolTip(QStringLiteral("Isotope mass in amu"));
-  auto* abundance = new QLabel(QStringLiteral("Abundance"), GroupBox);
-  abundance->setToolTip(QStringLiteral("Abundance of the isotope"));
-  auto* box = new QScrollArea(GroupBox);
-  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* rows = new QWidget;
-  auto* grid = new QGridLayout(rows);
-  grid->setVerticalSpacing(4);
-  for (int i = 1; i <= MaxElementIsotopes; ++i) {
-    auto* label = new QLabel(rows);
-    auto* edit = new TNumEdit(rows);
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0.0000000")) + 12);
-    edit->OnExit = [this, i](TEdit&) { ConcentrationEditExit(i); };
-    grid->addWidget(label, i - 1, 0);
-    grid->addWidget(edit, i - 1, 1);
-    MassLabel[static_cast<std::size_t>(i)] = label;
-    ConcentrationEdit[static_cast<std::size_t>(i)] = edit;
-  }
-  grid->setColumnMinimumWidth(0, 70);
-  grid->setRowStretch(MaxElementIsotopes, 1);
-  box->setWidget(rows);
-  box->setWidgetResizable(true);
-  box->setFixedSize(rows->sizeHint().width() + box->verticalScrollBar()->sizeHint().width() + 8,
-                    200);
-  auto* layout = new QGridLayout(GroupBox);
-  layout->addWidget(mass, 0, 0);
-  layout->addWidget(abundance, 0, 1);
-  layout->addWidget(box, 1, 0, 1, 2);
-  OKButton = new QPushButton(QStringLiteral("&OK"), Client());
-  CancelButton = new QPushButton(QStringLiteral("&Cancel"), Client());
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKButton);
-  buttons->addWidget(CancelButton);
-  auto* form = new QVBoxLayout(Client());
-  form->addWidget(GroupBox);
-  form->addLayout(buttons);
-  connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
-  connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
-  SetDefaultButton(OKButton);
-  SetCancelButton(CancelButton);
-  FixSize(this);
-}
-
-TIsotopeForm::~TIsotopeForm() {
-  delete OldElement;
-  if (IsotopeForm == this) IsotopeForm = nullptr;
-}
-
-void TIsotopeForm::showEvent(QShowEvent* Event) {
-  if (Element) OldElement->SetEqual(Element, false);
-  SetValues();
-  TZorvikForm::showEvent(Event);
-  ConcentrationEdit[1]->setFocus();
-}
-
-void TIsotopeForm::SetValues() {
-  TPerformingSetValues guard(PerformingSetValues);
-  if (!guard) return;
-  const int n = Element ? Element->NumIsotopes : 0;
-  GroupBox->setTitle(Element ? Q(Element->Name) : QString());
-  for (int i = 1; i <= MaxElementIsotopes; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const bool shown = i <= n;
-    if (shown) {
-      MassLabel[k]->setText(Q(FloatToStrX(3, Element->Isotope[i]->M())));
-      ConcentrationEdit[k]->SetNumber(4, Element->Isotope[i]->c);
-    }
-    MassLabel[k]->setVisible(shown);
-    ConcentrationEdit[k]->setVisible(shown);
-  }
-}
-
-void TIsotopeForm::ConcentrationEditExit(int i) {
-  if (Element == nullptr || i < 1 || i > Element->NumIsotopes) return;
-  Element->Isotope[i]->c = ConcentrationEdit[static_cast<std::size_t>(i)]->GetNumber();
-  SetValues();
-}
-
-void TIsotopeForm::OKButtonClick() {
-  const std::string text = Element ? IsotopeOKText(*Element) : std::string();
-  if (!text.empty()) {
-    if (MessageDlgX) MessageDlgX->ShowInputError(text);
-    return;
-  }
-  close();
-}
-
-void TIsotopeForm::CancelButtonClick() {
-  if (Element) Element->SetEqual(OldElement, false);
-  close();
-}
-
-// ---------------------------------------------------------------------------
-// Summary
-
-TTargetSummaryForm::TTargetSummaryForm(QWidget* AOwner) : TZorvikForm(AOwner) {
-  setObjectName(QStringLiteral("TargetSummaryForm"));
-  setWindowTitle(QStringLiteral("Target Summary"));
-  setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  Memo = new QPlainTextEdit(Client());
-  Memo->setReadOnly(true);
-  Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  // The amounts stand in a column.
-  QFont mono(QStringLiteral("Monospace"));
-  mono.setStyleHint(QFont::TypeWriter);
-  mono.setFixedPitch(true);
-  Memo->setFont(mono);
-  auto* layout = new QVBoxLayout(Client());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Memo);
-  resize(std::max(311, Memo->fontMetrics().horizontalAdvance(QString(38, 'x'))), 169);
-}
-
-void TTargetSummaryForm::UpdateMemo(const TTarget& Target) {
-  Memo->clear();
-  for (const std::string& line : TargetSummaryLines(Target)) Memo->appendPlainText(Q(line));
-}
-
-void TTargetSummaryForm::closeEvent(QCloseEvent* Event) {
-  TZorvikForm::closeEvent(Event);
-  if (Event->isAccepted()) SendMessageTargetSummaryClose(this, 0);
-}
-
-// ---------------------------------------------------------------------------
 // The program's dialogs
 
 namespace {
@@ -662,11 +523,6 @@ TTargetStopCorrectionForm* StopCorrectionFormOf(TTargetType Kind, bool Make) {
 TTargetPorosityForm* PorosityFormOf(TTargetType Kind, bool Make) {
   return FormOf<TTargetPorosityForm>(Kind, Make, TargetPorosityForm, FoilPorosityForm,
                                      WindowPorosityForm);
-}
-
-TIsotopeForm& MakeIsotopeForm() {
-  if (IsotopeForm == nullptr) new TIsotopeForm;
-  return *IsotopeForm;
 }
 
 void DestroyLayerForms() {

@@ -1,4 +1,4 @@
-#include "apps/drevolta/dialogs/RunForms.h"
+#include "apps/drevolta/dialogs/RunForm.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
