@@ -52,6 +52,14 @@ TVariant Code(TInvokeKind Kind, const std::vector<TVariant>& Args, int& Value) {
   return Value;
 }
 
+// A mode as its stored number; a put of a number that names no mode fails.
+template <typename TMode>
+TVariant Mode(TInvokeKind Kind, const std::vector<TVariant>& Args, TMode& Value) {
+  if (Kind == TInvokeKind::Put && !ModeFromNumber(Args.back().AsInteger(), Value))
+    throw std::runtime_error("The value names no model.");
+  return ModeNumber(Value);
+}
+
 TVariant Number(TInvokeKind Kind, const std::vector<TVariant>& Args, double& Value) {
   if (Kind == TInvokeKind::Put) Value = Args.back().AsDouble();
   return Value;
@@ -202,7 +210,7 @@ class TCalcObject : public pa::TDispatchObject {
       case calcScreeningModel:
         return Code(Kind, Args, TheCalc().ScreeningModel);
       case calcPUModel:
-        return Code(Kind, Args, TheCalc().PUModel);
+        return Mode(Kind, Args, TheCalc().PUModel);
       case calcLogFile:
         return Flag(Kind, Args, TheCalc().LogFile);
       case calcCreateSpectrum:
@@ -227,7 +235,7 @@ class TCalcObject : public pa::TDispatchObject {
       case calcGeometricalStraggling:
         return Flag(Kind, Args, TheCalc().GeometricalStraggling);
       case calcMultipleScatteringModel:
-        return Code(Kind, Args, TheCalc().MSModel);
+        return Mode(Kind, Args, TheCalc().MSModel);
       case calcOpenMemory:
         return OpenCalcMemory(Args[0].AsString());
       case calcSaveMemory: {

@@ -489,11 +489,14 @@ class TStackObject : public pa::TDispatchObject {
         if (put) t.RoughnessFWHM = Args.back().AsDouble() * kDegToRad;
         return t.RoughnessFWHM * kRadToDeg;
       case opHasSubstrateRoughness:
-        if (put) t.SubstrateRoughness = PutBool(Args) ? 1 : 0;
-        return t.SubstrateRoughness != 0;
+        if (put)
+          t.SubstrateRoughness =
+              PutBool(Args) ? TSubstrateRoughness::Lorentz : TSubstrateRoughness::None;
+        return t.SubstrateRoughness != TSubstrateRoughness::None;
       case opSubstrateRoughnessDistribution:
-        if (put) t.SubstrateRoughness = Args.back().AsInteger();
-        return t.SubstrateRoughness;
+        if (put && !ModeFromNumber(Args.back().AsInteger(), t.SubstrateRoughness))
+          throw std::runtime_error("The value names no substrate roughness.");
+        return ModeNumber(t.SubstrateRoughness);
       case opNumberOfElements:
         return t.NumberOfElements(arg(0));
       case opElementConcentration: {

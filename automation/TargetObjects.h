@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ProgConstants.h"
+#include "core/TransportKinds.h"
 
 namespace zorvik::automation {
 

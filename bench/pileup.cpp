@@ -23,7 +23,7 @@ TSpectrum MeasuredSpectrum(int Channels) {
   return s;
 }
 
-void Pileup(benchmark::State& state, int Model) {
+void Pileup(benchmark::State& state, TPileupModel Model) {
   TSetup setup;
   setup.TReal = 100;
   setup.PulseRiseTime = 1e-6;
@@ -36,8 +36,8 @@ void Pileup(benchmark::State& state, int Model) {
   state.SetComplexityN(state.range(0));
 }
 
-void Fast(benchmark::State& state) { Pileup(state, PUModel_Fast); }
-void Accurate(benchmark::State& state) { Pileup(state, PUModel_Accurate); }
+void Fast(benchmark::State& state) { Pileup(state, TPileupModel::Fast); }
+void Accurate(benchmark::State& state) { Pileup(state, TPileupModel::Accurate); }
 
 BENCHMARK(Fast)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(Accurate)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);

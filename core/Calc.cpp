@@ -61,12 +61,12 @@ void TCalc::Reset() {
   NuclearStoppingModel = 1;
   StragglingShape = 1;
   ElectronicStragglingModel = 2;
-  MSModel = 1;
+  MSModel = TMSModel::Amsel;
   AccuracyCrSecStragg = 2;
   ScreeningModel = 1;
   LogFile = false;
   EMin = 10;
-  PUModel = 1;
+  PUModel = TPileupModel::Fast;
   NumDVariation = 10;
   NumAlphaVariation = 20;
   SubstrateRoughnessDim = 1;
@@ -134,8 +134,8 @@ void TCalc::WriteFile(std::ostream& F) const {
   line(ConcatWords("Dual scattering:", YesNo(DualScattering)));
   line(ConcatWords("Multiple scattering:", YesNo(MultipleScattering)));
   if (MultipleScattering)
-    line(ConcatWords("Multiple scattering model:", CodeName(ntMSModel, MSModel)));
-  line(ConcatWords("Pile-up model:", CodeName(ntPUModel, PUModel)));
+    line(ConcatWords("Multiple scattering model:", CodeName(ntMSModel, ModeNumber(MSModel))));
+  line(ConcatWords("Pile-up model:", CodeName(ntPUModel, ModeNumber(PUModel))));
   line(ConcatWords("Number of iterations:", std::to_string(NumberofPUIterations)));
   line("");
 }

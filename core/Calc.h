@@ -4,7 +4,8 @@
 
 #include <ostream>
 
-#include "core/ProgConstants.h"
+#include "core/Modes.h"
+#include "core/TransportKinds.h"
 
 class TCalc {
  private:
@@ -21,12 +22,12 @@ class TCalc {
   int NuclearStoppingModel{};       // 0 none, 1 universal
   int StragglingShape{};            // 0 Gaussian, 1 asymmetric Gaussian
   int ElectronicStragglingModel{};  // 0 none, 1 Bohr, 2 Chu, 3 Yang
-  int MSModel{};                    // 0 Szilagyi, 1 Amsel
+  TMSModel MSModel{};               // 0 Szilagyi, 1 Amsel
   int AccuracyCrSecStragg{};        // 1 fast, 2 straggling included
   int ScreeningModel{};             // 0 none, 1 Andersen, 2 L'Ecuyer, 3 universal, 4 test
   bool LogFile{};                   // write the calculation log
   double EMin{};                    // cut-off energy, keV
-  int PUModel{};                    // 0 accurate, 1 fast
+  TPileupModel PUModel{};           // 0 accurate, 1 fast
   int NumDVariation{};              // layer thicknesses for thickness distributions
   int NumAlphaVariation{};          // angles for substrate roughness
   int SubstrateRoughnessDim{};      // 0 "2", 1 "2.5", 2 "3"

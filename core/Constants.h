@@ -14,6 +14,7 @@ inline constexpr double kRadToDeg = 180 / std::numbers::pi;
 inline constexpr double kSqrt2 = std::numbers::sqrt2;
 inline constexpr double kInvSqrt2 = 0.7071067811865476;     // 1/sqrt(2)
 inline constexpr double kInvSqrt2Pi = 0.3989422804014327;   // 1/sqrt(2 pi)
+inline constexpr double kSqrt2Pi = 2.5066282746310002;      // sqrt(2 pi)
 inline constexpr double k2OverSqrtPi = 1.1283791670955126;  // 2/sqrt(pi)
 inline constexpr double kLn2 = std::numbers::ln2;
 

@@ -220,7 +220,7 @@ double TMSStraggling::Asymmetry() const { return Folded().Asymmetry(); }
 
 double TMSStraggling::MeanCosAngle1(double Angle) const {
   // Half of the FWHM converted to a standard deviation.
-  return GaussCos1Mean(Angle, AngleMS * 0.5 * 0.849321800292);
+  return GaussCos1Mean(Angle, AngleMS * 0.5 * kHWHMToSigma);
 }
 
 // ---------------------------------------------------------------------------------------------

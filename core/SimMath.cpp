@@ -291,12 +291,13 @@ double FWHM(double variance) { return kSigmaToFWHM * sqrtX(variance); }
 
 double Variance(double fwhm) { return fwhm * fwhm * kVariancePerFWHM2; }
 
-double Sigma(double hwhm) { return hwhm * 0.849321800292; }
+double Sigma(double hwhm) { return hwhm * kHWHMToSigma; }
 
 double Gauss(double x, double mean, double sigma) {
   // A zero width has no density; without the guard it divides by zero.
   if (!(sigma > 0)) return 0.0;
   const double u = (x - mean) / sigma;
+  // 1/sqrt(2 pi) with the thirteen digits the density has always used.
   return (1 / sigma) * 0.3989422804014 * std::exp(-0.5 * u * u);
 }
 

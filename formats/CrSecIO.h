@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "physics/nuclear/Constants.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/Nuclides.h"
 
 class TCalc;
 class TSetup;

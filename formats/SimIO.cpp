@@ -8,11 +8,14 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "core/CmdLineUtils.h"
+#include "core/Constants.h"
 #include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
+#include "core/Modes.h"
 #include "core/ProgVer.h"
 #include "core/StringUtils.h"
 #include "core/Utf8.h"
@@ -30,7 +33,6 @@ constexpr const char* kCorruptLayer =
 // A file is refused when it is at least this much newer than the program;
 // the tolerance keeps 6.85 - 6.84, which is just below 0.01 in doubles, out.
 constexpr double kVersionStep = 0.01 - 1e-9;
-constexpr double kHalfWidthToSigma = 0.849321800292;  // 1 / sqrt(2 ln 2)
 constexpr double kPicosecond = 1e-12;
 constexpr int kMaxTagNr = 255;
 // Counts without a limit of their own (lines that follow, channels).
@@ -63,6 +65,13 @@ class TRow {
     const int n = Integer();
     if (n < 0 || n > Max) throw TCorruptFile{};
     return n;
+  }
+  // The mode of a stored number; a number that names none is corrupt.
+  template <typename TMode>
+  TMode Mode() {
+    const std::optional<TMode> m = ModeFromNumber<TMode>(Integer());
+    if (!m) throw TCorruptFile{};
+    return *m;
   }
   // An element number 0..100.
   int ElementNumber() { return Count(MaxElementZ); }
@@ -192,7 +201,7 @@ class TZVKReader {
       if (v <= 2.4) {
         S.BeamSpread.Reset();
       } else if (v < 6.265) {
-        const double width = r.Real() * 0.5 * kHalfWidthToSigma;
+        const double width = r.Real() * 0.5 * kHWHMToSigma;
         S.BeamSpread.slow = width;
         S.BeamSpread.sup = width;
       } else {
@@ -249,7 +258,7 @@ class TZVKReader {
       C.EMin = r.Real();
     }
     ReadCalcSwitches();
-    C.MSModel = 0;
+    C.MSModel = TMSModel::Szilagyi;
     C.AccuracyCrSecStragg = 1;
     C.ElectronicStragglingModel = 2;
     C.StragglingShape = 1;
@@ -297,7 +306,7 @@ class TZVKReader {
       if (v > 4.74) C.NumAlphaVariation = r.Integer();
       if (v > 5.39) C.SubstrateRoughnessDim = r.Integer();
     }
-    if (v > 5.615) C.PUModel = L.Row().Integer();
+    if (v > 5.615) C.PUModel = L.Row().Mode<TPileupModel>();
     if (v > 6.295) C.DualScatteringRoughness = L.Row().Integer();
   }
 
@@ -345,7 +354,7 @@ class TZVKReader {
     if (WithRoughness && v > 4.74) {
       TRow r = L.Row();
       T.RoughnessFWHM = r.Real();
-      T.SubstrateRoughness = r.Integer();
+      T.SubstrateRoughness = r.Mode<TSubstrateRoughness>();
     }
   }
 

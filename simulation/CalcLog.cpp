@@ -334,9 +334,9 @@ void WriteLogIon(TLogFile& Log, const TIonState& Ion, const TLayer& Layer, const
   const TStraggling& el = Ion.ElStraggling;
   const double mean = el.Mean();
   const TMSStraggling& ms = Ion.MSStraggling;
-  const double nu = Calc.MSModel == 0   ? TMSData::Nu_Szilagyi(ms.Tau_eff)
-                    : Calc.MSModel == 1 ? TMSData::Nu_Amsel(ms.Tau_eff)
-                                        : 0;
+  const double nu = Calc.MSModel == TMSModel::Szilagyi ? TMSData::Nu_Szilagyi(ms.Tau_eff)
+                    : Calc.MSModel == TMSModel::Amsel  ? TMSData::Nu_Amsel(ms.Tau_eff)
+                                                       : 0;
   TRow row;
   row.F12(Ion.x)
       .F12(mean)

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 constexpr int MaxCalibrationZ = 100;
 

@@ -419,7 +419,7 @@ bool TSimulate::CalculateDSBackgroundRough() {
   const TRunScope scope(*this);
   if (!FContext.Calc->DualScattering) return false;
   if (!FContext.Target->HasDDistribution() && !FContext.Foil->HasDDistribution() &&
-      !FContext.Window->HasDDistribution() && FContext.Target->SubstrateRoughness == 0)
+      !FContext.Window->HasDDistribution() && FContext.Target->SubstrateRoughness == TSubstrateRoughness::None)
     return false;
 
   TRoughBackgroundRestore restore(*FContext.Target, *FContext.Foil, *FContext.Window,
@@ -429,7 +429,7 @@ bool TSimulate::CalculateDSBackgroundRough() {
   // The background of the smooth sample stands for that of the rough one.
   for (TTarget* stack : {FContext.Target, FContext.Foil, FContext.Window})
     stack->SetNoDDistribution();
-  FContext.Target->SubstrateRoughness = 0;
+  FContext.Target->SubstrateRoughness = TSubstrateRoughness::None;
   FContext.Calc->DualScattering = true;
   FContext.Calc->ElementSpectrum = false;
   FContext.Calc->IsotopeSpectrum = false;

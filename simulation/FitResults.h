@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 class TFitParameters;
 class TLayer;

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 constexpr int MaxPIGEGammas = 100;
 

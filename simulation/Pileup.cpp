@@ -103,7 +103,7 @@ void FastPileup(const std::vector<double>& S, int H, double F, double Tau, doubl
 
 }  // namespace
 
-bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel,
+bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, TPileupModel PUModel,
                      bool AddToSpectrum, const TSetup& Setup, TRunHooks* Hooks) {
   PileupSpectrum.Reset();
   PileupSpectrum.Name = "Pile-up";
@@ -115,15 +115,15 @@ bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel
   for (std::size_t c = 0; c < S.size(); ++c) N += S[c];
   const double rate = N / TReal;
   double tau = 0;
-  if (PUModel == PUModel_Accurate) tau = Setup.PulseRiseTime;
-  if (PUModel == PUModel_Fast) tau = Setup.FastTime;
+  if (PUModel == TPileupModel::Accurate) tau = Setup.PulseRiseTime;
+  if (PUModel == TPileupModel::Fast) tau = Setup.FastTime;
   const double F = std::exp(-rate * tau) / TReal;
 
   const int H = std::clamp(2 * Spectrum.HighChannel(), 0, MaxSpectrumChannel);
   PileupSpectrum.Set_HighChannel(H);
-  if (PUModel == PUModel_Accurate) {
+  if (PUModel == TPileupModel::Accurate) {
     if (!AccuratePileup(S, H, F, Setup, PileupSpectrum, Hooks)) return false;
-  } else if (PUModel == PUModel_Fast) {
+  } else if (PUModel == TPileupModel::Fast) {
     FastPileup(S, H, F, tau, N, PileupSpectrum);
   }
 

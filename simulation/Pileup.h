@@ -4,12 +4,11 @@
 // the sum of their heights; dead time makes the live time shorter than the
 // real time. Times are seconds.
 
+#include "core/Modes.h"
+
 class TSpectrum;
 class TSetup;
 class TRunHooks;
-
-// Pile-up models of the calculation settings.
-enum TPileupModel { PUModel_Accurate = 0, PUModel_Fast = 1 };
 
 // Width of the window of pulse separations (s) for which pulses of heights i
 // and j pile up into channel k, for an amplifier pulse of rise time
@@ -24,14 +23,13 @@ double PileupTime(int i, int j, int k, double RiseTime, double PURTime, bool PUR
 double PileupLossWindow(int c, int k, double RiseTime);
 
 // Fills PileupSpectrum ("Pile-up") with the pile-up spectrum of Spectrum for
-// the times and pulse parameters of Setup and the model PUModel (0 accurate,
-// 1 fast, any other: zero channels) and adds it to Spectrum when asked.
+// the times and pulse parameters of Setup and the model PUModel and adds it to Spectrum when asked.
 // Without a valid real time the pile-up spectrum stays empty. The accurate
 // model tells Hooks (when given) its progress every 100 channels and stops
 // when they abort: then the result is false, the pile-up spectrum partly
 // filled and Spectrum unchanged. Spectrum and PileupSpectrum must be
 // different objects.
-bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, int PUModel,
+bool CalculatePileup(TSpectrum& Spectrum, TSpectrum& PileupSpectrum, TPileupModel PUModel,
                      bool AddToSpectrum, const TSetup& Setup, TRunHooks* Hooks = nullptr);
 
 // Scales Spectrum (null is ignored) from the real time to the live time,

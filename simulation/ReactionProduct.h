@@ -14,6 +14,7 @@
 #include "core/Calc.h"
 #include "core/IonState.h"
 
+class TExitPathTables;
 class TSetup;
 class TTarget;
 
@@ -68,6 +69,9 @@ struct TProductModel {
   TTarget& Foil;
   int SimulationMode = 0;
   double EMin = 0;  // keV, the cut-off of the run (or lowered for a product)
+  // The run's tables of the products' way out of TargetOut; null: the
+  // layers' own propagation everywhere.
+  TExitPathTables* ExitPaths = nullptr;
 };
 
 // The calculation settings of a product's way: Model.Calc with the cut-off

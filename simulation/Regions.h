@@ -9,7 +9,7 @@
 
 #include <span>
 
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 class TSpectrum;
 

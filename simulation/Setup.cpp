@@ -357,15 +357,14 @@ double TSetup::DetectorResolution2(double E, int Z, double M) const {
   }
 }
 
-double TSetup::PulseLength(int PUModel) const {
+double TSetup::PulseLength(TPileupModel PUModel) const {
   switch (PUModel) {
-    case 0:
+    case TPileupModel::Accurate:
       return PulseRiseTime;
-    case 1:
+    case TPileupModel::Fast:
       return FastTime;
-    default:
-      return 0;
   }
+  return 0;
 }
 
 // ---------------------------------------------------------------------------

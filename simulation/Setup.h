@@ -17,6 +17,7 @@
 #include <ostream>
 
 #include "core/IonState.h"
+#include "core/Modes.h"
 #include "physics/transport/Layer.h"
 #include "simulation/Detector.h"
 
@@ -108,7 +109,7 @@ class TSetup {
   // energy E (keV), atomic number Z and mass M (u).
   double DetectorResolution2(double E, int Z, double M) const;
   // PulseRiseTime for the accurate model 0, FastTime for the fast model 1.
-  double PulseLength(int PUModel) const;
+  double PulseLength(TPileupModel PUModel) const;
 
   // Calibration of the detected particle's element Z (0..100): energy at
   // the start, end and middle of a real channel, channel k covering [k, k+1).

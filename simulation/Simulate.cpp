@@ -348,7 +348,7 @@ void TSimulate::StartCalculateSpectrum() {
   const bool rough = FContext.Calc->DualScatteringRoughness == 1 && CalculateDSBackgroundRough();
   const bool single = !FContext.Target->HasDDistribution() && !FContext.Foil->HasDDistribution() &&
                       !FContext.Window->HasDDistribution() &&
-                      FContext.Target->SubstrateRoughness == 0;
+                      FContext.Target->SubstrateRoughness == TSubstrateRoughness::None;
   {
     TRunSettingsGuard guard(*FContext.Calc, rough, FContext.StoppingEMin);
     CalculateSpectrum();
@@ -376,7 +376,7 @@ void TSimulate::CalculateSpectrum() {
   if (FContext.Target->HasDDistribution() || FContext.Foil->HasDDistribution() ||
       FContext.Window->HasDDistribution())
     CalculateSpectrumDDistribution();
-  else if (FContext.Target->SubstrateRoughness != 0)
+  else if (FContext.Target->SubstrateRoughness != TSubstrateRoughness::None)
     CalculateSpectrumAlphaDistribution();
   else
     CalculateSpectrumSingle();

@@ -33,7 +33,7 @@
 
 #include "core/Calc.h"
 #include "core/IonState.h"
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 #include "simulation/CalcLog.h"
 #include "simulation/RunContext.h"
 #include "simulation/RunHooks.h"

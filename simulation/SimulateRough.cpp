@@ -25,16 +25,17 @@ double TiltRadians(int Degrees) {
 }
 
 // Probability of a tilt within half a degree of Psi.
-double TiltProbability(int SubstrateRoughness, double FWHM, double Psi) {
+double TiltProbability(TSubstrateRoughness SubstrateRoughness, double FWHM, double Psi) {
   switch (SubstrateRoughness) {
-    case 1:
+    case TSubstrateRoughness::Lorentz:
       return LorentzDistributionInt(0, FWHM, Psi - kHalfDegree, Psi + kHalfDegree);
-    case 2:
+    case TSubstrateRoughness::Gaussian:
       return GaussDistributionInt(0, std::sqrt(FWHM * FWHM * kVariancePerFWHM2), Psi - kHalfDegree,
                                   Psi + kHalfDegree);
-    default:
-      return 0;
+    case TSubstrateRoughness::None:
+      break;
   }
+  return 0;
 }
 
 // Puts the thickness, distribution type and NdO of one sub-run back.
@@ -91,7 +92,7 @@ class TTiltGuard {
   TSetup& FSetup;
   TTarget& FTarget;
   double FAlpha, FBeta, FPhi, FNdO;
-  int FRoughness;
+  TSubstrateRoughness FRoughness;
 };
 
 }  // namespace
@@ -119,8 +120,9 @@ bool RunThicknessDistribution(TTarget& Target, TTarget& Foil, TTarget& Window, i
   return false;
 }
 
-bool MakeTiltTable(double Alpha0, double Beta0, double Theta, int SubstrateRoughness, double FWHM,
-                   int Dim, TTiltTable& Table) {
+bool MakeTiltTable(double Alpha0, double Beta0, double Theta,
+                   TSubstrateRoughness SubstrateRoughness, double FWHM, int Dim,
+                   TTiltTable& Table) {
   const int K = Dim == 1 ? kMaxAzimuth : 0;
   double total = 0;
   for (int row = 0; row < TiltRows; ++row) {
@@ -184,7 +186,7 @@ void RunTiltGroups(const std::vector<TTiltGroup>& Groups, TSetup& Setup, TTarget
     Setup.SetAlpha(g.Alpha);
     Setup.SetBeta(g.Beta);
     Setup.NdO = g.Portion * NdO;
-    Target.SubstrateRoughness = 0;
+    Target.SubstrateRoughness = TSubstrateRoughness::None;
     if (Setup.Alpha() >= 0 && Setup.Alpha() < kHalfPi && Setup.Beta() < kHalfPi) Run();
   }
 }
@@ -227,7 +229,7 @@ void TSimulate::CalculateSpectrumAlphaDistribution() {
     // No tilt faces the beam with any weight: the sample is run as it is seen
     // at the nominal angles.
     TTiltGuard guard(*FContext.Setup, *FContext.Target);
-    FContext.Target->SubstrateRoughness = 0;
+    FContext.Target->SubstrateRoughness = TSubstrateRoughness::None;
     CalculateSpectrum();
     return;
   }

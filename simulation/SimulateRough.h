@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/Modes.h"
+
 class TLogFile;
 class TSetup;
 class TTarget;
@@ -50,8 +52,8 @@ using TTiltTable = std::array<TTiltRow, TiltRows>;
 // its local incidence angle; tilts whose local incidence angle lies beyond
 // 0..90 degrees weigh nothing. False when no tilt weighs anything; the
 // portions then stay 0.
-bool MakeTiltTable(double Alpha0, double Beta0, double Theta, int SubstrateRoughness, double FWHM,
-                   int Dim, TTiltTable& Table);
+bool MakeTiltTable(double Alpha0, double Beta0, double Theta,
+                   TSubstrateRoughness SubstrateRoughness, double FWHM, int Dim, TTiltTable& Table);
 
 struct TTiltGroup {
   int FirstPsi = 0;  // degrees

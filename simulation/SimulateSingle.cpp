@@ -15,6 +15,7 @@
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Stopping.h"
+#include "physics/transport/ExitPathTable.h"
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/CalcLog.h"
@@ -295,6 +296,14 @@ std::vector<TFrontValues>& FrontOfGeneration(TRunWorkspace& Work) {
   return Front;
 }
 
+// Energy range of the exit-path tables: from below the lowered cut-off of
+// a straddling slab to above any product's energy (a product of a nuclear
+// reaction gains at most its Q value; 20 MeV bounds the data sets').
+double ExitTableLow(const TCalc& Calc) { return std::max(0.05 * Calc.EMin, 0.1); }
+double ExitTableTop(const TSetup& Setup, const TListOfCrSecs& List) {
+  return 1.1 * Setup.E0 + (List.NRAChoosen() ? 20000 : 0);
+}
+
 std::vector<TSlabRecord>& RecordsOfCall(TRunWorkspace& Work, bool First) {
   if (First) Work.SlabRecords.clear();
   return Work.SlabRecords;
@@ -316,6 +325,13 @@ TSlabCalculation::TSlabCalculation(TSimulate& AEngine, const TRunContext& ARun,
       FRecords(RecordsOfCall(AWork, FFirst)),
       FProduct{*Run.Setup, *Run.Calc,          *Run.Target,   *Run.TargetOut,
                *Run.Foil,  Run.SimulationMode, Run.Calc->EMin} {
+  // A first-generation call starts the tables of both generations over:
+  // the stopping data may have changed since the last run.
+  if (FFirst) Work.ExitPaths[1].Invalidate();
+  TExitPathTables& exitPaths = Work.ExitPaths[std::clamp(Work.NumberOfScatters, 1, 2) - 1];
+  exitPaths.Begin(*Run.TargetOut, ExitTableLow(*Run.Calc),
+                  ExitTableTop(*Run.Setup, *Run.ListOfCrSecs), *Run.Calc, FFirst);
+  FProduct.ExitPaths = &exitPaths;
   if (FFirst) {
     Work.LogFile.WriteTime = 0;
     Work.IncidentIonEnergyIsZero = false;

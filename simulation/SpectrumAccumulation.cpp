@@ -98,7 +98,7 @@ inline double TailFromDensity(double z, double phi, const TTailTable& T) {
   const double* c = T.C[i];
   const double R = c[0] + t * (c[1] + t * (c[2] + t * c[3]));
   // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi.
-  return 0.5 * R * 2.5066282746310002 * phi;
+  return 0.5 * R * kSqrt2Pi * phi;
 }
 
 // Phi(-z) and phi(z) for z >= 0, with one exponential.

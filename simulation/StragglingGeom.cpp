@@ -103,9 +103,9 @@ void ShiftedEnergies(double E, const TaGauss& P, double Angle, double& E1, doubl
 
 double ShapeExponent(const TCalc& Calc, double Tau) {
   switch (Calc.MSModel) {
-    case 0:
+    case TMSModel::Szilagyi:
       return TMSData::Nu_Szilagyi(Tau);
-    case 1:
+    case TMSModel::Amsel:
       return TMSData::Nu_Amsel(Tau);
     default:
       return 0;
@@ -253,7 +253,7 @@ void CombineMSWidths(double dA, double dE, double& wp, double& wm) {
 }
 
 std::string MSModelError(const TCalc& Calc) {
-  if (Calc.MSModel == 0 || Calc.MSModel == 1) return {};
+  if (Calc.MSModel == TMSModel::Szilagyi || Calc.MSModel == TMSModel::Amsel) return {};
   std::string text =
       "Multiple scattering cannot be calculated without a multiple scattering model.";
   text += "\r\n";

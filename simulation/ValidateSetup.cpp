@@ -624,17 +624,17 @@ bool TValidateSetup::IsValidPURTime(double PURTime) {
 
 double TValidateSetup::GetValidPURTime(double PURTime) { return PositiveOr(PURTime, 0); }
 
-bool TValidateSetup::IsValidPileUpParams(double TReal, double TLive, int PUModel,
+bool TValidateSetup::IsValidPileUpParams(double TReal, double TLive, TPileupModel PUModel,
                                          double PulseRiseTime, double FastTime, bool PUROn,
                                          double PURTime) {
   const bool deadValid = IsValidDeadTime(true, TReal, TLive);
   bool paramsValid = false;
-  if (PUModel == 0)
+  if (PUModel == TPileupModel::Accurate)
     paramsValid =
         IsValidPulseRiseTime(PulseRiseTime) && IsValidPUROn(PUROn) && IsValidPURTime(PURTime);
-  else if (PUModel == 1)
+  else if (PUModel == TPileupModel::Fast)
     paramsValid = IsValidFastTime(FastTime);
-  const std::string model = PUModelName(PUModel);
+  const std::string model = PUModelName(ModeNumber(PUModel));
 
   SetTitle({}, "Pile-up model parameters");
   // The first part of the details when the times fail.
@@ -673,9 +673,10 @@ bool TValidateSetup::IsValidPileUpParams(double TReal, double TLive, int PUModel
   return deadValid && paramsValid;
 }
 
-bool TValidateSetup::IsValidCalculatePileUp(double Counts, double TReal, double TLive, int PUModel,
-                                            double PulseRiseTime, double FastTime, bool PUROn,
-                                            double PURTime, bool CalculatePileup) {
+bool TValidateSetup::IsValidCalculatePileUp(double Counts, double TReal, double TLive,
+                                            TPileupModel PUModel, double PulseRiseTime,
+                                            double FastTime, bool PUROn, double PURTime,
+                                            bool CalculatePileup) {
   // Keeps the title of the parameter check.
   const bool paramsValid =
       IsValidPileUpParams(TReal, TLive, PUModel, PulseRiseTime, FastTime, PUROn, PURTime);
@@ -750,10 +751,10 @@ void TValidateSetup::CheckSetup(TWarningItems& Items, const TElement& Projectile
   add(IsValidDeadTime(ExpSpectrumExists, Setup.TReal, Setup.TLive), liveTimeOff);
   add(IsValidCalculateLiveTimeCorrection(Setup.TReal, Setup.TLive,
                                          Setup.CalculateLiveTimeCorrection));
-  add(IsValidPulseRiseTime(Setup.PulseRiseTime), Calc.PUModel == 1 || pileupOff);
-  add(IsValidFastTime(Setup.FastTime), Calc.PUModel == 0 || pileupOff);
-  add(IsValidPUROn(Setup.PUROn), Calc.PUModel == 1 || pileupOff);
-  add(IsValidPURTime(Setup.PURTime), Calc.PUModel == 1 || pileupOff);
+  add(IsValidPulseRiseTime(Setup.PulseRiseTime), Calc.PUModel == TPileupModel::Fast || pileupOff);
+  add(IsValidFastTime(Setup.FastTime), Calc.PUModel == TPileupModel::Accurate || pileupOff);
+  add(IsValidPUROn(Setup.PUROn), Calc.PUModel == TPileupModel::Fast || pileupOff);
+  add(IsValidPURTime(Setup.PURTime), Calc.PUModel == TPileupModel::Fast || pileupOff);
   add(IsValidPileUpParams(Setup.TReal, Setup.TLive, Calc.PUModel, Setup.PulseRiseTime,
                           Setup.FastTime, Setup.PUROn, Setup.PURTime),
       pileupOff);

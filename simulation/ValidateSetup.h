@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Modes.h"
 #include "core/Warning.h"
 
 class TElement;
@@ -129,14 +130,15 @@ class TValidateSetup : public TValidate {
   static bool IsValidPURTime(double PURTime);
   static double GetValidPURTime(double PURTime);
   // Dead time and the parameters of the model PUModel (0 accurate, 1 fast).
-  static bool IsValidPileUpParams(double TReal, double TLive, int PUModel, double PulseRiseTime,
-                                  double FastTime, bool PUROn, double PURTime);
+  static bool IsValidPileUpParams(double TReal, double TLive, TPileupModel PUModel,
+                                  double PulseRiseTime, double FastTime, bool PUROn,
+                                  double PURTime);
   // The pile-up switch alone (always valid) and rated against the parameters;
   // Counts is the integral of the measured spectrum.
   static bool IsValidCalculatePileUp(bool CalculatePileup);
-  static bool IsValidCalculatePileUp(double Counts, double TReal, double TLive, int PUModel,
-                                     double PulseRiseTime, double FastTime, bool PUROn,
-                                     double PURTime, bool CalculatePileup);
+  static bool IsValidCalculatePileUp(double Counts, double TReal, double TLive,
+                                     TPileupModel PUModel, double PulseRiseTime, double FastTime,
+                                     bool PUROn, double PURTime, bool CalculatePileup);
 
   // "Accurate", "Fast", else "Unknown".
   static std::string PUModelName(int PUModel);

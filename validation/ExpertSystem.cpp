@@ -6,9 +6,9 @@
 #include "core/Calc.h"
 #include "core/SimMath.h"
 #include "core/StringUtils.h"
-#include "physics/nuclear/Constants.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/Nuclides.h"
 #include "physics/transport/Layer.h"
 #include "physics/transport/Target.h"
 #include "simulation/Globals.h"
@@ -78,10 +78,10 @@ void ProcessStack(TTarget& T, bool Absent, const double* EnergyAfterWindow, TWar
                             : std::string());
   Append(Items, Absent && noLayers);
 
-  V::IsValidSubstrateRoughness(T.SubstrateRoughness);
+  V::IsValidSubstrateRoughness(ModeNumber(T.SubstrateRoughness));
   Append(Items);
   V::IsValidRoughnessFWHM(T.RoughnessFWHM);
-  Append(Items, T.SubstrateRoughness == 0);
+  Append(Items, T.SubstrateRoughness == TSubstrateRoughness::None);
 
   lay = T.HasValidLayerRoughnesses();
   layer = FaultyLayer(T, lay);
@@ -155,7 +155,7 @@ void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindo
   const TListOfCrSecs& crSecs = *ListOfCrSecs;
   const int stopping = Calc.ElectronicStoppingModel;
   const bool stragglingOff = !Calc.Straggling;
-  const bool noSubstrateRoughness = Target->SubstrateRoughness == 0;
+  const bool noSubstrateRoughness = Target->SubstrateRoughness == TSubstrateRoughness::None;
 
   V::GetWarningLevelIsotopes(Calc.Isotopes);
   Append(WarningItems);
@@ -182,7 +182,7 @@ void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindo
   Append(WarningItems, stragglingOff);
   V::GetWarningLevelElectronicStragglingModel(Calc.ElectronicStragglingModel, crSecs);
   Append(WarningItems, stragglingOff);
-  V::GetWarningLevelMSModel(Calc.MSModel);
+  V::GetWarningLevelMSModel(ModeNumber(Calc.MSModel));
   Append(WarningItems, stragglingOff || !Calc.MultipleScattering);
   V::GetWarningLevelAccuracyCrSecStragg(Calc.AccuracyCrSecStragg, crSecs);
   Append(WarningItems, stragglingOff);
@@ -198,7 +198,7 @@ void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindo
   Append(WarningItems, Calc.GetAutoStepWidth(IonMove_Out));
   V::IsValidEMin(Calc.EMin, Setup.E0);
   Append(WarningItems);
-  V::GetWarningLevelPUModel(Calc.PUModel);
+  V::GetWarningLevelPUModel(ModeNumber(Calc.PUModel));
   Append(WarningItems);
   V::IsValidNumDVariation(Calc.NumDVariation);
   Append(WarningItems,

@@ -8,8 +8,8 @@
 #include "core/FileUtils.h"
 #include "core/Path.h"
 #include "core/StringUtils.h"
-#include "physics/nuclear/Constants.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/Nuclides.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "core/Modes.h"
 #include "core/ProgVer.h"
 #include "formats/idf/IDFAccess.h"
 #include "formats/idf/IDFNodes.h"
@@ -50,9 +52,18 @@ std::string WordOfCode(const TWord (&Table)[N], int Code, std::string_view Other
   return std::string(Other);
 }
 
+// A mode := the mode of the word's code; a word without a code, or a code
+// that names no mode, leaves it.
+template <std::size_t N, typename TMode>
+requires std::is_enum_v<TMode>
+bool CodeOfWord(const TWord (&Table)[N], std::string_view Word, TMode& Mode) {
+  int code = 0;
+  return CodeOfWord(Table, Word, code) && ModeFromNumber(code, Mode);
+}
+
 // Value := the code of the element's word; other words leave it.
-template <std::size_t N>
-void ReadWord(xmlNodePtr Node, const TWord (&Table)[N], int& Value) {
+template <std::size_t N, typename TValue>
+void ReadWord(xmlNodePtr Node, const TWord (&Table)[N], TValue& Value) {
   CodeOfWord(Table, IDFGetContent(Node), Value);
 }
 
@@ -61,6 +72,12 @@ template <std::size_t N>
 void WriteWord(xmlNodePtr Node, const TWord (&Table)[N], int Code, std::string_view Other) {
   const std::string word = WordOfCode(Table, Code, Other);
   if (!word.empty()) IDFWriteContent(Node, word);
+}
+
+template <std::size_t N, typename TMode>
+requires std::is_enum_v<TMode>
+void WriteWord(xmlNodePtr Node, const TWord (&Table)[N], TMode Mode, std::string_view Other) {
+  WriteWord(Node, Table, ModeNumber(Mode), Other);
 }
 
 // An energy in keV; an unreadable element leaves Value.
@@ -102,7 +119,7 @@ void IDFGetEnergySpread(xmlNodePtr Group, TCalc& Calc) {
   // original one.
   const std::string model = IDFGetContent(ZORVIKGetFirstChild(Group, "multiplescatteringmodel"));
   if (model.empty())
-    Calc.MSModel = 0;
+    Calc.MSModel = TMSModel::Szilagyi;
   else
     CodeOfWord(kMSModels, model, Calc.MSModel);
   ReadWord(ZORVIKGetFirstChild(Group, "energyspreadshape"), kStragglingShapes,

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "physics/nuclear/Constants.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/Nuclides.h"
 
 class TCalc;
 class TSetup;

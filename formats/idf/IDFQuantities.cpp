@@ -68,8 +68,8 @@ double SpreadRule(const std::string& Content, const std::string& Mode, double W,
   double v;
   if (!TryStrToNumber(Content, v)) return Default;
   if (Mode == "FWHM" || Mode.empty() || Mode == "fwhm") return W;
-  if (Mode == "sigma") return W * SigmaToFWHM;
-  if (Mode == "variance") return std::sqrt(std::max(0.0, Squared)) * VarianceToFWHM;
+  if (Mode == "sigma") return W * kIDFSigmaToFWHM;
+  if (Mode == "variance") return std::sqrt(std::max(0.0, Squared)) * kSigmaToFWHM;
   return Default;
 }
 
@@ -468,10 +468,10 @@ double IDFConvertFluence(const std::string& Content, const std::string& Units, d
   const bool charge = Units == "uC" || Units == "uCoulomb" || Units == "C" || Units == "Coulomb";
   // A charge needs a charge state to count particles.
   if (charge && !(ChargeState != 0 && std::isfinite(ChargeState))) return Default;
-  if (Units == "uC" || Units == "uCoulomb") return v * 1e-6 / (ChargeState * ElementaryCharge);
-  if (Units == "C" || Units == "Coulomb") return v / (ChargeState * ElementaryCharge);
-  if (Units == "puC" || Units == "puCoulomb") return v * 1e-6 / ElementaryCharge;
-  if (Units == "pCoulomb") return v / ElementaryCharge;
+  if (Units == "uC" || Units == "uCoulomb") return v * 1e-6 / (ChargeState * kElementaryCharge);
+  if (Units == "C" || Units == "Coulomb") return v / (ChargeState * kElementaryCharge);
+  if (Units == "puC" || Units == "puCoulomb") return v * 1e-6 / kElementaryCharge;
+  if (Units == "pCoulomb") return v / kElementaryCharge;
   if (Units == "#particles") return v;
   return Default;
 }
@@ -495,8 +495,8 @@ double IDFConvertThickness(const std::string& Content, const std::string& Units,
   double v;
   if (!TryStrToNumber(Content, v)) return Default;
   if (Units == "1e15at/cm2") return v;
-  if (Units == "ug/cm2" && M > 0) return v * 1e-6 / M * (AvogadroConstant * 1e-15);
-  if (Units == "mg/cm2" && M > 0) return v * 0.001 / M * (AvogadroConstant * 1e-15);
+  if (Units == "ug/cm2" && M > 0) return v * 1e-6 / M * (kAvogadro * 1e-15);
+  if (Units == "mg/cm2" && M > 0) return v * 0.001 / M * (kAvogadro * 1e-15);
   return Default;
 }
 
@@ -506,7 +506,7 @@ double IDFConvertUniformity(const std::string& Content, const std::string& Units
   if (!TryStrToNumber(Content, v)) return Default;
   if ((Units == "ug/cm2" || Units == "mg/cm2") && M <= 0) return Default;
   const double w = IDFConvertThickness(Content, Units, M, Default);
-  return Mode == "sigma" ? w * SigmaToFWHM : w;
+  return Mode == "sigma" ? w * kIDFSigmaToFWHM : w;
 }
 
 double IDFConvertDensity(const std::string& Content, const std::string& Units, double M,
@@ -516,8 +516,8 @@ double IDFConvertDensity(const std::string& Content, const std::string& Units, d
   if (Units == "1e23at/cm3") return v;
   if (Units == "1e22at/cm3") return v * 0.1;
   if (Units == "at/cm3") return v * 1e-23;
-  if (Units == "g/cm3" && M > 0) return v / M * (AvogadroConstant * 1e-23);
-  if (Units == "kg/m3" && M > 0) return v * 1000 / M * (AvogadroConstant * 1e-29);
+  if (Units == "g/cm3" && M > 0) return v / M * (kAvogadro * 1e-23);
+  if (Units == "kg/m3" && M > 0) return v * 1000 / M * (kAvogadro * 1e-29);
   return Default;
 }
 

@@ -14,14 +14,9 @@
 
 #include "core/DateTime.h"
 
-// Physical constants (exact SI values).
-inline constexpr double ElementaryCharge = 1.602176634e-19;  // C
-inline constexpr double AvogadroConstant = 6.02214076e23;    // 1/mol
-
-// √(8 ln 2), full width at half maximum per standard deviation, in the two
-// roundings used for the sigma and the variance modes.
-inline constexpr double SigmaToFWHM = 2.35482004503;
-inline constexpr double VarianceToFWHM = 2.354820045031;
+// FWHM per standard deviation of the "sigma" mode, with the digits the
+// format has always used (the "variance" mode uses kSigmaToFWHM).
+inline constexpr double kIDFSigmaToFWHM = 2.35482004503;
 
 // --- Reading text -----------------------------------------------------------
 

@@ -20,7 +20,6 @@ namespace {
 constexpr double kQuarterPi = 0.7853981633974483;
 // Half width at half maximum per standard deviation, and the FWHM of two
 // half-Gaussians per sum of their standard deviations.
-constexpr double kHalfWidthToSigma = 0.849321800292;
 constexpr double kPulseRisePerShaping = 1.9;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
@@ -287,14 +286,14 @@ void IDFGetSetup(xmlDocPtr Doc, const std::string& DocFileName, xmlNodePtr Node,
   TaGauss& spread = Setup.BeamSpread;
   double fwhm = IDFGetEnergySpread(IDFGetFirstChild(beam, "beamenergyspread"),
                                    (spread.slow + spread.sup) * kSqrt2Ln2 * 1000);
-  spread.slow = fwhm * 5e-4 * kHalfWidthToSigma;
+  spread.slow = fwhm * 5e-4 * kHWHMToSigma;
   spread.sup = spread.slow;
   fwhm = IDFGetEnergySpread(ZORVIKGetFirstChild(beam, "beamenergyspreadlow"),
-                            spread.slow * SigmaToFWHM * 1000);
-  spread.slow = fwhm * 5e-4 * kHalfWidthToSigma;
+                            spread.slow * kIDFSigmaToFWHM * 1000);
+  spread.slow = fwhm * 5e-4 * kHWHMToSigma;
   fwhm = IDFGetEnergySpread(ZORVIKGetFirstChild(beam, "beamenergyspreadhigh"),
-                            spread.sup * SigmaToFWHM * 1000);
-  spread.sup = fwhm * 5e-4 * kHalfWidthToSigma;
+                            spread.sup * kIDFSigmaToFWHM * 1000);
+  spread.sup = fwhm * 5e-4 * kHWHMToSigma;
 
   xmlNodePtr log = IDFGetFirstChild(spectrum, "log");
   Setup.TReal = IDFGetTime(IDFGetFirstChild(log, "realtime"), Setup.TReal);
@@ -430,9 +429,9 @@ void IDFWriteSetup(xmlDocPtr Doc, xmlNodePtr Spectrum, const std::string& DocFil
   IDFWriteContentAndUnitsAndMode(IDFGetFirstChild(beam, "beamenergyspread"),
                                  (spread.slow + spread.sup) * kSqrt2Ln2, "keV", "FWHM");
   IDFWriteContentAndUnitsAndMode(ZORVIKGetFirstChild(beam, "beamenergyspreadlow"),
-                                 spread.slow * SigmaToFWHM, "keV", "FWHM");
+                                 spread.slow * kIDFSigmaToFWHM, "keV", "FWHM");
   IDFWriteContentAndUnitsAndMode(ZORVIKGetFirstChild(beam, "beamenergyspreadhigh"),
-                                 spread.sup * SigmaToFWHM, "keV", "FWHM");
+                                 spread.sup * kIDFSigmaToFWHM, "keV", "FWHM");
 
   xmlNodePtr log = IDFGetFirstChild(Spectrum, "log");
   WriteTimeOrDelete(IDFGetFirstChild(log, "realtime"),

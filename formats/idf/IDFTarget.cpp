@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kAvogadro23 = 6.02214076;  // Avogadro's number / 1e23
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 struct TRoughnessWord {
@@ -300,7 +299,7 @@ bool IDFGetLayer(xmlNodePtr Node, TLayer& Layer, const std::string& DocFileName)
   // Atomic density, only to convert a thickness given as a length.
   double density = 0;
   if (layer.NumElements == 1 && layer.Element[1]->M > 0)
-    density = layer.Element[1]->Rho * kAvogadro23 / layer.Element[1]->M;
+    density = layer.Element[1]->Rho * (kAvogadro / 1e23) / layer.Element[1]->M;
   density = IDFGetDensity(IDFGetFirstChild(Node, "layerdensity"), m, density);
 
   xmlNodePtr thickness = IDFGetFirstChild(Node, "layerthickness");
@@ -472,9 +471,9 @@ void IDFGetTarget(xmlDocPtr, xmlNodePtr Sample, TTarget& Target, const std::stri
   ReadLayers(IDFGetFirstChild(structure, "layers"), Target, DocFileName);
   xmlNodePtr roughness = ZORVIKGetFirstChild(structure, "substraterougness");
   const std::string word = IDFGetContent(ZORVIKGetFirstChild(roughness, "distribution"));
-  Target.SubstrateRoughness = 0;
+  Target.SubstrateRoughness = TSubstrateRoughness::None;
   for (const TRoughnessWord& w : kSubstrateRoughnessWords)
-    if (w.Word == word) Target.SubstrateRoughness = w.Type;
+    if (w.Word == word) ModeFromNumber(w.Type, Target.SubstrateRoughness);
   Target.RoughnessFWHM =
       IDFGetAngleSpread(ZORVIKGetFirstChild(roughness, "width"), Target.RoughnessFWHM);
 }
@@ -513,7 +512,7 @@ void IDFWriteTarget(xmlDocPtr Doc, xmlNodePtr Sample, const std::string& DocFile
   xmlNodePtr roughness = ZORVIKGetFirstChild(structure, "substraterougness");
   std::string word = "unknown";
   for (const TRoughnessWord& w : kSubstrateRoughnessWords)
-    if (w.Type == Target.SubstrateRoughness) word = w.Word;
+    if (w.Type == ModeNumber(Target.SubstrateRoughness)) word = w.Word;
   IDFWriteContent(ZORVIKGetFirstChild(roughness, "distribution"), word);
   IDFWriteContentAndUnitsAndMode(ZORVIKGetFirstChild(roughness, "width"),
                                  Target.RoughnessFWHM * kRadToDeg, "degree", "FWHM");

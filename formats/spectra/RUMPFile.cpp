@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 
+#include "core/Constants.h"
 #include "core/FileUtils.h"
 #include "core/MessageDlgX.h"
 #include "core/SimMath.h"
@@ -452,7 +453,7 @@ void ReadRUMP_Binary_RBSFile(TElement& Projectile, TSetup& Setup, TSpectrum& Spe
           break;
         }
         // Without a charge state the collected charge gives no particle count.
-        if (chargeState > 0) particles = charge * 1e-6 / ElementaryCharge / chargeState;
+        if (chargeState > 0) particles = charge * 1e-6 / kElementaryCharge / chargeState;
         Setup.NdO = particles * solidAngle;
         break;
       }
@@ -572,7 +573,7 @@ void ReadASCII(TElement& Projectile, TSetup& Setup, TSpectrum& Spectrum, bool& E
     if (is("OMEGA ") && number()) solidAngle = value * 0.001;
     if (is("CHARGE") && number()) {
       charge = value * 1e-6;
-      particles = charge / ElementaryCharge;
+      particles = charge / kElementaryCharge;
     }
     if (is("CURR") && number()) current = value * 1e-9;
     if (is("COR") && number()) final.ScaleFactor = value;

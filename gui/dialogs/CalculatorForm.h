@@ -12,7 +12,7 @@
 
 #include "gui/dialogs/CalculatorLogic.h"
 #include "gui/main/ZorvikForm.h"
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 class QButtonGroup;
 class QCheckBox;

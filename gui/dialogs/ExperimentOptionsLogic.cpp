@@ -290,7 +290,7 @@ TDeadTimeLogic::TView TDeadTimeLogic::View() const {
   TView v;
   v.TReal = Setup.TReal;
   v.TLive = Setup.TLive;
-  if (Calc.PUModel == 1) {
+  if (Calc.PUModel == TPileupModel::Fast) {
     v.RiseTimeLabel = "Fudge time parameter (\u00b5s)";
     v.RiseTimeHint =
         "Fudge time parameter of the Fast pile-up model (in microseconds). Typical values are in "
@@ -307,8 +307,8 @@ TDeadTimeLogic::TView TDeadTimeLogic::View() const {
   v.TimesEnabled = Setup.CalculateLiveTimeCorrection;
   v.RiseTimeEnabled = Setup.CalculatePileup;
   v.RejectorItem = Setup.PUROn ? RejectorOn : RejectorOff;
-  v.RejectorEnabled = Setup.CalculatePileup && Calc.PUModel == 0;
-  v.PURTimeEnabled = Setup.CalculatePileup && Setup.PUROn && Calc.PUModel == 0;
+  v.RejectorEnabled = Setup.CalculatePileup && Calc.PUModel == TPileupModel::Accurate;
+  v.PURTimeEnabled = Setup.CalculatePileup && Setup.PUROn && Calc.PUModel == TPileupModel::Accurate;
   return v;
 }
 
@@ -350,10 +350,10 @@ void TDeadTimeLogic::LiveTimeExit(double Second) {
 
 void TDeadTimeLogic::RiseTimeExit(double Microsecond) {
   const double t = Microsecond / MicrosecondsPerSecond;
-  if (Calc.PUModel == 0)
+  if (Calc.PUModel == TPileupModel::Accurate)
     Setup.PulseRiseTime =
         Checked(TValidateSetup::IsValidPulseRiseTime(t), TValidateSetup::GetValidPulseRiseTime(t));
-  else if (Calc.PUModel == 1)
+  else if (Calc.PUModel == TPileupModel::Fast)
     Setup.FastTime =
         Checked(TValidateSetup::IsValidFastTime(t), TValidateSetup::GetValidFastTime(t));
   Post();

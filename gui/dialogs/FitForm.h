@@ -9,7 +9,7 @@
 
 #include "gui/main/DialogMakers.h"
 #include "gui/main/ZorvikForm.h"
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 #include "simulation/Regions.h"
 
 class QButtonGroup;

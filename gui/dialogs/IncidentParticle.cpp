@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/StringUtils.h"
-#include "physics/nuclear/Constants.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/Nuclides.h"
 
 namespace zorvik::gui {
 

@@ -45,25 +45,26 @@ int LayerRoughnessTypeOfItem(int Item) {
   }
 }
 
-int SubstrateRoughnessItem(int SubstrateRoughness) {
+int SubstrateRoughnessItem(TSubstrateRoughness SubstrateRoughness) {
   switch (SubstrateRoughness) {
-    case 1:
+    case TSubstrateRoughness::Lorentz:
       return 2;
-    case 2:
+    case TSubstrateRoughness::Gaussian:
       return 1;
-    default:
-      return 0;
+    case TSubstrateRoughness::None:
+      break;
   }
+  return 0;
 }
 
-int SubstrateRoughnessOfItem(int Item) {
+TSubstrateRoughness SubstrateRoughnessOfItem(int Item) {
   switch (Item) {
     case 1:
-      return 2;
+      return TSubstrateRoughness::Gaussian;
     case 2:
-      return 1;
+      return TSubstrateRoughness::Lorentz;
     default:
-      return 0;
+      return TSubstrateRoughness::None;
   }
 }
 
@@ -90,7 +91,7 @@ bool ReadThicknessDistribution(TLayer& Layer, const std::string& FileName) {
 }
 
 std::string RoughnessOKText(const TTarget& Target) {
-  if (Target.SubstrateRoughness != 0 && Target.RoughnessFWHM < 0)
+  if (Target.SubstrateRoughness != TSubstrateRoughness::None && Target.RoughnessFWHM < 0)
     return "The substrate roughness is negative.";
   return {};
 }

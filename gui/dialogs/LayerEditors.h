@@ -18,8 +18,8 @@ namespace zorvik::gui {
 int LayerRoughnessItem(int RoughnessType);
 int LayerRoughnessTypeOfItem(int Item);
 // Substrate roughness 0, 2, 1 <-> item "None", "Gaussian", "Lorentz".
-int SubstrateRoughnessItem(int SubstrateRoughness);
-int SubstrateRoughnessOfItem(int Item);
+int SubstrateRoughnessItem(TSubstrateRoughness SubstrateRoughness);
+TSubstrateRoughness SubstrateRoughnessOfItem(int Item);
 // The FWHM of the thickness distribution shown for s2, and the s2 stored
 // for a typed FWHM.
 double ThicknessFWHM(double s2);

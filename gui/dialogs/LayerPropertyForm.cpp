@@ -234,7 +234,7 @@ void TTargetRoughnessForm::SetValues() {
   const bool substrate = Kind() == ttTarget;
   RoughnessTypeRadioGroup->setEnabled(substrate);
   Check(SubstrateButtons, SubstrateRoughnessItem(t->SubstrateRoughness));
-  const bool fwhm = substrate && t->SubstrateRoughness != 0;
+  const bool fwhm = substrate && t->SubstrateRoughness != TSubstrateRoughness::None;
   for (QWidget* w :
        std::initializer_list<QWidget*>{FWHMLabel1, FWHMLabel2, SubstrateRoughnessFWHMEdit})
     w->setEnabled(fwhm);

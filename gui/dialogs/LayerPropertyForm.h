@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "core/ProgConstants.h"
+#include "core/TransportKinds.h"
 #include "gui/main/ZorvikForm.h"
 #include "physics/transport/LayerComponents.h"
 

@@ -135,14 +135,14 @@ void TPileupSubtractForm::SetValues() {
   if (!guard || Setup == nullptr || Calc == nullptr) return;
   RealTimeEdit->SetNumber(2, Setup->TReal);
   LiveTimeEdit->SetNumber(2, Setup->TLive);
-  if (Calc->PUModel == 0) {
+  if (Calc->PUModel == TPileupModel::Accurate) {
     RiseTimeLabel->setText(QString::fromUtf8("Pulse rise time (\u00B5s)"));
     const QString hint =
         QStringLiteral("Rise time of the amplified pulse (from onset to maximum) in microseconds.");
     RiseTimeLabel->setToolTip(hint);
     RiseTimeEdit->setToolTip(hint);
     RiseTimeEdit->SetNumber(3, Setup->PulseRiseTime * 1e6);
-  } else if (Calc->PUModel == 1) {
+  } else if (Calc->PUModel == TPileupModel::Fast) {
     RiseTimeLabel->setText(QString::fromUtf8("Fudge time parameter (\u00B5s)"));
     const QString hint = QString::fromUtf8(
         "Fudge time parameter of the Fast pile-up model (in microseconds). Typical values are in "
@@ -153,7 +153,7 @@ void TPileupSubtractForm::SetValues() {
   }
   PURTimeEdit->SetNumber(3, Setup->PURTime * 1e6);
   PUROnButtons->button(Setup->PUROn ? 0 : 1)->setChecked(true);
-  const bool accurate = Calc->PUModel == 0;
+  const bool accurate = Calc->PUModel == TPileupModel::Accurate;
   PUROnRadioGroup->setEnabled(accurate);
   const bool rejector = Setup->PUROn && accurate;
   for (QWidget* w : {static_cast<QWidget*>(PURTimeLabel1), static_cast<QWidget*>(PURTimeLabel2),
@@ -183,11 +183,11 @@ void TPileupSubtractForm::LiveTimeEditExit() {
 void TPileupSubtractForm::RiseTimeEditExit() {
   if (Setup == nullptr || Calc == nullptr) return;
   const double value = RiseTimeEdit->GetNumber() * 1e-6;
-  if (Calc->PUModel == 0) {
+  if (Calc->PUModel == TPileupModel::Accurate) {
     Setup->PulseRiseTime = value;
     if (!TValidateSetup::IsValidPulseRiseTime(Setup->PulseRiseTime)) ShowDetails();
     Setup->PulseRiseTime = TValidateSetup::GetValidPulseRiseTime(Setup->PulseRiseTime);
-  } else if (Calc->PUModel == 1) {
+  } else if (Calc->PUModel == TPileupModel::Fast) {
     Setup->FastTime = value;
     if (!TValidateSetup::IsValidFastTime(Setup->FastTime)) ShowDetails();
     Setup->FastTime = TValidateSetup::GetValidFastTime(Setup->FastTime);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/main/ZorvikForm.h"
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 class QCheckBox;
 class QLabel;

@@ -108,7 +108,7 @@ int GetCalcGroupValue(const TCalc& Calc, TCalcGroup Group) {
     case cgStragglingModel:
       return Calc.ElectronicStragglingModel;
     case cgMSModel:
-      return Calc.MSModel;
+      return ModeNumber(Calc.MSModel);
     case cgResonances:
       return Calc.AccuracyCrSecStragg;
     case cgScreening:
@@ -118,7 +118,7 @@ int GetCalcGroupValue(const TCalc& Calc, TCalcGroup Group) {
     case cgOutIonStepWidth:
       return Calc.GetAutoStepWidth(IonMove_Out) ? 1 : 0;
     case cgPileUp:
-      return Calc.PUModel;
+      return ModeNumber(Calc.PUModel);
     case cgRoughnessDim:
       return Calc.SubstrateRoughnessDim;
     case cgDSRoughness:
@@ -144,7 +144,7 @@ void SetCalcGroupValue(TCalc& Calc, TCalcGroup Group, int Value) {
       Calc.ElectronicStragglingModel = Value;
       break;
     case cgMSModel:
-      Calc.MSModel = Value;
+      ModeFromNumber(Value, Calc.MSModel);
       break;
     case cgResonances:
       Calc.AccuracyCrSecStragg = Value;
@@ -159,7 +159,7 @@ void SetCalcGroupValue(TCalc& Calc, TCalcGroup Group, int Value) {
       Calc.SetAutoStepWidth(IonMove_Out, Value != 0);
       break;
     case cgPileUp:
-      Calc.PUModel = Value;
+      ModeFromNumber(Value, Calc.PUModel);
       break;
     case cgRoughnessDim:
       Calc.SubstrateRoughnessDim = Value;

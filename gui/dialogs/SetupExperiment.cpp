@@ -1,5 +1,6 @@
 #include "gui/dialogs/SetupExperiment.h"
 
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/SimMath.h"
@@ -16,10 +17,6 @@
 namespace zorvik::gui {
 
 namespace {
-
-constexpr double Pi = 3.141592653589793;
-constexpr double DegToRad = Pi / 180;
-constexpr double RadToDeg = 180 / Pi;
 
 using V = TValidateSetup;
 
@@ -57,11 +54,11 @@ double SetupFieldValue(const TSetup& Setup, TSetupField Field) {
     case sfEnergy:
       return Setup.E0;
     case sfAlpha:
-      return Setup.Alpha() * RadToDeg;
+      return Setup.Alpha() * kRadToDeg;
     case sfBeta:
-      return Setup.Beta() * RadToDeg;
+      return Setup.Beta() * kRadToDeg;
     case sfTheta:
-      return Setup.Theta() * RadToDeg;
+      return Setup.Theta() * kRadToDeg;
     case sfOffset:
       return Setup.Calibration.Getb();
     case sfEnergyPerChannel:
@@ -87,15 +84,15 @@ void StoreSetupField(TSetup& Setup, TSetupField Field, double Value) {
       Setup.E0 = Value;
       break;
     case sfAlpha:
-      Setup.SetAlpha(Value * DegToRad);
+      Setup.SetAlpha(Value * kDegToRad);
       break;
     case sfBeta:
-      Setup.SetBeta(Value * DegToRad);
+      Setup.SetBeta(Value * kDegToRad);
       // An exit angle in transmission written the other way round.
-      if (Setup.Beta() >= Pi && Setup.Beta() <= 2 * Pi) Setup.SetBeta(2 * Pi - Setup.Beta());
+      if (Setup.Beta() >= kPi && Setup.Beta() <= 2 * kPi) Setup.SetBeta(2 * kPi - Setup.Beta());
       break;
     case sfTheta:
-      Setup.SetTheta(Value * DegToRad);
+      Setup.SetTheta(Value * kDegToRad);
       break;
     case sfOffset:
       Setup.Calibration.Setb(Value);

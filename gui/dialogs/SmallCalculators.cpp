@@ -9,6 +9,7 @@
 #include <numbers>
 #include <span>
 
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "core/SimMath.h"
@@ -118,7 +119,7 @@ TStoppingResults ComputeStopping(const TElement& Projectile, double E0, int Elem
 
 double ParticlesTimesSr(double Charge, int ChargeState, double SolidAngle) {
   if (ChargeState < 1) return 0;
-  return Charge * 1e-6 / (ChargeState * ElementaryCharge) * SolidAngle;
+  return Charge * 1e-6 / (ChargeState * kElementaryCharge) * SolidAngle;
 }
 
 std::string ChargeStateName(int ChargeState) { return std::to_string(ChargeState) + "\u207A"; }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgConstants.h"
+#include "core/TransportKinds.h"
 #include "physics/transport/Target.h"
 
 namespace zorvik::gui {

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "core/MessageDlgX.h"
-#include "core/ProgConstants.h"
+#include "core/TransportKinds.h"
 #include "formats/Pernalto.h"
 #include "gui/main/ChangeHub.h"
 #include "gui/main/ChartDialogs.h"

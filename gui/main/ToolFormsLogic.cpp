@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Constants.h"
 #include "core/StringUtils.h"
 #include "formats/idf/IDFQuantities.h"
 #include "physics/nuclear/Element.h"
@@ -47,7 +48,7 @@ TDensityConversion DensityConversion(const TElement& Element) {
   TDensityConversion r;
   r.AtomicDensity = Element.ARho();
   if (std::abs(r.AtomicDensity) > 1e-20) r.Thickness = 1e22 / r.AtomicDensity;
-  if (r.AtomicDensity > 0) r.Mass = Element.M * 1e24 / AvogadroConstant;
+  if (r.AtomicDensity > 0) r.Mass = Element.M * 1e24 / kAvogadro;
   r.AtomicDensityText = FloatToStrX(3, r.AtomicDensity);
   r.ThicknessText = ConcatWords("=", FloatToStrX(4, r.Thickness), "nm");
   r.MassText = ConcatWords("=", FloatToStrX(3, r.Mass), "ng/cm\u00B2");

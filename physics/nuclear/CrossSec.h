@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 constexpr int MaxCrSecPoints = 2000;
 

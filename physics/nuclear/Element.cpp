@@ -413,10 +413,12 @@ double TElement::PhiRedToPhi(int Z0, double E0, double PhiRed) const {
   return PhiRed / mu;
 }
 
-double TElement::MS_DeltaPhi(int Z0, double E0, double D, int MSModel) const {
-  if (MSData == nullptr || (MSModel != 0 && MSModel != 1)) return 0.0;
+double TElement::MS_DeltaPhi(int Z0, double E0, double D, TMSModel MSModel) const {
+  if (MSData == nullptr || (MSModel != TMSModel::Szilagyi && MSModel != TMSModel::Amsel))
+    return 0.0;
   const double tau = DToTau(Z0, D);
-  const double width = MSModel == 0 ? MSData->DeltaPhi_Szilagyi(tau) : MSData->DeltaPhi_Amsel(tau);
+  const double width =
+      MSModel == TMSModel::Szilagyi ? MSData->DeltaPhi_Szilagyi(tau) : MSData->DeltaPhi_Amsel(tau);
   return PhiRedToPhi(Z0, E0, width);
 }
 

@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "physics/nuclear/Constants.h"
+#include "core/Modes.h"
 #include "physics/nuclear/Isotope.h"
+#include "physics/nuclear/Nuclides.h"
 
 class TCalc;
 class TCrSecData;
@@ -161,7 +162,7 @@ class TElement {
   double PhiRedToPhi(int Z0, double E0, double PhiRed) const;
   // Half width of the angular distribution after thickness D (MSModel 0
   // Szilagyi, 1 Amsel).
-  double MS_DeltaPhi(int Z0, double E0, double D, int MSModel) const;
+  double MS_DeltaPhi(int Z0, double E0, double D, TMSModel MSModel) const;
 
   // --- Stopping
   // Fractional effective charge of a heavy ion (E in keV/amu) and of helium.

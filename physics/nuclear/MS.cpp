@@ -94,11 +94,11 @@ double TMSData::Nu_Amsel(double Tau) {
   return 1 / (1.0579 - 0.5387 * t);
 }
 
-double TMSData::Nu(int MSModel, double Tau) {
+double TMSData::Nu(TMSModel MSModel, double Tau) {
   switch (MSModel) {
-    case 0:
+    case TMSModel::Szilagyi:
       return Nu_Szilagyi(Tau);
-    case 1:
+    case TMSModel::Amsel:
       return Nu_Amsel(Tau);
     default:
       return 0;
@@ -137,11 +137,11 @@ double TMSData::DeltaPhi_Amsel(double Tau) const {
   return 0;
 }
 
-double TMSData::DeltaPhi(int MSModel, double Tau) const {
+double TMSData::DeltaPhi(TMSModel MSModel, double Tau) const {
   switch (MSModel) {
-    case 0:
+    case TMSModel::Szilagyi:
       return DeltaPhi_Szilagyi(Tau);
-    case 1:
+    case TMSModel::Amsel:
       return DeltaPhi_Amsel(Tau);
     default:
       return 0;
@@ -165,11 +165,11 @@ double TMSData::Tau_Amsel(double dPhi) const {
   return 0;
 }
 
-double TMSData::Tau(int MSModel, double dPhi) const {
+double TMSData::Tau(TMSModel MSModel, double dPhi) const {
   switch (MSModel) {
-    case 0:
+    case TMSModel::Szilagyi:
       return Tau_Szilagyi(dPhi);
-    case 1:
+    case TMSModel::Amsel:
       return Tau_Amsel(dPhi);
     default:
       return 0;
@@ -184,8 +184,8 @@ double TMSData::m(double Tau) {
   return 4.500535537125;
 }
 
-double TMSData::DeltaEpsilon(int MSModel, double DeltaPhi, double Tau) {
-  const double nu = MSModel == 0 ? Nu_Szilagyi(Tau) : Nu_Amsel(Tau);
+double TMSData::DeltaEpsilon(TMSModel MSModel, double DeltaPhi, double Tau) {
+  const double nu = MSModel == TMSModel::Szilagyi ? Nu_Szilagyi(Tau) : Nu_Amsel(Tau);
   return DeltaPhi / std::pow(nu + 1, 1 / nu);
 }
 

@@ -8,7 +8,8 @@
 
 #include <string>
 
-#include "physics/nuclear/Constants.h"
+#include "core/Modes.h"
+#include "physics/nuclear/Nuclides.h"
 
 class TMSData {
  public:
@@ -41,7 +42,7 @@ class TMSData {
   // Shape exponents.
   static double Nu_Szilagyi(double Tau);
   static double Nu_Amsel(double Tau);
-  static double Nu(int MSModel, double Tau);
+  static double Nu(TMSModel MSModel, double Tau);
 
   // Closed formulas of the reduced half width.
   static double DeltaPhi_Szilagyi_Full(double Tau);
@@ -50,16 +51,16 @@ class TMSData {
   // From the table, closed forms above it, 0 below it.
   double DeltaPhi_Szilagyi(double Tau) const;
   double DeltaPhi_Amsel(double Tau) const;
-  double DeltaPhi(int MSModel, double Tau) const;
+  double DeltaPhi(TMSModel MSModel, double Tau) const;
 
   // Inverse look-ups dPhi~ -> tau; power law above the table, 0 below it.
   double Tau_Szilagyi(double dPhi) const;
   double Tau_Amsel(double dPhi) const;
-  double Tau(int MSModel, double dPhi) const;
+  double Tau(TMSModel MSModel, double dPhi) const;
 
   static double m(double Tau);
   // Chord width DeltaPhi / (nu + 1)^(1/nu) for model 0 or 1.
-  static double DeltaEpsilon(int MSModel, double DeltaPhi, double Tau);
+  static double DeltaEpsilon(TMSModel MSModel, double DeltaPhi, double Tau);
   // (Phi1^Nu + Phi2^Nu)^(1/Nu).
   static double AddPhi(double Phi1, double Phi2, double Nu);
   // Combination of two contributions a and b for the shape exponent Nu.

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 class TCalc;
 

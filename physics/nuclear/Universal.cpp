@@ -67,7 +67,7 @@ double TUniversalData::Screening(int Z1, int Z2, double Theta_CM) const {
   // 1-based node k and k + 1; beyond the last node the last interval is extrapolated.
   const int k = std::min(Index(Theta_CM, T), NumAngles - 1);
   const double a = ScreeningLength(Z1, Z2);
-  const double ECM = FC * Z1 * Z2 * ElementaryCharge2 / a;
+  const double ECM = FC * Z1 * Z2 * kE2 / a;
   const auto ratio = [&](int node) {
     const std::size_t i = static_cast<std::size_t>(node - 1);
     const double r = Rutherford_CM(Z1, Z2, ECM, T[i]);
@@ -105,7 +105,7 @@ void TUniversal::ReadData(const std::string& FileName) {
 }
 
 double TUniversal::ECMToC(int Z1, int Z2, double E_CM) const {
-  return ScreeningLength(Z1, Z2) * E_CM / (Z1 * Z2 * ElementaryCharge2);
+  return ScreeningLength(Z1, Z2) * E_CM / (Z1 * Z2 * kE2);
 }
 
 double TUniversal::EToC(int Z1, double M1, int Z2, double M2, double E) const {
@@ -113,7 +113,7 @@ double TUniversal::EToC(int Z1, double M1, int Z2, double M2, double E) const {
 }
 
 double TUniversal::CToE(int Z1, double M1, int Z2, double M2, double AC) const {
-  return (M1 + M2) / M2 * AC * Z1 * Z2 * ElementaryCharge2 / ScreeningLength(Z1, Z2);
+  return (M1 + M2) / M2 * AC * Z1 * Z2 * kE2 / ScreeningLength(Z1, Z2);
 }
 
 double TUniversal::EMax(int Z1, double M1, int Z2, double M2) const {

@@ -16,9 +16,6 @@
 
 class TFreeFormatReader;
 
-// Square of the elementary charge over 4 pi eps0, keV cm.
-inline constexpr double ElementaryCharge2 = kE2;
-
 // Screening length of a pair, cm: 0.8853 Bohr radii / (Z1^0.23 + Z2^0.23).
 double ScreeningLength(int Z1, int Z2);
 

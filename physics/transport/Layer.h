@@ -16,9 +16,9 @@
 
 #include "core/Calc.h"
 #include "core/IonState.h"
-#include "core/ProgConstants.h"
-#include "physics/nuclear/Constants.h"
+#include "core/TransportKinds.h"
 #include "physics/nuclear/Element.h"
+#include "physics/nuclear/Nuclides.h"
 #include "physics/transport/LayerComponents.h"
 
 class TCalc;
@@ -194,7 +194,7 @@ class TLayer {
   void MSStraggling(double E0, double dyc, double cosAngle, TIonState& Ion,
                     const TCalc& Calc) const;
   // Advances AngleMS, Mu_eff and Tau_eff of Ion over the path length d.
-  void MultipleScattering(TIonState& Ion, double d, int MSModel) const;
+  void MultipleScattering(TIonState& Ion, double d, TMSModel MSModel) const;
 
   double D = 0;   // areal density
   double x0 = 0;  // depth of the front boundary in the stack
@@ -262,6 +262,16 @@ class TLayer {
   // where the layer has its summed table and the run the present numerics,
   // else by one Cash-Karp step.
   double EnergyAfterPath(int Z1, double M1, double E, double dx, const TCalc& Calc) const;
+  // The same, false where the layer has no summed table for the run or E or
+  // the end energy lie outside its grid: then E2 is not set.
+  bool EnergyAfterPathOnGrid(int Z1, double M1, double E, double dx, const TCalc& Calc,
+                             double& E2) const {
+    const TGridStopping* g = SummedStopping(Z1, M1, Calc);
+    return g != nullptr && EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2);
+  }
+  bool HasSummedStopping(int Z1, double M1, const TCalc& Calc) const {
+    return SummedStopping(Z1, M1, Calc) != nullptr;
+  }
 };
 
 inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) const {

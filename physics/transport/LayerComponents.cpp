@@ -363,7 +363,7 @@ double TLayerPorosity::HitProbability(int PoreShape, double cV) {
     case PoreCubical:
       return std::pow(cV, 0.6666666666666);
     case PoreCircular:
-      return 1.128379167095 * std::sqrt(cV);
+      return 1.128379167095 * std::sqrt(cV);  // 2/sqrt(pi) as always rounded
     default:
       return 0.0;
   }

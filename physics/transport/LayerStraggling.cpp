@@ -69,8 +69,10 @@ void RepairSigns(double& slow, double& sup) {
 
 // Reduced thickness for a reduced angle and back, of the model; 0 for an
 // unknown model or without tables.
-double MSTau(int MSModel, double dPhi) { return MSData ? MSData->Tau(MSModel, dPhi) : 0; }
-double MSDeltaPhi(int MSModel, double Tau) { return MSData ? MSData->DeltaPhi(MSModel, Tau) : 0; }
+double MSTau(TMSModel MSModel, double dPhi) { return MSData ? MSData->Tau(MSModel, dPhi) : 0; }
+double MSDeltaPhi(TMSModel MSModel, double Tau) {
+  return MSData ? MSData->DeltaPhi(MSModel, Tau) : 0;
+}
 
 }  // namespace
 
@@ -236,7 +238,7 @@ void TLayer::PropagateStraggling_asymGaussian(TIonState& Ion, double E1, double 
 // ---------------------------------------------------------------------------
 // Multiple scattering
 
-void TLayer::MultipleScattering(TIonState& Ion, double d, int MSModel) const {
+void TLayer::MultipleScattering(TIonState& Ion, double d, TMSModel MSModel) const {
   const int Z = Ion.Z;
   const double E = Ion.ElStraggling.E0;
   TMSStraggling& MS = Ion.MSStraggling;

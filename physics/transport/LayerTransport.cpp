@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/Calc.h"
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 #include "physics/transport/Layer.h"
 
 namespace {

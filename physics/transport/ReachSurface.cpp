@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 namespace {
 

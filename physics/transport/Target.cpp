@@ -36,7 +36,7 @@ void TTarget::Reset() {
   ReachSurface.Reset();
   DeleteAllLayers();
   D = 0;
-  SubstrateRoughness = 0;
+  SubstrateRoughness = TSubstrateRoughness::None;
   RoughnessFWHM = 0;
   TargetOutShift = 0;
   Description.clear();

@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "core/IonState.h"
-#include "core/ProgConstants.h"
-#include "physics/nuclear/Constants.h"
+#include "core/Modes.h"
+#include "core/TransportKinds.h"
+#include "physics/nuclear/Nuclides.h"
 #include "physics/transport/Layer.h"
 #include "physics/transport/ReachSurface.h"
 
 class TCalc;
+class TExitPathTable;
 class TListOfCrSecs;
 class TListOfStops;
 class TListOfStraggs;
@@ -191,6 +193,11 @@ class TTarget {
   // of its kind to energy 0 without any transport. A path parallel to the
   // surface (|cosAngle| < 1e-6) loses the particle.
   void EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc, bool EnergyLossOnly);
+  // The same with straggling, each layer crossed by Table where it serves
+  // the crossing (TExitPathTable) and by the layer's own propagation
+  // elsewhere.
+  void EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc,
+                       TExitPathTable& Table);
   // The cross-section seen by Ion at isotope iso of element el of layer lay
   // and the reshaping of its electronic part (TIsotope.StragglingByCrossSec).
   // Indices must exist.
@@ -205,7 +212,8 @@ class TTarget {
 
   int NumLayers = 0;
   double D = 0;                // total areal density: x1 of the last layer
-  int SubstrateRoughness = 0;  // local tilt of the substrate: 0 none, 1 Lorentz, 2 Gaussian
+  // Distribution of the local tilt of the substrate.
+  TSubstrateRoughness SubstrateRoughness = TSubstrateRoughness::None;
   double RoughnessFWHM = 0;    // FWHM of the tilt distribution, rad
   double TargetOutShift = 0;   // depth added before a particle is carried out
   TLayerArray Layer;
@@ -214,6 +222,9 @@ class TTarget {
  private:
   // The full-stack error box of the given operation.
   static void ShowFullStack(const char* Title, const char* Text);
+  // The walk of EnergyAtSurface; Cross(l) carries the particle across layer l.
+  template <class TCross>
+  void Walk(TIonState& Ion, double cosAngle, const TCalc& Calc, TCross Cross);
 
   TReachSurface ReachSurface;
   TTargetType FTargetType = ttTarget;

@@ -72,6 +72,9 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
   const auto code = [](int& Field, int Value) {
     return TCase{nullptr, [&Field] { return double(Field); }, double(Value)};
   };
+  const auto mode = []<typename TMode>(TMode& Field, int Value) {
+    return TCase{nullptr, [&Field] { return double(ModeNumber(Field)); }, double(Value)};
+  };
   const auto named = [](const char* Member, TCase Case) {
     Case.Member = Member;
     return Case;
@@ -94,7 +97,7 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
       named("SubstrateRoughnessDimension", code(c.SubstrateRoughnessDim, 2)),
       named("StragglingModel", code(c.ElectronicStragglingModel, 3)),
       named("ScreeningModel", code(c.ScreeningModel, 2)),
-      named("PUModel", code(c.PUModel, 1)),
+      named("PUModel", mode(c.PUModel, 0)),
       named("LogFile", flag(c.LogFile)),
       named("CreateSpectrum", flag(c.CreateSpectrum)),
       named("CrossSecStraggling", code(c.AccuracyCrSecStragg, 2)),
@@ -105,7 +108,7 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
       named("CreateSpectrumFromLayerNr", code(c.CreateSpectrumFromLayerNr, 3)),
       named("CalculateToEMin", flag(c.CalculateToEMin)),
       named("GeometricalStraggling", flag(c.GeometricalStraggling)),
-      named("MultipleScatteringModel", code(c.MSModel, 1)),
+      named("MultipleScatteringModel", mode(c.MSModel, 0)),
       // Codes outside their lists are stored as well.
       named("ScreeningModel", code(c.ScreeningModel, 17)),
   };
@@ -118,6 +121,13 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
       EXPECT_EQ(got.AsBool(), k.Value != 0);
     else
       EXPECT_EQ(got.AsDouble(), k.Value);
+  }
+  // A number that names no model is refused and leaves the settings.
+  for (const char* member : {"PUModel", "MultipleScatteringModel"}) {
+    SCOPED_TRACE(member);
+    const int before = Get(calc, member).AsInteger();
+    EXPECT_FALSE(calc.Put(member, {TVariant(2)}).Ok);
+    EXPECT_EQ(Get(calc, member).AsInteger(), before);
   }
   c.Accuracy = 1;
   EXPECT_EQ(Get(calc, "Accuracy").AsInteger(), 1);

@@ -311,6 +311,11 @@ TEST_F(TargetObjects, RoughnessIsFWHMOutsideAndDegreesForTheSubstrate) {
   Put(target, "SubstrateRoughnessDistribution", {TVariant(2)});
   EXPECT_TRUE(Get(target, "HasSubstrateRoughness").AsBool());
   EXPECT_EQ(Int(target, "SubstrateRoughnessDistribution"), 2);
+  // A number that names no distribution is refused and leaves the target.
+  for (int refused : {3, -1}) {
+    EXPECT_FALSE(target.Put("SubstrateRoughnessDistribution", {TVariant(refused)}).Ok) << refused;
+    EXPECT_EQ(Int(target, "SubstrateRoughnessDistribution"), 2);
+  }
 }
 
 TEST_F(TargetObjects, AddLayersStopsAtTheLimitWithOneBox) {
@@ -591,7 +596,7 @@ TEST_F(TargetObjectHere, ReadTargetRefreshesTheHiddenEditor) {
   Here("SubstrateRoughness", pa::TInvokeKind::Put, {TVariant(1.0)});
   EXPECT_NEAR(::Target->RoughnessFWHM, std::numbers::pi / 180, 1e-15);
   Here("HasSubstrateRoughness", pa::TInvokeKind::Put, {TVariant(true)});
-  EXPECT_EQ(::Target->SubstrateRoughness, 1);
+  EXPECT_EQ(::Target->SubstrateRoughness, TSubstrateRoughness::Lorentz);
 }
 
 // The guard of the editor commands, with a reader that raises.

@@ -64,12 +64,12 @@ TCalc NonDefaultCalc() {
   c.NuclearStoppingModel = 0;
   c.StragglingShape = 0;
   c.ElectronicStragglingModel = 3;
-  c.MSModel = 0;
+  c.MSModel = TMSModel::Szilagyi;
   c.AccuracyCrSecStragg = 1;
   c.ScreeningModel = 2;
   c.LogFile = true;
   c.EMin = 12345.5;
-  c.PUModel = 0;
+  c.PUModel = TPileupModel::Accurate;
   c.NumDVariation = 0;
   c.NumAlphaVariation = 100;
   c.SubstrateRoughnessDim = 2;
@@ -103,12 +103,12 @@ TEST(TCalcTest, Defaults) {
   EXPECT_EQ(c.NuclearStoppingModel, 1);
   EXPECT_EQ(c.StragglingShape, 1);
   EXPECT_EQ(c.ElectronicStragglingModel, 2);
-  EXPECT_EQ(c.MSModel, 1);
+  EXPECT_EQ(c.MSModel, TMSModel::Amsel);
   EXPECT_EQ(c.AccuracyCrSecStragg, 2);
   EXPECT_EQ(c.ScreeningModel, 1);
   EXPECT_FALSE(c.LogFile);
   EXPECT_EQ(c.EMin, 10.0);
-  EXPECT_EQ(c.PUModel, 1);
+  EXPECT_EQ(c.PUModel, TPileupModel::Fast);
   EXPECT_EQ(c.NumDVariation, 10);
   EXPECT_EQ(c.NumAlphaVariation, 20);
   EXPECT_EQ(c.SubstrateRoughnessDim, 1);
@@ -248,8 +248,9 @@ TEST(TCalcTest, ReportOfUnknownCodes) {
   c.NumDVariation = -3;
   c.SubstrateRoughnessDim = 3;
   c.MultipleScattering = true;
-  c.MSModel = 2;
-  c.PUModel = -1;
+  c.MSModel = TMSModel::Unknown;
+  // No reader makes a pile-up model out of range; the report still names it.
+  c.PUModel = static_cast<TPileupModel>(-1);
   ExpectReport(c, "report-unknown-codes.txt");
 }
 

@@ -63,11 +63,11 @@ TEST(IDFCalcRoundTrip, EverySettingComesBack) {
         c.NuclearStoppingModel = 0;
         c.StragglingShape = 0;
         c.ElectronicStragglingModel = 3;
-        c.MSModel = 0;
+        c.MSModel = TMSModel::Szilagyi;
         c.AccuracyCrSecStragg = 1;
         c.ScreeningModel = 3;
         c.EMin = 12.5;
-        c.PUModel = 0;
+        c.PUModel = TPileupModel::Accurate;
         c.NumDVariation = 17;
         c.NumAlphaVariation = 33;
         c.SubstrateRoughnessDim = 2;
@@ -87,7 +87,7 @@ TEST(IDFCalcRoundTrip, EverySettingComesBack) {
         c.ScreeningModel = 0;
         c.SubstrateRoughnessDim = 0;
         c.SetAutoStepWidth(IonMove_Out, false);
-        c.MSModel = -1;
+        c.MSModel = TMSModel::Unknown;
         c.ScreeningModel = 4;
       },
       [](TCalc& c) {
@@ -119,7 +119,7 @@ TEST(IDFCalcRoundTrip, WrittenWords) {
   calc.SubstrateRoughnessDim = 1;
   calc.AccuracyRK = 0.001;
   calc.ElectronicStoppingModel = 4;
-  calc.MSModel = 1;
+  calc.MSModel = TMSModel::Amsel;
   calc.StragglingShape = 5;
   std::string text;
   const TCalc read = RoundTrip(calc, &text);
@@ -169,7 +169,7 @@ TEST(IDFCalcRead, ForeignAndOverrideCases) {
        "",
        [](TCalc& c) {
          c.MultipleScattering = true;
-         c.MSModel = 0;
+         c.MSModel = TMSModel::Szilagyi;
        }},
       {"straggling none",
        "<energyspreaddefault><energylossstraggling>none</energylossstraggling>"
@@ -185,7 +185,7 @@ TEST(IDFCalcRead, ForeignAndOverrideCases) {
        "",
        [](TCalc& c) {
          c.ElectronicStragglingModel = 3;
-         c.MSModel = -1;
+         c.MSModel = TMSModel::Unknown;
          c.AccuracyCrSecStragg = 1;
        }},
       {"word in other case is not one",
@@ -256,7 +256,7 @@ TEST(IDFCalcRead, ForeignAndOverrideCases) {
        "</z:pileupcalculations>",
        [](TCalc& c) {
          c.NumDVariation = 4;
-         c.PUModel = 1;
+         c.PUModel = TPileupModel::Fast;
          c.NumberofPUIterations = 9;
          c.DualScattering = true;
          c.DualScatteringRoughness = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Constants.h"
 #include "formats/idf/IDFAccess.h"
 #include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
@@ -228,7 +229,7 @@ TEST_F(IDFSetupMapping, ForeignFileCases) {
        "<beam><beamfluence units=\"uC\">1</beamfluence><beamchargestate><x>1 2</x><y>1 1</y>"
        "</beamchargestate></beam>" +
            apertureAndOmega,
-       [](const TSetup& s) { EXPECT_NEAR(s.NdO, 1e-6 / (1.5 * ElementaryCharge) * 0.002, 1e-3); }},
+       [](const TSetup& s) { EXPECT_NEAR(s.NdO, 1e-6 / (1.5 * kElementaryCharge) * 0.002, 1e-3); }},
       {"square spot",
        "<geometry><spot><shape>square</shape><l1 units=\"mm\">2</l1><l2 units=\"mm\">5</l2>"
        "</spot></geometry>",
@@ -272,8 +273,7 @@ TEST_F(IDFSetupMapping, ForeignFileCases) {
          EXPECT_EQ(s.Geometry(), Geometry_IBM1);
          EXPECT_EQ(s.DetectorType, Detector_TOF);
        }},
-      {"Cornell in capitals",
-       "<geometry><geometrytype>CORNELL</geometrytype></geometry>",
+      {"Cornell in capitals", "<geometry><geometrytype>CORNELL</geometrytype></geometry>",
        [](const TSetup& s) { EXPECT_EQ(s.ForcedGeometry, Geometry_Cornell); }},
       {"IBM with an empty exit angle, beam and exit on one side of the normal",
        "<geometry><incidenceangle units=\"degree\">40</incidenceangle>"
@@ -503,7 +503,7 @@ TEST_F(IDFSetupMapping, RepositoryReferences) {
   EXPECT_EQ(setup.ForcedGeometry, Geometry_Cornell);
   EXPECT_EQ(setup.DetectorSensitivity.NumPoints(), 3);
   // Charge state 1.75: 10 uC are 10e-6 / (1.75 e) particles.
-  EXPECT_NEAR(setup.NdO, 10e-6 / (1.75 * ElementaryCharge) * 0.0035, 1e-3 * setup.NdO);
+  EXPECT_NEAR(setup.NdO, 10e-6 / (1.75 * kElementaryCharge) * 0.0035, 1e-3 * setup.NdO);
   TTarget foil(ttFoil);
   IDFGetFoil(doc.get(), data, foil);
   ASSERT_EQ(foil.NumLayers, 1);

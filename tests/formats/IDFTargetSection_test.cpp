@@ -44,7 +44,7 @@ TEST_F(IDFTargetSection, TargetRoundTripsWithItsElementListAndRoughness) {
   auto substrate = Layer(1e6, {{14, 1}});
   target.AddLayer(substrate.get());
   target.Description = "SiO2 & C on Si <test>";
-  target.SubstrateRoughness = 2;
+  target.SubstrateRoughness = TSubstrateRoughness::Gaussian;
   target.RoughnessFWHM = 0.0349;
 
   TDoc doc = TemplateForWriting();
@@ -68,12 +68,18 @@ TEST_F(IDFTargetSection, TargetRoundTripsWithItsElementListAndRoughness) {
 
 // Every type the writer names reads back as written; another is none.
 TEST_F(IDFTargetSection, SubstrateRoughnessWordsComeBackAsWritten) {
+  using R = TSubstrateRoughness;
+  // A type beyond the program's three is written by its word or "unknown"
+  // and read back as none.
   struct {
-    int type;
+    R type;
     const char* word;
-    int read;
-  } const cases[] = {
-      {0, "none", 0}, {1, "Lorentz", 1}, {2, "Gaussian", 2}, {3, "Gamma", 3}, {7, "unknown", 0}};
+    R read;
+  } const cases[] = {{R::None, "none", R::None},
+                     {R::Lorentz, "Lorentz", R::Lorentz},
+                     {R::Gaussian, "Gaussian", R::Gaussian},
+                     {static_cast<R>(3), "Gamma", R::None},
+                     {static_cast<R>(7), "unknown", R::None}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     TTarget target(ttTarget);

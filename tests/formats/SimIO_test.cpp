@@ -127,7 +127,7 @@ TEST_F(SimIO, FileWithoutVersionLineIsVersionOne) {
   M.P.YMax = 9;
   M.P.LegendOutside = false;
   M.Graphic.ExpColor = M.Graphic.SimColor = 9;
-  M.Calc.MSModel = 1;
+  M.Calc.MSModel = TMSModel::Amsel;
   M.Calc.AccuracyCrSecStragg = 2;
   ASSERT_TRUE(Read(Fixture("v100_noversion.zvk")));
   EXPECT_THAT(Messages(), ::testing::IsEmpty());
@@ -160,7 +160,7 @@ TEST_F(SimIO, FileWithoutVersionLineIsVersionOne) {
   EXPECT_FALSE(C.MultipleScattering);
   EXPECT_EQ(C.ElectronicStoppingModel, 0);
   EXPECT_EQ(C.NuclearStoppingModel, 1);
-  EXPECT_EQ(C.MSModel, 0);
+  EXPECT_EQ(C.MSModel, TMSModel::Szilagyi);
   EXPECT_EQ(C.AccuracyCrSecStragg, 1);
   EXPECT_EQ(C.ElectronicStragglingModel, 2);
   EXPECT_EQ(C.StragglingShape, 1);
@@ -248,19 +248,19 @@ TEST_F(SimIO, LiveTimeAndPileupLinesOfVersions560And562) {
     const char* File;
     double PURTime;
     bool LiveTime, Pileup, PUR;
-    int PUModel;
+    TPileupModel PUModel;
     double BeamWidth;                     // line 20 only with geometrical straggling
     int StragglingModel, ScreeningModel;  // line 17 from 5.61 on
   } cases[] = {
-      {"v560.zvk", 9e-7, false, false, false, 0, 2, 2, 1},
-      {"v562.zvk", 6e-7, true, false, true, 1, 0, 3, 2},
+      {"v560.zvk", 9e-7, false, false, false, TPileupModel::Accurate, 2, 2, 1},
+      {"v562.zvk", 6e-7, true, false, true, TPileupModel::Fast, 0, 3, 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
     M.Setup.PURTime = 9e-7;
     M.Setup.CalculateLiveTimeCorrection = M.Setup.CalculatePileup = M.Setup.PUROn = true;
     M.Setup.DetectorGeometry.BeamWidth = 9;
-    M.Calc.PUModel = 0;
+    M.Calc.PUModel = TPileupModel::Accurate;
     ASSERT_TRUE(Read(Fixture(c.File)));
     const TSetup& S = M.Setup;
     EXPECT_EQ(S.TReal, 300);
@@ -281,7 +281,7 @@ TEST_F(SimIO, LiveTimeAndPileupLinesOfVersions560And562) {
     EXPECT_EQ(M.Calc.NumAlphaVariation, 12);
     EXPECT_EQ(M.Calc.SubstrateRoughnessDim, 2);
     EXPECT_EQ(M.Target.RoughnessFWHM, 0.3);
-    EXPECT_EQ(M.Target.SubstrateRoughness, 2);
+    EXPECT_EQ(M.Target.SubstrateRoughness, TSubstrateRoughness::Gaussian);
     EXPECT_EQ(M.Spectra.ExpSpectrum->Name, "Measured");
     EXPECT_EQ(M.Spectra.ExpSpectrum->Get_Data(1), 12);
     EXPECT_EQ(M.Spectra.SimSpectrum->Get_Data(1), 11);
@@ -381,10 +381,10 @@ TEST_F(SimIO, DetectorLinesOfVersion580) {
   EXPECT_EQ(M.Calc.ScreeningModel, 3);
   EXPECT_TRUE(M.Calc.IsotopeSpectrum);
   EXPECT_EQ(M.Calc.NumDVariation, 5);
-  EXPECT_EQ(M.Calc.PUModel, 0);
+  EXPECT_EQ(M.Calc.PUModel, TPileupModel::Accurate);
   EXPECT_EQ(M.Target.Layer[1]->s2, 25);
   EXPECT_EQ(M.Target.RoughnessFWHM, 1.5);
-  EXPECT_EQ(M.Target.SubstrateRoughness, 1);
+  EXPECT_EQ(M.Target.SubstrateRoughness, TSubstrateRoughness::Lorentz);
   EXPECT_EQ(M.Graphic.SimColor, 7);
   EXPECT_EQ(M.Graphic.SimSymbol, 3);
   EXPECT_FALSE(M.Graphic.ExpSymbolVisible);
@@ -499,7 +499,7 @@ TEST_F(SimIO, EveryOptionalLineOfVersion684) {
   EXPECT_EQ(C.NumDVariation, 12);
   EXPECT_EQ(C.NumAlphaVariation, 24);
   EXPECT_EQ(C.SubstrateRoughnessDim, 2);
-  EXPECT_EQ(C.PUModel, 1);
+  EXPECT_EQ(C.PUModel, TPileupModel::Fast);
   EXPECT_EQ(C.DualScatteringRoughness, 0);
 
   ASSERT_EQ(M.Target.NumLayers, 2);
@@ -521,7 +521,7 @@ TEST_F(SimIO, EveryOptionalLineOfVersion684) {
   EXPECT_EQ(carbon.x0, 800);
   EXPECT_EQ(carbon.x1, 100800);
   EXPECT_EQ(M.Target.RoughnessFWHM, 0.05);
-  EXPECT_EQ(M.Target.SubstrateRoughness, 1);
+  EXPECT_EQ(M.Target.SubstrateRoughness, TSubstrateRoughness::Lorentz);
   ASSERT_EQ(M.Foil.NumLayers, 1);
   EXPECT_EQ(M.Foil.Layer[1]->D, 2000);
 
@@ -609,6 +609,8 @@ TEST_F(SimIO, DamagedFilesAndCountsBeyondTheModelAreCorrupt) {
       {"missing value", 3, "0.1 0.3"},
       {"empty line for numbers", 15, ""},
       {"non-integer switch", 8, "1.0 1 0"},
+      {"pile-up model 2", 22, "2"},
+      {"pile-up model -1", 22, "-1"},
       {"version is no number", 1, "Version six"},
       {"more than 10000 layers", 27, "10001"},
       {"negative number of layers", 27, "-1"},

@@ -305,7 +305,7 @@ TEST_F(MainFormSpectraTest, PileupOfTheMeasuredSpectrumAndItsSubtraction) {
   ::Setup->TReal = 100;
   ::Setup->TLive = 80;
   ::Setup->PulseRiseTime = 2e-6;
-  ::Calc->PUModel = PUModel_Fast;
+  ::Calc->PUModel = TPileupModel::Fast;
   ::Calc->NumberofPUIterations = 1;
   Form->SetPileupSpectrumActive(false);
   DataSaved = true;
@@ -314,7 +314,7 @@ TEST_F(MainFormSpectraTest, PileupOfTheMeasuredSpectrumAndItsSubtraction) {
   TSpectrum m, p;
   m.PutVarArray(measured);
   CorrectLiveTime(&m, ::Setup->TReal, ::Setup->TLive);
-  ::CalculatePileup(m, p, PUModel_Fast, false, *::Setup);
+  ::CalculatePileup(m, p, TPileupModel::Fast, false, *::Setup);
   CorrectLiveTime(&p, ::Setup->TLive, ::Setup->TReal);
   // Pile-up moves counts up: losses below, gains above.
   ASSERT_LT(p.Min(), 0);
@@ -335,7 +335,7 @@ TEST_F(MainFormSpectraTest, PileupOfTheMeasuredSpectrumAndItsSubtraction) {
   for (int i = 1; i <= m2.HighChannel(); ++i) m2.Set_Data(i, m2.Get_Data(i) - p.Get_Data(i));
   TSpectrum p2;
   CorrectLiveTime(&m2, ::Setup->TReal, ::Setup->TLive);
-  ::CalculatePileup(m2, p2, PUModel_Fast, false, *::Setup);
+  ::CalculatePileup(m2, p2, TPileupModel::Fast, false, *::Setup);
   CorrectLiveTime(&p2, ::Setup->TLive, ::Setup->TReal);
   for (int i : {20, 300, 399})
     EXPECT_DOUBLE_EQ(Chart().PileupSeries->Counts(i), p2.Get_Data(i)) << i;
@@ -367,7 +367,7 @@ TEST_F(MainFormSpectraTest, PileupOfTheSimulatedSpectrumAbortedAtItsFirstStep) {
   ::Setup->TReal = 100;
   ::Setup->TLive = 90;
   ::Setup->PulseRiseTime = 1e-6;
-  ::Calc->PUModel = PUModel_Accurate;
+  ::Calc->PUModel = TPileupModel::Accurate;
   pf::RecordingEventPump pump;
   bool busy = false;
   pump.OnProcessMessages = [&] {
@@ -393,7 +393,7 @@ TEST_F(MainFormSpectraTest, PileupOfTheSimulatedSpectrumAbortedAtItsFirstStep) {
 
   // Not aborted: the pile-up is added to the simulated spectrum and shown.
   Presenter.Clear();
-  ::Calc->PUModel = PUModel_Fast;
+  ::Calc->PUModel = TPileupModel::Fast;
   EXPECT_TRUE(Form->CalculatePileup());
   EXPECT_TRUE(Presenter.Boxes().empty()) << BoxTexts()[0];
   ASSERT_GT(Chart().PileupSeries->Count(), 1);

@@ -397,11 +397,12 @@ TEST_F(ElementTest, MultipleScatteringUnits) {
   MSData = &tables;
   const double tau = si.DToTau(2, 1000);
   ASSERT_GT(tables.DeltaPhi_Szilagyi(tau), 0.0);
-  EXPECT_DOUBLE_EQ(si.MS_DeltaPhi(2, 2000, 1000, 0),
+  EXPECT_DOUBLE_EQ(si.MS_DeltaPhi(2, 2000, 1000, TMSModel::Szilagyi),
                    tables.DeltaPhi_Szilagyi(tau) / si.Mu(2, 2000));
-  EXPECT_DOUBLE_EQ(si.MS_DeltaPhi(2, 2000, 1000, 1), tables.DeltaPhi_Amsel(tau) / si.Mu(2, 2000));
-  EXPECT_EQ(si.MS_DeltaPhi(2, 2000, 1000, 2), 0.0);
-  EXPECT_EQ(si.MS_DeltaPhi(0, 2000, 1000, 0), 0.0);
+  EXPECT_DOUBLE_EQ(si.MS_DeltaPhi(2, 2000, 1000, TMSModel::Amsel),
+                   tables.DeltaPhi_Amsel(tau) / si.Mu(2, 2000));
+  EXPECT_EQ(si.MS_DeltaPhi(2, 2000, 1000, TMSModel::Unknown), 0.0);
+  EXPECT_EQ(si.MS_DeltaPhi(0, 2000, 1000, TMSModel::Szilagyi), 0.0);
   MSData = nullptr;
 }
 

@@ -34,9 +34,9 @@ TEST(MSFormulasTest, ShapeExponentsAtTheirLimits) {
     else
       EXPECT_NEAR(c.Nu(c.Tau), c.Expected, c.Tolerance);
   }
-  EXPECT_EQ(TMSData::Nu(0, 5), TMSData::Nu_Szilagyi(5));
-  EXPECT_EQ(TMSData::Nu(1, 5), TMSData::Nu_Amsel(5));
-  EXPECT_EQ(TMSData::Nu(2, 5), 0);
+  EXPECT_EQ(TMSData::Nu(TMSModel::Szilagyi, 5), TMSData::Nu_Szilagyi(5));
+  EXPECT_EQ(TMSData::Nu(TMSModel::Amsel, 5), TMSData::Nu_Amsel(5));
+  EXPECT_EQ(TMSData::Nu(TMSModel::Unknown, 5), 0);
 }
 
 TEST(MSFormulasTest, ClosedHalfWidths) {
@@ -60,9 +60,9 @@ TEST(MSFormulasTest, CombiningWidths) {
   // r = 1: |(2^3 - 1) / 3|^(1/2).
   EXPECT_DOUBLE_EQ(TMSData::ScalingFactor(1, 1, 2), std::sqrt(7.0 / 3.0));
   EXPECT_DOUBLE_EQ(TMSData::AddPhi(3, 4, 2), 5);
-  EXPECT_DOUBLE_EQ(TMSData::DeltaEpsilon(0, 2, 1),
+  EXPECT_DOUBLE_EQ(TMSData::DeltaEpsilon(TMSModel::Szilagyi, 2, 1),
                    2 / std::pow(TMSData::Nu_Szilagyi(1) + 1, 1 / TMSData::Nu_Szilagyi(1)));
-  EXPECT_DOUBLE_EQ(TMSData::DeltaEpsilon(1, 2, 1),
+  EXPECT_DOUBLE_EQ(TMSData::DeltaEpsilon(TMSModel::Amsel, 2, 1),
                    2 / std::pow(TMSData::Nu_Amsel(1) + 1, 1 / TMSData::Nu_Amsel(1)));
   EXPECT_DOUBLE_EQ(TMSData::m(1), 2.0887);
   EXPECT_DOUBLE_EQ(TMSData::m(1e-6), 4.500535537125);
@@ -125,16 +125,17 @@ TEST_F(MSTableTest, LookUpsAndInverses) {
   EXPECT_DOUBLE_EQ(Table.DeltaPhi_Amsel(1e16), TMSData::DeltaPhi_Amsel_Full(1e16));
   // Between two points the interpolation lies between their values.
   const double mid = 0.5 * (Table.TauData[500] + Table.TauData[501]);
-  EXPECT_GT(Table.DeltaPhi(0, mid), Table.DeltaPhiData_Szilagyi[500]);
-  EXPECT_LT(Table.DeltaPhi(0, mid), Table.DeltaPhiData_Szilagyi[501]);
-  EXPECT_EQ(Table.DeltaPhi(2, mid), 0);
-  EXPECT_EQ(Table.Tau(2, 1), 0);
+  EXPECT_GT(Table.DeltaPhi(TMSModel::Szilagyi, mid), Table.DeltaPhiData_Szilagyi[500]);
+  EXPECT_LT(Table.DeltaPhi(TMSModel::Szilagyi, mid), Table.DeltaPhiData_Szilagyi[501]);
+  EXPECT_EQ(Table.DeltaPhi(TMSModel::Unknown, mid), 0);
+  EXPECT_EQ(Table.Tau(TMSModel::Unknown, 1), 0);
 
   // Round trips through the table stay within the interpolation error.
   for (double tau : {3e-6, 1e-3, 0.7, 42.0, 1999.0, 2500.0, 1e9}) {
     SCOPED_TRACE(tau);
-    EXPECT_NEAR(Table.Tau(0, Table.DeltaPhi(0, tau)), tau, 2e-4 * tau);
-    EXPECT_NEAR(Table.Tau(1, Table.DeltaPhi(1, tau)), tau, 2e-4 * tau);
+    EXPECT_NEAR(Table.Tau(TMSModel::Szilagyi, Table.DeltaPhi(TMSModel::Szilagyi, tau)), tau,
+                2e-4 * tau);
+    EXPECT_NEAR(Table.Tau(TMSModel::Amsel, Table.DeltaPhi(TMSModel::Amsel, tau)), tau, 2e-4 * tau);
   }
   // Above the table the inverse power laws apply.
   const double big = 2 * PowerLaw(Table.TauData[last]);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
 #include "tests/common/TestEnvironment.h"
@@ -57,7 +58,7 @@ double CurvedRatio(double C, double T) { return 1.0 - 1.18 / (C + 1.5) * std::co
 
 // Lab energy at which the pair has the reduced energy C.
 double EAtC(int Z1, double M1, int Z2, double M2, double C) {
-  return (M1 + M2) / M2 * C * Z1 * Z2 * ElementaryCharge2 / ScreeningLength(Z1, Z2);
+  return (M1 + M2) / M2 * C * Z1 * Z2 * kE2 / ScreeningLength(Z1, Z2);
 }
 
 TEST(UniversalTable, ReadsSeventeenBlocksOfOnePlusEightyOneLines) {
@@ -82,7 +83,7 @@ TEST(UniversalTable, NodesReproduceTableValues) {
   for (int k = 1; k <= 17; ++k)
     for (int j : {1, 2, 40, 80, 81}) {
       const double t = TableAngleDeg(j) * Deg;
-      const double ECM = TableC(k) * Z1 * Z2 * ElementaryCharge2 / ScreeningLength(Z1, Z2);
+      const double ECM = TableC(k) * Z1 * Z2 * kE2 / ScreeningLength(Z1, Z2);
       EXPECT_NEAR(table.ScreeningFactorCM(Z1, Z2, ECM, t), CurvedRatio(TableC(k), t), 1e-9)
           << "table " << k << " angle " << j;
     }
@@ -94,7 +95,7 @@ TEST(UniversalTable, InterpolatesQuadraticallyInLogEnergyAndLinearlyInAngle) {
   const int Z1 = 2, Z2 = 79;
   for (double c : {0.0123, 0.5, 3.3, 777.0, 9999.0})
     for (double t : {0.07 * Deg, 33.3 * Deg, 177.9 * Deg, 179.5 * Deg /* beyond the last node */}) {
-      const double ECM = c * Z1 * Z2 * ElementaryCharge2 / ScreeningLength(Z1, Z2);
+      const double ECM = c * Z1 * Z2 * kE2 / ScreeningLength(Z1, Z2);
       EXPECT_NEAR(table.ScreeningFactorCM(Z1, Z2, ECM, t), QuadraticRatio(c, t), 1e-9)
           << "C " << c << " angle " << t;
     }
@@ -178,7 +179,7 @@ TEST(UniversalTable, EMaxScalesWithMassesAndCharges) {
     double M2;
   } pairs[] = {{2, 4.0026, 14, 27.9769}, {1, 1.00783, 79, 196.97}, {14, 27.9769, 2, 4.0026}};
   // EMax / [(M1 + M2)/M2 * Z1 Z2 (Z1^0.23 + Z2^0.23)] = C17 e^2 / 0.8853 a0.
-  const double unit = 1e4 * ElementaryCharge2 / 4.685024805752885e-9;
+  const double unit = 1e4 * kE2 / 4.685024805752885e-9;
   for (const Pair& p : pairs) {
     const double scale =
         (p.M1 + p.M2) / p.M2 * p.Z1 * p.Z2 * (std::pow(p.Z1, 0.23) + std::pow(p.Z2, 0.23));
@@ -304,8 +305,8 @@ TEST_F(UniversalGlobal, InstalledTableReproducesItsOwnLines) {
       if (k % 4 != 1 || j % 10 != 1) continue;
       const double t = deg * Deg, s = std::sin(t / 2.0);
       // Nudged inwards, so that rounding cannot carry the end nodes out of the table.
-      const double ECM = (k == 1 ? 1 + 1e-13 : 1 - 1e-13) * c * 2 * 14 * ElementaryCharge2 /
-                         ScreeningLength(2, 14);
+      const double ECM =
+          (k == 1 ? 1 + 1e-13 : 1 - 1e-13) * c * 2 * 14 * kE2 / ScreeningLength(2, 14);
       EXPECT_NEAR(table.ScreeningFactorCM(2, 14, ECM, t), 16.0 * c * c * cs * s * s * s * s, 1e-9)
           << "block " << k << " line " << j;
     }

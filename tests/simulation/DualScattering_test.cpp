@@ -518,8 +518,9 @@ TEST_F(DualScatteringRun, TheFastBackgroundOfARoughSampleIsNeverNegative) {
   struct {
     const char* what;
     double s2;
-    int substrate;
-  } const cases[] = {{"rough layer", 150 * 150, 0}, {"rough substrate", 0, 2}};
+    TSubstrateRoughness substrate;
+  } const cases[] = {{"rough layer", 150 * 150, TSubstrateRoughness::None},
+                     {"rough substrate", 0, TSubstrateRoughness::Gaussian}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Target->DeleteAllLayers();
@@ -556,7 +557,7 @@ TEST_F(DualScatteringRun, NoFastBackgroundForASmoothSampleOrWithoutDualScatterin
   Calc->DualScattering = true;
   EXPECT_FALSE(Simulate->CalculateDSBackgroundRough());
   Calc->DualScattering = false;
-  Target->SubstrateRoughness = 1;
+  Target->SubstrateRoughness = TSubstrateRoughness::Lorentz;
   EXPECT_FALSE(Simulate->CalculateDSBackgroundRough());
   EXPECT_EQ(DSBackground, kept);
   EXPECT_EQ(DSBackground->Get_Data(10), 3);

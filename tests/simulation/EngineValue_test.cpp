@@ -180,7 +180,7 @@ const std::vector<TRunKind>& RunKinds() {
        }},
       {"rough substrate",
        [](TOwnModel& m) {
-         m.Target.SubstrateRoughness = 1;
+         m.Target.SubstrateRoughness = TSubstrateRoughness::Lorentz;
          m.Target.RoughnessFWHM = 0.2;
          m.Calc.NumAlphaVariation = 4;
        }},
@@ -391,7 +391,7 @@ class EngineCopy : public EngineValue {
         {"rough substrate",
          [](E& p, S&, C& c, T& t, L& l, int&) {
            GoldOnSilicon(p, t, l);
-           t.SubstrateRoughness = 1;
+           t.SubstrateRoughness = TSubstrateRoughness::Lorentz;
            t.RoughnessFWHM = 0.2;
            c.NumAlphaVariation = 4;
          }},
@@ -426,7 +426,7 @@ class EngineCopy : public EngineValue {
            c.DualScattering = true;
            s.DS_PsiIntervals = 2;
            s.DS_PhiIntervals = 4;
-           t.SubstrateRoughness = 1;
+           t.SubstrateRoughness = TSubstrateRoughness::Lorentz;
            t.RoughnessFWHM = 0.2;
            c.NumAlphaVariation = 3;
          }},
@@ -437,7 +437,7 @@ class EngineCopy : public EngineValue {
            c.DualScatteringRoughness = 1;
            s.DS_PsiIntervals = 2;
            s.DS_PhiIntervals = 4;
-           t.SubstrateRoughness = 1;
+           t.SubstrateRoughness = TSubstrateRoughness::Lorentz;
            t.RoughnessFWHM = 0.2;
            c.NumAlphaVariation = 3;
          }},

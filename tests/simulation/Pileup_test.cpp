@@ -95,7 +95,7 @@ TEST_F(PileupTest, FastModelOfOneChannel) {
   const double s = 1000;
   TSpectrum measured = Spectrum({{100, s}});
   TSpectrum pileup;
-  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Fast, false, setup));
+  ASSERT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Fast, false, setup));
 
   const double tau = setup.FastTime, N = s, rate = N / setup.TReal;
   const double F = std::exp(-rate * tau) / setup.TReal;
@@ -116,7 +116,7 @@ TEST_F(PileupTest, FastModelOfTwoChannelsAddedToTheSpectrum) {
   const double a = 300, b = 500, zero = 200;
   TSpectrum measured = Spectrum({{0, zero}, {40, a}, {70, b}});
   TSpectrum pileup;
-  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Fast, true, setup));
+  ASSERT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Fast, true, setup));
 
   const double tau = setup.FastTime, N = a + b + zero;
   const double F = std::exp(-N / setup.TReal * tau) / setup.TReal;
@@ -146,7 +146,7 @@ TEST_F(PileupTest, AccurateModelAgainstTheTelescopedWindows) {
     const double s = 1000;
     TSpectrum measured = Spectrum({{100, s}});
     TSpectrum pileup;
-    ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, false, setup));
+    ASSERT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Accurate, false, setup));
     const double F = std::exp(-s / setup.TReal * R) / setup.TReal;
     ASSERT_EQ(pileup.HighChannel(), 200);
     EXPECT_NEAR(pileup.Get_Data(100), -2 * F * s * s * R * std::sqrt(101 * 0.02), 1e-12);
@@ -166,7 +166,7 @@ TEST_F(PileupTest, AccurateModelAgainstTheTelescopedWindows) {
     const std::map<int, double> counts = {{50, 400}, {80, 700}};
     TSpectrum measured = Spectrum(counts);
     TSpectrum pileup;
-    ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, false, setup));
+    ASSERT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Accurate, false, setup));
     const double F = std::exp(-1100 / setup.TReal * R) / setup.TReal;
     double expected = 0;
     for (const auto& [k, Sk] : counts)
@@ -186,7 +186,7 @@ TEST_F(PileupTest, AtOnePulsePerRiseTimeAChannelLosesAtMostItsCounts) {
   const double s = 1e7;
   TSpectrum measured = Spectrum({{100, s}});
   TSpectrum pileup;
-  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup));
+  ASSERT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Accurate, true, setup));
   EXPECT_EQ(pileup.Get_Data(100), -s);
   EXPECT_EQ(measured.Get_Data(100), 0);
   for (int c = 0; c <= measured.HighChannel(); ++c) ASSERT_GE(measured.Get_Data(c), 0) << c;
@@ -197,10 +197,10 @@ TEST_F(PileupTest, PerfectRejectorRemovesTheGainNotTheLoss) {
   const double s = 1000;
   TSpectrum measured = Spectrum({{100, s}});
   TSpectrum without, with;
-  ASSERT_TRUE(CalculatePileup(measured, without, PUModel_Accurate, false, setup));
+  ASSERT_TRUE(CalculatePileup(measured, without, TPileupModel::Accurate, false, setup));
   setup.PUROn = true;
   setup.PURTime = 0;
-  ASSERT_TRUE(CalculatePileup(measured, with, PUModel_Accurate, false, setup));
+  ASSERT_TRUE(CalculatePileup(measured, with, TPileupModel::Accurate, false, setup));
   EXPECT_EQ(with.Get_Data(100), without.Get_Data(100));
   for (int c = 101; c <= 200; ++c) ASSERT_EQ(with.Get_Data(c), 0) << c;
 }
@@ -212,7 +212,7 @@ TEST_F(PileupTest, NoRealTimeGivesAnEmptyPileupSpectrum) {
   for (double TReal : {0.0, 1e-6, -1.0}) {
     SCOPED_TRACE(TReal);
     setup.TReal = TReal;
-    for (int model : {PUModel_Accurate, PUModel_Fast}) {
+    for (TPileupModel model : {TPileupModel::Accurate, TPileupModel::Fast}) {
       EXPECT_TRUE(CalculatePileup(measured, pileup, model, true, setup));
       EXPECT_EQ(pileup.Name, "Pile-up");
       EXPECT_EQ(pileup.HighChannel(), 0);
@@ -228,7 +228,7 @@ TEST_F(PileupTest, NoRealTimeGivesAnEmptyPileupSpectrum) {
 TEST_F(PileupTest, PileupSpectrumEndsAtTheLastChannel) {
   TSpectrum measured = Spectrum({{4000, 10}, {5000, 10}});
   TSpectrum pileup;
-  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Fast, true, setup));
+  ASSERT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Fast, true, setup));
   EXPECT_EQ(pileup.HighChannel(), MaxSpectrumChannel);
   EXPECT_EQ(measured.HighChannel(), MaxSpectrumChannel);
   EXPECT_GT(pileup.Get_Data(8000), 0);  // 4000 + 4000
@@ -238,7 +238,7 @@ TEST_F(PileupTest, PileupSpectrumEndsAtTheLastChannel) {
 TEST_F(PileupTest, UnknownModelGivesZeroChannels) {
   TSpectrum measured = Spectrum({{100, 1000}});
   TSpectrum pileup;
-  ASSERT_TRUE(CalculatePileup(measured, pileup, 2, true, setup));
+  ASSERT_TRUE(CalculatePileup(measured, pileup, static_cast<TPileupModel>(2), true, setup));
   EXPECT_EQ(pileup.HighChannel(), 200);
   EXPECT_EQ(pileup.Sum(), 0);
   EXPECT_EQ(measured.HighChannel(), 200);
@@ -250,7 +250,8 @@ TEST_F(PileupTest, UnknownModelGivesZeroChannels) {
 TEST_F(PileupTest, AccurateModelShowsProgressAndStopsOnAbort) {
   TSpectrum measured = Spectrum({{60, 1000}, {120, 500}});
   TSpectrum pileup;
-  ASSERT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup, &ProgramRunHooks()));
+  ASSERT_TRUE(
+      CalculatePileup(measured, pileup, TPileupModel::Accurate, true, setup, &ProgramRunHooks()));
   EXPECT_EQ(minor.History(), (std::vector<std::string>{"Channel 0", "Channel 100", "Channel 200"}));
   const TSpectrum complete = pileup;
   EXPECT_NE(measured.Sum(), 1500);  // added
@@ -262,7 +263,7 @@ TEST_F(PileupTest, AccurateModelShowsProgressAndStopsOnAbort) {
     if (pump.Count() == start + 2) Status->AbortCalculation = true;
   };
   EXPECT_FALSE(
-      CalculatePileup(measured, pileup, PUModel_Accurate, true, setup, &ProgramRunHooks()));
+      CalculatePileup(measured, pileup, TPileupModel::Accurate, true, setup, &ProgramRunHooks()));
   Status->AbortCalculation = false;
   EXPECT_EQ(pileup.HighChannel(), 240);
   for (int c = 1; c < 100; ++c) ASSERT_EQ(pileup.Get_Data(c), complete.Get_Data(c)) << c;
@@ -277,7 +278,7 @@ TEST_F(PileupTest, AccurateModelWithoutHooksWritesNoStatus) {
   TSpectrum measured = Spectrum({{60, 1000}, {120, 500}});
   TSpectrum pileup;
   Status->AbortCalculation = true;
-  EXPECT_TRUE(CalculatePileup(measured, pileup, PUModel_Accurate, true, setup));
+  EXPECT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Accurate, true, setup));
   Status->AbortCalculation = false;
   EXPECT_TRUE(minor.History().empty());
   EXPECT_EQ(pump.Count(), 0);

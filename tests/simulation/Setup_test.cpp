@@ -241,9 +241,9 @@ TEST(Setup, DetectorResolutionOfEachDetectorType) {
   s.DetectorType = 3;
   EXPECT_EQ(s.DetectorResolution2(500, 1, 1), 0);
 
-  EXPECT_EQ(s.PulseLength(0), s.PulseRiseTime);
-  EXPECT_EQ(s.PulseLength(1), 4e-7);
-  EXPECT_EQ(s.PulseLength(2), 0);
+  EXPECT_EQ(s.PulseLength(TPileupModel::Accurate), s.PulseRiseTime);
+  EXPECT_EQ(s.PulseLength(TPileupModel::Fast), 4e-7);
+  EXPECT_EQ(s.PulseLength(static_cast<TPileupModel>(2)), 0);
 }
 
 TEST(Setup, EnergyAndChannel) {

@@ -201,11 +201,12 @@ double SumOfPortions(const TTiltTable& T) {
 TEST(TiltTable, PortionsFollowTheTiltDistributionTimesTheLocalCosine) {
   // At normal incidence the local incidence angle is the tilt itself; half
   // the full width away the density has fallen to one half.
-  for (int type : {1, 2}) {
+  for (TSubstrateRoughness type : {TSubstrateRoughness::Lorentz, TSubstrateRoughness::Gaussian}) {
     TTiltTable T;
     ASSERT_TRUE(MakeTiltTable(0, 10 * kDeg, 170 * kDeg, type, 10 * kDeg, 0, T));
     EXPECT_NEAR(SumOfPortions(T), 1, 1e-12);
-    EXPECT_NEAR(Row(T, 5).Portion / Row(T, 0).Portion, 0.5 * std::cos(5 * kDeg), 0.01) << type;
+    EXPECT_NEAR(Row(T, 5).Portion / Row(T, 0).Portion, 0.5 * std::cos(5 * kDeg), 0.01)
+        << ModeNumber(type);
     EXPECT_NEAR(Row(T, -5).Portion, Row(T, 5).Portion, 1e-12);
     EXPECT_NEAR(Row(T, 20).Alpha, 20 * kDeg, 1e-6);
     EXPECT_NEAR(Row(T, -20).Alpha, 20 * kDeg, 1e-6);
@@ -214,8 +215,8 @@ TEST(TiltTable, PortionsFollowTheTiltDistributionTimesTheLocalCosine) {
   }
   // Lorentz tails reach much further than Gaussian ones.
   TTiltTable L, G;
-  MakeTiltTable(0, 0, kPi, 1, 10 * kDeg, 0, L);
-  MakeTiltTable(0, 0, kPi, 2, 10 * kDeg, 0, G);
+  MakeTiltTable(0, 0, kPi, TSubstrateRoughness::Lorentz, 10 * kDeg, 0, L);
+  MakeTiltTable(0, 0, kPi, TSubstrateRoughness::Gaussian, 10 * kDeg, 0, G);
   EXPECT_GT(Row(L, 40).Portion, 5e-4);
   EXPECT_LT(Row(G, 40).Portion, 1e-15);
 }
@@ -223,8 +224,8 @@ TEST(TiltTable, PortionsFollowTheTiltDistributionTimesTheLocalCosine) {
 TEST(TiltTable, TwoDimensionsUseTheIncidencePlaneOnly) {
   const double alpha = 30 * kDeg, beta = 20 * kDeg, theta = 150 * kDeg;
   TTiltTable T2, T25;
-  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, 2, 40 * kDeg, 0, T2));
-  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, 2, 40 * kDeg, 1, T25));
+  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, TSubstrateRoughness::Gaussian, 40 * kDeg, 0, T2));
+  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, TSubstrateRoughness::Gaussian, 40 * kDeg, 1, T25));
   // A tilt of the incidence angle in the plane of incidence faces the beam.
   EXPECT_NEAR(Row(T2, 30).Alpha, 0, 1e-3);
   EXPECT_NEAR(Row(T2, 30).Beta, LocalBeta(alpha, beta, theta, 0, 30 * kDeg), 1e-7);
@@ -248,16 +249,17 @@ TEST(TiltTable, TwoDimensionsUseTheIncidencePlaneOnly) {
 TEST(TiltTable, NoWeightAtAllIsReported) {
   TTiltTable T;
   // An unknown roughness type weighs nothing.
-  EXPECT_FALSE(MakeTiltTable(0, 0, kPi, 3, 10 * kDeg, 0, T));
+  EXPECT_FALSE(MakeTiltTable(0, 0, kPi, static_cast<TSubstrateRoughness>(3), 10 * kDeg, 0, T));
   EXPECT_EQ(SumOfPortions(T), 0);
   // Grazing beyond 90 degrees with a sharp distribution: no tilt faces the beam.
-  EXPECT_FALSE(MakeTiltTable(95 * kDeg, 0, kPi / 2, 2, 0, 0, T));
+  EXPECT_FALSE(MakeTiltTable(95 * kDeg, 0, kPi / 2, TSubstrateRoughness::Gaussian, 0, 0, T));
   for (const TTiltRow& r : T) EXPECT_FALSE(std::isnan(r.Portion));
 }
 
 TEST(TiltTable, GroupsCollectConsecutiveTilts) {
   TTiltTable T;
-  ASSERT_TRUE(MakeTiltTable(20 * kDeg, 30 * kDeg, 130 * kDeg, 1, 30 * kDeg, 0, T));
+  ASSERT_TRUE(MakeTiltTable(20 * kDeg, 30 * kDeg, 130 * kDeg, TSubstrateRoughness::Lorentz,
+                            30 * kDeg, 0, T));
 
   const std::vector<TTiltGroup> ten = GroupTiltTable(T, 10);
   ASSERT_EQ(ten.size(), 10u);
@@ -303,7 +305,7 @@ TEST(TiltTable, GroupsRunAtTheirAnglesAndTheSetupComesBack) {
   S.SetPhi(1.0);  // set apart from the angles
   S.NdO = 2;
   TTarget T;
-  T.SubstrateRoughness = 1;
+  T.SubstrateRoughness = TSubstrateRoughness::Lorentz;
 
   const std::vector<TTiltGroup> groups = {
       {-90, -60, 0, 0, 0},                  // no weight: runs with nothing
@@ -314,7 +316,7 @@ TEST(TiltTable, GroupsRunAtTheirAnglesAndTheSetupComesBack) {
   };
   std::vector<std::array<double, 3>> runs;
   RunTiltGroups(groups, S, T, [&] {
-    EXPECT_EQ(T.SubstrateRoughness, 0);
+    EXPECT_EQ(T.SubstrateRoughness, TSubstrateRoughness::None);
     runs.push_back({S.Alpha(), S.Beta(), S.NdO});
   });
   ASSERT_EQ(runs.size(), 3u);
@@ -328,14 +330,14 @@ TEST(TiltTable, GroupsRunAtTheirAnglesAndTheSetupComesBack) {
   EXPECT_EQ(S.Phi(), 1.0);
   EXPECT_EQ(S.cosAlpha, std::cos(10 * kDeg));
   EXPECT_EQ(S.NdO, 2);
-  EXPECT_EQ(T.SubstrateRoughness, 1);
+  EXPECT_EQ(T.SubstrateRoughness, TSubstrateRoughness::Lorentz);
 
   EXPECT_THROW(RunTiltGroups(groups, S, T, [] { throw std::runtime_error("failed"); }),
                std::runtime_error);
   EXPECT_EQ(S.Alpha(), 10 * kDeg);
   EXPECT_EQ(S.Beta(), 20 * kDeg);
   EXPECT_EQ(S.NdO, 2);
-  EXPECT_EQ(T.SubstrateRoughness, 1);
+  EXPECT_EQ(T.SubstrateRoughness, TSubstrateRoughness::Lorentz);
 }
 
 }  // namespace
@@ -354,7 +356,7 @@ using zorvik::test::SlabRunTest;
 // and is not taken again).
 struct TSeen {
   double TargetD, FoilD, WindowD, NdO, Alpha, Beta;
-  int SubstrateRoughness;
+  TSubstrateRoughness SubstrateRoughness;
   bool operator==(const TSeen&) const = default;
 };
 
@@ -506,7 +508,7 @@ TEST_F(RoughRun, SubstrateRoughnessRunsTheGroupsOfTheTiltTable) {
   ChooseRutherford();
   ::Setup->SetAlpha(10 * kDeg);
   const double alpha = ::Setup->Alpha(), beta = ::Setup->Beta(), theta = ::Setup->Theta();
-  Target->SubstrateRoughness = 1;
+  Target->SubstrateRoughness = TSubstrateRoughness::Lorentz;
   Target->RoughnessFWHM = 20 * kDeg;
   Calc->NumAlphaVariation = 10;
   Calc->LogFile = true;
@@ -515,7 +517,8 @@ TEST_F(RoughRun, SubstrateRoughnessRunsTheGroupsOfTheTiltTable) {
     Panel.Seen.clear();
     Run();
     TTiltTable table;
-    ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, 1, 20 * kDeg, dim, table));
+    ASSERT_TRUE(
+        MakeTiltTable(alpha, beta, theta, TSubstrateRoughness::Lorentz, 20 * kDeg, dim, table));
     std::vector<TTiltGroup> run;
     for (const TTiltGroup& g : GroupTiltTable(table, 10))
       if (g.Alpha >= 0 && g.Alpha < kPi / 2 && g.Beta < kPi / 2) run.push_back(g);
@@ -526,7 +529,7 @@ TEST_F(RoughRun, SubstrateRoughnessRunsTheGroupsOfTheTiltTable) {
       EXPECT_EQ(s.Alpha, run[k].Alpha);
       EXPECT_EQ(s.Beta, run[k].Beta);
       EXPECT_DOUBLE_EQ(s.NdO, 1e12 * run[k].Portion);
-      EXPECT_EQ(s.SubstrateRoughness, 0);
+      EXPECT_EQ(s.SubstrateRoughness, TSubstrateRoughness::None);
     }
     for (const TSetup* S : {static_cast<const TSetup*>(::Setup), Simulate->RunSetup()}) {
       EXPECT_EQ(S->Alpha(), alpha);
@@ -534,7 +537,7 @@ TEST_F(RoughRun, SubstrateRoughnessRunsTheGroupsOfTheTiltTable) {
       EXPECT_EQ(S->Theta(), theta);
       EXPECT_EQ(S->NdO, 1e12);
     }
-    EXPECT_EQ(Target->SubstrateRoughness, 1);
+    EXPECT_EQ(Target->SubstrateRoughness, TSubstrateRoughness::Lorentz);
 
     // The table in the log: heading, 181 rows, an empty line.
     const std::vector<std::string> lines = LogLines();
@@ -561,7 +564,7 @@ TEST_F(RoughRun, AnAbortOrAFailureInASubRunPutsTheModelBack) {
   AddLayer(*Target, 1000, {{14, 1}});
   ChooseRutherford();
   MakeRough(*Target->Layer[1], 0.3);
-  Target->SubstrateRoughness = 2;
+  Target->SubstrateRoughness = TSubstrateRoughness::Gaussian;
   Target->RoughnessFWHM = 10 * kDeg;
   Calc->NumDVariation = 3;
   Calc->NumAlphaVariation = 4;
@@ -571,7 +574,7 @@ TEST_F(RoughRun, AnAbortOrAFailureInASubRunPutsTheModelBack) {
     EXPECT_EQ(Target->Layer[1]->D, 300) << what;
     EXPECT_EQ(Target->Layer[1]->LayerRoughness.RoughnessType, RoughnessGamma) << what;
     EXPECT_EQ(Target->Layer[2]->x0, 300) << what;
-    EXPECT_EQ(Target->SubstrateRoughness, 2) << what;
+    EXPECT_EQ(Target->SubstrateRoughness, TSubstrateRoughness::Gaussian) << what;
     for (const TSetup* S : {static_cast<const TSetup*>(::Setup), Simulate->RunSetup()}) {
       EXPECT_EQ(S->NdO, 1e12) << what;
       EXPECT_EQ(S->Alpha(), alpha) << what;

@@ -338,7 +338,7 @@ TEST_F(SimulateTest, MultipleScatteringWithoutAModelIsRefusedBeforeTheRun) {
   SiliconSample();
   WriteStoppingTable(2, 4, 14, {{10, 0.5}, {5000, 0.5}});
   Calc->MultipleScattering = true;
-  Calc->MSModel = -1;
+  Calc->MSModel = TMSModel::Unknown;
   Simulate->CreateSpectrum(0, TElementZList());
   const std::string failure = FailureOf([] { Simulate->StartCalculateSpectrum(); });
   EXPECT_NE(failure.find("without a multiple scattering model"), std::string::npos) << failure;
@@ -346,7 +346,7 @@ TEST_F(SimulateTest, MultipleScatteringWithoutAModelIsRefusedBeforeTheRun) {
   EXPECT_EQ(Spectrum->Sum(), 0);
 
   // With a model the run goes through.
-  Calc->MSModel = 0;
+  Calc->MSModel = TMSModel::Szilagyi;
   Boxes.Clear();
   EXPECT_EQ(FailureOf([] { Simulate->StartCalculateSpectrum(); }), "");
   EXPECT_GT(Spectrum->Sum(), 0);
@@ -438,15 +438,15 @@ TEST_F(SimulateTest, TheDispatchChoosesTheCalculationOfTheTargetConfiguration) {
        [] {
          Foil->AddLayer(nullptr);
          Rough(*Foil->Layer[1]);
-         Target->SubstrateRoughness = 1;
+         Target->SubstrateRoughness = TSubstrateRoughness::Lorentz;
        },
        3, 3},
-      {"rough substrate", [] { Target->SubstrateRoughness = 1; }, 1, 1},
+      {"rough substrate", [] { Target->SubstrateRoughness = TSubstrateRoughness::Lorentz; }, 1, 1},
       {"substrate roughness of a type that weighs nothing: one plain run",
-       [] { Target->SubstrateRoughness = 3; }, 1, 1},
+       [] { Target->SubstrateRoughness = static_cast<TSubstrateRoughness>(3); }, 1, 1},
       {"aborted",
        [] {
-         Target->SubstrateRoughness = 1;
+         Target->SubstrateRoughness = TSubstrateRoughness::Lorentz;
          Simulate->Workspace().SimulationAborted = true;
        },
        0, 0},
@@ -459,13 +459,13 @@ TEST_F(SimulateTest, TheDispatchChoosesTheCalculationOfTheTargetConfiguration) {
   for (const auto& c : cases) {
     Target->DeleteAllLayers();
     Target->AddLayer(nullptr);
-    Target->SubstrateRoughness = 0;
+    Target->SubstrateRoughness = TSubstrateRoughness::None;
     Target->RoughnessFWHM = 10 * kDeg;
     Foil->DeleteAllLayers();
     Simulate->Workspace().SimulationAborted = false;
     std::filesystem::remove(logName);
     c.Apply();
-    const int roughness = Target->SubstrateRoughness;
+    const TSubstrateRoughness roughness = Target->SubstrateRoughness;
     EXPECT_EQ(FailureOf([] { Simulate->CalculateSpectrum(); }), "") << c.configuration;
     EXPECT_EQ(Target->SubstrateRoughness, roughness) << c.configuration;
     std::ifstream in(logName, std::ios::binary);

@@ -83,7 +83,7 @@ class StragglingGeomTest : public zorvik::test::SimulationTest {
     AddLayer(*Target, 4000, {{14, 1}});
     Target->AddRBSRutherford(2, kMHe, 0, *ListOfCrSecs);
     ASSERT_TRUE(Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc));
-    Calc->MSModel = 0;
+    Calc->MSModel = TMSModel::Szilagyi;
   }
 
   double K(double Theta) const {
@@ -321,7 +321,7 @@ TEST_F(StragglingGeomTest, ATrajectoryThatStopsIsMirroredAroundTheNominalExit) {
 }
 
 TEST_F(StragglingGeomTest, MultipleScatteringWithoutAModelIsRefused) {
-  Calc->MSModel = -1;
+  Calc->MSModel = TMSModel::Unknown;
   TIonState in = Incident(200, 1900);
   in.MSStraggling.AngleMS = 0.01;
   TaGauss G;

@@ -495,26 +495,33 @@ TEST_F(ValidateSetupTest, PileupParameters) {
       "and 'Live time' must be smaller or equal to 'Real time'.";
   Run({
       {"accurate, all valid",
-       [] { return V::IsValidPileUpParams(100, 90, 0, 1e-6, 0, true, 4e-7); }, true, wlOk, t,
-       "Pile-up model Accurate parameters are all valid.", "", ""},
+       [] { return V::IsValidPileUpParams(100, 90, TPileupModel::Accurate, 1e-6, 0, true, 4e-7); },
+       true, wlOk, t, "Pile-up model Accurate parameters are all valid.", "", ""},
       {"fast, negative rise time ignored",
-       [] { return V::IsValidPileUpParams(100, 90, 1, -1, 4e-7, false, -1); }, true, wlOk, t,
-       "Pile-up model Fast parameters are all valid.", "", ""},
-      {"model 2", [] { return V::IsValidPileUpParams(100, 90, 2, 1e-6, 4e-7, false, 4e-7); }, false,
-       wlWarning, t,
+       [] { return V::IsValidPileUpParams(100, 90, TPileupModel::Fast, -1, 4e-7, false, -1); },
+       true, wlOk, t, "Pile-up model Fast parameters are all valid.", "", ""},
+      {"model 2",
+       [] {
+         return V::IsValidPileUpParams(100, 90, static_cast<TPileupModel>(2), 1e-6, 4e-7, false,
+                                       4e-7);
+       },
+       false, wlWarning, t,
        "Some (or all) parameters of the pile-up model Unknown are not valid. All numerical "
        "values must be larger or equal than zero.",
        "Click, '" + kTimes + "' and enter valid values for all pile-up parameters.", kTimes},
       {"accurate, negative rejector time",
-       [] { return V::IsValidPileUpParams(100, 90, 0, 1e-6, 0, true, -1e-7); }, false, wlWarning, t,
+       [] { return V::IsValidPileUpParams(100, 90, TPileupModel::Accurate, 1e-6, 0, true, -1e-7); },
+       false, wlWarning, t,
        "Some (or all) parameters of the pile-up model Accurate are not valid. All numerical "
        "values must be larger or equal than zero.",
        "Click, '" + kTimes + "' and enter valid values for all pile-up parameters.", kTimes},
-      {"times invalid", [] { return V::IsValidPileUpParams(0, 0, 1, 0, 4e-7, false, 0); }, false,
+      {"times invalid",
+       [] { return V::IsValidPileUpParams(0, 0, TPileupModel::Fast, 0, 4e-7, false, 0); }, false,
        wlWarning, t, timesInvalid + " All other pile-up model Fast parameters are valid.",
        "Click " + kTimes + " and enter valid values for 'Real time' and 'Live time'.", kTimes},
-      {"neither", [] { return V::IsValidPileUpParams(100, 100.01, 1, 0, -1, false, 0); }, false,
-       wlWarning, t,
+      {"neither",
+       [] { return V::IsValidPileUpParams(100, 100.01, TPileupModel::Fast, 0, -1, false, 0); },
+       false, wlWarning, t,
        timesInvalid +
            " Some (or all) parameters of the pile-up model Fast are not valid. All numerical "
            "values must be larger or equal to zero.",
@@ -532,32 +539,53 @@ TEST_F(ValidateSetupTest, PileupCalculation) {
   const std::string check = "Click " + kTimes + " and check 'Calculate pile-up'.";
   Run({
       {"on and possible",
-       [] { return V::IsValidCalculatePileUp(1e5, 100, 90, 1, 0, 4e-7, false, 4e-7, true); }, true,
-       wlOk, t, "Pile-up calculation is selected and possible: All pile-up parameters are valid.",
-       "", ""},
+       [] {
+         return V::IsValidCalculatePileUp(1e5, 100, 90, TPileupModel::Fast, 0, 4e-7, false, 4e-7,
+                                          true);
+       },
+       true, wlOk, t,
+       "Pile-up calculation is selected and possible: All pile-up parameters are valid.", "", ""},
       // No counts, no loss: still a hint.
       {"off, no counts",
-       [] { return V::IsValidCalculatePileUp(0, 100, 90, 1, 0, 4e-7, false, 4e-7, false); }, true,
-       wlHint, t, notSelected, check, kTimes},
+       [] {
+         return V::IsValidCalculatePileUp(0, 100, 90, TPileupModel::Fast, 0, 4e-7, false, 4e-7,
+                                          false);
+       },
+       true, wlHint, t, notSelected, check, kTimes},
       // Loss 2 N² TReal PURTime / TLive² of N = 1e5 counts: 0.01 %, raised to a hint.
       {"off, 0.01 % loss",
-       [] { return V::IsValidCalculatePileUp(1e5, 100, 100, 1, 0, 4e-7, false, 5e-8, false); },
+       [] {
+         return V::IsValidCalculatePileUp(1e5, 100, 100, TPileupModel::Fast, 0, 4e-7, false, 5e-8,
+                                          false);
+       },
        true, wlHint, t, notSelected, check, kTimes},
       {"off, 0.4 % loss",
-       [] { return V::IsValidCalculatePileUp(1e5, 100, 100, 1, 0, 4e-7, false, 2e-6, false); },
+       [] {
+         return V::IsValidCalculatePileUp(1e5, 100, 100, TPileupModel::Fast, 0, 4e-7, false, 2e-6,
+                                          false);
+       },
        true, wlHint, t, notSelected, check, kTimes},
       {"off, 4 % loss",
-       [] { return V::IsValidCalculatePileUp(1e5, 100, 100, 1, 0, 4e-7, false, 2e-5, false); },
+       [] {
+         return V::IsValidCalculatePileUp(1e5, 100, 100, TPileupModel::Fast, 0, 4e-7, false, 2e-5,
+                                          false);
+       },
        true, wlWarning, t, notSelected, check, kTimes},
       {"on, model 2",
-       [] { return V::IsValidCalculatePileUp(1e5, 100, 90, 2, 0, 4e-7, false, 4e-7, true); }, false,
-       wlWarning, t,
+       [] {
+         return V::IsValidCalculatePileUp(1e5, 100, 90, static_cast<TPileupModel>(2), 0, 4e-7,
+                                          false, 4e-7, true);
+       },
+       false, wlWarning, t,
        "Pile-up calculation is selected but not possible: Some (or all) parameters of the "
        "pile-up model are not valid. All numerical values must be larger or equal than zero.",
        "Click " + kTimes + " and enter valid values for all pile-up parameters.", kTimes},
       {"off and impossible",
-       [] { return V::IsValidCalculatePileUp(1e5, 0, 0, 1, 0, 4e-7, false, 4e-7, false); }, true,
-       wlDisregard, t, "Pile-up calculation is not selected.",
+       [] {
+         return V::IsValidCalculatePileUp(1e5, 0, 0, TPileupModel::Fast, 0, 4e-7, false, 4e-7,
+                                          false);
+       },
+       true, wlDisregard, t, "Pile-up calculation is not selected.",
        "Click " + kTimes +
            " and enter valid values for all pile-up parameters. Check 'Calculate "
            "pile-up'.",
@@ -611,7 +639,7 @@ TEST_F(ValidateSetupTest, SetupChecksInHintsOrderWithDisregardRules) {
   setup.PulseRiseTime = 1e-6;
   setup.DetectorGeometry.BeamShape = 0;
   setup.DetectorGeometry.Distance = 100;
-  calc.PUModel = 0;
+  calc.PUModel = TPileupModel::Accurate;
   calc.GeometricalStraggling = true;
   std::tie(items, lv) = levels(setup, calc);
   for (int row : {15, 16, 17, 19, 21, 22, 23, 24, 27, 28, 31, 32, 34, 35, 36, 37})
@@ -621,7 +649,7 @@ TEST_F(ValidateSetupTest, SetupChecksInHintsOrderWithDisregardRules) {
   EXPECT_EQ(lv[18 - 1], wlOk);  // live-time correction selected and possible
 
   // Fast model: only the fudge time applies.
-  calc.PUModel = 1;
+  calc.PUModel = TPileupModel::Fast;
   std::tie(items, lv) = levels(setup, calc);
   for (int row : {19, 21, 22}) EXPECT_EQ(lv[row - 1], wlDisregard) << row;
   EXPECT_NE(lv[20 - 1], wlDisregard);

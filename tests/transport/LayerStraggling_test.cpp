@@ -261,16 +261,17 @@ class LayerMultipleScattering : public LayerStraggling {
 
 TEST_F(LayerMultipleScattering, AngleOfOneElement) {
   const TElement& C = *L.Element[1];
-  for (int model : {0, 1}) {
+  for (TMSModel model : {TMSModel::Szilagyi, TMSModel::Amsel}) {
     TIonState one = Proton(1000, 0, 0);
     L.MultipleScattering(one, 2000, model);
     EXPECT_NEAR(one.MSStraggling.AngleMS, C.MS_DeltaPhi(ZH, 1000, 2000, model),
                 1e-9 * one.MSStraggling.AngleMS)
-        << model;
+        << ModeNumber(model);
     EXPECT_GT(one.MSStraggling.AngleMS, 0);
     EXPECT_DOUBLE_EQ(one.MSStraggling.Mu_eff, C.Mu(ZH, 1000));
     // Tau_eff: the reduced thickness that gives the angle.
-    EXPECT_NEAR(one.MSStraggling.Tau_eff, C.DToTau(ZH, 2000), 2e-3 * C.DToTau(ZH, 2000)) << model;
+    EXPECT_NEAR(one.MSStraggling.Tau_eff, C.DToTau(ZH, 2000), 2e-3 * C.DToTau(ZH, 2000))
+        << ModeNumber(model);
 
     // Two halves give the angle of the whole path; the sums accumulate.
     TIonState halves = Proton(1000, 0, 0);
@@ -278,7 +279,7 @@ TEST_F(LayerMultipleScattering, AngleOfOneElement) {
     L.MultipleScattering(halves, 1000, model);
     EXPECT_NEAR(halves.MSStraggling.AngleMS, one.MSStraggling.AngleMS,
                 2e-3 * one.MSStraggling.AngleMS)
-        << model;
+        << ModeNumber(model);
     EXPECT_DOUBLE_EQ(halves.MSStraggling.Mu_Sum2, one.MSStraggling.Mu_Sum2);
   }
 }
@@ -286,7 +287,7 @@ TEST_F(LayerMultipleScattering, AngleOfOneElement) {
 TEST_F(LayerMultipleScattering, NeutralParticlesAndUnknownModels) {
   TIonState neutron(0, 1.00866491595);
   neutron.ElStraggling.SetDelta(1000);
-  L.MultipleScattering(neutron, 2000, 1);
+  L.MultipleScattering(neutron, 2000, TMSModel::Amsel);
   EXPECT_EQ(neutron.MSStraggling.AngleMS, 0);
   EXPECT_EQ(neutron.MSStraggling.Mu_Sum1, 0);
   EXPECT_EQ(neutron.MSStraggling.Mu_Sum2, 0);
@@ -295,7 +296,7 @@ TEST_F(LayerMultipleScattering, NeutralParticlesAndUnknownModels) {
   ion.MSStraggling.AngleMS = 0.01;
   ion.MSStraggling.Tau_eff = 3;
   ion.MSStraggling.Mu_eff = 50;
-  L.MultipleScattering(ion, 2000, 2);
+  L.MultipleScattering(ion, 2000, TMSModel::Unknown);
   EXPECT_EQ(ion.MSStraggling.AngleMS, 0);
   EXPECT_EQ(ion.MSStraggling.Tau_eff, 0);
 }

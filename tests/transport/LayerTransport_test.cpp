@@ -184,7 +184,7 @@ TEST_F(LayerTransport, MultipleScatteringOverTheStep) {
   zorvik::test::TTestMSTables tables;
   Calc.MultipleScattering = true;
   const TElement& Si = *L.Element[1];
-  for (int model : {0, 1}) {
+  for (TMSModel model : {TMSModel::Szilagyi, TMSModel::Amsel}) {
     Calc.MSModel = model;
     TIonState ion(ZHe, MHe);
     ion.x = L.x0;
@@ -196,18 +196,18 @@ TEST_F(LayerTransport, MultipleScatteringOverTheStep) {
     // The angle lies between those of the whole path at the start and the
     // end energy; the energy spread follows from it.
     const TMSStraggling& ms = ion.MSStraggling;
-    EXPECT_GT(ms.AngleMS, Si.MS_DeltaPhi(ZHe, 2000, L.D, model)) << model;
-    EXPECT_LT(ms.AngleMS, Si.MS_DeltaPhi(ZHe, E2, L.D, model)) << model;
-    EXPECT_DOUBLE_EQ(ms.Mu_eff, ms.Mu_Sum1 / ms.Mu_Sum2) << model;
+    EXPECT_GT(ms.AngleMS, Si.MS_DeltaPhi(ZHe, 2000, L.D, model)) << ModeNumber(model);
+    EXPECT_LT(ms.AngleMS, Si.MS_DeltaPhi(ZHe, E2, L.D, model)) << ModeNumber(model);
+    EXPECT_DOUBLE_EQ(ms.Mu_eff, ms.Mu_Sum1 / ms.Mu_Sum2) << ModeNumber(model);
     // The spread is that of the whole loss of the step: the perpendicular
     // part one-sided with sqrt(2) dE (1 / cos(eps / 2) - 1) / sqrt(2 ln 2).
     const double eps = TMSData::DeltaEpsilon(model, ms.AngleMS, ms.Tau_eff);
     const double dE = 2000 - E2;
     const double perp = std::sqrt(2.0) * dE * (1 / std::cos(eps / 2) - 1) * 0.849321800292;
-    EXPECT_GT(perp, 0) << model;
-    EXPECT_NEAR(ms.EPerp.slow, perp, 1e-9 * perp) << model;
-    EXPECT_EQ(ms.EPerp.sup, 0) << model;
-    EXPECT_GT(ms.EPara.Variance(), 0) << model;
+    EXPECT_GT(perp, 0) << ModeNumber(model);
+    EXPECT_NEAR(ms.EPerp.slow, perp, 1e-9 * perp) << ModeNumber(model);
+    EXPECT_EQ(ms.EPerp.sup, 0) << ModeNumber(model);
+    EXPECT_GT(ms.EPara.Variance(), 0) << ModeNumber(model);
   }
 }
 

@@ -111,7 +111,7 @@ TEST_F(Target, SetEqualGivesIndependentCopies) {
   AddLayers(T, {100, 200, 300});
   T.Description = "foil";
   T.TargetOutShift = 12;
-  T.SubstrateRoughness = 2;
+  T.SubstrateRoughness = TSubstrateRoughness::Gaussian;
   T.RoughnessFWHM = 0.1;
   TTarget C(&T);
   EXPECT_EQ(C.TargetType(), ttFoil);
@@ -120,7 +120,7 @@ TEST_F(Target, SetEqualGivesIndependentCopies) {
   EXPECT_EQ(C.D, 600);
   EXPECT_EQ(C.Description, "foil");
   EXPECT_EQ(C.TargetOutShift, 12);
-  EXPECT_EQ(C.SubstrateRoughness, 2);
+  EXPECT_EQ(C.SubstrateRoughness, TSubstrateRoughness::Gaussian);
   EXPECT_EQ(C.RoughnessFWHM, 0.1);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_NE(C.Layer[i].get(), T.Layer[i].get());
@@ -144,7 +144,7 @@ TEST_F(Target, SetEqualGivesIndependentCopies) {
   EXPECT_EQ(W.D, 0);
   EXPECT_EQ(W.Description, "");
   EXPECT_EQ(W.TargetOutShift, 0);
-  EXPECT_EQ(W.SubstrateRoughness, 0);
+  EXPECT_EQ(W.SubstrateRoughness, TSubstrateRoughness::None);
   EXPECT_EQ(W.TargetType(), ttFoil);
   EXPECT_EQ(TTarget(static_cast<const TTarget*>(nullptr)).TargetType(), ttTarget);
 }
@@ -435,7 +435,7 @@ TEST_F(Target, SetFromVariantBuildsTheLayersWithTheirBoundaries) {
   TTarget T(ttTargetOut);
   AddLayers(T, {7});
   T.Description = "old";
-  T.SubstrateRoughness = 1;
+  T.SubstrateRoughness = TSubstrateRoughness::Lorentz;
   const std::vector<double> V = {2, 1, 14, 1, 1000, 2, 8, 0.6, 14, 0.4, 500, 0, 42};
   int Index = 0;
   ASSERT_TRUE(T.SetFromVariant(V, true, Index));
@@ -443,7 +443,7 @@ TEST_F(Target, SetFromVariantBuildsTheLayersWithTheirBoundaries) {
   EXPECT_EQ(V[static_cast<std::size_t>(Index)], 42);  // the value behind the shift
   EXPECT_EQ(T.TargetType(), ttTargetOut);
   EXPECT_EQ(T.Description, "");
-  EXPECT_EQ(T.SubstrateRoughness, 0);
+  EXPECT_EQ(T.SubstrateRoughness, TSubstrateRoughness::None);
   EXPECT_EQ(T.TargetOutShift, 0);
   ASSERT_EQ(T.NumLayers, 2);
   EXPECT_EQ(T.Layer[1]->NumElements, 1);

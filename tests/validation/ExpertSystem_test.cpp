@@ -176,7 +176,7 @@ TEST_F(ExpertSystem, LayerFaultsAreNamedAndRoughnessRowsFollowTheTarget) {
   // A smooth substrate: its width is disregarded.
   EXPECT_EQ(items[8].WarningLevel, wlDisregard);
 
-  Target->SubstrateRoughness = 2;
+  Target->SubstrateRoughness = TSubstrateRoughness::Gaussian;
   Target->RoughnessFWHM = 5 * kDeg;
   items.clear();
   ProcessTarget(*Target, items);

@@ -375,7 +375,7 @@ TEST_F(ExperimentOptionsTest, LiveTimeAndPileUpEnablingUnitsAndCancel) {
   S().CalculateLiveTimeCorrection = true;
   S().CalculatePileup = true;
   S().PUROn = true;
-  TheCalc.PUModel = 0;
+  TheCalc.PUModel = TPileupModel::Accurate;
   TDeadTimeLogic::TView v = t.View();
   EXPECT_TRUE(v.TimesEnabled);
   EXPECT_TRUE(v.RiseTimeEnabled);
@@ -391,7 +391,7 @@ TEST_F(ExperimentOptionsTest, LiveTimeAndPileUpEnablingUnitsAndCancel) {
   EXPECT_DOUBLE_EQ(t.View().RiseTime, 0.5);
 
   // The fast model: the edit holds the fudge time; no rejector controls.
-  TheCalc.PUModel = 1;
+  TheCalc.PUModel = TPileupModel::Fast;
   v = t.View();
   EXPECT_EQ(v.RiseTimeLabel, "Fudge time parameter (\u00b5s)");
   EXPECT_EQ(v.RiseTimeHint,
@@ -403,7 +403,7 @@ TEST_F(ExperimentOptionsTest, LiveTimeAndPileUpEnablingUnitsAndCancel) {
   t.RiseTimeExit(0.45);
   EXPECT_DOUBLE_EQ(S().FastTime, 4.5e-7);
   EXPECT_DOUBLE_EQ(S().PulseRiseTime, 5e-7);
-  TheCalc.PUModel = 0;
+  TheCalc.PUModel = TPileupModel::Accurate;
 
   // Rejector off: no pair-resolution time.
   t.RejectorClick(TDeadTimeLogic::RejectorOff);
@@ -583,7 +583,7 @@ TEST_F(ExperimentOptionsTest, GeometryWindowAsTheUserDrivesIt) {
 }
 
 TEST_F(ExperimentOptionsTest, LiveTimeWindowShowsTheTimesOfAnImportedSpectrum) {
-  TheCalc.PUModel = 0;
+  TheCalc.PUModel = TPileupModel::Accurate;
   TDeadTimeForm form;
   form.show();
   QApplication::setActiveWindow(&form);
@@ -631,7 +631,7 @@ TEST_F(ExperimentOptionsTest, LiveTimeWindowShowsTheTimesOfAnImportedSpectrum) {
     EXPECT_FALSE(w->isEnabled());
   EXPECT_EQ(Posted(), (std::vector<std::pair<std::uintptr_t, const void*>>{{8, id}}));
 
-  TheCalc.PUModel = 1;
+  TheCalc.PUModel = TPileupModel::Fast;
   S().CalculatePileup = true;
   form.SetValues();
   EXPECT_EQ(form.RiseTimeLabel->text().toStdString(), "Fudge time parameter (\u00b5s)");

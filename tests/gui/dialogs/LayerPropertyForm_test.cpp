@@ -89,7 +89,7 @@ TEST_F(LayerFormsWindow, RoughnessStoresVarianceAndRadians) {
   EXPECT_NEAR(TheTarget.Layer[2]->s2, 1.0, 1e-5);
   EXPECT_EQ(form.S2Edit->text(), "2.355");
   ClickIndicator(form.SubstrateButtons->button(1));
-  EXPECT_EQ(TheTarget.SubstrateRoughness, 2);  // Gaussian
+  EXPECT_EQ(TheTarget.SubstrateRoughness, TSubstrateRoughness::Gaussian);  // Gaussian
   Enter(form.SubstrateRoughnessFWHMEdit, "2");
   EXPECT_NEAR(TheTarget.RoughnessFWHM, 0.034907, 1e-6);
   EXPECT_EQ(form.SubstrateRoughnessFWHMEdit->text(), "2.00");

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Calc.h"
@@ -196,7 +197,7 @@ TEST_F(SetupCalculationFormTest, DesignPagesCaptionsAndHints) {
 TEST_F(SetupCalculationFormTest, FillsTheControlsByTheMaps) {
   TheCalc.ElectronicStoppingModel = 7;
   TheCalc.ScreeningModel = 2;
-  TheCalc.PUModel = 1;
+  TheCalc.PUModel = TPileupModel::Fast;
   TheCalc.ElectronicStragglingModel = 3;
   TheCalc.AccuracyRK = 2.34;
   TheCalc.AccuracyStragg2 = 0.1;
@@ -216,7 +217,7 @@ TEST_F(SetupCalculationFormTest, FillsTheControlsByTheMaps) {
   EXPECT_EQ(Form->NumDVariationEdit->text(), "12");
 
   // PUModel 0 shows "Accurate"; a value outside a map leaves the selection.
-  TheCalc.PUModel = 0;
+  TheCalc.PUModel = TPileupModel::Accurate;
   TheCalc.ElectronicStoppingModel = 5;
   Form->SetValues();
   EXPECT_EQ(Selected(cgPileUp), 1);
@@ -239,36 +240,45 @@ TEST_F(SetupCalculationFormTest, ScreeningTestItemIsAppendedOnce) {
   EXPECT_EQ(Posted(), (std::vector<int>{8, 8}));
 }
 
+// The stored number of a setting, a mode or a plain number.
+template <auto Field>
+int Stored(const TCalc& Calc) {
+  if constexpr (std::is_enum_v<std::remove_cvref_t<decltype(Calc.*Field)>>)
+    return ModeNumber(Calc.*Field);
+  else
+    return Calc.*Field;
+}
+
 TEST_F(SetupCalculationFormTest, RadioGroupsStoreTheMappedValueAndPostTheirBits) {
   Show();
   Receiver.Take();
   const struct {
     TCalcGroup group;
     int item;
-    int TCalc::*field;
+    int (*field)(const TCalc&);
     int value;
     int bits;  // -1: nothing posted
   } cases[] = {
-      {cgElectronicStopping, 3, &TCalc::ElectronicStoppingModel, 4, 4},  // SRIM
-      {cgElectronicStopping, 4, &TCalc::ElectronicStoppingModel, 7, 4},  // DPASS
-      {cgElectronicStopping, 5, &TCalc::ElectronicStoppingModel, 3, 4},  // User defined
-      {cgNuclearStopping, 1, &TCalc::NuclearStoppingModel, 1, 4},
-      {cgStragglingShape, 1, &TCalc::StragglingShape, 1, 16},
-      {cgStragglingModel, 0, &TCalc::ElectronicStragglingModel, 1, 16},
-      {cgMSModel, 1, &TCalc::MSModel, 1, 16},
-      {cgResonances, 1, &TCalc::AccuracyCrSecStragg, 2, 16},
-      {cgScreening, 1, &TCalc::ScreeningModel, 2, 8},  // L'Ecuyer
-      {cgScreening, 2, &TCalc::ScreeningModel, 1, 8},  // Andersen
-      {cgPileUp, 1, &TCalc::PUModel, 0, 2},
-      {cgPileUp, 0, &TCalc::PUModel, 1, 2},
-      {cgRoughnessDim, 1, &TCalc::SubstrateRoughnessDim, 1, -1},
-      {cgDSRoughness, 1, &TCalc::DualScatteringRoughness, 1, -1},
+      {cgElectronicStopping, 3, &Stored<&TCalc::ElectronicStoppingModel>, 4, 4},  // SRIM
+      {cgElectronicStopping, 4, &Stored<&TCalc::ElectronicStoppingModel>, 7, 4},  // DPASS
+      {cgElectronicStopping, 5, &Stored<&TCalc::ElectronicStoppingModel>, 3, 4},  // User defined
+      {cgNuclearStopping, 1, &Stored<&TCalc::NuclearStoppingModel>, 1, 4},
+      {cgStragglingShape, 1, &Stored<&TCalc::StragglingShape>, 1, 16},
+      {cgStragglingModel, 0, &Stored<&TCalc::ElectronicStragglingModel>, 1, 16},
+      {cgMSModel, 1, &Stored<&TCalc::MSModel>, 1, 16},
+      {cgResonances, 1, &Stored<&TCalc::AccuracyCrSecStragg>, 2, 16},
+      {cgScreening, 1, &Stored<&TCalc::ScreeningModel>, 2, 8},  // L'Ecuyer
+      {cgScreening, 2, &Stored<&TCalc::ScreeningModel>, 1, 8},  // Andersen
+      {cgPileUp, 1, &Stored<&TCalc::PUModel>, 0, 2},
+      {cgPileUp, 0, &Stored<&TCalc::PUModel>, 1, 2},
+      {cgRoughnessDim, 1, &Stored<&TCalc::SubstrateRoughnessDim>, 1, -1},
+      {cgDSRoughness, 1, &Stored<&TCalc::DualScatteringRoughness>, 1, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Item(c.group, c.item)->text().toStdString());
     Form->PageControl->setCurrentWidget(Form->Group[c.group]->parentWidget());
     Item(c.group, c.item)->click();
-    EXPECT_EQ(TheCalc.*c.field, c.value);
+    EXPECT_EQ(c.field(TheCalc), c.value);
     EXPECT_EQ(Selected(c.group), c.item);
     EXPECT_EQ(Posted(), c.bits < 0 ? std::vector<int>{} : std::vector<int>{c.bits});
   }

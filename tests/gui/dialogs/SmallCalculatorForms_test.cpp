@@ -229,7 +229,7 @@ TEST_F(SmallCalculatorFormTest, PileupSubtraction) {
   TheSetup.FastTime = 4e-7;
   TheSetup.PUROn = true;
   TheSetup.PURTime = 5e-7;
-  TheCalc.PUModel = 0;
+  TheCalc.PUModel = TPileupModel::Accurate;
   TheCalc.NumberofPUIterations = 3;
   TPileupSubtractForm form;
   Activate(form);
@@ -289,7 +289,7 @@ TEST_F(SmallCalculatorFormTest, PileupSubtraction) {
             (P{{WM_SETUPCHANGE, -8}, {WM_PILEUPCALCULATE, -1}, {WM_PILEUPCALCULATE, -2}}));
 
   // The fast model edits the fudge time; the rejector is off.
-  TheCalc.PUModel = 1;
+  TheCalc.PUModel = TPileupModel::Fast;
   form.SetValues();
   EXPECT_EQ(form.RiseTimeLabel->text(), QString::fromUtf8("Fudge time parameter (\u00B5s)"));
   EXPECT_EQ(form.RiseTimeEdit->text().toStdString(), FloatToStrX(3, 0.4));
@@ -312,7 +312,7 @@ TEST_F(SmallCalculatorFormTest, PileupSubtraction) {
   EXPECT_EQ(posted(), (P{{WM_SETUPCHANGE, 8}}));
   EXPECT_FALSE(form.isVisible());
 
-  TheCalc.PUModel = 0;
+  TheCalc.PUModel = TPileupModel::Accurate;
   Activate(form);
   zorvik::test::SaveScreenshot(form, "PileupSubtractForm");
 }

@@ -410,14 +410,15 @@ TEST_F(TargetEditorTest, RoughnessConversionsAndChecks) {
   SetSubstrateFWHMDegrees(TheTarget, -1);
   EXPECT_EQ(TheTarget.RoughnessFWHM, 0);
   EXPECT_EQ(BoxTexts().size(), 1u);
-  TheTarget.SubstrateRoughness = 2;
+  TheTarget.SubstrateRoughness = TSubstrateRoughness::Gaussian;
   TheTarget.RoughnessFWHM = -0.1;
   EXPECT_EQ(RoughnessOKText(TheTarget), "The substrate roughness is negative.");
-  TheTarget.SubstrateRoughness = 0;
+  TheTarget.SubstrateRoughness = TSubstrateRoughness::None;
   EXPECT_EQ(RoughnessOKText(TheTarget), "");
   // Item and code maps.
   const int types[] = {0, 3, 4};
-  const int substrates[] = {0, 2, 1};
+  const TSubstrateRoughness substrates[] = {
+      TSubstrateRoughness::None, TSubstrateRoughness::Gaussian, TSubstrateRoughness::Lorentz};
   for (int item = 0; item < 3; ++item) {
     EXPECT_EQ(LayerRoughnessTypeOfItem(item), types[item]);
     EXPECT_EQ(LayerRoughnessItem(types[item]), item);

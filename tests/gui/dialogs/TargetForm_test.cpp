@@ -162,7 +162,7 @@ TEST_F(TargetFormWindow, ReducingElementsClosesTheIsotopeDialogOfARemovedOne) {
 
 TEST_F(TargetFormWindow, TargetFilesRoundTripThroughTheCommands) {
   FillSiO2OnSi(TheTarget);
-  TheTarget.SubstrateRoughness = 2;
+  TheTarget.SubstrateRoughness = TSubstrateRoughness::Gaussian;
   TheTarget.RoughnessFWHM = 0.05;
   TTargetForm& form = Open(ttTarget);
   const std::string expected = TargetText(TheTarget);

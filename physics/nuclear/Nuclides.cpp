@@ -1,4 +1,4 @@
-#include "physics/nuclear/Constants.h"
+#include "physics/nuclear/Nuclides.h"
 
 #include <cmath>
 
