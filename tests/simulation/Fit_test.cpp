@@ -456,7 +456,7 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       {"Poisson, a tenth of the counts, 5 to 8 % off", 0.1, Start, 6},
       {"Poisson, at the truth", 1, Known, 6},
       {"accuracy 0.01, noise-free, 5 to 8 % off", 1, Start, 0, 500, 0.01},
-      {"accuracy 0.01, Poisson, 5 to 8 % off", 1, Start, 10, 500, 0.01},
+      {"accuracy 0.01, Poisson, 5 to 8 % off", 1, Start, 6, 500, 0.01},
       {"defaults, noise-free, at the truth", 1, Known, 0, 50, 0.01},
       {"defaults, Poisson, at the truth", 1, Known, 4, 50, 0.01, false},
       {"defaults, noise-free, 5 to 8 % off", 1, Start, 0, 50, 0.01, false},
