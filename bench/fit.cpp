@@ -142,18 +142,31 @@ void FourParameterFit(benchmark::State& state) {
 }
 BENCHMARK(FourParameterFit)->Unit(benchmark::kMillisecond);
 
-void FiveParameterFit(benchmark::State& state) {
-  constexpr double A = 1.9, B = 25, NdO = 2e11, Au = 150, Si = 350;
+// A fit of a, b, particles * sr and the gold and silicon amounts of a
+// gold-silicon layer on silicon to Poisson counts (fixed seed) about a
+// simulation with the known values, from a 1 % too high, b StartB keV off,
+// particles * sr 10 % low, gold 10 % high and silicon 10 % low.
+struct TFiveParameterCase {
+  double A, B, NdO, Au, Si;
+  int MinChannel, MaxChannel;  // of the region; 0: the default region
+  int HighChannel;             // of the measured spectrum
+  unsigned Seed;
+  double StartB;
+};
+
+void RunFiveParameterFit(benchmark::State& state, const TFiveParameterCase& c) {
   Calc->ElementSpectrum = false;
   Calc->IsotopeSpectrum = false;
   Target->DeleteAllLayers();
-  AddLayer(Au + Si, 79, 14, Si / (Au + Si));
+  AddLayer(c.Au + c.Si, 79, 14, c.Si / (c.Au + c.Si));
   AddLayer(1e6, 14);
   ListOfCrSecs->Reset();
   Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
   Regions->Reset();
-  Regions->Region[1].SetMinChannel(100);
-  Regions->Region[1].SetMaxChannel(1000);
+  if (c.MaxChannel > 0) {
+    Regions->Region[1].SetMinChannel(c.MinChannel);
+    Regions->Region[1].SetMaxChannel(c.MaxChannel);
+  }
   TLayer& layer = *Target->Layer[1];
   const auto set = [&](double a, double b, double n, double au, double si) {
     Setup->Calibration.Seta(a);
@@ -167,16 +180,16 @@ void FiveParameterFit(benchmark::State& state) {
   bool failed = false;
   std::string msg;
   try {
-    set(A, B, NdO, Au, Si);
+    set(c.A, c.B, c.NdO, c.Au, c.Si);
     TSpectrum measured = SimulatedSpectrum();
-    measured.Set_HighChannel(1023);
-    std::mt19937 random(20261217u);
-    for (int c = 0; c <= measured.HighChannel(); ++c)
-      if (measured.Get_Data(c) > 0)
+    measured.Set_HighChannel(c.HighChannel);
+    std::mt19937 random(c.Seed);
+    for (int ch = 0; ch <= measured.HighChannel(); ++ch)
+      if (measured.Get_Data(ch) > 0)
         measured.Set_Data(
-            c, static_cast<double>(std::poisson_distribution<long>(measured.Get_Data(c))(random)));
+            ch, static_cast<double>(std::poisson_distribution<long>(measured.Get_Data(ch))(random)));
     for (auto _ : state) {
-      set(1.01 * A, B - 5, 0.9 * NdO, 1.1 * Au, 0.9 * Si);
+      set(1.01 * c.A, c.B + c.StartB, 0.9 * c.NdO, 1.1 * c.Au, 0.9 * c.Si);
       FitProgramModel(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5,
                       false, 0, chi2, failed, msg);
     }
@@ -189,71 +202,25 @@ void FiveParameterFit(benchmark::State& state) {
   state.counters["rescaled"] = FitRescaledEvaluations();
   state.counters["respread"] = FitRespreadEvaluations();
   state.counters["chi2"] = chi2;
-  state.counters["dev_a"] = Setup->Calibration.Geta() / A - 1;
-  state.counters["dev_b_keV"] = Setup->Calibration.Getb() - B;
-  state.counters["dev_NdO"] = Setup->NdO / NdO - 1;
-  state.counters["dev_Au"] = layer.GetElementAmount(1) / Au - 1;
-  state.counters["dev_Si"] = layer.GetElementAmount(2) / Si - 1;
+  state.counters["dev_a"] = Setup->Calibration.Geta() / c.A - 1;
+  state.counters["dev_b_keV"] = Setup->Calibration.Getb() - c.B;
+  state.counters["dev_NdO"] = Setup->NdO / c.NdO - 1;
+  state.counters["dev_Au"] = layer.GetElementAmount(1) / c.Au - 1;
+  state.counters["dev_Si"] = layer.GetElementAmount(2) / c.Si - 1;
+}
+
+void FiveParameterFit(benchmark::State& state) {
+  RunFiveParameterFit(state, {1.9, 25, 2e11, 150, 350, 100, 1000, 1023, 20261217u, -5});
 }
 BENCHMARK(FiveParameterFit)->Unit(benchmark::kMillisecond);
 
 // The case of the shipped example's measurement: 2000 keV helium-4 at
 // 165 degrees, 1 keV/channel with offset 0, 5e10 particles*sr, over the
 // example's 1879 channels (default region), with a 590e15 atoms/cm^2 gold
-// layer holding 200e15 atoms/cm^2 of silicon on silicon; Poisson counts
-// (fixed seed) about the simulation. Fitted: a, b, particles * sr and the
-// gold and silicon amounts from a 1 % too high, b 5 keV, particles * sr 10 %
-// low, gold 10 % high and silicon 10 % low.
+// layer holding 200e15 atoms/cm^2 of silicon on silicon; the start has b
+// 5 keV too high.
 void ExampleFit(benchmark::State& state) {
-  constexpr double A = 1, B = 0, NdO = 5e10, Au = 590, Si = 200;
-  Calc->ElementSpectrum = false;
-  Calc->IsotopeSpectrum = false;
-  Target->DeleteAllLayers();
-  AddLayer(Au + Si, 79, 14, Si / (Au + Si));
-  AddLayer(1e6, 14);
-  ListOfCrSecs->Reset();
-  Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
-  Regions->Reset();
-  TLayer& layer = *Target->Layer[1];
-  const auto set = [&](double a, double b, double n, double au, double si) {
-    Setup->Calibration.Seta(a);
-    Setup->Calibration.Setb(b);
-    Setup->NdO = n;
-    layer.SetElementAmount(1, au);
-    layer.SetElementAmount(2, si);
-  };
-
-  double chi2 = 0;
-  bool failed = false;
-  std::string msg;
-  try {
-    set(A, B, NdO, Au, Si);
-    TSpectrum measured = SimulatedSpectrum();
-    measured.Set_HighChannel(1878);
-    std::mt19937 random(20251217u);
-    for (int c = 0; c <= measured.HighChannel(); ++c)
-      if (measured.Get_Data(c) > 0)
-        measured.Set_Data(
-            c, static_cast<double>(std::poisson_distribution<long>(measured.Get_Data(c))(random)));
-    for (auto _ : state) {
-      set(1.01 * A, B + 5, 0.9 * NdO, 1.1 * Au, 0.9 * Si);
-      FitProgramModel(true, true, false, true, 1, Chi2Evaluation_Channels, measured, 2000, 3e-5,
-                      false, 0, chi2, failed, msg);
-    }
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  if (failed) state.SkipWithError(msg.c_str());
-  state.counters["simulations"] = FitSimulations();
-  state.counters["rescaled"] = FitRescaledEvaluations();
-  state.counters["respread"] = FitRespreadEvaluations();
-  state.counters["chi2"] = chi2;
-  state.counters["dev_a"] = Setup->Calibration.Geta() / A - 1;
-  state.counters["dev_b_keV"] = Setup->Calibration.Getb() - B;
-  state.counters["dev_NdO"] = Setup->NdO / NdO - 1;
-  state.counters["dev_Au"] = layer.GetElementAmount(1) / Au - 1;
-  state.counters["dev_Si"] = layer.GetElementAmount(2) / Si - 1;
+  RunFiveParameterFit(state, {1, 0, 5e10, 590, 200, 0, 0, 1878, 20251217u, 5});
 }
 BENCHMARK(ExampleFit)->Unit(benchmark::kMillisecond);
 

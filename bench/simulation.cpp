@@ -10,6 +10,7 @@
 //
 //   AuOnSi:     100 nm gold (590e15 atoms/cm^2) on a thick silicon substrate
 //   NiSiO2OnC:  five layers, Ni / SiO2 / Ni / SiO2 / Ni, on carbon
+//   AuOnSiLowAccuracy, NiSiO2OnCLowAccuracy: the same at the low accuracy
 //   AuOnSiDualScattering: AuOnSi with dual scattering over the default grid
 //               of first-scattering directions (10 x 12 cells, the second
 //               generation of every cell at the low accuracy)
@@ -76,30 +77,42 @@ double SimulateOnce() {
 }
 
 void Run(benchmark::State& state, const std::vector<TBenchLayer>& Layers,
-         bool DualScattering = false) {
+         bool DualScattering = false, int Accuracy = 0) {
   MakeSample(Layers);
   Calc->DualScattering = DualScattering;
+  Calc->Accuracy = Accuracy;
   double counts = 0;
   try {
     for (auto _ : state) benchmark::DoNotOptimize(counts = SimulateOnce());
   } catch (const std::exception& e) {
     Simulate->DoneSpectrum();
     Calc->DualScattering = false;
+    Calc->Accuracy = 0;
     state.SkipWithError(e.what());
     return;
   }
   Calc->DualScattering = false;
+  Calc->Accuracy = 0;
   state.counters["counts"] = counts;
 }
 
 void AuOnSi(benchmark::State& state) { Run(state, {{590, {{79, 1}}}, {1e6, {{14, 1}}}}); }
 BENCHMARK(AuOnSi)->Unit(benchmark::kMillisecond);
 
-void NiSiO2OnC(benchmark::State& state) {
-  const TBenchLayer ni{200, {{28, 1}}}, sio2{500, {{14, 1.0 / 3}, {8, 2.0 / 3}}};
-  Run(state, {ni, sio2, ni, sio2, ni, {1e6, {{6, 1}}}});
-}
+const TBenchLayer ni{200, {{28, 1}}}, sio2{500, {{14, 1.0 / 3}, {8, 2.0 / 3}}};
+
+void NiSiO2OnC(benchmark::State& state) { Run(state, {ni, sio2, ni, sio2, ni, {1e6, {{6, 1}}}}); }
 BENCHMARK(NiSiO2OnC)->Unit(benchmark::kMillisecond);
+
+void AuOnSiLowAccuracy(benchmark::State& state) {
+  Run(state, {{590, {{79, 1}}}, {1e6, {{14, 1}}}}, false, 1);
+}
+BENCHMARK(AuOnSiLowAccuracy)->Unit(benchmark::kMillisecond);
+
+void NiSiO2OnCLowAccuracy(benchmark::State& state) {
+  Run(state, {ni, sio2, ni, sio2, ni, {1e6, {{6, 1}}}}, false, 1);
+}
+BENCHMARK(NiSiO2OnCLowAccuracy)->Unit(benchmark::kMillisecond);
 
 void AuOnSiDualScattering(benchmark::State& state) {
   Run(state, {{590, {{79, 1}}}, {1e6, {{14, 1}}}}, true);

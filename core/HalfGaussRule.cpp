@@ -33,8 +33,9 @@ void GaussLegendre(int n, std::vector<Real>& x, std::vector<Real>& w) {
   }
 }
 
-THalfGaussRule Compute() {
-  constexpr int N = THalfGaussRule::N;
+template <class TRule>
+TRule Compute() {
+  constexpr int N = TRule::N;
   // The weight discretised by a composite 16-point rule on [0, 14]; beyond
   // 14 the weight is below 1e-42.
   std::vector<Real> gx, gw;
@@ -87,7 +88,7 @@ THalfGaussRule Compute() {
     derivative = d1;
   };
   // The N roots lie in [0, 8]: bracketed on a fine grid, then by Newton.
-  THalfGaussRule r;
+  TRule r;
   int found = 0;
   Real v0, d, c;
   evaluate(0, v0, d, c);
@@ -119,6 +120,11 @@ THalfGaussRule Compute() {
 }  // namespace
 
 const THalfGaussRule& HalfGaussRule() {
-  static const THalfGaussRule rule = Compute();
+  static const THalfGaussRule rule = Compute<THalfGaussRule>();
+  return rule;
+}
+
+const TSmallHalfGaussRule& SmallHalfGaussRule() {
+  static const TSmallHalfGaussRule rule = Compute<TSmallHalfGaussRule>();
   return rule;
 }

@@ -7,12 +7,18 @@
 
 #include <array>
 
-struct THalfGaussRule {
-  static constexpr int N = 6;
+template <int Nodes>
+struct THalfGaussRuleOf {
+  static constexpr int N = Nodes;
   std::array<double, N> t{};  // nodes, ascending
   std::array<double, N> w{};  // weights; they sum to sqrt(pi/2)
 };
+using THalfGaussRule = THalfGaussRuleOf<6>;
+// Three nodes: exact below degree 6, for averages over sides narrow against
+// the scale on which the averaged function changes.
+using TSmallHalfGaussRule = THalfGaussRuleOf<3>;
 
-// The rule, computed once (orthogonal polynomials of the weight by the
+// The rules, computed once (orthogonal polynomials of the weight by the
 // discretised Stieltjes procedure, nodes as their roots).
 const THalfGaussRule& HalfGaussRule();
+const TSmallHalfGaussRule& SmallHalfGaussRule();

@@ -112,9 +112,17 @@ constexpr double LikelihoodSpread = 3;
 // steps and at least the steps of the accuracy (AccuracySteps x Accuracy
 // of the value), but no more than MaxLeastRestartStep of the start steps:
 // a restart at a coarse accuracy starts near the collapsed simplex too.
+// Where the collapsed simplex still spans more than RestartRise chi-square
+// units, the steps and their least shrink by the square root of
+// RestartRise over that spread, so that the restart spans about
+// RestartRise: chi-square rises with the square of a step.
 constexpr double RestartSpread = 10;
 constexpr double AccuracySteps = 10;
 constexpr double MaxLeastRestartStep = 0.1;
+constexpr double RestartRise = 1;
+// Standard deviations of chi-square above the degrees of freedom beyond
+// which a collapsed simplex restarts with the start steps.
+constexpr double FarAboveSigmas = 5;
 // Simulated counts below this are taken as this in the likelihood, so that
 // measured counts where nothing is simulated cost a finite amount.
 constexpr double MinExpectedCounts = 1e-10;
@@ -408,9 +416,16 @@ class TFitRun {
   // Every position of the best and the worst vertex agrees to the
   // accuracy.
   bool ParametersAgree() const;
-  // The simplex has collapsed: its parameters agree, or its chi-square
-  // spread (worst less best) is within FitChi2Tolerance.
+  // The simplex has collapsed: its chi-square spread is within the
+  // tolerance, or its parameters agree and its best vertex has stopped
+  // falling.
   bool Converged() const;
+  // The chi-square spread (worst less best vertex) is within
+  // FitChi2Tolerance.
+  bool SpreadWithinTolerance() const;
+  // Chi2 lies so far above the degrees of freedom that a collapse there is
+  // taken to be beside the minimum: the restart takes the start steps.
+  bool FarAboveTheMinimum(double Chi2) const;
   // The model at the result, chi-square, the check of unmoved parameters,
   // the errors and the quality of fit.
   void Finish(const TVertex& Start, bool Converged, double& Chi2, bool& Failed, std::string& Msg);
@@ -867,12 +882,15 @@ TStepSizes TFitRun::RestartSteps(const TVertex& First) const {
   const TStepSizes start = StartSteps(First);
   const double least =
       std::min(MaxLeastRestartStep, AccuracySteps * FAccuracy / StartStepFraction);
+  const double spread = FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2;
+  const double shrink = spread > RestartRise ? std::sqrt(RestartRise / spread) : 1;
   TStepSizes S{};
   for (int j = 1; j <= n; ++j) {
     double extent = 0;
     for (int v = 1; v <= n + 1; ++v)
       extent = std::max(extent, std::fabs(FVertex[Ix(v)].Param[Ix(j)] - First.Param[Ix(j)]));
-    S[Ix(j)] = std::clamp(RestartSpread * extent, least * start[Ix(j)], start[Ix(j)]);
+    S[Ix(j)] = std::clamp(RestartSpread * extent * shrink, shrink * least * start[Ix(j)],
+                          start[Ix(j)]);
   }
   return S;
 }
@@ -1098,8 +1116,19 @@ bool TFitRun::ParametersAgree() const {
   return true;
 }
 
+bool TFitRun::SpreadWithinTolerance() const {
+  return FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2 <= FitChi2Tolerance(FAccuracy);
+}
+
+bool TFitRun::FarAboveTheMinimum(double Chi2) const {
+  // Chi-square at the minimum of a spectrum the model describes has about
+  // the degrees of freedom for mean and twice them for variance.
+  const double nu = std::max(FChannelsInRange - n, 1);
+  return Chi2 > nu + FarAboveSigmas * std::sqrt(2 * nu);
+}
+
 bool TFitRun::Converged() const {
-  if (FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2 <= FitChi2Tolerance(FAccuracy)) return true;
+  if (SpreadWithinTolerance()) return true;
   if (!ParametersAgree()) return false;
   // Agreeing parameters count once chi-square has also stopped falling
   // over the last n + 1 iterations: a simplex far from the minimum may
@@ -1133,41 +1162,42 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
   start.Chi2 = -1;
   StartSimplex(start, StartSteps(start));
 
-  // Converged once the simplex has collapsed in the likelihood (see
-  // Converged) and a fresh simplex around its best vertex no longer lowers
-  // it by more than the tolerance. At the last iteration the search counts
-  // as converged when the simplex has collapsed, or when an earlier simplex
-  // had and this one, which started from its best vertex, has not yet.
-  bool converged = false, collapsedBefore = false;
+  // Converged once a fresh simplex around the best vertex of a collapsed
+  // one has itself shrunk to a chi-square spread within the tolerance
+  // without lowering chi-square by more than the tolerance: the best vertex
+  // then lies within the tolerance of the minimum. Agreeing parameters
+  // alone (at a coarse accuracy they agree many standard errors from the
+  // minimum) only start such a restart, and so does a tight simplex that
+  // has not been confirmed; at the last iteration only a confirmed one
+  // counts as converged.
+  bool converged = false;
   int restarts = 0;
   double chiAtRestart = 0;
   for (int iteration = 1;; ++iteration) {
     ShowStatus(ConcatWords("Fitting step", std::to_string(iteration)) + "...");
     Step();
     if (FOutOfBounds) break;
-    const bool collapsed = Converged();
+    const bool tight = SpreadWithinTolerance();
+    const bool collapsed = tight || Converged();
     if (!FLikelihood &&
         (collapsed || FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2 <= LikelihoodSpread)) {
       ChangeToLikelihood();
       if (iteration == FMaxIterations) break;
       continue;
     }
-    if (iteration == FMaxIterations) {
-      converged = collapsed || collapsedBefore;
-      break;
-    }
-    if (!collapsed) continue;
     const double best = FVertex[Ix(L)].Chi2;
-    // A collapsed simplex may sit beside the minimum: once more from the
-    // best vertex with fresh steps, until that no longer lowers chi-square.
-    if (restarts > 0 && chiAtRestart - best <= FitChi2Tolerance(FAccuracy)) {
+    const bool unmoved = restarts > 0 && chiAtRestart - best <= FitChi2Tolerance(FAccuracy);
+    if (tight && unmoved) {
       converged = true;
       break;
     }
+    if (iteration == FMaxIterations) break;
+    // A restart that has not lowered chi-square goes on until its simplex
+    // is tight, or until it finds a lower place.
+    if (!collapsed || unmoved) continue;
     ++restarts;
-    collapsedBefore = true;
     const TVertex from = FVertex[Ix(L)];
-    StartSimplex(from, RestartSteps(from), true);
+    StartSimplex(from, FarAboveTheMinimum(best) ? StartSteps(from) : RestartSteps(from), true);
     chiAtRestart = FVertex[1].Chi2;
   }
   Finish(given, converged, Chi2, Failed, Msg);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/Calc.h"
+#include "physics/transport/ExitPathTable.h"
 #include "physics/transport/Target.h"
 #include "simulation/Setup.h"
 #include "simulation/StragglingGeom.h"
@@ -66,7 +67,10 @@ void CalculateReactionProduct(const TProductModel& M, TReactionPass Pass, const 
   if (BelowCutOff(M, Out)) {
     Out.ElStraggling.Reset();
   } else {
-    TargetOut->EnergyAtSurface(Out, Setup->cosBeta, *Calc, false);
+    if (TExitPathTable* table = M.ExitPaths ? M.ExitPaths->For(Out.Z, Out.M) : nullptr)
+      TargetOut->EnergyAtSurface(Out, Setup->cosBeta, *Calc, *table);
+    else
+      TargetOut->EnergyAtSurface(Out, Setup->cosBeta, *Calc, false);
     if (Calc->GeometricalStraggling && (front || !BelowCutOff(M, Out)))
       StragglingGeometrical(straggling, lay, el, iso, CrsecNr, P.IonScatter, P.GeoStraggling);
   }

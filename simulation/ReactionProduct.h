@@ -15,6 +15,7 @@
 #include "core/IonState.h"
 #include "core/Modes.h"
 
+class TExitPathTables;
 class TSetup;
 class TTarget;
 
@@ -69,6 +70,9 @@ struct TProductModel {
   TTarget& Foil;
   TSimulationMode SimulationMode = TSimulationMode::Particles;
   double EMin = 0;  // keV, the cut-off of the run (or lowered for a product)
+  // The run's tables of the products' way out of TargetOut; null: the
+  // layers' own propagation everywhere.
+  TExitPathTables* ExitPaths = nullptr;
 };
 
 // The calculation settings of a product's way: Model.Calc with the cut-off

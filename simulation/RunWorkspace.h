@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/IonState.h"
+#include "physics/transport/ExitPathTable.h"
 #include "simulation/CalcLog.h"
 #include "simulation/SpectrumAccumulation.h"
 
@@ -52,6 +53,9 @@ class TRunWorkspace {
   // Front values of the reaction slots of the first and the second
   // generation.
   std::vector<TFrontValues> FrontValues[2];
+  // The products' exit-path tables of the first and the second generation,
+  // kept with their storage from call to call.
+  TExitPathTables ExitPaths[2];
 
   // Generation of the current slab calculation: 1 ordinary, 2 the nested
   // second generation of dual scattering.

@@ -15,6 +15,7 @@
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Stopping.h"
+#include "physics/transport/ExitPathTable.h"
 #include "physics/transport/Target.h"
 #include "platform/ProgramIdentity.h"
 #include "simulation/CalcLog.h"
@@ -62,12 +63,25 @@ class TAccuracyGuard {
   int FAccuracy;
 };
 
-// How far below the cut-off EMin the back product of a slab whose front
-// product is above it is followed: a tenth of the cut-off, not below the
-// first energy StoppingEMin of the stopping data.
-double StraddlingCutOff(double EMin, double StoppingEMin) {
-  return std::max(0.1 * EMin, StoppingEMin);
+// How far below the run's cut-off EMin the reaction products are followed:
+// a tenth of the cut-off, not below the first energy StoppingEMin of the
+// stopping data. A product below EMin still spreads counts above it (the
+// detector resolution and the straggling), so the slabs whose products
+// straddle the cut-off or lie just below it keep the part of their counts
+// above it; the spreading writes no channel below EMin. The earlier numerics
+// drop every slab with a product below EMin.
+double ProductCutOff(const TCalc& Calc, TSimulationMode SimulationMode, double StoppingEMin) {
+  if (SimulationMode != TSimulationMode::Particles || Calc.EarlierNumerics) return Calc.EMin;
+  return std::min(Calc.EMin, std::max(0.1 * Calc.EMin, StoppingEMin));
 }
+
+// Slabs of the low accuracy relative to those of the default: the
+// detected interval of a slab about that many detected widths (the earlier
+// numerics keep the default's slabs).
+constexpr double LowAccuracySlabWidening = 3;
+
+// Widths of the spreading band of a slab record (AddToSpectrum).
+constexpr double SpreadWidths = 5;
 
 // Largest atomic number of the detected products of layer lay's reactions.
 int MaxOutgoingZ(const TTarget& Target, int lay) {
@@ -172,9 +186,9 @@ double SlabEnergyStep(const TStepControl& c) {
   if (c.AutoStep && !c.AfterBoundary && !c.FirstSlab) {
     if (c.SimulationMode == TSimulationMode::Particles) {
       if (c.StepFactor < NoStepFactor)
-        step *= c.StepFactor;
+        step *= c.StepFactor * c.Widen;
       else if (c.FWHM > 0)
-        step = c.FWHM;
+        step = c.FWHM * c.Widen;
     } else if (c.SimulationMode == TSimulationMode::GammaLines && c.FWHM > 0) {
       step = c.FWHM;
     }
@@ -296,6 +310,14 @@ std::vector<TFrontValues>& FrontOfGeneration(TRunWorkspace& Work) {
   return Front;
 }
 
+// Energy range of the exit-path tables: from below the lowered cut-off of
+// a straddling slab to above any product's energy (a product of a nuclear
+// reaction gains at most its Q value; 20 MeV bounds the data sets').
+double ExitTableLow(const TCalc& Calc) { return std::max(0.05 * Calc.EMin, 0.1); }
+double ExitTableTop(const TSetup& Setup, const TListOfCrSecs& List) {
+  return 1.1 * Setup.E0 + (List.NRAChoosen() ? 20000 : 0);
+}
+
 std::vector<TSlabRecord>& RecordsOfCall(TRunWorkspace& Work, bool First) {
   if (First) Work.SlabRecords.clear();
   return Work.SlabRecords;
@@ -315,8 +337,20 @@ TSlabCalculation::TSlabCalculation(TSimulate& AEngine, const TRunContext& ARun,
       FProductLog(FLog ? &FStageLog : nullptr),
       FGuard(AEngine, *Run.Setup, FLog, FFirst),
       FRecords(RecordsOfCall(AWork, FFirst)),
-      FProduct{*Run.Setup, *Run.Calc,          *Run.Target,   *Run.TargetOut,
-               *Run.Foil,  Run.SimulationMode, Run.Calc->EMin} {
+      FProduct{*Run.Setup,
+               *Run.Calc,
+               *Run.Target,
+               *Run.TargetOut,
+               *Run.Foil,
+               Run.SimulationMode,
+               ProductCutOff(*Run.Calc, Run.SimulationMode, Run.StoppingEMin)} {
+  // A first-generation call starts the tables of both generations over:
+  // the stopping data may have changed since the last run.
+  if (FFirst) Work.ExitPaths[1].Invalidate();
+  TExitPathTables& exitPaths = Work.ExitPaths[std::clamp(Work.NumberOfScatters, 1, 2) - 1];
+  exitPaths.Begin(*Run.TargetOut, ExitTableLow(*Run.Calc),
+                  ExitTableTop(*Run.Setup, *Run.ListOfCrSecs), *Run.Calc, FFirst);
+  FProduct.ExitPaths = &exitPaths;
   if (FFirst) {
     Work.LogFile.WriteTime = 0;
     Work.IncidentIonEnergyIsZero = false;
@@ -393,6 +427,8 @@ bool TSlabCalculation::EnterLayer() {
 void TSlabCalculation::NextSlab() {
   // Step control: one slab should cover about the narrowest detected width.
   FE0in = IonIn0.ElStraggling.Mean();
+  const bool low = Run.Calc->Accuracy == 1 && !Run.Calc->EarlierNumerics;
+  const double widen = low ? LowAccuracySlabWidening : 1;
   FEnergyStep = SlabEnergyStep({.EnergyStep = FEnergyStep,
                                 .AutoStep = FAutoStep,
                                 .AfterBoundary = FLayerBoundaryReached,
@@ -404,7 +440,8 @@ void TSlabCalculation::NextSlab() {
                                 .E = FE0in,
                                 .NearestBreak = Run.ListOfCrSecs->NearestBreakEnergy(FE0in),
                                 .Charged = IonIn0.Z > 0,
-                                .EMin = Run.Calc->EMin});
+                                .EMin = Run.Calc->EMin,
+                                .Widen = widen});
 
   double Sp =
       Run.Target->Stopping(IonIn0.x, Run.Projectile->Z, Run.Projectile->M, FE0in, *Run.Calc);
@@ -442,30 +479,22 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
                            FProductLog);
   TFrontValues& f = Front[SlotIndex(el, iso, CrsecNr)];
   const double cutOff = Run.Calc->EMin;
-  // A slab whose back product falls below the cut-off while its front
-  // product is above keeps its part above: the back is followed below the
-  // cut-off, and the spreading leaves out the channels below it. The
-  // earlier numerics drop such a slab whole.
-  const double lowered = StraddlingCutOff(cutOff, Run.StoppingEMin);
-  TProductModel slot = FProduct;
-  if (Run.SimulationMode == TSimulationMode::Particles && !Run.Calc->EarlierNumerics &&
-      P.IonOut.Z >= 1 && !P.EnergyBelowZero && P.IonOut.ElStraggling.Mean() < cutOff &&
-      f.Distribution.Mean() >= cutOff && lowered < cutOff) {
-    slot.EMin = lowered;
-    CalculateReactionProduct(slot, TReactionPass::Back, IonIn1, lay, el, iso, CrsecNr, P);
-  }
-  const double EMin = slot.EMin;
+  // The products are followed down to the lowered cut-off of FProduct.
+  const double EMin = FProduct.EMin;
   const TaGauss& Gb = P.IonOut.ElStraggling;
   const int Zout = P.IonOut.Z;
   const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
   const TSimulationMode mode = Run.SimulationMode;
-  const bool gamma = mode == TSimulationMode::GammaLines;
-  const bool particles = mode == TSimulationMode::Particles;
-  const bool valid = gamma || (particles && AtOrAboveCutOff(Zout, Eb, EMin) &&
-                               AtOrAboveCutOff(Zout, Ef, EMin) && !P.EnergyBelowZero);
+  // A slab whose spread cannot reach the run's cut-off adds nothing.
+  const double reach =
+      std::max(Eb, Ef) +
+      SpreadWidths * std::max({Gb.slow, Gb.sup, f.Distribution.slow, f.Distribution.sup});
+  const bool valid = mode == TSimulationMode::GammaLines || (mode == TSimulationMode::Particles && AtOrAboveCutOff(Zout, Eb, EMin) &&
+                                   AtOrAboveCutOff(Zout, Ef, EMin) &&
+                                   AtOrAboveCutOff(Zout, reach, cutOff) && !P.EnergyBelowZero);
   std::optional<TSlabRecord> record;
   if (valid) {
-    const double Em = MiddleProductEnergy(slot, IonIn0, x1, FCosAlpha, FTheta, lay, el, iso,
+    const double Em = MiddleProductEnergy(FProduct, IonIn0, x1, FCosAlpha, FTheta, lay, el, iso,
                                           CrsecNr, f, P, IonMid);
 
     // Counts of the slab, shared between its two ends.

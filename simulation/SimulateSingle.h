@@ -58,6 +58,9 @@ struct TStepControl {
   double NearestBreak = 0;           // keV, nearest break energy of the cross-sections
   bool Charged = false;
   double EMin = 0;  // keV, cut-off
+  // Automatic slabs this many times wider than the step control's target
+  // (the low accuracy).
+  double Widen = 1;
 };
 
 // Energy step of a slab: with automatic steps (from the second slab on, not

@@ -88,23 +88,23 @@ const TTailTable& TailTable() {
   return table;
 }
 
-// Phi(-z) for z >= 0 from phi(z) = exp(-z^2/2)/sqrt(2 pi).
-inline double TailFromDensity(double z, double phi, const TTailTable& T) {
-  const double x = z * kInvSqrt2;
+// Phi(-z) for x = z/sqrt(2) >= 0 from phi(z) = exp(-z^2/2)/sqrt(2 pi).
+inline double TailFromDensity(double x, double phi, const TTailTable& T) {
   if (!(x < kTailTableEnd)) return 0.5 * std::erfc(x);
   const double f = x * (1 / kTailTableStep);
   const int i = static_cast<int>(f);
   const double t = f - i;
   const double* c = T.C[i];
   const double R = c[0] + t * (c[1] + t * (c[2] + t * c[3]));
-  // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi.
-  return 0.5 * R * kSqrt2Pi * phi;
+  // erfc(x) = R exp(-x^2), exp(-x^2) = sqrt(2 pi) phi; Phi(-z) = erfc(x)/2.
+  constexpr double kHalfSqrt2Pi = 0.5 * kSqrt2Pi;
+  return R * (kHalfSqrt2Pi * phi);
 }
 
 // Phi(-z) and phi(z) for z >= 0, with one exponential.
 inline void NormalTail(double z, double& Phi, double& phi, const TTailTable& T) {
   phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
-  Phi = TailFromDensity(z, phi, T);
+  Phi = TailFromDensity(z * kInvSqrt2, phi, T);
 }
 
 // The channel-centre rule's five nodes of the emission interval with all
@@ -117,6 +117,7 @@ struct TCentreRule {
     double s[2];
     double atNode;  // the density at y itself where a side has width 0
   } Node[5];
+  TCentreRule() = default;  // no nodes: set before use
   TCentreRule(double J, double H, double kl, double dl, double ku, double du, double A, double t) {
     for (int k = 0; k < 5; ++k) {
       TNode& n = Node[k];
@@ -161,8 +162,16 @@ struct TCentreRule {
 constexpr double kCarriedDensityMin = 1e-280;
 
 // Largest width change of one piece of the closed form, relative to the
-// narrower width, and the bound of the pieces.
-constexpr double kPieceWidthChange = 0.05;
+// narrower width. The error of a piece is of second order in that change and
+// grows with the fourth power of the distance from the piece in widths: at
+// 5 % a wide slab at the rear of a film leaves the foot of its edge 0.2 %
+// low three widths below it, at 2.5 % 0.08 %.
+constexpr double kPieceWidthChange = TClosedFormKernel::DefaultPieceWidthChange;
+
+// The low accuracy: the band of its spread in widths of each side (4 widths
+// leave out 3e-5 of a slab's counts), and the width change of its pieces.
+constexpr double kLowAccuracyBand = 4;
+constexpr double kLowAccuracyPieceWidthChange = 0.1;
 
 }  // namespace
 
@@ -290,6 +299,8 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
     P.s[1] = su;
     P.g[0] = sl > 0 ? 1 / sl : 0;
     P.g[1] = su > 0 ? 1 / su : 0;
+    P.gx[0] = P.g[0] * kInvSqrt2;
+    P.gx[1] = P.g[1] * kInvSqrt2;
     const double sum = sl + su;
     const double alpha = sum > 0 ? 2 * (kl * su - ku * sl) / (sum * sum) : 0;
     const double c[2] = {sum > 0 ? 2 * sl / sum : 0, sum > 0 ? 2 * su / sum : 0};
@@ -350,6 +361,7 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
           AddProduct<6, 1, 4>(F.Phi, q[2], G[2].Phi, w2);
           AddProduct<5, 1, 3>(F.Psi, q[2], G[2].Psi, w2);
         }
+        for (int i = 0; i < 5; ++i) F.PsiS[i] = P.s[up] * F.Psi[i];
         for (int i = 0; i < 3; ++i) {
           F.Const[0][i] = up == 0 ? 0 : L[i] + H0[i];
           F.Const[1][i] = up == 0 ? L[i] : -H0[i];
@@ -359,14 +371,15 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
   }
 }
 
-int TClosedFormKernel::PiecesFor(double E1, double E2, double kl, double dl, double ku, double du) {
+int TClosedFormKernel::PiecesFor(double E1, double E2, double kl, double dl, double ku, double du,
+                                 double WidthChange) {
   const double Mid = (E1 + E2) / 2;
   const double s = std::min(kl * Mid + dl, ku * Mid + du);
   const double change = std::max(std::fabs(kl), std::fabs(ku)) * (E2 - E1);
   if (!(change > 0)) return 1;
   if (!(s > 0)) return MaxPieces;
   // No width changing by more than kPieceWidthChange of it over one piece.
-  const double n = std::ceil(change / (kPieceWidthChange * s));
+  const double n = std::ceil(change / (WidthChange * s));
   return n < MaxPieces ? std::max(1, static_cast<int>(n)) : MaxPieces;
 }
 
@@ -387,7 +400,7 @@ double TClosedFormKernel::Sum(double x, int Side) const {
       if (s > 0) {
         double Phi = 0, phi = 0;
         NormalTail(std::fabs(ue) * P.g[up], Phi, phi, table);
-        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.Psi, ue) * (s * phi));
+        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.PsiS, ue) * phi);
       }
     }
     total += v[0] - v[1];
@@ -439,8 +452,8 @@ double TClosedFormKernel::TStepper::Boundary(double x) {
           e.Up = up;
         }
         e.phi = phi;
-        const double Phi = TailFromDensity(std::fabs(ue) * g, phi, table);
-        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.Psi, ue) * (s * phi));
+        const double Phi = TailFromDensity(std::fabs(ue) * P.gx[up], phi, table);
+        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.PsiS, ue) * phi);
       }
     }
     total += v[0] - v[1];
@@ -492,13 +505,19 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
   const double aZ = SlopeOf(*Setup, Z);
   const int s5 = WidthInChannels(5, w, aZ);
   const int s3 = WidthInChannels(3, w, aZ);
-  const bool closedForm = Rule == TKernelRule::ClosedForm && Calc->Accuracy == 0 && w >= 0.001;
-  // The low accuracy fills three widths and has no band of double integrals;
-  // the closed form five widths of each side.
-  const int spreadLow = closedForm            ? WidthInChannels(5, std::max(g1.slow, g2.slow), aZ)
+  // The closed form spreads both accuracies; the low one over fewer widths
+  // with coarser pieces (it is meant for wide slabs and 1 %).
+  const bool low = Calc->Accuracy == 1;
+  const double band = low ? kLowAccuracyBand : 5;
+  const bool closedForm =
+      Rule == TKernelRule::ClosedForm && (Calc->Accuracy == 0 || low) && w >= 0.001;
+  // The closed form fills five widths of each side (four at the low
+  // accuracy); the earlier rules three widths at the low accuracy, with no
+  // band of double integrals, and five widths otherwise.
+  const int spreadLow = closedForm ? WidthInChannels(band, std::max(g1.slow, g2.slow), aZ)
                         : Calc->Accuracy == 1 ? s3
                                               : s5;
-  const int spreadUp = closedForm            ? WidthInChannels(5, std::max(g1.sup, g2.sup), aZ)
+  const int spreadUp = closedForm            ? WidthInChannels(band, std::max(g1.sup, g2.sup), aZ)
                        : Calc->Accuracy == 1 ? s3
                                              : s5;
   int first = ToChannel(static_cast<double>(ch1) - spreadLow);
@@ -530,11 +549,14 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
   }
 
   const TSensitivity& sensitivity = Setup->DetectorSensitivity;
+  const double change = low ? kLowAccuracyPieceWidthChange : kPieceWidthChange;
   const TClosedFormKernel kernel(
       E1, E2, kl, dl, ku, du, A, t,
-      closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du) : 1);
+      closedForm ? TClosedFormKernel::PiecesFor(E1, E2, kl, dl, ku, du, change) : 1);
   const double J = (E1 + E2) / 2, H = (E2 - E1) / 2;
-  const TCentreRule centre(J, H, kl, dl, ku, du, A, t);
+  // The channel-centre rule only where it spreads.
+  TCentreRule centre;
+  if (!closedForm && !(w < 0.001)) centre = TCentreRule(J, H, kl, dl, ku, du, A, t);
   // A linear calibration (no second difference beyond rounding) steps the
   // boundaries' Gaussians by products.
   double El = Setup->Energy(first, Z);

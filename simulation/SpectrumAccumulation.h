@@ -46,17 +46,19 @@ struct TRunSpectra {
 // a one-sided distribution without detector resolution.
 constexpr int MaxKernelIntervals = 1000;
 
-// How the double integral of a channel is evaluated at the high accuracy
-// (Calc.Accuracy = 0).
+// How the double integral of a channel is evaluated at the high and the low
+// accuracy (Calc.Accuracy 0 and 1).
 enum class TKernelRule {
   // Exact in the channel energy and the emission energy: differences of the
   // normal distribution function and Gaussian terms of the sloped density at
   // the channel boundaries, the widths held at their value in the middle of
-  // short pieces of the emission interval. Every channel of the spread.
+  // short pieces of the emission interval. Every channel of the spread; the
+  // low accuracy spreads over four widths with coarser pieces.
   ClosedForm,
   // The program's documented 5 x 5 product weight table (IntegrateKernel)
   // within three widths and the channel-centre rule outside, weight [0][3]
-  // included as documented. Reproduces spectra of earlier versions.
+  // included as documented; at the low accuracy the channel-centre rule over
+  // three widths. Reproduces spectra of earlier versions.
   ProductRule5x5,
 };
 
@@ -111,8 +113,10 @@ class TClosedFormKernel {
   double Between(double El, double Bl, double Eh, double Bh) const;
   double Channel(double El, double Eh) const { return Between(El, Boundary(El), Eh, Boundary(Eh)); }
   // Pieces for an emission interval with these widths: none over which a
-  // width changes by more than 5 % of the narrower one.
-  static int PiecesFor(double E1, double E2, double kl, double dl, double ku, double du);
+  // width changes by more than 2.5 % of the narrower one.
+  static int PiecesFor(double E1, double E2, double kl, double dl, double ku, double du,
+                       double WidthChange = DefaultPieceWidthChange);
+  static constexpr double DefaultPieceWidthChange = 0.025;
 
   static constexpr int MaxPieces = 64;
 
@@ -150,11 +154,13 @@ class TClosedFormKernel {
   // for side 1, and Pconst per side.
   struct TForm {
     double Phi[6], Psi[5], Const[2][3];
+    double PsiS[5];  // s Psi
   };
   struct TPiece {
-    double p, q;  // emission interval of the piece
-    double s[2];  // widths below and above the maximum
-    double g[2];  // their inverses, 0 for a width 0
+    double p, q;   // emission interval of the piece
+    double s[2];   // widths below and above the maximum
+    double g[2];   // their inverses, 0 for a width 0
+    double gx[2];  // g/sqrt(2)
     // Form[end][u > 0], end 0 at p, 1 at q.
     TForm Form[2][2];
   };

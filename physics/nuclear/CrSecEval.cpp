@@ -34,6 +34,13 @@ constexpr double SegmentReach = 8.0;
 // energies; beyond, the rule's polynomial model fails).
 constexpr double HalfGaussReach = 8.0;
 constexpr double HalfGaussMaxRelativeWidth = 0.1;
+// Sides at most this fraction of the energy wide take three nodes each: a
+// Rutherford cross-section (screened or not) changes so little over them
+// that the averaged cross-section and the reshaped distribution agree with
+// the six-node rule within 1e-5 (the error of three nodes grows as the
+// sixth power of the relative width for the average, the fourth for the
+// variance).
+constexpr double SmallRuleMaxRelativeWidth = 0.02;
 constexpr double InvSqrt2Pi = kInvSqrt2Pi;
 
 double Sqr(double x) { return x * x; }
@@ -177,7 +184,7 @@ TArray4 SegmentMoments(const TIsotope& iso, double a, double Sa, double b, doubl
 }  // namespace
 
 TMomentRule MomentRule(const TCalc& Calc) {
-  return Calc.EarlierNumerics ? TMomentRule::PiecewiseLegendre : TMomentRule::HalfGauss;
+  return Calc.EarlierNumerics ? TMomentRule::PiecewiseLegendre : TMomentRule::NarrowHalfGauss;
 }
 
 // --- Point values --------------------------------------------------------------
@@ -344,22 +351,28 @@ TArray4 TIsotope::Rutherford_aGauss4(int Z1, double M1, double E, double Theta, 
   TArray4 r{};
   if (E <= 0.0) return r;
   if (slow == 0.0 && sup == 0.0) return DeltaMoments(E, (this->*F)(Z1, M1, E, Theta));
-  if (Rule == TMomentRule::HalfGauss && slow >= 0.0 && sup >= 0.0 &&
-      slow <= HalfGaussMaxRelativeWidth * E && E - HalfGaussReach * slow >= EMin &&
+  if ((Rule == TMomentRule::HalfGauss || Rule == TMomentRule::NarrowHalfGauss) && slow >= 0.0 &&
+      sup >= 0.0 && slow <= HalfGaussMaxRelativeWidth * E && E - HalfGaussReach * slow >= EMin &&
       E + HalfGaussReach * sup <= EMax) {
     // Side s of the density is 2 s/(slow + sup) times a half-normal
     // distribution of width s: its nodes E -+ s t[k] carry the weights
     // w[k] 2 s/(slow + sup)/sqrt(2 pi).
-    const THalfGaussRule& rule = HalfGaussRule();
     const double norm = 2.0 * InvSqrt2Pi / (slow + sup);
-    for (const double s : {-slow, sup}) {
-      if (s == 0.0) continue;
-      const double f = norm * std::fabs(s);
-      for (int k = 0; k < THalfGaussRule::N; ++k) {
-        const double x = E + s * rule.t[static_cast<std::size_t>(k)];
-        AddWeighted(r, x, f * rule.w[static_cast<std::size_t>(k)] * (this->*F)(Z1, M1, x, Theta));
+    const auto sides = [&](const auto& rule) {
+      for (const double s : {-slow, sup}) {
+        if (s == 0.0) continue;
+        const double f = norm * std::fabs(s);
+        for (std::size_t k = 0; k < rule.t.size(); ++k) {
+          const double x = E + s * rule.t[k];
+          AddWeighted(r, x, f * rule.w[k] * (this->*F)(Z1, M1, x, Theta));
+        }
       }
-    }
+    };
+    if (Rule == TMomentRule::NarrowHalfGauss &&
+        std::max(slow, sup) <= SmallRuleMaxRelativeWidth * E)
+      sides(SmallHalfGaussRule());
+    else
+      sides(HalfGaussRule());
     return r;
   }
   const auto f = [&](double x) { return (this->*F)(Z1, M1, x, Theta) * aGauss(x, E, slow, sup); };
@@ -479,8 +492,8 @@ double TIsotope::CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, 
   };
   double sum = 0.0;
   const TCrSecData& set = *CrSecData[CrSecNumber];
-  if (Rule == TMomentRule::HalfGauss && IsRutherfordTyp(set.Typ) &&
-      !(HasPoints(set) && UsesPoints(set.Typ))) {
+  if ((Rule == TMomentRule::HalfGauss || Rule == TMomentRule::NarrowHalfGauss) &&
+      IsRutherfordTyp(set.Typ) && !(HasPoints(set) && UsesPoints(set.Typ))) {
     // 2-point Gauss-Legendre: nodes +-1/sqrt(3), weights 1; for 1/E^2 over
     // a tenth of the energy the relative error is 3e-6, over the usual
     // slab of a few percent below 1e-8.

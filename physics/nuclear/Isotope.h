@@ -38,6 +38,11 @@ enum class TMomentRule {
   // eight widths of either side stay within the data set's window and above
   // a tenth of the energy; the pieces elsewhere.
   HalfGauss,
+  // As HalfGauss, with three nodes a side where both sides are at most 2 %
+  // of the energy wide (SmallHalfGaussRule): 6 evaluations, within 1e-5 of
+  // the six nodes in the averaged cross-section and the reshaped
+  // distribution.
+  NarrowHalfGauss,
 };
 
 // Angle terms of a Rutherford form for the key (Z1, M1, Theta) of one

@@ -262,6 +262,16 @@ class TLayer {
   // where the layer has its summed table and the run the present numerics,
   // else by one Cash-Karp step.
   double EnergyAfterPath(int Z1, double M1, double E, double dx, const TCalc& Calc) const;
+  // The same, false where the layer has no summed table for the run or E or
+  // the end energy lie outside its grid: then E2 is not set.
+  bool EnergyAfterPathOnGrid(int Z1, double M1, double E, double dx, const TCalc& Calc,
+                             double& E2) const {
+    const TGridStopping* g = SummedStopping(Z1, M1, Calc);
+    return g != nullptr && EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2);
+  }
+  bool HasSummedStopping(int Z1, double M1, const TCalc& Calc) const {
+    return SummedStopping(Z1, M1, Calc) != nullptr;
+  }
 };
 
 inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) const {

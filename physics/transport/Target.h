@@ -25,6 +25,7 @@
 #include "physics/transport/ReachSurface.h"
 
 class TCalc;
+class TExitPathTable;
 class TListOfCrSecs;
 class TListOfStops;
 class TListOfStraggs;
@@ -192,6 +193,11 @@ class TTarget {
   // of its kind to energy 0 without any transport. A path parallel to the
   // surface (|cosAngle| < 1e-6) loses the particle.
   void EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc, bool EnergyLossOnly);
+  // The same with straggling, each layer crossed by Table where it serves
+  // the crossing (TExitPathTable) and by the layer's own propagation
+  // elsewhere.
+  void EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc,
+                       TExitPathTable& Table);
   // The cross-section seen by Ion at isotope iso of element el of layer lay
   // and the reshaping of its electronic part (TIsotope.StragglingByCrossSec).
   // Indices must exist.
@@ -216,6 +222,9 @@ class TTarget {
  private:
   // The full-stack error box of the given operation.
   static void ShowFullStack(const char* Title, const char* Text);
+  // The walk of EnergyAtSurface; Cross(l) carries the particle across layer l.
+  template <class TCross>
+  void Walk(TIonState& Ion, double cosAngle, const TCalc& Calc, TCross Cross);
 
   TReachSurface ReachSurface;
   TTargetType FTargetType = ttTarget;

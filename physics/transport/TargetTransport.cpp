@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Calc.h"
+#include "physics/transport/ExitPathTable.h"
 #include "physics/transport/Target.h"
 
 namespace {
@@ -29,6 +30,19 @@ double TTarget::ElStraggling(double Depth, int Z1, double M1, double E0,
 
 void TTarget::EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc,
                               bool EnergyLossOnly) {
+  Walk(Ion, cosAngle, Calc,
+       [&](int l) { Layer[l]->EnergyAtSurface(Ion, cosAngle, Calc, EnergyLossOnly); });
+}
+
+void TTarget::EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc,
+                              TExitPathTable& Table) {
+  Walk(Ion, cosAngle, Calc, [&](int l) {
+    if (!Table.Cross(l, Ion, cosAngle, Calc)) Layer[l]->EnergyAtSurface(Ion, cosAngle, Calc, false);
+  });
+}
+
+template <class TCross>
+void TTarget::Walk(TIonState& Ion, double cosAngle, const TCalc& Calc, TCross Cross) {
   if (NumLayers == 0 || D <= 0) return;
   Ion.x += TargetOutShift;
   if (Ion.x <= 0) {
@@ -63,7 +77,7 @@ void TTarget::EnergyAtSurface(TIonState& Ion, double cosAngle, const TCalc& Calc
     }
     const int step = cosAngle > 0 ? -1 : 1;
     do {
-      Layer[l]->EnergyAtSurface(Ion, cosAngle, Calc, EnergyLossOnly);
+      Cross(l);
       l += step;
     } while (l != 0 && l != NumLayers + 1 && !Calc.EnergyBelowEMin(Ion.Z, Ion.ElStraggling.Mean()));
   }

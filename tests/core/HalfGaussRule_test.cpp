@@ -13,23 +13,33 @@ namespace {
 // Int[0, inf) t^m exp(-t^2/2) dt = 2^((m-1)/2) Gamma((m+1)/2).
 double HalfNormalMoment(int m) { return std::pow(2.0, (m - 1) / 2.0) * std::tgamma((m + 1) / 2.0); }
 
-TEST(HalfGaussRule, IntegratesThePowersBelowTwiceItsNodesExactly) {
-  const THalfGaussRule& r = HalfGaussRule();
-  for (int k = 0; k + 1 < THalfGaussRule::N; ++k) {
+template <class TRule>
+void ExpectExactBelowTwiceItsNodes(const TRule& r) {
+  for (int k = 0; k + 1 < TRule::N; ++k) {
     EXPECT_GT(r.t[k], 0);
     EXPECT_LT(r.t[k], r.t[k + 1]);
     EXPECT_GT(r.w[k], 0);
   }
-  for (int m = 0; m < 2 * THalfGaussRule::N; ++m) {
+  for (int m = 0; m < 2 * TRule::N; ++m) {
     double sum = 0;
-    for (int k = 0; k < THalfGaussRule::N; ++k) sum += r.w[k] * std::pow(r.t[k], m);
+    for (int k = 0; k < TRule::N; ++k) sum += r.w[k] * std::pow(r.t[k], m);
     EXPECT_NEAR(sum / HalfNormalMoment(m), 1, 1e-13) << "t^" << m;
   }
   // Degree 2N is the first the rule misses.
   double sum = 0;
-  for (int k = 0; k < THalfGaussRule::N; ++k)
-    sum += r.w[k] * std::pow(r.t[k], 2 * THalfGaussRule::N);
-  EXPECT_GT(std::fabs(sum / HalfNormalMoment(2 * THalfGaussRule::N) - 1), 1e-6);
+  for (int k = 0; k < TRule::N; ++k) sum += r.w[k] * std::pow(r.t[k], 2 * TRule::N);
+  EXPECT_GT(std::fabs(sum / HalfNormalMoment(2 * TRule::N) - 1), 1e-6);
+}
+
+TEST(HalfGaussRule, IntegratesThePowersBelowTwiceItsNodesExactly) {
+  {
+    SCOPED_TRACE("six nodes");
+    ExpectExactBelowTwiceItsNodes(HalfGaussRule());
+  }
+  {
+    SCOPED_TRACE("three nodes");
+    ExpectExactBelowTwiceItsNodes(SmallHalfGaussRule());
+  }
 }
 
 // 1/(1 - e t)^2, the shape of a 1/E^2 cross-section on the low side of a

@@ -19,10 +19,11 @@ if [ "${1:-}" != "--on-display" ]; then
   # The default files of the program folder, so that no first-start box comes.
   "$bin/zorvik-smoke-defaults"
   status=0
-  # xvfb-run ends its server without waiting for it: a server still closing
-  # removes the socket of a new one on the same display, so each smoke test
-  # searches for a free display from a number of its own.
-  xvfb-run -a -n 110 -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$document" "$work" || status=$?
+  # xvfb-run ends its server without waiting for it, and a server still
+  # closing removes the socket of a new one on its display. Each smoke test
+  # starts its search at a display number of its own: one residue modulo 4
+  # per test, plus a random multiple of 4 for runs side by side.
+  xvfb-run -a -n $((100 + 4 * (RANDOM % 200))) -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$document" "$work" || status=$?
   exit "$status"
 fi
 

@@ -296,6 +296,58 @@ TEST_F(Averages, TheHalfNormalRuleAgreesWithAFineQuadratureOfTheMoments) {
   }
 }
 
+// Three nodes a side where both sides are at most 2 % of the energy wide:
+// the averaged cross-section and the weighted mean, variance and skew that
+// reshape the distribution agree with the six nodes within 1e-5, for
+// backscattering and recoils under every screening model; wider sides keep
+// the six nodes exactly.
+TEST_F(Averages, TheNarrowRuleAgreesWithTheSixNodesWhereTheSidesAreNarrow) {
+  struct TSet {
+    const TIsotope* Iso;
+    int Set;
+    double Theta;
+  } const sets[] = {{&si.Iso, rbs, 165 * Deg}, {&si.Iso, rbs, 100 * Deg}, {&h.Iso, erd, 30 * Deg}};
+  struct TCase {
+    double E, slow, sup;
+  } const narrow[] = {{2000, 40, 40}, {2000, 10, 40}, {1000, 20, 5},    {700, 14, 14},
+                      {1500, 0, 30},  {2500, 30, 0},  {1200, 0.5, 0.7}, {900, 3, 18}};
+  // Cases of sides above 1 keV, and those whose results show that the three
+  // nodes were used (below, both rules are exact to rounding).
+  int wider = 0, cheaper = 0;
+  for (const TSet& set : sets) {
+    for (int model : {0, 1, 2, 3}) {
+      for (const TCase& k : narrow) {
+        const std::string where = std::to_string(set.Set) + " model " + std::to_string(model) +
+                                  " " + std::to_string(k.E) + " " + std::to_string(k.slow) + " " +
+                                  std::to_string(k.sup);
+        const TCentral six(set.Iso->CrossSec_aGauss4(set.Theta, set.Set, model, k.E, k.slow, k.sup,
+                                                     TMomentRule::HalfGauss));
+        const TCentral three(set.Iso->CrossSec_aGauss4(set.Theta, set.Set, model, k.E, k.slow,
+                                                       k.sup, TMomentRule::NarrowHalfGauss));
+        const double w = std::max(k.slow, k.sup);
+        ASSERT_GT(six.m0, 0) << where;
+        EXPECT_NEAR(three.m0 / six.m0, 1, 1e-5) << where;
+        EXPECT_NEAR(three.mean, six.mean, 1e-5 * w) << where;
+        EXPECT_NEAR(three.V / six.V, 1, 1e-5) << where;
+        EXPECT_NEAR(three.T, six.T, 1e-5 * w * w * w) << where;
+        if (w > 1) {
+          ++wider;
+          if (three.m0 != six.m0 || three.mean != six.mean || three.V != six.V) ++cheaper;
+        }
+      }
+      // Sides wider than 2 % of the energy: the six nodes.
+      for (const TCase& k : {TCase{2000, 41, 10}, TCase{1000, 5, 25}}) {
+        const TArray4 six = set.Iso->CrossSec_aGauss4(set.Theta, set.Set, model, k.E, k.slow, k.sup,
+                                                      TMomentRule::HalfGauss);
+        const TArray4 three = set.Iso->CrossSec_aGauss4(set.Theta, set.Set, model, k.E, k.slow,
+                                                        k.sup, TMomentRule::NarrowHalfGauss);
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(three[p], six[p]) << k.E << " " << p;
+      }
+    }
+  }
+  EXPECT_EQ(cheaper, wider);
+}
+
 // Ratio values are converted where the distribution's range cuts the
 // segment, before the line is formed; the data set is left as it was.
 TEST_F(Averages, RatioTableAveraged) {

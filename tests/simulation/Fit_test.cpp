@@ -428,12 +428,18 @@ TEST_F(FitTest, NoiseFreeFitsReachTheKnownValues) {
 }
 
 // Fits of the calibration, particles * sr and the nickel amount on spectra
-// simulated with the known values: each ends converged, never above the
-// chi-square it minimises at its start, noise-free at the known values
-// within 5e-4, Poisson copies (high counts and a tenth of them) with mean
-// values within two standard errors of the known ones. From 5 to 8 % off
-// with 500 iterations at accuracy 1e-3; from the truth also at the fit
-// window's defaults (50 iterations, accuracy 0.01), at high counts.
+// simulated with the known values: never above the chi-square it minimises
+// at its start. A fit that converges does so at the minimum: a fine fit
+// from its result lowers chi-square by no more than the tolerance; noise-
+// free it is at the known values within 5e-4, over Poisson copies (high
+// counts and a tenth of them) its mean values are within two standard
+// errors of the known ones. From 5 to 8 % off at accuracy 1e-3, and at
+// 0.01, where agreeing parameters alone are still far from the minimum. At
+// the fit window's defaults (50 iterations, accuracy 0.01) the simplex of
+// 2 % steps spans thousands of chi-square units of these high-count
+// spectra: from the truth a noise-free fit converges, but a Poisson one
+// cannot confirm its minimum within 50 iterations, and from 5 to 8 % off
+// none gets there: each of these says so.
 TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
   struct Case {
     const char* What;
@@ -442,14 +448,19 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
     int Copies;  // 0: noise-free
     int MaxIterations = 500;
     double Accuracy = 1e-3;
+    bool Converges = true;
   } cases[] = {
       {"noise-free, 5 to 8 % off", 1, Start, 0},
       {"noise-free, at the truth", 1, Known, 0},
       {"Poisson, from 5 to 8 % off", 1, Start, 6},
       {"Poisson, a tenth of the counts, 5 to 8 % off", 0.1, Start, 6},
       {"Poisson, at the truth", 1, Known, 6},
+      {"accuracy 0.01, noise-free, 5 to 8 % off", 1, Start, 0, 500, 0.01},
+      {"accuracy 0.01, Poisson, 5 to 8 % off", 1, Start, 6, 500, 0.01},
       {"defaults, noise-free, at the truth", 1, Known, 0, 50, 0.01},
-      {"defaults, Poisson, at the truth", 1, Known, 10, 50, 0.01},
+      {"defaults, Poisson, at the truth", 1, Known, 4, 50, 0.01, false},
+      {"defaults, noise-free, 5 to 8 % off", 1, Start, 0, 50, 0.01, false},
+      {"defaults, Poisson, 5 to 8 % off", 1, Start, 4, 50, 0.01, false},
   };
   for (const Case& c : cases) {
     std::vector<TModel> fitted;
@@ -465,13 +476,25 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       }
       SetModel({c.From.a, c.From.b, c.Counts * c.From.NdO, c.From.Amount});
       const TOutcome o = RunFit(true, true, true, exp, c.MaxIterations, c.Accuracy);
-      const TFitResult& r = LatestFitResult();
-      EXPECT_FALSE(o.Failed) << c.What << " " << k << ": " << o.Msg;
+      const TFitResult r = LatestFitResult();
       EXPECT_LE(r.Objective, r.StartObjective) << c.What << " " << k;
       TModel m = Model();
+      if (!c.Converges) {
+        EXPECT_TRUE(o.Failed) << c.What << " " << k;
+        EXPECT_EQ(o.Msg, "Fit failed to reach desired accuracy") << c.What << " " << k;
+        continue;
+      }
+      EXPECT_FALSE(o.Failed) << c.What << " " << k << ": " << o.Msg;
+      // A restart confirmed the minimum to the tolerance; the check fit, a
+      // search of its own from there, may still creep a little lower.
+      const TOutcome fine = RunFit(true, true, true, exp, 500, 1e-3);
+      EXPECT_FALSE(fine.Failed) << c.What << " " << k << ": " << fine.Msg;
+      EXPECT_GE(LatestFitResult().Objective, r.Objective - 2 * FitChi2Tolerance(c.Accuracy))
+          << c.What << " " << k << ": converged above the minimum";
       m.NdO /= c.Counts;
       fitted.push_back(m);
     }
+    if (!c.Converges) continue;
     const auto check = [&](double TModel::*Value, double Known, const char* Name) {
       double mean = 0, var = 0;
       for (const TModel& m : fitted) mean += m.*Value / static_cast<double>(fitted.size());

@@ -265,13 +265,15 @@ TEST_F(SlabSimulation, AnAbortSeenAtAHandOverFinishesTheCurrentSlab) {
   }
 }
 
-// Carbon's backscattered helium (K E0 about 500 keV) lies below a cut-off
-// of 600 keV: nothing can be counted, so the run ends after its first slab,
-// unless it is asked to go on down to the cut-off.
+// Carbon's backscattered helium (K E0 about 500 keV) lies so far below a
+// cut-off of 700 keV that not even the tail of its spread reaches it:
+// nothing can be counted, so the run ends after its first slab, unless it is
+// asked to go on down to the cut-off. (At 600 keV the far tail of the
+// surface slabs' spread still puts 7e-5 counts above the cut-off.)
 TEST_F(SlabSimulation, NothingDetectableEndsTheRunEarlyUnlessAskedToGoOn) {
   AddLayer(*Target, 1e5, {{6, 1}});
   ChooseRutherford();
-  Calc->EMin = 600;
+  Calc->EMin = 700;
   Calc->LogFile = true;
   Run();
   EXPECT_EQ(Spectrum->Sum(), 0);
@@ -284,7 +286,7 @@ TEST_F(SlabSimulation, NothingDetectableEndsTheRunEarlyUnlessAskedToGoOn) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_GT(rows[0], 20);
   EXPECT_TRUE(Simulate->Workspace().IncidentIonEnergyIsZero)
-      << "the ion fell below 600 keV in the carbon";
+      << "the ion fell below 700 keV in the carbon";
 }
 
 // The log of a gold film on silicon: the first line, the run header, the
@@ -430,6 +432,25 @@ TEST(SlabRules, EnergyStepFollowsTheStepControlRules) {
          c.FWHM = 1;
        },
        0.1},
+      {"low accuracy widens the width", [](TStepControl& c) { c.Widen = 3; }, 60},
+      {"low accuracy widens the step factor's step",
+       [](TStepControl& c) {
+         c.Widen = 3;
+         c.StepFactor = 0.5;
+       },
+       15},
+      {"low accuracy still at most a tenth of E0",
+       [](TStepControl& c) {
+         c.Widen = 3;
+         c.FWHM = 100;
+       },
+       200},
+      {"the first slab is not widened",
+       [](TStepControl& c) {
+         c.Widen = 3;
+         c.FirstSlab = true;
+       },
+       10},
       {"ends on the cut-off", [](TStepControl& c) { c.EMin = 1495; }, 5},
       {"neutral particles ignore the cut-off",
        [](TStepControl& c) {

@@ -14,10 +14,11 @@ if [ "${1:-}" != "--on-display" ]; then
   trap 'rm -rf "$work"' EXIT
   export ZORVIK_SETTINGS_DIR="$work/settings"
   status=0
-  # xvfb-run ends its server without waiting for it: a server still closing
-  # removes the socket of a new one on the same display, so each smoke test
-  # searches for a free display from a number of its own.
-  xvfb-run -a -n 170 -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$work" || status=$?
+  # xvfb-run ends its server without waiting for it, and a server still
+  # closing removes the socket of a new one on its display. Each smoke test
+  # starts its search at a display number of its own: one residue modulo 4
+  # per test, plus a random multiple of 4 for runs side by side.
+  xvfb-run -a -n $((103 + 4 * (RANDOM % 200))) -s "-screen 0 1280x1024x24" "$0" --on-display "$bin" "$work" || status=$?
   exit "$status"
 fi
 

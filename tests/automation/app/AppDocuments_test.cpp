@@ -261,6 +261,9 @@ TEST_F(AppDocumentsInProcess, FitResultsAndChiSquarePerDegreeOfFreedom) {
   Put(Fit, "LayerThickness", TVariant(false));
   Put(Fit, "LayerRoughness", TVariant(false));
   gui::FitForm->ShowErrorCheck->setChecked(true);
+  // The example's chi-square falls along a valley of the calibration and
+  // particles * sr well past the default 50 iterations.
+  Put(Fit, "MaxIterations", TVariant(500));
   ASSERT_TRUE(Form().FitSpectrum()) << LastMessage();
 
   const double chi2 = Call(Fit, "Chi2").AsDouble();
