@@ -484,12 +484,13 @@ std::optional<TSlabRecord> TSlabCalculation::SlotAtSlab(int el, int iso, int Crs
   const TaGauss& Gb = P.IonOut.ElStraggling;
   const int Zout = P.IonOut.Z;
   const double Eb = Gb.Mean(), Ef = f.Distribution.Mean();
-  const TSimulationMode mode = Run.SimulationMode;
+  const bool gamma = Run.SimulationMode == TSimulationMode::GammaLines;
+  const bool particles = Run.SimulationMode == TSimulationMode::Particles;
   // A slab whose spread cannot reach the run's cut-off adds nothing.
   const double reach =
       std::max(Eb, Ef) +
       SpreadWidths * std::max({Gb.slow, Gb.sup, f.Distribution.slow, f.Distribution.sup});
-  const bool valid = mode == TSimulationMode::GammaLines || (mode == TSimulationMode::Particles && AtOrAboveCutOff(Zout, Eb, EMin) &&
+  const bool valid = gamma || (particles && AtOrAboveCutOff(Zout, Eb, EMin) &&
                                    AtOrAboveCutOff(Zout, Ef, EMin) &&
                                    AtOrAboveCutOff(Zout, reach, cutOff) && !P.EnergyBelowZero);
   std::optional<TSlabRecord> record;
