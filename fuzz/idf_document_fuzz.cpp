@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Modes.h"
 #include "formats/idf/IDFAccess.h"
 #include "formats/idf/IDFNodes.h"
 #include "formats/idf/IDFQuantities.h"
@@ -100,7 +101,7 @@ void Navigate(xmlDocPtr Doc) {
       ReadQuantities(IDFDetectorResolutionPtr(Doc, spectrum, n));
     }
     ReadQuantities(IDFDetectorEfficienciesPtr(Doc, spectrum));
-    int mode = 0;
+    TSimulationMode mode = TSimulationMode::Particles;
     IDFGetTechnique(Doc, spectrum, mode);
   }
 }
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   IDFWriteVersion(doc, "7.03", XZVKFormatVersion);
   IDFWriteFileName(doc, "fuzz.xzvk");
   if (xmlNodePtr spectrum = IDFSpectrumPtr(doc, 1)) {
-    IDFWriteTechnique(doc, spectrum, 1);
+    IDFWriteTechnique(doc, spectrum, TSimulationMode::GammaLines);
     IDFCreateSimulation(IDFSimulationsPtr(doc, spectrum));
   }
   // Writing text into an element replaces its children, so the elements are

@@ -14,6 +14,7 @@
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
+#include "core/Modes.h"
 #include "formats/idf/IDFAccess.h"
 #include "formats/idf/IDFCalc.h"
 #include "formats/idf/IDFCrossSections.h"
@@ -51,7 +52,7 @@ void CheckStack(const TTarget& Stack) {
 void ReadModel(xmlDocPtr Doc, xmlNodePtr Node, TModel& M) {
   xmlNodePtr spectrum = IDFSpectrumPtrForData(Node);
   if (!spectrum) spectrum = IDFSpectrumPtrForSimulation(Node);
-  int mode = 0;
+  TSimulationMode mode = TSimulationMode::Particles;
   IDFGetTechnique(Doc, spectrum, mode);
   IDFGetSetup(Doc, "/tmp/fuzz.xzvk", Node, M.Setup);
   IDFGetCalc(Doc, Node, M.Calc);

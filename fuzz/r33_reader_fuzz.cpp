@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   bool error = false, usable = false;
   ReadR33FileHeader(header, error, usable);
   Check(header.FileName == FileName && header.DataTyp == 2);
-  if (usable && !error) Check(header.ConsistentData() && header.UsableData(2));
+  // A mode outside both: every data set is usable there.
+  if (usable && !error)
+    Check(header.ConsistentData() && header.UsableData(static_cast<TSimulationMode>(2)));
   Check(header.EMin <= header.EMax);
 
   ReadR33FileData(header, error, true);
