@@ -437,7 +437,7 @@ class EngineCopy : public EngineValue {
          [](E& p, S& s, C& c, T& t, L& l, TSimulationMode&) {
            GoldOnSilicon(p, t, l);
            c.DualScattering = true;
-           c.DualScatteringRoughness = 1;
+           c.DualScatteringRoughness = TDualScatteringRoughness::Fast;
            s.DS_PsiIntervals = 2;
            s.DS_PhiIntervals = 4;
            t.SubstrateRoughness = TSubstrateRoughness::Lorentz;
