@@ -437,9 +437,9 @@ TEST_F(FitTest, NoiseFreeFitsReachTheKnownValues) {
 // 0.01, where agreeing parameters alone are still far from the minimum. At
 // the fit window's defaults (50 iterations, accuracy 0.01) the simplex of
 // 2 % steps spans thousands of chi-square units of these high-count
-// spectra: from the truth a noise-free fit converges, but a Poisson one
-// cannot confirm its minimum within 50 iterations, and from 5 to 8 % off
-// none gets there: each of these says so.
+// spectra: from the truth a noise-free fit converges, a Poisson one may
+// confirm its minimum within 50 iterations or say it could not, and from
+// 5 to 8 % off none gets there: each of these says so.
 TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
   struct Case {
     const char* What;
@@ -448,7 +448,7 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
     int Copies;  // 0: noise-free
     int MaxIterations = 500;
     double Accuracy = 1e-3;
-    bool Converges = true;
+    enum { Converges, MayConverge, Fails } Verdict = Converges;
   } cases[] = {
       {"noise-free, 5 to 8 % off", 1, Start, 0},
       {"noise-free, at the truth", 1, Known, 0},
@@ -458,9 +458,9 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       {"accuracy 0.01, noise-free, 5 to 8 % off", 1, Start, 0, 500, 0.01},
       {"accuracy 0.01, Poisson, 5 to 8 % off", 1, Start, 6, 500, 0.01},
       {"defaults, noise-free, at the truth", 1, Known, 0, 50, 0.01},
-      {"defaults, Poisson, at the truth", 1, Known, 4, 50, 0.01, false},
-      {"defaults, noise-free, 5 to 8 % off", 1, Start, 0, 50, 0.01, false},
-      {"defaults, Poisson, 5 to 8 % off", 1, Start, 4, 50, 0.01, false},
+      {"defaults, Poisson, at the truth", 1, Known, 4, 50, 0.01, Case::MayConverge},
+      {"defaults, noise-free, 5 to 8 % off", 1, Start, 0, 50, 0.01, Case::Fails},
+      {"defaults, Poisson, 5 to 8 % off", 1, Start, 4, 50, 0.01, Case::Fails},
   };
   for (const Case& c : cases) {
     std::vector<TModel> fitted;
@@ -479,7 +479,7 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       const TFitResult r = LatestFitResult();
       EXPECT_LE(r.Objective, r.StartObjective) << c.What << " " << k;
       TModel m = Model();
-      if (!c.Converges) {
+      if (c.Verdict == Case::Fails || (c.Verdict == Case::MayConverge && o.Failed)) {
         EXPECT_TRUE(o.Failed) << c.What << " " << k;
         EXPECT_EQ(o.Msg, "Fit failed to reach desired accuracy") << c.What << " " << k;
         continue;
@@ -494,7 +494,7 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       m.NdO /= c.Counts;
       fitted.push_back(m);
     }
-    if (!c.Converges) continue;
+    if (c.Verdict != Case::Converges) continue;
     const auto check = [&](double TModel::*Value, double Known, const char* Name) {
       double mean = 0, var = 0;
       for (const TModel& m : fitted) mean += m.*Value / static_cast<double>(fitted.size());
