@@ -411,6 +411,11 @@ class TFitRun {
   // The vertices evaluated anew in the likelihood.
   void ChangeToLikelihood();
   void ProfileParticlesSr();
+  // An axis whose vertex of a simplex from StartSimplex with Axes rises by
+  // more than Target over the first vertex reaches beyond the minimum
+  // along it: its step shrinks with the square root of the rise
+  // (chi-square rises with the square of a step) and it is evaluated anew.
+  void BalanceAxes(double Target);
   // One iteration: reflection with its expansion, contraction or shrink.
   void Step();
   // The reflection, expansion and contraction of the worst vertex of Vs.
@@ -1000,31 +1005,34 @@ void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S, bool Axes)
 }
 
 void TFitRun::ProfileParticlesSr() {
-  FLikelihood = true;
-  FProfileNdO = true;
-  FDimensions = n - 1;
+  // The new simplex spans the extent of the one before about its best
+  // vertex.
   const TStepSizes start = StartSteps(FVertex[Ix(L)]);
   TStepSizes S{};
   for (int j = 1; j <= n; ++j) {
     double extent = 0;
     for (int v = 1; v <= Vertices(); ++v)
-      extent = std::max(extent, std::fabs(FVertex[Ix(v)].Param[Ix(j)] - FVertex[Ix(L)].Param[Ix(j)]));
+      extent = std::max(extent,
+                        std::fabs(FVertex[Ix(v)].Param[Ix(j)] - FVertex[Ix(L)].Param[Ix(j)]));
     S[Ix(j)] = std::clamp(extent, LeastProfiledStep * start[Ix(j)], start[Ix(j)]);
   }
+  FLikelihood = true;
+  FProfileNdO = true;
+  FDimensions = n - 1;
   TVertex from = FVertex[Ix(L)];
   from.Chi2 = -1;
   FProfiledRunNdO = from.Param[Ix(Pos(FitSlotNdO))];
   StartSimplex(from, S, true);
-  // An axis whose vertex rises by more than the first vertex's chi-square
-  // lies beyond the minimum along it: its step shrinks with the square
-  // root of the rise (chi-square rises with the square of a step).
-  const double target = std::max(FVertex[1].Chi2, RestartRise);
+  BalanceAxes(std::max(FVertex[1].Chi2, RestartRise));
+}
+
+void TFitRun::BalanceAxes(double Target) {
   std::vector<TVertex*> again;
   for (int v = 2; v <= Vertices(); ++v) {
     TVertex& V = FVertex[Ix(v)];
     const double rise = V.Chi2 - FVertex[1].Chi2;
-    if (!(rise > target)) continue;
-    const double f = std::sqrt(target / rise);
+    if (!(rise > Target)) continue;
+    const double f = std::sqrt(Target / rise);
     for (int j = 1; j <= n; ++j)
       if (!(FProfileNdO && j == Pos(FitSlotNdO)))
         V.Param[Ix(j)] = FVertex[1].Param[Ix(j)] + f * (V.Param[Ix(j)] - FVertex[1].Param[Ix(j)]);
