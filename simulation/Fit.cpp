@@ -137,6 +137,31 @@ constexpr double LeastProfiledStep = 0.01;
 constexpr double MinExpectedCounts = 1e-10;
 
 using TStepSizes = std::array<double, MaxFitParameters + 1>;
+using TMatrix = std::vector<std::vector<double>>;
+
+// The raises of the diagonal of a curvature estimate (each a share of the
+// diagonal) tried in turn until it is positive definite.
+constexpr std::array<double, 5> CurvatureRaises{0, 1e-2, 1e-1, 1, 10};
+
+// C lower triangular with C C^T = A, A's diagonal raised by the share
+// Raise of itself; false where that is not positive definite.
+bool Cholesky(const TMatrix& A, double Raise, TMatrix& C) {
+  const std::size_t d = A.size();
+  C.assign(d, std::vector<double>(d, 0));
+  for (std::size_t i = 0; i < d; ++i)
+    for (std::size_t k = 0; k <= i; ++k) {
+      double sum = i == k ? A[i][i] * (1 + Raise) : A[i][k];
+      for (std::size_t m = 0; m < k; ++m) sum -= C[i][m] * C[k][m];
+      if (i != k) {
+        C[i][k] = sum / C[k][k];
+      } else if (sum > 0) {
+        C[i][i] = std::sqrt(sum);
+      } else {
+        return false;
+      }
+    }
+  return true;
+}
 
 // Workers from which a step evaluates the trials of the next one ahead, and
 // the most it evaluates ahead: more run side by side slow each other.
@@ -410,12 +435,28 @@ class TFitRun {
   void StartSimplex(const TVertex& First, const TStepSizes& S, bool Axes = false);
   // The vertices evaluated anew in the likelihood.
   void ChangeToLikelihood();
+  // The hand-over to the likelihood with particles * sr profiled: a
+  // simplex over the other positions about the best vertex, its axes
+  // balanced, then turned to the curvature.
   void ProfileParticlesSr();
   // An axis whose vertex of a simplex from StartSimplex with Axes rises by
   // more than Target over the first vertex reaches beyond the minimum
   // along it: its step shrinks with the square root of the rise
   // (chi-square rises with the square of a step) and it is evaluated anew.
   void BalanceAxes(double Target);
+  // Turns a simplex from StartSimplex with Axes into one along conjugate
+  // directions of the curvature of chi-square about the first vertex, from
+  // the axes and further evaluations about it, each vertex rising by about
+  // the fall to the quadratic minimum; false, with the simplex as it was,
+  // where the curvature is not positive.
+  bool OrientToCurvature();
+  // The positions the simplex moves: all but a profiled particles * sr.
+  std::vector<int> MovedPositions() const {
+    std::vector<int> moved;
+    for (int j = 1; j <= n; ++j)
+      if (!FProfileNdO || j != Pos(FitSlotNdO)) moved.push_back(j);
+    return moved;
+  }
   // One iteration: reflection with its expansion, contraction or shrink.
   void Step();
   // The reflection, expansion and contraction of the worst vertex of Vs.
@@ -979,10 +1020,7 @@ void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S, bool Axes)
   CheckVertex(FVertex[1]);
   if (FVertex[1].Chi2 < 0) FVertex[1].Chi2 = Evaluate(FVertex[1]);
 
-  // The positions the simplex moves: all but a profiled particles * sr.
-  std::vector<int> moved;
-  for (int j = 1; j <= n; ++j)
-    if (!FProfileNdO || j != Pos(FitSlotNdO)) moved.push_back(j);
+  const std::vector<int> moved = MovedPositions();
   const double d = FDimensions;
   const double sq2 = kSqrt2;
   const double rp = (std::sqrt(d + 1) + d - 1) / (d * sq2);
@@ -1024,6 +1062,93 @@ void TFitRun::ProfileParticlesSr() {
   FProfiledRunNdO = from.Param[Ix(Pos(FitSlotNdO))];
   StartSimplex(from, S, true);
   BalanceAxes(std::max(FVertex[1].Chi2, RestartRise));
+  // Where the curvature has no positive estimate the balanced axes stay.
+  OrientToCurvature();
+}
+
+bool TFitRun::OrientToCurvature() {
+  const std::vector<int> moved = MovedPositions();
+  const std::size_t d = moved.size();
+  const TVertex x0 = FVertex[1];
+  const double f0 = x0.Chi2;
+  // Chi-square about x0 as f0 + g.s + s.A.s for a step s over the moved
+  // positions: from the axes' vertices, their mirror images and one vertex
+  // per pair of axes.
+  std::vector<double> h(d), plus(d);
+  for (std::size_t i = 0; i < d; ++i) {
+    h[i] = FVertex[i + 2].Param[Ix(moved[i])] - x0.Param[Ix(moved[i])];
+    plus[i] = FVertex[i + 2].Chi2;
+    if (!(h[i] != 0)) return false;
+  }
+  std::vector<TVertex> around;
+  for (std::size_t i = 0; i < d; ++i) {
+    around.push_back(x0);
+    around.back().Param[Ix(moved[i])] -= h[i];
+  }
+  for (std::size_t i = 0; i < d; ++i)
+    for (std::size_t k = i + 1; k < d; ++k) {
+      around.push_back(x0);
+      around.back().Param[Ix(moved[i])] += h[i];
+      around.back().Param[Ix(moved[k])] += h[k];
+    }
+  std::vector<TVertex*> batch;
+  for (TVertex& V : around) {
+    if (Clamp(V)) return false;
+    batch.push_back(&V);
+  }
+  std::vector<TEvaluation> e = EvaluateBatch(batch);
+  for (std::size_t i = 0; i < batch.size(); ++i) Remember(*batch[i], e[i]);
+  TMatrix A(d, std::vector<double>(d, 0));
+  std::vector<double> g(d);
+  for (std::size_t i = 0; i < d; ++i) {
+    A[i][i] = (plus[i] + around[i].Chi2 - 2 * f0) / (2 * h[i] * h[i]);
+    g[i] = (plus[i] - around[i].Chi2) / (2 * h[i]);
+    if (!(A[i][i] > 0)) return false;
+  }
+  std::size_t pair = d;
+  for (std::size_t i = 0; i < d; ++i)
+    for (std::size_t k = i + 1; k < d; ++k, ++pair)
+      A[i][k] = A[k][i] = (around[pair].Chi2 - plus[i] - plus[k] + f0) / (2 * h[i] * h[k]);
+  // Nearly degenerate positions (the calibration of a spectrum with one
+  // sharp edge) and the scatter of chi-square on small steps can leave A
+  // without a positive definite estimate: its diagonal is raised then, which
+  // turns the directions towards the axes.
+  TMatrix C;
+  bool positive = false;
+  for (double raise : CurvatureRaises)
+    if ((positive = Cholesky(A, raise, C))) break;
+  if (!positive) return false;
+  // The directions U = C^-T: A = C C^T, so each rises by 1 on a unit step
+  // and they are conjugate.
+  TMatrix U(d, std::vector<double>(d, 0));
+  for (std::size_t col = 0; col < d; ++col)
+    for (std::size_t r = d; r-- > 0;) {
+      double sum = r == col ? 1 : 0;
+      for (std::size_t m = r + 1; m < d; ++m) sum -= C[m][r] * U[m][col];
+      U[r][col] = sum / C[r][r];
+    }
+  // The fall to the quadratic minimum, g.A^-1.g / 4 = |U^T g|^2 / 4, sets
+  // the length of the steps: the minimum lies about one step away.
+  double fall = 0;
+  for (std::size_t col = 0; col < d; ++col) {
+    double p = 0;
+    for (std::size_t r = 0; r < d; ++r) p += U[r][col] * g[r];
+    fall += p * p / 4;
+  }
+  const double t = std::sqrt(std::clamp(fall, RestartRise, std::max(f0, RestartRise)));
+  std::vector<TVertex> oriented(d, x0);
+  batch.clear();
+  for (std::size_t col = 0; col < d; ++col) {
+    for (std::size_t r = 0; r < d; ++r) oriented[col].Param[Ix(moved[r])] += t * U[r][col];
+    if (Clamp(oriented[col])) return false;
+    batch.push_back(&oriented[col]);
+  }
+  e = EvaluateBatch(batch);
+  for (std::size_t i = 0; i < batch.size(); ++i) Remember(*batch[i], e[i]);
+  for (std::size_t i = 0; i < d; ++i) FVertex[i + 2] = oriented[i];
+  L = H = 1;
+  Order();
+  return true;
 }
 
 void TFitRun::BalanceAxes(double Target) {

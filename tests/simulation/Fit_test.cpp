@@ -431,9 +431,11 @@ TEST_F(FitTest, NoiseFreeFitsReachTheKnownValues) {
 // simulated with the known values: never above the chi-square it minimises
 // at its start. A fit that converges does so at the minimum: a fine fit
 // from its result lowers chi-square by no more than the tolerance; noise-
-// free it is at the known values within 5e-4, over Poisson copies (high
-// counts and a tenth of them) its mean values are within two standard
-// errors of the known ones. From 5 to 8 % off at accuracy 1e-3, and at
+// free it is at the known values within 5e-4 at accuracy 1e-3 (the
+// tolerance of chi-square grows with the accuracy, a parameter's distance
+// from the minimum with its square root: 1.6e-3 at 0.01), over Poisson
+// copies (high counts and a tenth of them) its mean values are within two
+// standard errors of the known ones. From 5 to 8 % off at accuracy 1e-3, and at
 // 0.01, where agreeing parameters alone are still far from the minimum. At
 // the fit window's defaults (50 iterations, accuracy 0.01) the simplex of
 // 2 % steps spans thousands of chi-square units of these high-count
@@ -499,7 +501,8 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       double mean = 0, var = 0;
       for (const TModel& m : fitted) mean += m.*Value / static_cast<double>(fitted.size());
       if (c.Copies == 0) {
-        EXPECT_NEAR(mean, Known, 5e-4 * std::fabs(Known)) << c.What << ": " << Name;
+        const double within = 5e-4 * std::sqrt(std::max(c.Accuracy / 1e-3, 1.0));
+        EXPECT_NEAR(mean, Known, within * std::fabs(Known)) << c.What << ": " << Name;
         return;
       }
       for (const TModel& m : fitted) var += (m.*Value - mean) * (m.*Value - mean) / (c.Copies - 1);
