@@ -537,8 +537,8 @@ class TFitRun {
   // FReportedChi2 and FChannelsInRange are its values; V takes its best
   // particles * sr when the search profiles it.
   double Evaluate(TVertex& V);
-  // The factor of particles * sr that minimises the search's chi-square of
-  // the simulated counts Sim (see FProfileNdO); 1 when none is found.
+  // The factor of particles * sr that minimises the likelihood chi-square
+  // of the simulated counts Sim (see FProfileNdO); 1 when none is found.
   double BestScale(std::span<const double> Sim) const;
   // The vertices of the simplex: one more than the positions it moves.
   int Vertices() const { return FDimensions + 1; }
@@ -584,12 +584,13 @@ class TFitRun {
   TSpectrum FWeights;
 
   std::vector<TVertex> FVertex;  // 1..Vertices()
-  // The spectrum is proportional to particles * sr, and both the weighted
-  // and the likelihood chi-square have a closed-form minimum in it for
-  // given other values. With FProfileNdO the search's evaluations each
-  // take that minimum, so that the simplex moves the other positions only
-  // (FDimensions of them) and particles * sr follows at no simulation cost;
-  // the error estimate varies it as every other position.
+  // The spectrum is proportional to particles * sr, and the likelihood
+  // chi-square has a closed-form minimum in it for given other values (see
+  // BestScale). With FProfileNdO, from the hand-over to the likelihood on,
+  // the search's evaluations each take that minimum, so that the simplex
+  // moves the other positions only (FDimensions of them) and particles * sr
+  // follows at no simulation cost; the trials run at FProfiledRunNdO. The
+  // error estimate varies it as every other position.
   bool FProfileNdO = false;
   int FDimensions = 0;
   double FProfiledRunNdO = 0;
@@ -797,10 +798,10 @@ TFitRun::TEvaluation TFitRun::EvaluateOn(TFitWorker& W, const TVertex& V) const 
 double TFitRun::BestScale(std::span<const double> Sim) const {
   // The ratio of measured to simulated counts: the minimum of the
   // likelihood chi-square 2 sum (k s - e + e ln(e / (k s))) in k, over the
-  // terms that depend on k. The weighted chi-square is not minimised in k
-  // as well: far from the minimum, where simulated counts stand over
-  // channels measured nearly empty, its weights would scale the spectrum
-  // towards nothing.
+  // terms that depend on k. (The weighted chi-square of the search far from
+  // the minimum is not profiled: where simulated counts stand over channels
+  // measured nearly empty, its weights would scale the spectrum towards
+  // nothing.)
   const std::span<const double> exp = Values(FExp);
   double sumExp = 0, sumSim = 0;
   const auto add = [&](double e, double s) {
@@ -1192,18 +1193,20 @@ TFitRun::TTrials TFitRun::TrialsOf(const std::vector<TVertex>& Vs, int Worst) co
   }
   const TVertex& W = Vs[Ix(Worst)];
   TTrials t;
-  for (int j = 1; j <= n; ++j) t.R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - W.Param[Ix(j)];
-  for (int j = 1; j <= n; ++j) t.E.Param[Ix(j)] = 1.5 * t.R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
-  for (int j = 1; j <= n; ++j) t.C.Param[Ix(j)] = 0.5 * W.Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
   // A profiled particles * sr is the evaluation's own: the trials run at
   // that of the hand-over, whatever simplex they come from, so that a trial
   // evaluated ahead is the trial itself.
-  if (FProfileNdO) {
-    const std::size_t k = Ix(Pos(FitSlotNdO));
-    t.R.Param[k] = t.E.Param[k] = t.C.Param[k] = FProfiledRunNdO;
-  }
+  const auto profiled = [&](TVertex& V) {
+    if (FProfileNdO) V.Param[Ix(Pos(FitSlotNdO))] = FProfiledRunNdO;
+  };
+  for (int j = 1; j <= n; ++j) t.R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - W.Param[Ix(j)];
+  profiled(t.R);
   t.OutR = Clamp(t.R);
+  for (int j = 1; j <= n; ++j) t.E.Param[Ix(j)] = 1.5 * t.R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
+  profiled(t.E);
   t.OutE = Clamp(t.E);
+  for (int j = 1; j <= n; ++j) t.C.Param[Ix(j)] = 0.5 * W.Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
+  profiled(t.C);
   t.OutC = Clamp(t.C);
   return t;
 }
