@@ -774,6 +774,28 @@ TEST_F(FitTest, AHeldParticlesTimesSolidAngleIsNotScaled) {
   EXPECT_LT(o.Chi2, 0.1);
 }
 
+// Particles * sr and the amount by the integral chi-square of two regions,
+// the nickel peak (particles * sr times the amount) and the silicon below
+// it (particles * sr alone): once near, the search takes each vertex's
+// particles * sr from the integrals' counts, and both reach the known
+// values.
+TEST_F(FitTest, AnIntegralFitOfParticlesTimesSolidAngleAndAmountReachesTheKnownValues) {
+  const TSpectrum exp = Measured();
+  Regions->SetNumRegions(2);
+  Regions->Region[1].SetMinChannel(700);
+  Regions->Region[1].SetMaxChannel(800);
+  Regions->Region[2].SetMinChannel(450);
+  Regions->Region[2].SetMaxChannel(560);
+  SetModel({TrueA, TrueB, 1.1 * TrueNdO, 0.9 * TrueAmount});
+  TOutcome o;
+  FitProgramModel(false, true, false, true, 1, Chi2Evaluation_Integrals, exp, 500, 1e-4, false, 0,
+                  o.Chi2, o.Failed, o.Msg);
+  EXPECT_FALSE(o.Failed) << o.Msg;
+  EXPECT_NEAR(::Setup->NdO, TrueNdO, 1e-3 * TrueNdO);
+  EXPECT_NEAR(Model().Amount, TrueAmount, 1e-3 * TrueAmount);
+  EXPECT_LT(o.Chi2, 0.1);
+}
+
 // One iteration and the stop: not converged, the model at the mean vertex,
 // whose chi-square is returned.
 TEST_F(FitTest, MaxIterationsOneMakesExactlyOneIteration) {
