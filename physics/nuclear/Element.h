@@ -139,8 +139,8 @@ class TElement {
             TListOfStraggs& ListOfStraggs, const TCalc& Calc);
 
   // --- Cross-sections and kinematics on the isotopes or the mean mass
-  // Rutherford data sets of projectile (Z1, M1) on every isotope (RBSTyp 0
-  // first, 5 second kinematic solution), each isotope bound to them; false
+  // Rutherford data sets of projectile (Z1, M1) on every isotope (RBSTyp RBS
+  // first, RBS2 second kinematic solution), each isotope bound to them; false
   // when an isotope had to refuse sets.
   bool AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   bool AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
