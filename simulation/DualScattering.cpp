@@ -38,7 +38,7 @@ TDualScattering::~TDualScattering() {
 void TDualScattering::Init(const TElement& Projectile, const TTarget* Target) {
   if (Target != nullptr) DSTarget->SetEqual(Target);
   DSTarget->SetToMeanIsotope();
-  DSTarget->AddRBSRutherford(Projectile.Z, Projectile.M, 0, *DSListOfCrSecs);
+  DSTarget->AddRBSRutherford(Projectile.Z, Projectile.M, TCrSecKind::RBS, *DSListOfCrSecs);
 }
 
 void TDualScattering::SwapTarget(TTarget*& T1, TTarget*& T2, TListOfCrSecs*& L1,

@@ -342,7 +342,7 @@ double TElement::ARho() const {
   return Rho * kAvogadro / M;
 }
 
-bool TElement::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
+bool TElement::AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs) {
   bool result = true;
   for (int i = 1; i <= NumIsotopes; ++i)
     result = Isotope[i]->AddRBSRutherford(Z1, M1, RBSTyp, ListOfCrSecs) && result;
@@ -360,7 +360,7 @@ double TElement::CrossSecRutherford(int Z1, double M1, double E0, double Theta,
                                     TScreeningModel ScreeningModel) const {
   TIsotope nucleus(Z, M);
   TCrSecData set(0, false);
-  set.SetRBSRutherford(Z1, M1, Z, M, 0);
+  set.SetRBSRutherford(Z1, M1, Z, M, TCrSecKind::RBS);
   nucleus.NumCrSecs = 1;
   nucleus.CrSecData[1] = &set;
   return nucleus.CrossSec(E0, Theta, 1, ScreeningModel);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/Modes.h"
+#include "physics/nuclear/CrSecKinds.h"
 #include "physics/nuclear/Isotope.h"
 #include "physics/nuclear/Nuclides.h"
 
@@ -138,10 +139,10 @@ class TElement {
             TListOfStraggs& ListOfStraggs, const TCalc& Calc);
 
   // --- Cross-sections and kinematics on the isotopes or the mean mass
-  // Rutherford data sets of projectile (Z1, M1) on every isotope (RBSTyp 0
-  // first, 5 second kinematic solution), each isotope bound to them; false
+  // Rutherford data sets of projectile (Z1, M1) on every isotope (RBSTyp RBS
+  // first, RBS2 second kinematic solution), each isotope bound to them; false
   // when an isotope had to refuse sets.
-  bool AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
+  bool AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   bool AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
   // Atoms per cm^3; 0 without a mass.
   double ARho() const;

@@ -543,7 +543,7 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
   }
 }
 
-void TLayer::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
+void TLayer::AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs) {
   for (int i = 1; i <= NumElements; ++i) Element[i]->AddRBSRutherford(Z1, M1, RBSTyp, ListOfCrSecs);
 }
 

@@ -17,6 +17,7 @@
 #include "core/Calc.h"
 #include "core/IonState.h"
 #include "core/TransportKinds.h"
+#include "physics/nuclear/CrSecKinds.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Nuclides.h"
 #include "physics/transport/LayerComponents.h"
@@ -113,7 +114,7 @@ class TLayer {
   bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
                 TListOfStraggs& ListOfStraggs, const TCalc& Calc);
   void BindGrid(const TCalc& Calc, TLayer* Earlier = nullptr);
-  void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
+  void AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
 
   // Report lines of the layer; a failed write throws std::ios_base::failure.

@@ -20,6 +20,7 @@
 #include "core/IonState.h"
 #include "core/Modes.h"
 #include "core/TransportKinds.h"
+#include "physics/nuclear/CrSecKinds.h"
 #include "physics/nuclear/Nuclides.h"
 #include "physics/transport/Layer.h"
 #include "physics/transport/ReachSurface.h"
@@ -92,7 +93,7 @@ class TTarget {
                 TListOfStraggs& ListOfStraggs, const TCalc& Calc);
   void BindGrid(const TCalc& Calc, TTarget* Earlier = nullptr);
   void ResetReachSurface() { ReachSurface.Reset(); }
-  void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
+  void AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
   void GetAtomData(bool Isotopes);
   void SetToMeanIsotope();

@@ -30,7 +30,7 @@ class SimulateTest : public zorvik::test::SimulationTest {
   void SiliconSample() {
     Target->DeleteAllLayers();
     AddLayer(*Target, 1000, {{14, 1}});
-    Target->AddRBSRutherford(2, kMHe, 0, *ListOfCrSecs);
+    Target->AddRBSRutherford(2, kMHe, TCrSecKind::RBS, *ListOfCrSecs);
   }
 
   // The message of the failure that a call raises; empty when none.

@@ -81,7 +81,7 @@ class StragglingGeomTest : public zorvik::test::SimulationTest {
     WriteStoppingTable(2, 4, 14, {{1, S}, {5000, S}});
     Target->DeleteAllLayers();
     AddLayer(*Target, 4000, {{14, 1}});
-    Target->AddRBSRutherford(2, kMHe, 0, *ListOfCrSecs);
+    Target->AddRBSRutherford(2, kMHe, TCrSecKind::RBS, *ListOfCrSecs);
     ASSERT_TRUE(Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc));
     Calc->MSModel = TMSModel::Szilagyi;
   }

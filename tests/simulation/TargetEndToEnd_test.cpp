@@ -76,7 +76,7 @@ TEST_F(TargetEndToEnd, BackscatteredHeliumLeavesSiliconWithTheIntegratedEnergy) 
     ASSERT_TRUE(target.AddLayer(&si));
   }
   TListOfCrSecs crsecs;
-  target.AddRBSRutherford(2, MHe, 0, crsecs);
+  target.AddRBSRutherford(2, MHe, TCrSecKind::RBS, crsecs);
   ASSERT_TRUE(target.Init(crsecs, *ListOfStops, *ListOfStraggs, calc))
       << MessageDlgX->GetLastMessage();
   EXPECT_EQ(MessageDlgX->GetLastMessage(), "");

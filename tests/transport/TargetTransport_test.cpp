@@ -251,7 +251,7 @@ TEST_F(TargetTransport, StoppedParticleSkipsLaterWalksOfItsKind) {
 // The event of the stack is the isotope's own.
 TEST_F(TargetTransport, ScatteringIsThatOfTheIsotope) {
   TListOfCrSecs crsecs;
-  T.AddRBSRutherford(ZHe, MHe, 0, crsecs);
+  T.AddRBSRutherford(ZHe, MHe, TCrSecKind::RBS, crsecs);
   const TIsotope& si28 = *T.Layer[2]->Element[1]->Isotope[1];
   ASSERT_GE(si28.NumCrSecs, 1);
   const double theta = 165 * Pi / 180;

@@ -50,7 +50,7 @@ class ExpertSystem : public zorvik::test::InstalledPhysics {
     Target->Reset();
     AddLayer(*Target, {{79, 1}}, 100);
     AddLayer(*Target, {{14, 1}}, 10000);
-    Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+    Target->AddRBSRutherford(Projectile->Z, Projectile->M, TCrSecKind::RBS, *ListOfCrSecs);
     ASSERT_EQ(ListOfCrSecs->NumberOfChoosenCrSecs(), 4);  // 197Au, 28Si, 29Si, 30Si
   }
   void TearDown() override {
