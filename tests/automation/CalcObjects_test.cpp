@@ -95,16 +95,16 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
       named("NumberOfAngleVariations", code(c.NumAlphaVariation, 9)),
       named("HighEnergyStopping", flag(c.HighEStopping)),
       named("SubstrateRoughnessDimension", code(c.SubstrateRoughnessDim, 2)),
-      named("StragglingModel", code(c.ElectronicStragglingModel, 3)),
+      named("StragglingModel", mode(c.ElectronicStragglingModel, 3)),
       named("ScreeningModel", code(c.ScreeningModel, 2)),
       named("PUModel", mode(c.PUModel, 0)),
       named("LogFile", flag(c.LogFile)),
       named("CreateSpectrum", flag(c.CreateSpectrum)),
       named("CrossSecStraggling", code(c.AccuracyCrSecStragg, 2)),
-      named("StragglingShape", code(c.StragglingShape, 1)),
+      named("StragglingShape", mode(c.StragglingShape, 1)),
       named("DualScatteringRoughness", code(c.DualScatteringRoughness, 1)),
-      named("StoppingModel", code(c.ElectronicStoppingModel, 4)),
-      named("NuclearStoppingModel", code(c.NuclearStoppingModel, 1)),
+      named("StoppingModel", mode(c.ElectronicStoppingModel, 4)),
+      named("NuclearStoppingModel", mode(c.NuclearStoppingModel, 1)),
       named("CreateSpectrumFromLayerNr", code(c.CreateSpectrumFromLayerNr, 3)),
       named("CalculateToEMin", flag(c.CalculateToEMin)),
       named("GeometricalStraggling", flag(c.GeometricalStraggling)),
@@ -123,11 +123,21 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
       EXPECT_EQ(got.AsDouble(), k.Value);
   }
   // A number that names no model is refused and leaves the settings.
-  for (const char* member : {"PUModel", "MultipleScatteringModel"}) {
-    SCOPED_TRACE(member);
-    const int before = Get(calc, member).AsInteger();
-    EXPECT_FALSE(calc.Put(member, {TVariant(2)}).Ok);
-    EXPECT_EQ(Get(calc, member).AsInteger(), before);
+  const struct {
+    const char* Member;
+    int Number;
+  } refused[] = {{"PUModel", 2},
+                 {"MultipleScatteringModel", 2},
+                 {"StragglingModel", 4},
+                 {"StragglingShape", 2},
+                 {"StoppingModel", 8},
+                 {"StoppingModel", -1},
+                 {"NuclearStoppingModel", 2}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.Member);
+    const int before = Get(calc, r.Member).AsInteger();
+    EXPECT_FALSE(calc.Put(r.Member, {TVariant(r.Number)}).Ok);
+    EXPECT_EQ(Get(calc, r.Member).AsInteger(), before);
   }
   c.Accuracy = 1;
   EXPECT_EQ(Get(calc, "Accuracy").AsInteger(), 1);
@@ -157,11 +167,11 @@ TEST_F(CalcObjects, StoppingModelsCacheAndTheSpectraMarks) {
 
   ASSERT_TRUE(ListOfStops->AddData(2, 4.0026, 14, *Calc));
   Put(calc, "ZBStopping", {TVariant(false)});
-  EXPECT_EQ(Calc->ElectronicStoppingModel, 0);
+  EXPECT_EQ(Calc->ElectronicStoppingModel, TElectronicStoppingModel::AndersenZiegler);
   EXPECT_EQ(Get(calc, "StoppingModel").AsInteger(), 0);
   EXPECT_GT(ListOfStops->NumberOfStops(), 0) << "ZBStopping keeps the list";
   Put(calc, "ZBStopping", {TVariant(true)});
-  EXPECT_EQ(Calc->ElectronicStoppingModel, 1);
+  EXPECT_EQ(Calc->ElectronicStoppingModel, TElectronicStoppingModel::ZieglerBiersack);
   EXPECT_GT(ListOfStops->NumberOfStops(), 0);
   Call(stopping, "ClearCache");
   EXPECT_EQ(ListOfStops->NumberOfStops(), 0);
