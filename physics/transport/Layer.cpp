@@ -668,8 +668,8 @@ double TLayer::ElStraggling3Moment(int Z1, double M1, double E,
     default:
       V = 0;
   }
-  const double sigmaB = sqrtX(ElStraggling(Z1, M1, E, TElectronicStragglingModel::Bohr) *
-                              dx);  // Bohr width of the step
+  // Bohr width of the step.
+  const double sigmaB = sqrtX(ElStraggling(Z1, M1, E, TElectronicStragglingModel::Bohr) * dx);
   if (!(std::fabs(sigmaB) > 1e-20)) return 0;
   return -0.00109715981813 * (E / M1) * std::pow(V, 1.5) / sigmaB;
 }

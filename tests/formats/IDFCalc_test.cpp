@@ -141,8 +141,8 @@ TEST(IDFCalcRoundTrip, WrittenWords) {
   EXPECT_FALSE(read.Straggling);
   EXPECT_EQ(read.ElectronicStragglingModel, TElectronicStragglingModel::Chu);
   EXPECT_EQ(read.SubstrateRoughnessDim, 1);
-  EXPECT_EQ(read.StragglingShape,
-            TStragglingShape::AsymmetricGaussian);  // "unknown" leaves the reset value
+  // "unknown" leaves the reset value.
+  EXPECT_EQ(read.StragglingShape, TStragglingShape::AsymmetricGaussian);
 }
 
 // A document of one spectrum with the given physics defaults and, on its

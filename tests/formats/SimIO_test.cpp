@@ -647,6 +647,22 @@ TEST_F(SimIO, DamagedFilesAndCountsBeyondTheModelAreCorrupt) {
   }
 }
 
+// Stopping models that have a number but no calculation are read (the
+// validation refuses them before a run).
+TEST_F(SimIO, StoppingModelsWithoutACalculationAreRead) {
+  const struct {
+    const char* Line;
+    TElectronicStoppingModel Model;
+  } cases[] = {{"1 1 1 0 1 5 0 1", TElectronicStoppingModel::ICRU},
+               {"1 1 1 0 1 6 0 1", TElectronicStoppingModel::MSTAR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    ASSERT_TRUE(ReadFromMemory(WithLine("v684_full.zvk", 16, c.Line)));
+    EXPECT_EQ(M.Calc.ElectronicStoppingModel, c.Model);
+  }
+  EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
 TEST_F(SimIO, NewerFilesAreRefusedAndTheProgramsOwnVersionIsRead) {
   EXPECT_EQ(ZVKProgramVersion(), 6.84);
   for (const char* version : {"6.86", "6.85"}) {
