@@ -202,12 +202,12 @@ class TCalcObject : public pa::TDispatchObject {
       case calcHighEnergyStopping:
         return Flag(Kind, Args, TheCalc().HighEStopping);
       case calcSubstrateRoughnessDimension:
-        return Code(Kind, Args, TheCalc().SubstrateRoughnessDim);
+        return Mode(Kind, Args, TheCalc().SubstrateRoughnessDim);
       case calcStragglingModel:
         if (put && ListOfStraggs) ListOfStraggs->Reset();
         return Mode(Kind, Args, TheCalc().ElectronicStragglingModel);
       case calcScreeningModel:
-        return Code(Kind, Args, TheCalc().ScreeningModel);
+        return Mode(Kind, Args, TheCalc().ScreeningModel);
       case calcPUModel:
         return Mode(Kind, Args, TheCalc().PUModel);
       case calcLogFile:
@@ -219,7 +219,7 @@ class TCalcObject : public pa::TDispatchObject {
       case calcStragglingShape:
         return Mode(Kind, Args, TheCalc().StragglingShape);
       case calcDualScatteringRoughness:
-        return Code(Kind, Args, TheCalc().DualScatteringRoughness);
+        return Mode(Kind, Args, TheCalc().DualScatteringRoughness);
       case calcStoppingModel:
         if (put && ListOfStops) ListOfStops->Reset();
         return Mode(Kind, Args, TheCalc().ElectronicStoppingModel);

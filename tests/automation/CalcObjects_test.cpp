@@ -94,23 +94,21 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
       named("NumberOfDVariations", code(c.NumDVariation, 7)),
       named("NumberOfAngleVariations", code(c.NumAlphaVariation, 9)),
       named("HighEnergyStopping", flag(c.HighEStopping)),
-      named("SubstrateRoughnessDimension", code(c.SubstrateRoughnessDim, 2)),
+      named("SubstrateRoughnessDimension", mode(c.SubstrateRoughnessDim, 2)),
       named("StragglingModel", mode(c.ElectronicStragglingModel, 3)),
-      named("ScreeningModel", code(c.ScreeningModel, 2)),
+      named("ScreeningModel", mode(c.ScreeningModel, 2)),
       named("PUModel", mode(c.PUModel, 0)),
       named("LogFile", flag(c.LogFile)),
       named("CreateSpectrum", flag(c.CreateSpectrum)),
       named("CrossSecStraggling", code(c.AccuracyCrSecStragg, 2)),
       named("StragglingShape", mode(c.StragglingShape, 1)),
-      named("DualScatteringRoughness", code(c.DualScatteringRoughness, 1)),
+      named("DualScatteringRoughness", mode(c.DualScatteringRoughness, 1)),
       named("StoppingModel", mode(c.ElectronicStoppingModel, 4)),
       named("NuclearStoppingModel", mode(c.NuclearStoppingModel, 1)),
       named("CreateSpectrumFromLayerNr", code(c.CreateSpectrumFromLayerNr, 3)),
       named("CalculateToEMin", flag(c.CalculateToEMin)),
       named("GeometricalStraggling", flag(c.GeometricalStraggling)),
       named("MultipleScatteringModel", mode(c.MSModel, 0)),
-      // Codes outside their lists are stored as well.
-      named("ScreeningModel", code(c.ScreeningModel, 17)),
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Member);
@@ -128,6 +126,10 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
     int Number;
   } refused[] = {{"PUModel", 2},
                  {"MultipleScatteringModel", 2},
+                 {"ScreeningModel", 5},
+                 {"ScreeningModel", -1},
+                 {"SubstrateRoughnessDimension", 3},
+                 {"DualScatteringRoughness", 2},
                  {"StragglingModel", 4},
                  {"StragglingShape", 2},
                  {"StoppingModel", 8},
