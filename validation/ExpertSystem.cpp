@@ -153,7 +153,7 @@ void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindo
   using V = TValidateCalc;
   const TElement& projectile = *Projectile;
   const TListOfCrSecs& crSecs = *ListOfCrSecs;
-  const int stopping = Calc.ElectronicStoppingModel;
+  const TElectronicStoppingModel stopping = Calc.ElectronicStoppingModel;
   const bool stragglingOff = !Calc.Straggling;
   const bool noSubstrateRoughness = Target->SubstrateRoughness == TSubstrateRoughness::None;
 
@@ -166,21 +166,21 @@ void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindo
   Append(WarningItems);
   V::GetWarningLevelDualScattering(projectile, EnergyAfterWindow, *Window, *Target, Setup, Calc);
   Append(WarningItems);
-  V::GetWarningLevelElectronicStoppingModel(stopping);
+  V::GetWarningLevelElectronicStoppingModel(ModeNumber(stopping));
   Append(WarningItems);
   V::GetWarningLevelDPASSLight(projectile, EnergyAfterWindow, *Window, *Target, *Foil, Setup, Calc);
-  Append(WarningItems, stopping != 7);
+  Append(WarningItems, stopping != TElectronicStoppingModel::DPASS);
   V::GetWarningLevelDPASSHeavy(crSecs);
-  Append(WarningItems, stopping != 7);
+  Append(WarningItems, stopping != TElectronicStoppingModel::DPASS);
   V::IsValidSRIM2003Path();
-  Append(WarningItems, stopping != 4);
+  Append(WarningItems, stopping != TElectronicStoppingModel::SRIM);
   V::IsSRIM2003PathWritable();
-  Append(WarningItems, stopping != 4);
-  V::IsValidNuclearStoppingModel(Calc.NuclearStoppingModel);
+  Append(WarningItems, stopping != TElectronicStoppingModel::SRIM);
+  V::IsValidNuclearStoppingModel(ModeNumber(Calc.NuclearStoppingModel));
   Append(WarningItems);
-  V::GetWarningLevelStragglingShape(Calc.StragglingShape);
+  V::GetWarningLevelStragglingShape(ModeNumber(Calc.StragglingShape));
   Append(WarningItems, stragglingOff);
-  V::GetWarningLevelElectronicStragglingModel(Calc.ElectronicStragglingModel, crSecs);
+  V::GetWarningLevelElectronicStragglingModel(ModeNumber(Calc.ElectronicStragglingModel), crSecs);
   Append(WarningItems, stragglingOff);
   V::GetWarningLevelMSModel(ModeNumber(Calc.MSModel));
   Append(WarningItems, stragglingOff || !Calc.MultipleScattering);

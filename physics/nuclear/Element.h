@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/Modes.h"
+#include "core/StoppingModels.h"
 #include "physics/nuclear/CrSecKinds.h"
 #include "physics/nuclear/Isotope.h"
 #include "physics/nuclear/Nuclides.h"
@@ -197,8 +198,9 @@ class TElement {
   double ElStraggling_Bohr(int Z1) const;
   double ElStraggling_Chu(int Z1, double M1, double E0) const;
   double ElStraggling_Yang(int Z1, double M1, double E0) const;
-  // StragglingModel 1 Bohr, 2 Chu, 3 Yang; anything else 0.
-  double ElStraggling(int Z1, double M1, double E0, int StragglingModel) const;
+  // By StragglingModel; 0 without straggling.
+  double ElStraggling(int Z1, double M1, double E0,
+                      TElectronicStragglingModel StragglingModel) const;
 
   // Report: name and concentration, then every isotope with its abundance.
   void WriteFile(std::ostream& F) const;

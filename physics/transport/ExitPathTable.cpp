@@ -25,8 +25,9 @@ double TwoPieceVariance(double slow, double sup) {
 }  // namespace
 
 bool TExitPathTable::SettingsAllow(const TCalc& Calc) {
-  return !Calc.LogFile && Calc.Straggling && Calc.StragglingShape == 1 &&
-         !Calc.MultipleScattering && !Calc.EarlierNumerics;
+  return !Calc.LogFile && Calc.Straggling &&
+         Calc.StragglingShape == TStragglingShape::AsymmetricGaussian && !Calc.MultipleScattering &&
+         !Calc.EarlierNumerics;
 }
 
 void TExitPathTable::Reset(const TTarget& Stack, int Z, double M, double ELow, double ETop,

@@ -20,6 +20,11 @@ namespace {
 // counts as all pores.
 constexpr double MinSolidFraction = 1e-9;
 
+// The straggling models whose layer sums the stopping grid holds.
+bool TablesStraggling(TElectronicStragglingModel Model) {
+  return Model == TElectronicStragglingModel::Chu || Model == TElectronicStragglingModel::Yang;
+}
+
 using TElementVector = std::vector<std::unique_ptr<TElement>>;
 
 // Concentrations scaled to sum 1; equal ones when the sum is not positive.
@@ -392,9 +397,10 @@ void TLayer::BindGrid(const TCalc& Calc, TLayer* Earlier) {
 }
 
 TLayer::TGridStopping* TLayer::SameBinding(std::vector<TGridStopping>* Previous, int Z1, double M1,
-                                           int StragglingModel) const {
+                                           TElectronicStragglingModel StragglingModel) const {
   if (Previous == nullptr) return nullptr;
-  const int model = StragglingModel == 2 || StragglingModel == 3 ? StragglingModel : 0;
+  const TElectronicStragglingModel model =
+      TablesStraggling(StragglingModel) ? StragglingModel : TElectronicStragglingModel::None;
   const auto n = static_cast<std::size_t>(NumElements);
   for (TGridStopping& p : *Previous) {
     if (p.Z1 != Z1 || p.M1 != M1 || p.S.empty() || p.StragglingModel != model ||
@@ -411,7 +417,8 @@ TLayer::TGridStopping* TLayer::SameBinding(std::vector<TGridStopping>* Previous,
   return nullptr;
 }
 
-void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int StragglingModel) {
+void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous,
+                              TElectronicStragglingModel StragglingModel) {
   FGridStopping.clear();
   if (NumElements < 1) return;
   const TElement& first = *Element[1];
@@ -487,7 +494,8 @@ double TLayer::EnergyAfterPath(int Z1, double M1, double E, double dx, const TCa
 }
 
 void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
-                                std::vector<TGridStopping>* Previous, int StragglingModel) const {
+                                std::vector<TGridStopping>* Previous,
+                                TElectronicStragglingModel StragglingModel) const {
   g.C.clear();
   for (int i = 1; i <= NumElements; ++i) g.C.push_back(Element[i]->c);
   g.S.assign(n, 0);
@@ -510,7 +518,7 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
   }
   // The paths and straggling rates of an earlier binding of the same sums
   // serve again.
-  if (StragglingModel == 2 || StragglingModel == 3) g.StragglingModel = StragglingModel;
+  if (TablesStraggling(StragglingModel)) g.StragglingModel = StragglingModel;
   if (Previous != nullptr)
     for (TGridStopping& p : *Previous)
       if (p.Z1 == g.Z1 && p.M1 == g.M1 && p.E == g.E && p.S == g.S && p.Slope == g.Slope &&
@@ -521,7 +529,7 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
         p.Omega2.clear();
         return;
       }
-  if (g.StragglingModel != 0) {
+  if (g.StragglingModel != TElectronicStragglingModel::None) {
     g.Omega2.assign(n, 0);
     for (std::size_t j = 0; j < n; ++j)
       for (int i = 1; i <= NumElements; ++i)
@@ -577,9 +585,8 @@ double TLayer::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const {
     return StopFactor.GetFactor(Z1) * (g->S[j] + g->Slope[j] * (E0 - g->Table[0]->StoppingXY_E[j]));
   }
   double sum = 0;
-  const int model = Calc.ElectronicStoppingModel;
-  const bool tables = model >= 1 && (model <= 4 || model == 7);
-  if (const TGridStopping* g = tables ? GridStopping(Z1, M1) : nullptr) {
+  if (const TGridStopping* g =
+          IsTabulated(Calc.ElectronicStoppingModel) ? GridStopping(Z1, M1) : nullptr) {
     // Each element's table interpolated as TElement::Stopping does, in one
     // interval of the shared grid.
     const int k =
@@ -599,16 +606,18 @@ double TLayer::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const {
   return StopFactor.GetFactor(Z1) * sum;
 }
 
-double TLayer::ElStraggling(int Z1, double M1, double E0, int StragglingModel) const {
+double TLayer::ElStraggling(int Z1, double M1, double E0,
+                            TElectronicStragglingModel StragglingModel) const {
   double sum = 0;
   for (int i = 1; i <= NumElements; ++i)
     sum += Element[i]->c * Element[i]->ElStraggling(Z1, M1, E0, StragglingModel);
   return sum;
 }
 
-double TLayer::LayerStraggling(int Z1, double M1, double E0, int StragglingModel,
+double TLayer::LayerStraggling(int Z1, double M1, double E0,
+                               TElectronicStragglingModel StragglingModel,
                                const TCalc& Calc) const {
-  if (StragglingModel == 2 || StragglingModel == 3)
+  if (TablesStraggling(StragglingModel))
     if (const TGridStopping* g = SummedStopping(Z1, M1, Calc);
         g != nullptr && g->StragglingModel == StragglingModel && !g->Omega2.empty() &&
         E0 >= g->EFirst && E0 <= g->ELast) {
@@ -637,28 +646,30 @@ double TLayer::StragglingVariance(int Z1, double M1, double E1, double E2, doubl
   }
 }
 
-double TLayer::ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel,
-                                   double dx) const {
+double TLayer::ElStraggling3Moment(int Z1, double M1, double E,
+                                   TElectronicStragglingModel StragglingModel, double dx) const {
   TCalc earlier;
   earlier.EarlierNumerics = true;
   return ElStraggling3Moment(Z1, M1, E, StragglingModel, dx, earlier);
 }
 
-double TLayer::ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx,
+double TLayer::ElStraggling3Moment(int Z1, double M1, double E,
+                                   TElectronicStragglingModel StragglingModel, double dx,
                                    const TCalc& Calc) const {
   double V;
   switch (StragglingModel) {
-    case 1:
-    case 2:
+    case TElectronicStragglingModel::Bohr:
+    case TElectronicStragglingModel::Chu:
       V = LayerStraggling(Z1, M1, E, StragglingModel, Calc) * dx;
       break;
-    case 3:  // the Chu value stands in for Yang's
-      V = LayerStraggling(Z1, M1, E, 2, Calc) * dx;
+    case TElectronicStragglingModel::Yang:  // the Chu value stands in for Yang's
+      V = LayerStraggling(Z1, M1, E, TElectronicStragglingModel::Chu, Calc) * dx;
       break;
     default:
       V = 0;
   }
-  const double sigmaB = sqrtX(ElStraggling(Z1, M1, E, 1) * dx);  // Bohr width of the step
+  // Bohr width of the step.
+  const double sigmaB = sqrtX(ElStraggling(Z1, M1, E, TElectronicStragglingModel::Bohr) * dx);
   if (!(std::fabs(sigmaB) > 1e-20)) return 0;
   return -0.00109715981813 * (E / M1) * std::pow(V, 1.5) / sigmaB;
 }

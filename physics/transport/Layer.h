@@ -124,15 +124,18 @@ class TLayer {
   // Bragg sum over the elements times the stopping factor of Z1.
   double Stopping(int Z1, double M1, double E0, const TCalc& Calc) const;
   // Electronic straggling rate: concentration-weighted sum over the elements.
-  double ElStraggling(int Z1, double M1, double E0, int StragglingModel) const;
+  double ElStraggling(int Z1, double M1, double E0,
+                      TElectronicStragglingModel StragglingModel) const;
   // Variance added over a path step dx between energies E1 and E2 with the
   // stoppings S1 and S2 at its ends.
   double StragglingVariance(int Z1, double M1, double E1, double E2, double S1, double S2,
                             double dx, TStragglingType ST, const TCalc& Calc) const;
   // Third central moment of the electronic straggling over dx (negative);
   // with Calc, the layer's straggling table serves where it may.
-  double ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx) const;
-  double ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx,
+  double ElStraggling3Moment(int Z1, double M1, double E,
+                             TElectronicStragglingModel StragglingModel, double dx) const;
+  double ElStraggling3Moment(int Z1, double M1, double E,
+                             TElectronicStragglingModel StragglingModel, double dx,
                              const TCalc& Calc) const;
   double Straggling3Moment(int Z1, double M1, double E1, double E2, double S1, double S2, double dx,
                            TStragglingType ST, const TCalc& Calc) const;
@@ -227,23 +230,25 @@ class TLayer {
     std::vector<double> C;
     std::vector<double> E, S, Slope, Path;
     // The straggling rate of the layer (concentration-weighted sum) at the
-    // grid points for StragglingModel (2 Chu, 3 Yang; empty for others),
+    // grid points for StragglingModel (Chu or Yang; empty for others),
     // interpolated linearly in between.
-    int StragglingModel = 0;
+    TElectronicStragglingModel StragglingModel = TElectronicStragglingModel::None;
     std::vector<double> Omega2;
   };
   std::vector<TGridStopping> FGridStopping;
   // Previous: the bindings before an Init, whose paths serve again where
   // grid and sums are the same.
-  void BindGridStopping(std::vector<TGridStopping>* Previous = nullptr, int StragglingModel = 0);
+  void BindGridStopping(
+      std::vector<TGridStopping>* Previous = nullptr,
+      TElectronicStragglingModel StragglingModel = TElectronicStragglingModel::None);
   void BindSummedStopping(TGridStopping& g, std::size_t n, std::vector<TGridStopping>* Previous,
-                          int StragglingModel) const;
+                          TElectronicStragglingModel StragglingModel) const;
   // The binding in Previous of (Z1, M1) to the same tables (the same
   // objects, by address and serial) with the present concentrations for
   // StragglingModel: every value of it is the one a new binding computes.
   // Null when there is none.
   TGridStopping* SameBinding(std::vector<TGridStopping>* Previous, int Z1, double M1,
-                             int StragglingModel) const;
+                             TElectronicStragglingModel StragglingModel) const;
   const TGridStopping* GridStopping(int Z1, double M1) const;
   // The summed table of (Z1, M1) for the layer's present elements and
   // concentrations; null where there is none or the run asks for the
@@ -251,7 +256,7 @@ class TLayer {
   const TGridStopping* SummedStopping(int Z1, double M1, const TCalc& Calc) const;
   // ElStraggling from the summed table where it serves the model and the
   // run asks for the present numerics.
-  double LayerStraggling(int Z1, double M1, double E0, int StragglingModel,
+  double LayerStraggling(int Z1, double M1, double E0, TElectronicStragglingModel StragglingModel,
                          const TCalc& Calc) const;
   // Energy after the path dx from E with the stopping factor Factor; false
   // where E or the end energy lies outside the grid.
@@ -289,8 +294,7 @@ inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) cons
 inline const TLayer::TGridStopping* TLayer::SummedStopping(int Z1, double M1,
                                                            const TCalc& Calc) const {
   if (Calc.EarlierNumerics) return nullptr;
-  const int model = Calc.ElectronicStoppingModel;
-  if (!(model >= 1 && (model <= 4 || model == 7))) return nullptr;
+  if (!IsTabulated(Calc.ElectronicStoppingModel)) return nullptr;
   for (const TGridStopping& g : FGridStopping) {
     if (g.Z1 != Z1 || g.M1 != M1) continue;
     if (g.S.empty() || g.Owner.size() != static_cast<std::size_t>(NumElements)) return nullptr;

@@ -185,7 +185,8 @@ class TTarget {
   // Stopping and electronic straggling rate of the layer at Depth; 0
   // outside the stack.
   double Stopping(double Depth, int Z1, double M1, double E0, const TCalc& Calc) const;
-  double ElStraggling(double Depth, int Z1, double M1, double E0, int StragglingModel) const;
+  double ElStraggling(double Depth, int Z1, double M1, double E0,
+                      TElectronicStragglingModel StragglingModel) const;
   // Carries Ion from its depth (shifted by TargetOutShift) through the
   // layers to the front surface (cosAngle > 0) or the back of the stack
   // (cosAngle < 0). A particle that cannot get there ends with energy 0;

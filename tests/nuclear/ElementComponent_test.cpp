@@ -440,7 +440,7 @@ class ElementInitTest : public DataFileTest {
       return true;
     };
     SetStoppingFileCreators(std::move(creators));
-    Calc.ElectronicStoppingModel = 1;
+    Calc.ElectronicStoppingModel = TElectronicStoppingModel::ZieglerBiersack;
   }
 
   TSmallElementTable Table;
@@ -510,7 +510,7 @@ TEST_F(ElementInitTest, InitBindsCrossSectionsStoppingAndStraggling) {
 
 TEST_F(ElementInitTest, RefusesMoreThanOneHundredReferences) {
   Temp.CopyFixture("STOPH.DAT");
-  Calc.ElectronicStoppingModel = 0;
+  Calc.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
   TZandMList proj;
   int n = 0;
   for (int z = 3; n < MaxElementStops + 1; ++z) {

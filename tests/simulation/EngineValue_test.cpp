@@ -690,7 +690,7 @@ TEST_F(EngineValue, RunsInARowGiveTheSpectraOfAFreshEngine) {
       {"gold on silicon without nuclear stopping",
        [&](TOwnModel& m) {
          goldOnSilicon(m);
-         m.Calc.NuclearStoppingModel = 0;
+         m.Calc.NuclearStoppingModel = TNuclearStoppingModel::None;
          ListOfStops->Reset();
        }},
   };
