@@ -6,8 +6,9 @@
 // counts and its lowest channel. A summary names the classes of setups
 // (their features) that are slow, do not end, fail or give negative counts.
 //
-//   bench_random_setups [--count N] [--first K] [--seed S] [--jobs J]
-//                       [--limit SECONDS] [--describe] [--quiet]
+//   bench_random_setups [--count N] [--first K] [--seed S] [--jobs J] [--slow SECONDS]
+//                       [--limit SECONDS] [--grace SECONDS] [--describe] [--quiet]
+//                       [--log FOLDER]
 //
 // Setup i is the same for every count, first and jobs: "--first 17 --count
 // 1 --describe" repeats setup 17 and prints what it is. Every setup runs in
@@ -17,6 +18,7 @@
 // reported as never ending and its process stopped.
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +46,7 @@
 
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
+#include "core/Path.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
@@ -423,6 +426,9 @@ struct TOutcome {
   std::string Message;
 };
 
+// A worker that has had less than a core for this long is stopped all the same.
+constexpr double kWallPerCpu = 5;
+
 double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -443,6 +449,7 @@ TOutcome RunSetup(const TDrawnSetup& s, double Limit, double Grace) {
     TOutcome o;
     const double cpu0 = ThreadCpuSeconds();
     try {
+      engine->OpenLogFile();
       engine->RunSpectrum();
       const TSpectrum& total = *engine->SimulatedSpectrum();
       o.Counts = total.Sum();
@@ -467,20 +474,36 @@ TOutcome RunSetup(const TDrawnSetup& s, double Limit, double Grace) {
     *finished = true;
     done->second.notify_all();
   });
+  // The limit is on the worker's processor time, so that a loaded machine
+  // does not make a setup slow; the wall clock stops a worker that waits.
+  clockid_t clock{};
+  const bool cpuClock = pthread_getcpuclockid(worker.native_handle(), &clock) == 0;
+  const auto used = [&] {
+    timespec t{};
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!cpuClock || clock_gettime(clock, &t) != 0) return wall;
+    return std::max(static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec),
+                    wall / kWallPerCpu);
+  };
   std::unique_lock<std::mutex> lock(done->first);
-  const auto limit = start + std::chrono::duration<double>(Limit);
-  if (!done->second.wait_until(lock, limit, [&] { return *finished; })) {
-    engine->Abort = true;
-    const auto grace = limit + std::chrono::duration<double>(Grace);
-    if (!done->second.wait_until(lock, grace, [&] { return *finished; })) {
+  bool aborted = false;
+  while (!done->second.wait_for(lock, std::chrono::milliseconds(100), [&] { return *finished; })) {
+    const double t = used();
+    if (!aborted && t > Limit) {
+      engine->Abort = true;
+      aborted = true;
+    }
+    if (t > Limit + Grace) {
       worker.detach();
       TOutcome o;
       o.Status = "never ends";
-      o.Seconds = Limit + Grace;
+      o.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      o.CpuSeconds = t;
       return o;
     }
-    outcome->Status = "aborted";
   }
+  if (aborted) outcome->Status = "aborted";
   lock.unlock();
   worker.join();
   return *outcome;
@@ -534,6 +557,7 @@ struct TOptions {
   std::uint64_t Seed = 1;
   double Limit = 60, Grace = 30;
   bool Describe = false, Quiet = false;
+  std::string LogFolder;  // the calculation log of every setup goes here
   double Slow = 10;  // seconds above which a setup counts as slow
 };
 
@@ -551,21 +575,22 @@ void Report(const TOptions& opt, const std::vector<TDrawnSetup>& setups,
   for (std::size_t i = 0; i < setups.size(); ++i) {
     const TOutcome& o = outcomes[i];
     const bool over = o.Status == "aborted" || o.Status == "never ends";
-    const bool slow = over || o.Seconds > opt.Slow;
+    const bool slow = over || o.CpuSeconds > opt.Slow;
     const bool negative = o.Lowest < 0 || std::isnan(o.Lowest);
     const bool failed = o.Status == "failed" || o.Status == "crashed";
     for (TClassCount* c : {&all}) {
       ++c->Setups, c->Slow += slow, c->OverLimit += over, c->Negative += negative;
-      c->Failed += failed, c->Seconds += o.Seconds;
+      c->Failed += failed, c->Seconds += o.CpuSeconds;
     }
     for (const std::string& f : setups[i].Features()) {
       TClassCount& c = classes[f];
       ++c.Setups, c.Slow += slow, c.OverLimit += over, c.Negative += negative;
-      c.Failed += failed, c.Seconds += o.Seconds;
+      c.Failed += failed, c.Seconds += o.CpuSeconds;
     }
     order.push_back(static_cast<int>(i));
   }
-  std::printf("\n%d setups: %d slow (over %g s), %d over the limit of %g s, %d negative, %d "
+  std::printf("\n%d setups: %d slow (over %g s of processor time), %d over the limit of %g s, %d "
+              "negative, %d "
               "failed; %.1f s in all\n",
               all.Setups, all.Slow, opt.Slow, all.OverLimit, opt.Limit, all.Negative, all.Failed,
               all.Seconds);
@@ -575,13 +600,13 @@ void Report(const TOptions& opt, const std::vector<TDrawnSetup>& setups,
     std::printf("%-28s %7d %6d %6d %6d %6d %9.3f\n", name.c_str(), c.Setups, c.Slow, c.OverLimit,
                 c.Negative, c.Failed, c.Seconds / c.Setups);
   std::sort(order.begin(), order.end(),
-            [&](int a, int b) { return outcomes[a].Seconds > outcomes[b].Seconds; });
+            [&](int a, int b) { return outcomes[a].CpuSeconds > outcomes[b].CpuSeconds; });
   std::printf("\nslowest setups:\n");
   for (std::size_t k = 0; k < std::min<std::size_t>(order.size(), 15); ++k) {
     const int i = order[k];
     std::string features;
     for (const std::string& f : setups[i].Features()) features += f + "; ";
-    std::printf("  %6d %10.3f s %-10s %s\n", setups[i].Index, outcomes[i].Seconds,
+    std::printf("  %6d %10.3f s %-10s %s\n", setups[i].Index, outcomes[i].CpuSeconds,
                 outcomes[i].Status.c_str(), features.c_str());
   }
   std::printf("\nnegative setups:\n");
@@ -604,6 +629,7 @@ bool ParseOptions(int argc, char** argv, TOptions& opt) {
     else if (a == "--slow") opt.Slow = std::atof(value());
     else if (a == "--describe") opt.Describe = true;
     else if (a == "--quiet") opt.Quiet = true;
+    else if (a == "--log") opt.LogFolder = value();
     else {
       std::fprintf(stderr, "bench_random_setups: unknown argument %s\n", a.c_str());
       return false;
@@ -620,6 +646,10 @@ int main(int argc, char** argv) {
   zorvik::platform::SetProgramArguments(argc, argv);
   SimulationStartup();
   MessageDlgX->ShowMessage = false;
+  if (!opt.LogFolder.empty()) {
+    Path->LogFilePath = opt.LogFolder + "/";
+    Calc->LogFile = true;
+  }
   std::vector<TDrawnSetup> setups;
   for (int i = 0; i < opt.Count; ++i) setups.push_back(DrawSetup(opt.Seed, opt.First + i));
   std::vector<TOutcome> outcomes(setups.size());
@@ -644,7 +674,8 @@ int main(int argc, char** argv) {
     std::vector<pollfd> polls;
     for (const TChild& c : running) polls.push_back({c.Fd, POLLIN, 0});
     poll(polls.data(), polls.size(), 1000);
-    for (std::size_t k = 0; k < running.size();) {
+    std::vector<TChild> still;
+    for (std::size_t k = 0; k < running.size(); ++k) {
       TChild& c = running[k];
       char buf[4096];
       bool closed = false;
@@ -655,9 +686,9 @@ int main(int argc, char** argv) {
       }
       const double age =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - c.Start).count();
-      if (!closed && age > opt.Limit + 2 * opt.Grace) kill(c.Pid, SIGKILL);
+      if (!closed && age > (kWallPerCpu + 1) * (opt.Limit + opt.Grace)) kill(c.Pid, SIGKILL);
       if (!closed) {
-        ++k;
+        still.push_back(std::move(c));
         continue;
       }
       int status = 0;
@@ -670,15 +701,15 @@ int main(int argc, char** argv) {
       }
       outcomes[static_cast<std::size_t>(c.Index)] = o;
       const TDrawnSetup& s = setups[static_cast<std::size_t>(c.Index)];
-      if (!opt.Quiet || o.Status != "ok" || o.Lowest < 0 || o.Seconds > opt.Slow) {
+      if (!opt.Quiet || o.Status != "ok" || o.Lowest < 0 || o.CpuSeconds > opt.Slow) {
         std::printf("%6d %-10s %9.3f s cpu %9.3f counts %-12.6g lowest %-12.6g ch %5d/%5d %s\n",
                     s.Index, o.Status.c_str(), o.Seconds, o.CpuSeconds, o.Counts, o.Lowest,
                     o.LowestChannel, o.HighChannel, o.Message.c_str());
         if (opt.Describe) std::printf("%s", s.Describe().c_str());
         std::fflush(stdout);
       }
-      running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
     }
+    running = std::move(still);
   }
   Report(opt, setups, outcomes);
   SimulationShutdown();
