@@ -55,7 +55,7 @@ bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup&
   std::vector<double> gains(static_cast<std::size_t>(std::max(H, 0)) + 1, 0.0);
   std::vector<double> roots(static_cast<std::size_t>(high) + 2, 0.0);
   for (std::size_t n = 0; n < roots.size(); ++n) roots[n] = std::sqrt(static_cast<double>(n));
-  std::vector<double> whole(static_cast<std::size_t>(high) / 2 + 2, 0.0);
+  std::vector<double> whole(static_cast<std::size_t>(high) + 2, 0.0);
   const auto add = [&](int c, double g) {
     if (c <= H) gains[static_cast<std::size_t>(c)] += g;
   };
