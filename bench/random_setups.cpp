@@ -423,6 +423,7 @@ struct TOutcome {
   double CpuSeconds = 0;      // processor time of the worker
   double Counts = 0, Lowest = 0;
   int LowestChannel = 0, HighChannel = 0;
+  long Records = 0;  // slab records of the last slab calculation
   std::string Message;
 };
 
@@ -461,6 +462,7 @@ TOutcome RunSetup(const TDrawnSetup& s, double Limit, double Grace) {
           o.LowestChannel = i;
         }
       }
+      o.Records = static_cast<long>(engine->Workspace().SlabRecords.size());
       if (engine->Workspace().SimulationAborted) o.Status = "aborted";
       engine->DoneSpectrum();
     } catch (const std::exception& e) {
@@ -511,8 +513,8 @@ TOutcome RunSetup(const TDrawnSetup& s, double Limit, double Grace) {
 
 std::string OutcomeLine(const TOutcome& o) {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%s|%.4f|%.4f|%.6g|%.6g|%d|%d|", o.Status.c_str(), o.Seconds,
-                o.CpuSeconds, o.Counts, o.Lowest, o.LowestChannel, o.HighChannel);
+  std::snprintf(buf, sizeof buf, "%s|%.4f|%.4f|%.6g|%.6g|%d|%d|%ld|", o.Status.c_str(), o.Seconds,
+                o.CpuSeconds, o.Counts, o.Lowest, o.LowestChannel, o.HighChannel, o.Records);
   std::string line = buf + o.Message;
   std::replace(line.begin(), line.end(), '\n', ' ');
   std::replace(line.begin(), line.end(), '\r', ' ');
@@ -523,7 +525,7 @@ TOutcome ParseOutcome(const std::string& Line) {
   TOutcome o;
   std::vector<std::string> f;
   std::size_t p = 0;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 8; ++i) {
     const std::size_t e = Line.find('|', p);
     if (e == std::string::npos) {
       o.Status = "crashed";
@@ -539,6 +541,7 @@ TOutcome ParseOutcome(const std::string& Line) {
   o.Lowest = std::atof(f[4].c_str());
   o.LowestChannel = std::atoi(f[5].c_str());
   o.HighChannel = std::atoi(f[6].c_str());
+  o.Records = std::atol(f[7].c_str());
   o.Message = Line.substr(p);
   while (!o.Message.empty() && o.Message.back() == '\n') o.Message.pop_back();
   return o;
@@ -702,9 +705,11 @@ int main(int argc, char** argv) {
       outcomes[static_cast<std::size_t>(c.Index)] = o;
       const TDrawnSetup& s = setups[static_cast<std::size_t>(c.Index)];
       if (!opt.Quiet || o.Status != "ok" || o.Lowest < 0 || o.CpuSeconds > opt.Slow) {
-        std::printf("%6d %-10s %9.3f s cpu %9.3f counts %-12.6g lowest %-12.6g ch %5d/%5d %s\n",
-                    s.Index, o.Status.c_str(), o.Seconds, o.CpuSeconds, o.Counts, o.Lowest,
-                    o.LowestChannel, o.HighChannel, o.Message.c_str());
+        std::printf(
+            "%6d %-10s %9.3f s cpu %9.3f counts %-12.6g lowest %-12.6g ch %5d/%5d records %7ld "
+            "%s\n",
+            s.Index, o.Status.c_str(), o.Seconds, o.CpuSeconds, o.Counts, o.Lowest,
+            o.LowestChannel, o.HighChannel, o.Records, o.Message.c_str());
         if (opt.Describe) std::printf("%s", s.Describe().c_str());
         std::fflush(stdout);
       }

@@ -204,7 +204,7 @@ TEST_F(PileupTest, AccurateModelGainsAreThoseOfEveryPairOfPulses) {
   std::map<int, double> counts;
   for (int c = 1; c <= 300; ++c)
     if (c % 7 != 3) counts[c] = 50 + 40 * std::sin(0.37 * c) + (c > 240 ? 900 : 0);
-  const TSpectrum measured = Spectrum(counts);
+  TSpectrum measured = Spectrum(counts);
   double N = 0;
   for (const auto& [c, n] : counts) N += n;
   const double F = std::exp(-N / setup.TReal * setup.PulseRiseTime) / setup.TReal;
@@ -228,37 +228,34 @@ TEST_F(PileupTest, AccurateModelGainsAreThoseOfEveryPairOfPulses) {
 }
 
 TEST_F(PileupTest, AccurateModelOfAFullSpectrumEnds) {
-  // 4096 full channels pile up into all 8192: every pair gains its whole
-  // telescoped window R sqrt(min(k, i) g), without and with a rejector that
-  // lets every separation through.
-  std::map<int, double> counts;
-  for (int c = 1; c <= 4096; ++c) counts[c] = 10 + (c % 13);
-  const TSpectrum measured = Spectrum(counts);
-  double N = 0, expected = 0;
-  for (const auto& [c, n] : counts) N += n;
+  // 2048 full channels pile up into all 4096 (of the order of 1e9 window
+  // terms pair by pair): every pair gains its whole telescoped window
+  // R sqrt(min(k, i) g), without and with a rejector that lets every
+  // separation through, and each channel loses its pulses' loss windows.
+  constexpr int n = 2048;
+  std::vector<double> counts(n + 1, 0.0);
+  TSpectrum measured("Measured");
+  for (int c = 1; c <= n; ++c) measured.Set_Data(c, counts[c] = 10 + (c % 13));
+  double N = 0;
+  for (const double v : counts) N += v;
   const double R = setup.PulseRiseTime;
   const double F = std::exp(-N / setup.TReal * R) / setup.TReal;
-  for (int k = 1; k <= 4096; ++k)
-    for (int i = 1; i <= 4096; ++i)
-      expected += counts[k] * counts[i] * std::sqrt(std::min(k, i) * double(k + i) / (double(k) * i));
-  expected *= F * R;
+  double gain = 0, lost = 0;
+  for (int k = 1; k <= n; ++k)
+    for (int i = 1; i <= n; ++i) {
+      const double w = counts[k] * counts[i];
+      gain += w * std::sqrt(std::min(k, i) * double(k + i) / (double(k) * i));
+      lost += w * PileupLossWindow(i, k, R);
+    }
+  const double expected = F * R * gain - 2 * F * lost;
   for (const bool pur : {false, true}) {
     SCOPED_TRACE(pur);
     setup.PUROn = pur;
     setup.PURTime = 1;
     TSpectrum pileup;
     ASSERT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Accurate, false, setup));
-    ASSERT_EQ(pileup.HighChannel(), 8192);
-    double gain = 0;
-    for (int c = 4097; c <= 8192; ++c) gain += pileup.Get_Data(c);
-    for (int c = 1; c <= 4096; ++c) {
-      // Below 4097 the gains of the channel are its content less the loss.
-      const double Sc = counts[c];
-      double loss = 0;
-      for (int k = 1; k <= 4096; ++k) loss += counts[k] * PileupLossWindow(c, k, R);
-      gain += pileup.Get_Data(c) + 2 * F * Sc * loss;
-    }
-    EXPECT_NEAR(gain / expected, 1, 1e-10);
+    ASSERT_EQ(pileup.HighChannel(), 2 * n);
+    EXPECT_NEAR(pileup.Sum() / expected, 1, 1e-10);
   }
 }
 
