@@ -420,6 +420,7 @@ void MakeModel(const TDrawnSetup& s, TOwnModel& m) {
 struct TOutcome {
   std::string Status = "ok";  // ok, failed, aborted, never ends, crashed
   double Seconds = 0;         // wall time of the run
+  double AbortSeconds = 0;    // wall time from the abort to the end of an aborted run
   double CpuSeconds = 0;      // processor time of the worker
   double Counts = 0, Lowest = 0;
   int LowestChannel = 0, HighChannel = 0;
@@ -490,11 +491,13 @@ TOutcome RunSetup(const TDrawnSetup& s, double Limit, double Grace) {
   };
   std::unique_lock<std::mutex> lock(done->first);
   bool aborted = false;
+  auto abortedAt = start;
   while (!done->second.wait_for(lock, std::chrono::milliseconds(100), [&] { return *finished; })) {
     const double t = used();
     if (!aborted && t > Limit) {
       engine->Abort = true;
       aborted = true;
+      abortedAt = std::chrono::steady_clock::now();
     }
     if (t > Limit + Grace) {
       worker.detach();
@@ -502,10 +505,16 @@ TOutcome RunSetup(const TDrawnSetup& s, double Limit, double Grace) {
       o.Status = "never ends";
       o.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       o.CpuSeconds = t;
+      o.AbortSeconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - abortedAt).count();
       return o;
     }
   }
-  if (aborted) outcome->Status = "aborted";
+  if (aborted) {
+    outcome->Status = "aborted";
+    outcome->AbortSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - abortedAt).count();
+  }
   lock.unlock();
   worker.join();
   return *outcome;
@@ -513,8 +522,9 @@ TOutcome RunSetup(const TDrawnSetup& s, double Limit, double Grace) {
 
 std::string OutcomeLine(const TOutcome& o) {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%s|%.4f|%.4f|%.6g|%.6g|%d|%d|%ld|", o.Status.c_str(), o.Seconds,
-                o.CpuSeconds, o.Counts, o.Lowest, o.LowestChannel, o.HighChannel, o.Records);
+  std::snprintf(buf, sizeof buf, "%s|%.4f|%.4f|%.6g|%.6g|%d|%d|%ld|%.4f|", o.Status.c_str(),
+                o.Seconds, o.CpuSeconds, o.Counts, o.Lowest, o.LowestChannel, o.HighChannel,
+                o.Records, o.AbortSeconds);
   std::string line = buf + o.Message;
   std::replace(line.begin(), line.end(), '\n', ' ');
   std::replace(line.begin(), line.end(), '\r', ' ');
@@ -525,7 +535,7 @@ TOutcome ParseOutcome(const std::string& Line) {
   TOutcome o;
   std::vector<std::string> f;
   std::size_t p = 0;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 9; ++i) {
     const std::size_t e = Line.find('|', p);
     if (e == std::string::npos) {
       o.Status = "crashed";
@@ -542,6 +552,7 @@ TOutcome ParseOutcome(const std::string& Line) {
   o.LowestChannel = std::atoi(f[5].c_str());
   o.HighChannel = std::atoi(f[6].c_str());
   o.Records = std::atol(f[7].c_str());
+  o.AbortSeconds = std::atof(f[8].c_str());
   o.Message = Line.substr(p);
   while (!o.Message.empty() && o.Message.back() == '\n') o.Message.pop_back();
   return o;
@@ -569,6 +580,12 @@ struct TClassCount {
   int Setups = 0, Slow = 0, OverLimit = 0, Negative = 0, Failed = 0;
   double Seconds = 0;
 };
+
+std::string FeatureList(const TDrawnSetup& s) {
+  std::string list;
+  for (const std::string& f : s.Features()) list += (list.empty() ? "" : "; ") + f;
+  return list;
+}
 
 void Report(const TOptions& opt, const std::vector<TDrawnSetup>& setups,
             const std::vector<TOutcome>& outcomes) {
@@ -607,11 +624,18 @@ void Report(const TOptions& opt, const std::vector<TDrawnSetup>& setups,
   std::printf("\nslowest setups:\n");
   for (std::size_t k = 0; k < std::min<std::size_t>(order.size(), 15); ++k) {
     const int i = order[k];
-    std::string features;
-    for (const std::string& f : setups[i].Features()) features += f + "; ";
     std::printf("  %6d %10.3f s %-10s %s\n", setups[i].Index, outcomes[i].CpuSeconds,
-                outcomes[i].Status.c_str(), features.c_str());
+                outcomes[i].Status.c_str(), FeatureList(setups[i]).c_str());
   }
+  int latest = -1;
+  for (std::size_t i = 0; i < setups.size(); ++i)
+    if ((outcomes[i].Status == "aborted" || outcomes[i].Status == "never ends") &&
+        (latest < 0 || outcomes[i].AbortSeconds > outcomes[latest].AbortSeconds))
+      latest = static_cast<int>(i);
+  if (latest >= 0)
+    std::printf("\nlongest time from the abort to the end: %.3f s (setup %d, %s)\n",
+                outcomes[latest].AbortSeconds, setups[latest].Index,
+                outcomes[latest].Status.c_str());
   std::printf("\nnegative setups:\n");
   for (std::size_t i = 0; i < setups.size(); ++i)
     if (outcomes[i].Lowest < 0 || std::isnan(outcomes[i].Lowest))
@@ -710,6 +734,9 @@ int main(int argc, char** argv) {
             "%s\n",
             s.Index, o.Status.c_str(), o.Seconds, o.CpuSeconds, o.Counts, o.Lowest,
             o.LowestChannel, o.HighChannel, o.Records, o.Message.c_str());
+        if (o.Status == "aborted" || o.Status == "never ends")
+          std::printf("       %.3f s from the abort to the end\n", o.AbortSeconds);
+        std::printf("       %s\n", FeatureList(s).c_str());
         if (opt.Describe) std::printf("%s", s.Describe().c_str());
         std::fflush(stdout);
       }
