@@ -564,6 +564,7 @@ struct TChild {
   int Index = 0;
   std::string Output;
   std::chrono::steady_clock::time_point Start;
+  bool Killed = false;  // stopped from here: its worker never saw the abort
 };
 
 struct TOptions {
@@ -690,12 +691,14 @@ int main(int argc, char** argv) {
       const pid_t pid = fork();
       if (pid == 0) {
         close(fds[0]);
+        for (const TChild& c : running) close(c.Fd);
         const std::string line = OutcomeLine(RunSetup(setups[next], opt.Limit, opt.Grace));
         if (write(fds[1], line.data(), line.size()) < 0) _exit(1);
         _exit(0);
       }
       close(fds[1]);
-      running.push_back({pid, fds[0], static_cast<int>(next), {}, std::chrono::steady_clock::now()});
+      running.push_back(
+          {pid, fds[0], static_cast<int>(next), {}, std::chrono::steady_clock::now(), false});
       ++next;
     }
     std::vector<pollfd> polls;
@@ -713,7 +716,10 @@ int main(int argc, char** argv) {
       }
       const double age =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - c.Start).count();
-      if (!closed && age > (kWallPerCpu + 1) * (opt.Limit + opt.Grace)) kill(c.Pid, SIGKILL);
+      if (!closed && !c.Killed && age > (kWallPerCpu + 1) * (opt.Limit + opt.Grace)) {
+        kill(c.Pid, SIGKILL);
+        c.Killed = true;
+      }
       if (!closed) {
         still.push_back(std::move(c));
         continue;
@@ -723,7 +729,7 @@ int main(int argc, char** argv) {
       close(c.Fd);
       TOutcome o = ParseOutcome(c.Output);
       if (!WIFEXITED(status) && o.Status != "never ends") {
-        o.Status = "crashed";
+        o.Status = c.Killed ? "never ends" : "crashed";
         o.Seconds = age;
       }
       outcomes[static_cast<std::size_t>(c.Index)] = o;
