@@ -8,7 +8,7 @@
 //
 //   bench_random_setups [--count N] [--first K] [--seed S] [--jobs J] [--slow SECONDS]
 //                       [--limit SECONDS] [--grace SECONDS] [--describe] [--quiet]
-//                       [--log FOLDER]
+//                       [--log FOLDER] [--stopping MODEL] [--straggling MODEL]
 //
 // Setup i is the same for every count, first and jobs: "--first 17 --count
 // 1 --describe" repeats setup 17 and prints what it is. Every setup runs in
@@ -573,6 +573,8 @@ struct TOptions {
   double Limit = 60, Grace = 30;
   bool Describe = false, Quiet = false;
   std::string LogFolder;  // the calculation log of every setup goes here
+  // Models that replace the drawn ones (-1: as drawn), to see what a class owes to them.
+  int StoppingModel = -1, StragglingModel = -1;
   double Slow = 10;  // seconds above which a setup counts as slow
 };
 
@@ -658,6 +660,8 @@ bool ParseOptions(int argc, char** argv, TOptions& opt) {
     else if (a == "--describe") opt.Describe = true;
     else if (a == "--quiet") opt.Quiet = true;
     else if (a == "--log") opt.LogFolder = value();
+    else if (a == "--stopping") opt.StoppingModel = std::atoi(value());
+    else if (a == "--straggling") opt.StragglingModel = std::atoi(value());
     else {
       std::fprintf(stderr, "bench_random_setups: unknown argument %s\n", a.c_str());
       return false;
@@ -679,7 +683,12 @@ int main(int argc, char** argv) {
     Calc->LogFile = true;
   }
   std::vector<TDrawnSetup> setups;
-  for (int i = 0; i < opt.Count; ++i) setups.push_back(DrawSetup(opt.Seed, opt.First + i));
+  for (int i = 0; i < opt.Count; ++i) {
+    TDrawnSetup s = DrawSetup(opt.Seed, opt.First + i);
+    if (opt.StoppingModel >= 0) s.StoppingModel = opt.StoppingModel;
+    if (opt.StragglingModel >= 0) s.StragglingModel = opt.StragglingModel;
+    setups.push_back(std::move(s));
+  }
   std::vector<TOutcome> outcomes(setups.size());
   std::vector<TChild> running;
   std::size_t next = 0;
