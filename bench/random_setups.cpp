@@ -47,6 +47,7 @@
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
+#include "core/ScreeningRoughnessModes.h"
 #include "physics/nuclear/CrossSec.h"
 #include "physics/nuclear/Element.h"
 #include "physics/transport/Target.h"
@@ -383,17 +384,17 @@ void MakeModel(const TDrawnSetup& s, TOwnModel& m) {
   c.Straggling = s.Straggling;
   c.ElectronicStragglingModel = s.StragglingModel;
   c.StragglingShape = s.StragglingShape;
-  c.ScreeningModel = s.ScreeningModel;
+  c.ScreeningModel = static_cast<TScreeningModel>(s.ScreeningModel);
   c.ElectronicStoppingModel = s.StoppingModel;
   c.NuclearStoppingModel = s.NuclearStopping;
   c.MultipleScattering = s.MultipleScattering;
   c.MSModel = s.MSModel == 0 ? TMSModel::Szilagyi : TMSModel::Amsel;
   c.GeometricalStraggling = s.GeometricalStraggling;
   c.DualScattering = s.DualScattering;
-  c.DualScatteringRoughness = s.DSRoughness;
+  c.DualScatteringRoughness = static_cast<TDualScatteringRoughness>(s.DSRoughness);
   c.NumAlphaVariation = s.NumAlpha;
   c.NumDVariation = s.NumD;
-  c.SubstrateRoughnessDim = s.SubstrateDim;
+  c.SubstrateRoughnessDim = static_cast<TSubstrateRoughnessDim>(s.SubstrateDim);
   c.PUModel = s.PUModel == 0 ? TPileupModel::Accurate : TPileupModel::Fast;
   c.Accuracy = s.Accuracy;
   c.SetAutoStepWidth(IonMove_In, s.StepIn <= 0);
