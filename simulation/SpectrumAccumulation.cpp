@@ -408,8 +408,8 @@ double TClosedFormKernel::Sum(double x, int Side) const {
   return total;
 }
 
-TClosedFormKernel::TStepper::TStepper(const TClosedFormKernel& Kernel, double h)
-    : FK(Kernel), Fh(h) {
+TClosedFormKernel::TStepper::TStepper(const TClosedFormKernel& Kernel, double x0, double h)
+    : FK(Kernel), FX0(x0), Fh(h) {
   for (int k = 0; k < FK.FPieces; ++k)
     for (int up = 0; up < 2; ++up) {
       const double g = FK.FPiece[k].g[up];
@@ -418,47 +418,100 @@ TClosedFormKernel::TStepper::TStepper(const TClosedFormKernel& Kernel, double h)
     }
 }
 
-double TClosedFormKernel::TStepper::Boundary(double x) {
-  const int Side = x < FK.FMid ? 0 : 1;
-  const double sign = Side == 0 ? 1 : -1;
+namespace {
+
+// The first j in [Lo, Hi) for which Holds(j), Hi if none; Holds turns true
+// once and stays so.
+template <class TPredicate>
+int FirstWhere(int Lo, int Hi, TPredicate Holds) {
+  while (Lo < Hi) {
+    const int mid = Lo + (Hi - Lo) / 2;
+    if (Holds(mid))
+      Hi = mid;
+    else
+      Lo = mid + 1;
+  }
+  return Lo;
+}
+
+}  // namespace
+
+template <int Side>
+void TClosedFormKernel::TStepper::Run(int k, int j0, int j1, int Up0, int Up1, double* B) {
+  // B[0] belongs to boundary j0. Over the run neither the side of the
+  // boundaries nor the side of u at either end changes.
+  constexpr double sign = Side == 0 ? 1 : -1;
   const TTailTable& table = TailTable();
-  double total = 0;
-  for (int k = 0; k < FK.FPieces; ++k) {
-    const TPiece& P = FK.FPiece[k];
-    const double u[2] = {x - P.p, x - P.q};
+  const TPiece& P = FK.FPiece[k];
+  const int up[2] = {Up0, Up1};
+  const double at[2] = {P.p, P.q};
+  const TForm* F[2] = {&P.Form[0][Up0], &P.Form[1][Up1]};
+  const bool tail[2] = {P.s[Up0] > 0, P.s[Up1] > 0};
+  double phi[2], rho[2], g[2], gx[2], kappa[2];
+  for (int end = 0; end < 2; ++end) {
+    const TEnd& e = FEnd[k][end];
+    // A density carried over from the previous run of the same side.
+    phi[end] = e.Up == up[end] ? e.phi : 0;
+    rho[end] = e.rho;
+    g[end] = P.g[up[end]];
+    gx[end] = P.gx[up[end]];
+    kappa[end] = FKappa[k][up[end]];
+  }
+  for (int j = j0; j < j1; ++j) {
+    const double x = FX0 + j * Fh;
     double v[2];
     for (int end = 0; end < 2; ++end) {
-      const double ue = u[end];
-      const int up = ue > 0 ? 1 : 0;
-      const TForm& F = P.Form[end][up];
-      v[end] = Poly3(F.Const[Side], ue);
-      const double s = P.s[up];
-      if (s > 0) {
+      const double ue = x - at[end];
+      v[end] = Poly3(F[end]->Const[Side], ue);
+      if (tail[end]) {
         // phi(u + h)/phi(u) = exp(-(2 u h + h^2) g^2/2), and that ratio
         // changes by exp(-h^2 g^2) from one boundary to the next. A density
         // that underflowed (a narrow piece far from a band set by a wide
         // one) cannot be carried on by products: it is computed afresh until
         // it is a normal number again.
-        TEnd& e = FEnd[k][end];
-        const double g = P.g[up];
-        double phi;
-        if (e.Up == up && e.phi > kCarriedDensityMin) {
-          phi = e.phi * e.rho;
-          e.rho *= FKappa[k][up];
+        double d;
+        if (phi[end] > kCarriedDensityMin) {
+          d = phi[end] * rho[end];
+          rho[end] *= kappa[end];
         } else {
-          const double z = ue * g;
-          phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
-          e.rho = FastExp(-0.5 * (2 * ue * Fh + Fh * Fh) * g * g);
-          e.Up = up;
+          const double z = ue * g[end];
+          d = kInvSqrt2Pi * FastExp(-0.5 * z * z);
+          rho[end] = FastExp(-0.5 * (2 * ue * Fh + Fh * Fh) * g[end] * g[end]);
         }
-        e.phi = phi;
-        const double Phi = TailFromDensity(std::fabs(ue) * P.gx[up], phi, table);
-        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.PsiS, ue) * phi);
+        phi[end] = d;
+        const double Phi = TailFromDensity(std::fabs(ue) * gx[end], d, table);
+        v[end] += sign * (Poly6(F[end]->Phi, ue) * Phi + Poly5(F[end]->PsiS, ue) * d);
       }
     }
-    total += v[0] - v[1];
+    B[j - j0] += v[0] - v[1];
   }
-  return total;
+  for (int end = 0; end < 2; ++end)
+    if (tail[end]) FEnd[k][end] = {up[end], phi[end], rho[end]};
+}
+
+void TClosedFormKernel::TStepper::Boundaries(int j0, int n, double* B) {
+  std::fill(B, B + n, 0.0);
+  const int j1 = j0 + n;
+  auto X = [this](int j) { return FX0 + j * Fh; };
+  // Side 1 (the count above x) from the middle of the interval on.
+  const int jm = FirstWhere(j0, j1, [&](int j) { return !(X(j) < FK.FMid); });
+  for (int k = 0; k < FK.FPieces; ++k) {
+    const TPiece& P = FK.FPiece[k];
+    // u > 0 at the lower end from jp on, at the upper end from jq on.
+    const int jp = FirstWhere(j0, j1, [&](int j) { return X(j) - P.p > 0; });
+    const int jq = FirstWhere(jp, j1, [&](int j) { return X(j) - P.q > 0; });
+    int cut[5] = {j0, jm, jp, jq, j1};
+    std::sort(cut, cut + 5);
+    for (int c = 0; c < 4; ++c) {
+      const int a = cut[c], b = cut[c + 1];
+      if (a == b) continue;
+      const int up0 = a >= jp ? 1 : 0, up1 = a >= jq ? 1 : 0;
+      if (a < jm)
+        Run<0>(k, a, b, up0, up1, B + (a - j0));
+      else
+        Run<1>(k, a, b, up0, up1, B + (a - j0));
+    }
+  }
 }
 
 double TClosedFormKernel::Cumulative(double x) const { return Sum(x, 0); }
@@ -564,9 +617,21 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
   const double curvature = Setup->Energy(first + 2, Z) - El - 2 * step;
   const bool stepped =
       closedForm && step > 0 && std::fabs(curvature) <= 1e-12 * (std::fabs(El) + step);
-  TClosedFormKernel::TStepper stepper(kernel, stepped ? step : 0);
-  double Bl = closedForm ? (stepped ? stepper.Boundary(El) : kernel.Boundary(El)) : 0;
+  TClosedFormKernel::TStepper stepper(kernel, Efirst, stepped ? step : 0);
   constexpr int ChunkChannels = 256;
+  // Stepped boundary values j0 .. j0 + nb - 1 (boundary j at Efirst + j step).
+  double bounds[ChunkChannels];
+  int j0 = 0, nb = 0;
+  auto BoundaryAt = [&](int j, double x) {
+    if (!stepped) return kernel.Boundary(x);
+    if (j >= j0 + nb) {
+      j0 = j;
+      nb = std::clamp(last + 2 - first - j, 1, ChunkChannels);
+      stepper.Boundaries(j0, nb, bounds);
+    }
+    return bounds[j - j0];
+  };
+  double Bl = closedForm ? BoundaryAt(0, El) : 0;
   double chunk[ChunkChannels];
   int n = 0;
   for (int i = first; i <= last; ++i) {
@@ -583,7 +648,7 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
         h = A / 2 * (u * u - l * l) + t * (u - l);
       }
     } else if (closedForm) {
-      const double Bh = stepped ? stepper.Boundary(Eh) : kernel.Boundary(Eh);
+      const double Bh = BoundaryAt(i + 1 - first, Eh);
       // The exact count is never negative; differences of boundary values
       // in the far tails may round below zero.
       h = std::max(kernel.Between(El, Bl, Eh, Bh), 0.0);
