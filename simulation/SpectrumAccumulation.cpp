@@ -436,57 +436,106 @@ int FirstWhere(int Lo, int Hi, TPredicate Holds) {
 
 }  // namespace
 
+namespace {
+
+// The two ends of a piece side by side: the compiler's vector of two
+// doubles (packed SSE2 on x86-64), whose lanes round as the scalar
+// operations do.
+using TPair = double __attribute__((vector_size(16)));
+
+// Poly3, Poly5 and Poly6 in both lanes.
+inline TPair Poly3(const TPair* c, TPair u) { return c[0] + u * (c[1] + u * c[2]); }
+inline TPair Poly5(const TPair* c, TPair u) {
+  return c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * c[4])));
+}
+inline TPair Poly6(const TPair* c, TPair u) {
+  return c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * (c[4] + u * c[5]))));
+}
+
+// The density at u of an end with inverse width g: carried on from the
+// density phi of the previous boundary and the ratio rho, or computed afresh
+// where phi is not above kCarriedDensityMin; rho becomes the next ratio.
+inline double NextDensity(double phi, double& rho, double u, double g, double h, double kappa) {
+  if (phi > kCarriedDensityMin) {
+    const double d = phi * rho;
+    rho *= kappa;
+    return d;
+  }
+  const double z = u * g;
+  rho = FastExp(-0.5 * (2 * u * h + h * h) * g * g);
+  return kInvSqrt2Pi * FastExp(-0.5 * z * z);
+}
+
+}  // namespace
+
 template <int Side>
 void TClosedFormKernel::TStepper::Run(int k, int j0, int j1, int Up0, int Up1, double* B) {
   // B[0] belongs to boundary j0. Over the run neither the side of the
-  // boundaries nor the side of u at either end changes.
+  // boundaries nor the side of u at either end changes; lane 0 is the lower
+  // end of the piece, lane 1 the upper one. A side of width 0 has forms of
+  // zeros in Phi and psi, so that it adds nothing.
   constexpr double sign = Side == 0 ? 1 : -1;
+  constexpr double kHalfSqrt2Pi = 0.5 * kSqrt2Pi;
   const TTailTable& table = TailTable();
   const TPiece& P = FK.FPiece[k];
-  const int up[2] = {Up0, Up1};
-  const double at[2] = {P.p, P.q};
-  const TForm* F[2] = {&P.Form[0][Up0], &P.Form[1][Up1]};
-  const bool tail[2] = {P.s[Up0] > 0, P.s[Up1] > 0};
-  double phi[2], rho[2], g[2], gx[2], kappa[2];
-  for (int end = 0; end < 2; ++end) {
-    const TEnd& e = FEnd[k][end];
-    // A density carried over from the previous run of the same side.
-    phi[end] = e.Up == up[end] ? e.phi : 0;
-    rho[end] = e.rho;
-    g[end] = P.g[up[end]];
-    gx[end] = P.gx[up[end]];
-    kappa[end] = FKappa[k][up[end]];
-  }
+  const TForm& F0 = P.Form[0][Up0];
+  const TForm& F1 = P.Form[1][Up1];
+  TPair cConst[3], cPhi[6], cPsi[5];
+  for (int i = 0; i < 3; ++i) cConst[i] = TPair{F0.Const[Side][i], F1.Const[Side][i]};
+  for (int i = 0; i < 6; ++i) cPhi[i] = TPair{F0.Phi[i], F1.Phi[i]};
+  for (int i = 0; i < 5; ++i) cPsi[i] = TPair{F0.PsiS[i], F1.PsiS[i]};
+  const TPair at = {P.p, P.q};
+  const TPair g = {P.g[Up0], P.g[Up1]}, gx = {P.gx[Up0], P.gx[Up1]};
+  const TPair kappa = {FKappa[k][Up0], FKappa[k][Up1]};
+  // |u| = u times the sign of u's side.
+  const TPair uSign = {Up0 != 0 ? 1.0 : -1.0, Up1 != 0 ? 1.0 : -1.0};
+  // A density carried over from the previous run of the same side.
+  const TEnd& e0 = FEnd[k][0];
+  const TEnd& e1 = FEnd[k][1];
+  TPair phi = {e0.Up == Up0 ? e0.phi : 0, e1.Up == Up1 ? e1.phi : 0};
+  TPair rho = {e0.rho, e1.rho};
   for (int j = j0; j < j1; ++j) {
     const double x = FX0 + j * Fh;
-    double v[2];
-    for (int end = 0; end < 2; ++end) {
-      const double ue = x - at[end];
-      v[end] = Poly3(F[end]->Const[Side], ue);
-      if (tail[end]) {
-        // phi(u + h)/phi(u) = exp(-(2 u h + h^2) g^2/2), and that ratio
-        // changes by exp(-h^2 g^2) from one boundary to the next. A density
-        // that underflowed (a narrow piece far from a band set by a wide
-        // one) cannot be carried on by products: it is computed afresh until
-        // it is a normal number again.
-        double d;
-        if (phi[end] > kCarriedDensityMin) {
-          d = phi[end] * rho[end];
-          rho[end] *= kappa[end];
-        } else {
-          const double z = ue * g[end];
-          d = kInvSqrt2Pi * FastExp(-0.5 * z * z);
-          rho[end] = FastExp(-0.5 * (2 * ue * Fh + Fh * Fh) * g[end] * g[end]);
-        }
-        phi[end] = d;
-        const double Phi = TailFromDensity(std::fabs(ue) * gx[end], d, table);
-        v[end] += sign * (Poly6(F[end]->Phi, ue) * Phi + Poly5(F[end]->PsiS, ue) * d);
-      }
+    const TPair u = TPair{x, x} - at;
+    TPair v = Poly3(cConst, u);
+    // phi(u + h)/phi(u) = exp(-(2 u h + h^2) g^2/2), and that ratio changes
+    // by exp(-h^2 g^2) from one boundary to the next. A density that
+    // underflowed (a narrow piece far from a band set by a wide one) cannot
+    // be carried on by products: it is computed afresh until it is a normal
+    // number again.
+    TPair d;
+    if (phi[0] > kCarriedDensityMin && phi[1] > kCarriedDensityMin) {
+      d = phi * rho;
+      rho *= kappa;
+    } else {
+      double r0 = rho[0], r1 = rho[1];
+      const double d0 = NextDensity(phi[0], r0, u[0], g[0], Fh, kappa[0]);
+      const double d1 = NextDensity(phi[1], r1, u[1], g[1], Fh, kappa[1]);
+      d = TPair{d0, d1};
+      rho = TPair{r0, r1};
     }
+    phi = d;
+    const TPair xt = (u * uSign) * gx;
+    TPair Phi;
+    if (xt[0] < kTailTableEnd && xt[1] < kTailTableEnd) {
+      // TailFromDensity in both lanes.
+      const TPair f = xt * (1 / kTailTableStep);
+      const int i0 = static_cast<int>(f[0]), i1 = static_cast<int>(f[1]);
+      const TPair t = f - TPair{static_cast<double>(i0), static_cast<double>(i1)};
+      const double* c0 = table.C[i0];
+      const double* c1 = table.C[i1];
+      const TPair R =
+          TPair{c0[0], c1[0]} +
+          t * (TPair{c0[1], c1[1]} + t * (TPair{c0[2], c1[2]} + t * TPair{c0[3], c1[3]}));
+      Phi = R * (kHalfSqrt2Pi * d);
+    } else {
+      Phi = TPair{TailFromDensity(xt[0], d[0], table), TailFromDensity(xt[1], d[1], table)};
+    }
+    v += sign * (Poly6(cPhi, u) * Phi + Poly5(cPsi, u) * d);
     B[j - j0] += v[0] - v[1];
   }
-  for (int end = 0; end < 2; ++end)
-    if (tail[end]) FEnd[k][end] = {up[end], phi[end], rho[end]};
+  FEnd[k][0] = {Up0, phi[0], rho[0]};
+  FEnd[k][1] = {Up1, phi[1], rho[1]};
 }
 
 void TClosedFormKernel::TStepper::Boundaries(int j0, int n, double* B) {
