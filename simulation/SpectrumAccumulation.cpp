@@ -1,6 +1,7 @@
 #include "simulation/SpectrumAccumulation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -574,6 +575,47 @@ double TClosedFormKernel::Between(double El, double Bl, double Eh, double Bh) co
   return FTotal - Bh - Bl;         // the rest between the two
 }
 
+namespace {
+
+// Channels spread at a time.
+constexpr int kChunkChannels = 256;
+
+// Channels Start .. Start + n - 1 into every spectrum that takes them.
+void AddChunk(const std::array<TSpectrum*, 3>& Into, int Start, const double* h, int n) {
+  for (TSpectrum* S : Into)
+    if (S != nullptr) S->AddToData(Start, h, n);
+}
+
+// Channels First .. Last of the closed form on a linear calibration (channel
+// i from Efirst + (i - First) step to the next boundary), boundary values
+// by the stepper.
+void SpreadStepped(const TClosedFormKernel& Kernel, double Efirst, double Step, int First,
+                   int Last, const TSensitivity& Sensitivity,
+                   const std::array<TSpectrum*, 3>& Into) {
+  TClosedFormKernel::TStepper stepper(Kernel, Efirst, Step);
+  // B[c] is boundary j + c of the chunk that starts at boundary j.
+  double B[kChunkChannels + 1], chunk[kChunkChannels];
+  for (int start = First; start <= Last; start += kChunkChannels) {
+    const int n = std::min(kChunkChannels, Last - start + 1), j = start - First;
+    if (j == 0)
+      stepper.Boundaries(0, n + 1, B);
+    else
+      stepper.Boundaries(j + 1, n, B + 1);
+    for (int c = 0; c < n; ++c) {
+      const double El = Efirst + (j + c) * Step, Eh = Efirst + (j + c + 1) * Step;
+      // The exact count is never negative; differences of boundary values
+      // in the far tails may round below zero.
+      double h = std::max(Kernel.Between(El, B[c], Eh, B[c + 1]), 0.0);
+      if (Sensitivity.NumPoints() > 0) h *= Sensitivity.Sensitivity((El + Eh) / 2);
+      chunk[c] = h;
+    }
+    AddChunk(Into, start, chunk, n);
+    B[0] = B[n];
+  }
+}
+
+}  // namespace
+
 void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2, double a,
                    double b, int Row, int Iso, int Z, bool& Overflow, TKernelRule Rule) {
   const TSetup* Setup = &Into.Setup;
@@ -666,25 +708,16 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
   const double curvature = Setup->Energy(first + 2, Z) - El - 2 * step;
   const bool stepped =
       closedForm && step > 0 && std::fabs(curvature) <= 1e-12 * (std::fabs(El) + step);
-  TClosedFormKernel::TStepper stepper(kernel, Efirst, stepped ? step : 0);
-  constexpr int ChunkChannels = 256;
-  // Stepped boundary values j0 .. j0 + nb - 1 (boundary j at Efirst + j step).
-  double bounds[ChunkChannels];
-  int j0 = 0, nb = 0;
-  auto BoundaryAt = [&](int j, double x) {
-    if (!stepped) return kernel.Boundary(x);
-    if (j >= j0 + nb) {
-      j0 = j;
-      nb = std::clamp(last + 2 - first - j, 1, ChunkChannels);
-      stepper.Boundaries(j0, nb, bounds);
-    }
-    return bounds[j - j0];
-  };
-  double Bl = closedForm ? BoundaryAt(0, El) : 0;
-  double chunk[ChunkChannels];
+  const std::array<TSpectrum*, 3> into = {Spectrum, element, isotope};
+  if (stepped) {
+    SpreadStepped(kernel, Efirst, step, first, last, sensitivity, into);
+    return;
+  }
+  double Bl = closedForm ? kernel.Boundary(El) : 0;
+  double chunk[kChunkChannels];
   int n = 0;
   for (int i = first; i <= last; ++i) {
-    const double Eh = stepped ? Efirst + (i + 1 - first) * step : Setup->Energy(i + 1, Z);
+    const double Eh = Setup->Energy(i + 1, Z);
     const double Ec = (El + Eh) / 2;
     double h = 0;
     if (w < 0.001) {
@@ -697,9 +730,7 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
         h = A / 2 * (u * u - l * l) + t * (u - l);
       }
     } else if (closedForm) {
-      const double Bh = BoundaryAt(i + 1 - first, Eh);
-      // The exact count is never negative; differences of boundary values
-      // in the far tails may round below zero.
+      const double Bh = kernel.Boundary(Eh);
       h = std::max(kernel.Between(El, Bl, Eh, Bh), 0.0);
       Bl = Bh;
     } else if (Calc->Accuracy == 0 && i >= innerFirst && i <= innerLast) {
@@ -711,11 +742,8 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
     }
     if (sensitivity.NumPoints() > 0) h *= sensitivity.Sensitivity(Ec);
     chunk[n++] = h;
-    if (n == ChunkChannels || i == last) {
-      // The channels of the chunk into every spectrum that takes them.
-      const int start = i + 1 - n;
-      for (TSpectrum* S : {Spectrum, element, isotope})
-        if (S != nullptr) S->AddToData(start, chunk, n);
+    if (n == kChunkChannels || i == last) {
+      AddChunk(into, i + 1 - n, chunk, n);
       n = 0;
     }
     El = Eh;
