@@ -564,6 +564,29 @@ void TClosedFormKernel::TStepper::Boundaries(int j0, int n, double* B) {
   }
 }
 
+void TClosedFormKernel::TStepper::Channels(int j0, int n, double* B, double* h) {
+  if (j0 == 0) {
+    Boundaries(0, n + 1, B);
+  } else {
+    B[0] = FLast;
+    Boundaries(j0 + 1, n, B + 1);
+  }
+  FLast = B[n];
+  // As Between: below the middle counts below the boundaries, above it
+  // counts above them, the channel across it the rest. The exact count is
+  // never negative; differences of boundary values in the far tails may
+  // round below zero.
+  const int jm = FirstWhere(j0, j0 + n + 1, [&](int j) { return !(FX0 + j * Fh < FK.FMid); });
+  const int below = std::clamp(jm - j0 - 1, 0, n);
+  int i = 0;
+  for (; i < below; ++i) h[i] = std::max(B[i + 1] - B[i], 0.0);
+  if (i < n && j0 + i < jm) {
+    h[i] = std::max(FK.FTotal - B[i + 1] - B[i], 0.0);
+    ++i;
+  }
+  for (; i < n; ++i) h[i] = std::max(B[i] - B[i + 1], 0.0);
+}
+
 double TClosedFormKernel::Cumulative(double x) const { return Sum(x, 0); }
 
 double TClosedFormKernel::Boundary(double x) const { return Sum(x, x < FMid ? 0 : 1); }
@@ -593,24 +616,16 @@ void SpreadStepped(const TClosedFormKernel& Kernel, double Efirst, double Step, 
                    int Last, const TSensitivity& Sensitivity,
                    const std::array<TSpectrum*, 3>& Into) {
   TClosedFormKernel::TStepper stepper(Kernel, Efirst, Step);
-  // B[c] is boundary j + c of the chunk that starts at boundary j.
   double B[kChunkChannels + 1], chunk[kChunkChannels];
   for (int start = First; start <= Last; start += kChunkChannels) {
     const int n = std::min(kChunkChannels, Last - start + 1), j = start - First;
-    if (j == 0)
-      stepper.Boundaries(0, n + 1, B);
-    else
-      stepper.Boundaries(j + 1, n, B + 1);
-    for (int c = 0; c < n; ++c) {
-      const double El = Efirst + (j + c) * Step, Eh = Efirst + (j + c + 1) * Step;
-      // The exact count is never negative; differences of boundary values
-      // in the far tails may round below zero.
-      double h = std::max(Kernel.Between(El, B[c], Eh, B[c + 1]), 0.0);
-      if (Sensitivity.NumPoints() > 0) h *= Sensitivity.Sensitivity((El + Eh) / 2);
-      chunk[c] = h;
-    }
+    stepper.Channels(j, n, B, chunk);
+    if (Sensitivity.NumPoints() > 0)
+      for (int c = 0; c < n; ++c) {
+        const double El = Efirst + (j + c) * Step, Eh = Efirst + (j + c + 1) * Step;
+        chunk[c] *= Sensitivity.Sensitivity((El + Eh) / 2);
+      }
     AddChunk(Into, start, chunk, n);
-    B[0] = B[n];
   }
 }
 

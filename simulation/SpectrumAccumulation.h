@@ -132,6 +132,10 @@ class TClosedFormKernel {
     // B[i] := the boundary value at x0 + (j0 + i) h for i < n; each call
     // starts where the previous one ended (j0 = 0 first).
     void Boundaries(int j0, int n, double* B);
+    // h[i] := the count of the channel from boundary j0 + i to the next, for
+    // i < n, never negative; B holds n + 1 boundary values. Each call starts
+    // with the channel after the previous call's last (j0 = 0 first).
+    void Channels(int j0, int n, double* B, double* h);
 
    private:
     struct TEnd {
@@ -142,6 +146,7 @@ class TClosedFormKernel {
     void Run(int k, int j0, int j1, int Up0, int Up1, double* B);
     const TClosedFormKernel& FK;
     double FX0, Fh;
+    double FLast = 0;  // the boundary value that ended the previous channels
     TEnd FEnd[MaxPieces][2];
     double FKappa[MaxPieces][2];
   };
