@@ -225,6 +225,13 @@ class TLayer {
     // Path are empty where a sum is not positive.
     std::vector<double> C;
     std::vector<double> E, S, Slope, Path;
+    // Per grid point the quotients of the path over its interval, so that
+    // the energy after a path takes no division: 1/S, Slope/S, and 1/Slope
+    // and S/Slope (0 for a slope 0). Empty with S.
+    struct TPathQuotients {
+      double InvS = 0, SlopeOverS = 0, InvSlope = 0, SOverSlope = 0;
+    };
+    std::vector<TPathQuotients> Quotients;
     // The straggling rate of the layer (concentration-weighted sum) at the
     // grid points for StragglingModel (2 Chu, 3 Yang; empty for others),
     // interpolated linearly in between.
