@@ -315,6 +315,18 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
       Hz[1][j] = su > 0 ? alpha * zu.P[j] + beta[1] * zu.Q[j] : 0;
     }
     const TPrimitiveForms forms[2] = {TPrimitiveForms(sl, 1), TPrimitiveForms(su, -1)};
+    // The first-order forms alpha P_j +- beta Q_j of either side, the same
+    // for both ends.
+    TPrimitiveForm G[2][3];
+    for (int up = 0; up < 2; ++up) {
+      if (!(P.s[up] > 0)) continue;
+      const TPrimitiveForms& f = forms[up];
+      const double b = up == 0 ? -beta[0] : beta[1];
+      for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 4; ++i) G[up][j].Phi[i] = alpha * f.P[j].Phi[i] + b * f.Q[j].Phi[i];
+        for (int i = 0; i < 3; ++i) G[up][j].Psi[i] = alpha * f.P[j].Psi[i] + b * f.Q[j].Psi[i];
+      }
+    }
     for (int end = 0; end < 2; ++end) {
       const double e = end == 0 ? P.p : P.q;
       const double a1[2] = {A * e + t, A};
@@ -348,19 +360,14 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
           AddProduct<5, 2, 3>(F.Psi, a1, f.P[0].Psi, cs);
           for (int i = 0; i < 4; ++i) F.Phi[i] -= sign * A * cs * f.P[1].Phi[i];
           for (int i = 0; i < 3; ++i) F.Psi[i] -= sign * A * cs * f.P[1].Psi[i];
-          TPrimitiveForm G[3];
-          const double b = up == 0 ? -beta[0] : beta[1];
-          for (int j = 0; j < 3; ++j) {
-            for (int i = 0; i < 4; ++i) G[j].Phi[i] = alpha * f.P[j].Phi[i] + b * f.Q[j].Phi[i];
-            for (int i = 0; i < 3; ++i) G[j].Psi[i] = alpha * f.P[j].Psi[i] + b * f.Q[j].Psi[i];
-          }
+          const TPrimitiveForm* g = G[up];
           const double w0 = up == 0 ? 1 : -1, w1 = 1, w2 = w0;
-          AddProduct<6, 3, 4>(F.Phi, q[0], G[0].Phi, w0);
-          AddProduct<5, 3, 3>(F.Psi, q[0], G[0].Psi, w0);
-          AddProduct<6, 2, 4>(F.Phi, q[1], G[1].Phi, w1);
-          AddProduct<5, 2, 3>(F.Psi, q[1], G[1].Psi, w1);
-          AddProduct<6, 1, 4>(F.Phi, q[2], G[2].Phi, w2);
-          AddProduct<5, 1, 3>(F.Psi, q[2], G[2].Psi, w2);
+          AddProduct<6, 3, 4>(F.Phi, q[0], g[0].Phi, w0);
+          AddProduct<5, 3, 3>(F.Psi, q[0], g[0].Psi, w0);
+          AddProduct<6, 2, 4>(F.Phi, q[1], g[1].Phi, w1);
+          AddProduct<5, 2, 3>(F.Psi, q[1], g[1].Psi, w1);
+          AddProduct<6, 1, 4>(F.Phi, q[2], g[2].Phi, w2);
+          AddProduct<5, 1, 3>(F.Psi, q[2], g[2].Psi, w2);
         }
         for (int i = 0; i < 5; ++i) F.PsiS[i] = P.s[up] * F.Psi[i];
         for (int i = 0; i < 3; ++i) {
