@@ -512,7 +512,8 @@ void TClosedFormKernel::TStepper::Run(int k, int j0, int j1, int Up0, int Up1, d
     // be carried on by products: it is computed afresh until it is a normal
     // number again.
     TPair d;
-    if (phi[0] > kCarriedDensityMin && phi[1] > kCarriedDensityMin) {
+    const auto carried = phi > kCarriedDensityMin;
+    if ((carried[0] & carried[1]) != 0) {
       d = phi * rho;
       rho *= kappa;
     } else {
@@ -525,7 +526,8 @@ void TClosedFormKernel::TStepper::Run(int k, int j0, int j1, int Up0, int Up1, d
     phi = d;
     const TPair xt = (u * uSign) * gx;
     TPair Phi;
-    if (xt[0] < kTailTableEnd && xt[1] < kTailTableEnd) {
+    const auto inTable = xt < kTailTableEnd;
+    if ((inTable[0] & inTable[1]) != 0) {
       // TailFromDensity in both lanes.
       const TPair f = xt * (1 / kTailTableStep);
       const int i0 = static_cast<int>(f[0]), i1 = static_cast<int>(f[1]);
