@@ -113,10 +113,10 @@ inline void NormalTail(double z, double& Phi, double& phi, const TTailTable& T) 
 // node's weight and density, computed as aGauss computes it.
 struct TCentreRule {
   struct TNode {
-    double y, w;        // node, weight times count density
-    double g[2], c[2];  // 1/s and 2 s/(sl + su) below (0) and above (1) y
-    double s[2];
-    double atNode;  // the density at y itself where a side has width 0
+    double y = 0, w = 0;          // node, weight times count density
+    double g[2] = {}, c[2] = {};  // 1/s and 2 s/(sl + su) below (0) and above (1) y
+    double s[2] = {};
+    double atNode = 0;  // the density at y itself where a side has width 0
   } Node[5];
   TCentreRule() = default;  // no nodes: set before use
   TCentreRule(double J, double H, double kl, double dl, double ku, double du, double A, double t) {
