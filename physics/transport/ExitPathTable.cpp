@@ -162,7 +162,8 @@ bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle, const TCalc
   const int Z = Ion.Z;
   const double M = Ion.M;
   double E2 = 0, P0 = 0, Plow = 0, Pup = 0;
-  if (!L.EnergyAfterPathOnGrid(Z, M, E1, dx, Calc, E2)) return false;
+  std::size_t interval = 0;  // the grid interval of the last energy
+  if (!L.EnergyAfterPathOnGrid(Z, M, E1, dx, Calc, E2, &interval)) return false;
   if (E2 < Calc.EMin) {
     // Stopped on the way: no energy left, no spread from the path.
     El.SetDelta(0);
@@ -171,9 +172,9 @@ bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle, const TCalc
     Ion.x -= (cosAngle > 0 ? 1 : -1) * dy;
     return true;
   }
-  if (!L.EnergyAfterPathOnGrid(Z, M, El.E0, dx, Calc, P0) ||
-      !L.EnergyAfterPathOnGrid(Z, M, El.E0 - El.slow, dx, Calc, Plow) ||
-      !L.EnergyAfterPathOnGrid(Z, M, El.E0 + El.sup, dx, Calc, Pup))
+  if (!L.EnergyAfterPathOnGrid(Z, M, El.E0, dx, Calc, P0, &interval) ||
+      !L.EnergyAfterPathOnGrid(Z, M, El.E0 - El.slow, dx, Calc, Plow, &interval) ||
+      !L.EnergyAfterPathOnGrid(Z, M, El.E0 + El.sup, dx, Calc, Pup, &interval))
     return false;
   const TMaterial* t = MaterialOf(lay);
   if (t == nullptr || !(E2 >= t->ELow && E1 <= t->EHigh)) return false;

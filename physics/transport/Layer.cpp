@@ -453,10 +453,18 @@ void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int Straggli
 }
 
 bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
-                             double& E2) {
+                             double& E2, std::size_t* Interval) {
   if (!(E >= g.EFirst && E <= g.ELast) || !(Factor > 0)) return false;
   const std::vector<double>& En = g.E;
-  auto j = static_cast<std::size_t>(g.Table[0]->BucketIntervalXY(E));
+  // The interval of E (En[j] <= E < En[j + 1], the last one for the last
+  // point), as the table's buckets find it.
+  std::size_t j = 0;
+  if (Interval != nullptr && *Interval + 1 < En.size() && *Interval < En.size() &&
+      En[*Interval] <= E && E < En[*Interval + 1])
+    j = *Interval;
+  else
+    j = static_cast<std::size_t>(g.Table[0]->BucketIntervalXY(E));
+  if (Interval != nullptr) *Interval = j;
   // Path over [E_j, x] of interval j and its inverse.
   const auto path = [&](std::size_t k, double x) {
     const TGridStopping::TPathQuotients& q = g.Quotients[k];
