@@ -460,27 +460,42 @@ void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous,
 }
 
 bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
-                             double& E2) {
+                             double& E2, std::size_t* Interval) {
   if (!(E >= g.EFirst && E <= g.ELast) || !(Factor > 0)) return false;
   const std::vector<double>& En = g.E;
-  auto j = static_cast<std::size_t>(g.Table[0]->BucketIntervalXY(E));
+  // The interval of E (En[j] <= E < En[j + 1], the last one for the last
+  // point), as the table's buckets find it.
+  std::size_t j = 0;
+  if (Interval != nullptr && *Interval + 1 < En.size() && *Interval < En.size() &&
+      En[*Interval] <= E && E < En[*Interval + 1])
+    j = *Interval;
+  else
+    j = static_cast<std::size_t>(g.Table[0]->BucketIntervalXY(E));
+  if (Interval != nullptr) *Interval = j;
   // Path over [E_j, x] of interval j and its inverse.
   const auto path = [&](std::size_t k, double x) {
-    const double d = g.Slope[k], dE = x - En[k];
-    return d == 0 ? dE / g.S[k] : std::log1p(d * dE / g.S[k]) / d;
+    const TGridStopping::TPathQuotients& q = g.Quotients[k];
+    const double dE = x - En[k];
+    return g.Slope[k] == 0 ? dE * q.InvS : std::log1p(dE * q.SlopeOverS) * q.InvSlope;
   };
   double p = path(j, E) - Factor * dx;
   if (p < 0) {
     const double R = g.Path[j] + p;
     if (R < 0) return false;  // below the grid
-    j = static_cast<std::size_t>(
-            std::upper_bound(g.Path.begin(), g.Path.begin() + static_cast<long>(j) + 1, R) -
-            g.Path.begin()) -
-        1;
+    // The last interval that begins at or below R: mostly one of the next
+    // few below j, else by bisection.
+    std::size_t k = j;
+    for (int step = 0; step < 4 && k > 0 && g.Path[k] > R; ++step) --k;
+    if (g.Path[k] > R)
+      k = static_cast<std::size_t>(
+              std::upper_bound(g.Path.begin(), g.Path.begin() + static_cast<long>(k) + 1, R) -
+              g.Path.begin()) -
+          1;
+    j = k;
     p = R - g.Path[j];
   }
   const double d = g.Slope[j];
-  E2 = En[j] + (d == 0 ? g.S[j] * p : g.S[j] * std::expm1(d * p) / d);
+  E2 = En[j] + (d == 0 ? g.S[j] * p : std::expm1(d * p) * g.Quotients[j].SOverSlope);
   return true;
 }
 
@@ -516,6 +531,17 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
       return;
     }
   }
+  g.Quotients.assign(n, {});
+  for (std::size_t j = 0; j < n; ++j) {
+    TGridStopping::TPathQuotients& q = g.Quotients[j];
+    const double S = g.S[j], d = g.Slope[j];
+    q.InvS = 1 / S;
+    q.SlopeOverS = d / S;
+    if (d != 0) {
+      q.InvSlope = 1 / d;
+      q.SOverSlope = S / d;
+    }
+  }
   // The paths and straggling rates of an earlier binding of the same sums
   // serve again.
   if (TablesStraggling(StragglingModel)) g.StragglingModel = StragglingModel;
@@ -545,6 +571,7 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
       g.S.clear();
       g.Slope.clear();
       g.Path.clear();
+      g.Quotients.clear();
       return;
     }
     g.Path[j + 1] = g.Path[j] + (d == 0 ? dE / g.S[j] : std::log1p(d * dE / g.S[j]) / d);

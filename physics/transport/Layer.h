@@ -229,6 +229,13 @@ class TLayer {
     // Path are empty where a sum is not positive.
     std::vector<double> C;
     std::vector<double> E, S, Slope, Path;
+    // Per grid point the quotients of the path over its interval, so that
+    // the energy after a path takes no division: 1/S, Slope/S, and 1/Slope
+    // and S/Slope (0 for a slope 0). Empty with S.
+    struct TPathQuotients {
+      double InvS = 0, SlopeOverS = 0, InvSlope = 0, SOverSlope = 0;
+    };
+    std::vector<TPathQuotients> Quotients;
     // The straggling rate of the layer (concentration-weighted sum) at the
     // grid points for StragglingModel (Chu or Yang; empty for others),
     // interpolated linearly in between.
@@ -259,9 +266,10 @@ class TLayer {
   double LayerStraggling(int Z1, double M1, double E0, TElectronicStragglingModel StragglingModel,
                          const TCalc& Calc) const;
   // Energy after the path dx from E with the stopping factor Factor; false
-  // where E or the end energy lies outside the grid.
+  // where E or the end energy lies outside the grid. Interval, where given:
+  // the grid interval to try first for E (any value), then E's interval.
   static bool EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
-                              double& E2);
+                              double& E2, std::size_t* Interval = nullptr);
 
  public:
   // Energy after the path dx from E: exactly for the tabulated stopping
@@ -270,10 +278,12 @@ class TLayer {
   double EnergyAfterPath(int Z1, double M1, double E, double dx, const TCalc& Calc) const;
   // The same, false where the layer has no summed table for the run or E or
   // the end energy lie outside its grid: then E2 is not set.
+  // Interval as for the grid's EnergyAfterPath: energies close to one
+  // another mostly share it.
   bool EnergyAfterPathOnGrid(int Z1, double M1, double E, double dx, const TCalc& Calc,
-                             double& E2) const {
+                             double& E2, std::size_t* Interval = nullptr) const {
     const TGridStopping* g = SummedStopping(Z1, M1, Calc);
-    return g != nullptr && EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2);
+    return g != nullptr && EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2, Interval);
   }
   bool HasSummedStopping(int Z1, double M1, const TCalc& Calc) const {
     return SummedStopping(Z1, M1, Calc) != nullptr;
