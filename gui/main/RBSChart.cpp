@@ -541,7 +541,32 @@ void TRBSChart::SetLegendOutsideOfChart(bool Value) {
 }
 
 void TRBSChart::Repaint() {
-  if (FAutoRepaint) replot();
+  if (!FAutoRepaint) return;
+  // Drawing a chart nobody sees costs more than a simulation; what draws it
+  // later (showing, grabbing, rendering) passes the paint event below, and
+  // the exports draw on their own painter.
+  if (!isVisible()) {
+    FReplotPending = true;
+    return;
+  }
+  FReplotPending = false;
+  replot();
+}
+
+void TRBSChart::ReplotIfPending() {
+  if (!FReplotPending) return;
+  FReplotPending = false;
+  replot();
+}
+
+void TRBSChart::showEvent(QShowEvent* Event) {
+  QCustomPlot::showEvent(Event);
+  ReplotIfPending();
+}
+
+void TRBSChart::paintEvent(QPaintEvent* Event) {
+  ReplotIfPending();
+  QCustomPlot::paintEvent(Event);
 }
 
 void TRBSChart::ListActiveSeries(TListOfSeries& List) const {
@@ -864,8 +889,10 @@ bool TRBSChart::Print(QPainter& Painter, const QRect& Page) {
   // its own size on any device (scaled by the device's over its resolution),
   // which the stretch takes back.
   const QPaintDevice* device = Painter.device();
-  const double dpiX = device ? picture.logicalDpiX() / static_cast<double>(device->logicalDpiX()) : 1;
-  const double dpiY = device ? picture.logicalDpiY() / static_cast<double>(device->logicalDpiY()) : 1;
+  const double dpiX =
+      device ? picture.logicalDpiX() / static_cast<double>(device->logicalDpiX()) : 1;
+  const double dpiY =
+      device ? picture.logicalDpiY() / static_cast<double>(device->logicalDpiY()) : 1;
   Painter.save();
   Painter.translate(Page.left() + r.Left, Page.top() + r.Top);
   Painter.scale(dpiX * r.Width / width(), dpiY * r.Height / height());

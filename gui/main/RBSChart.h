@@ -238,8 +238,11 @@ class TRBSChart : public QCustomPlot {
   // Repainting after each change; off during whole-chart conversions.
   bool AutoRepaint() const { return FAutoRepaint; }
   void SetAutoRepaint(bool Value) { FAutoRepaint = Value; }
-  // Replots when repainting is on.
+  // Replots when repainting is on. A hidden chart (the main window of an
+  // automation server) keeps one pending replot instead, made when it is
+  // shown or drawn (grabbed, rendered).
   void Repaint();
+  bool ReplotPending() const { return FReplotPending; }
 
   // The hint: its logic with the clock it was made with, the check of the
   // timer and the point under the mouse.
@@ -273,8 +276,11 @@ class TRBSChart : public QCustomPlot {
   void keyReleaseEvent(QKeyEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
 
  private:
+  void ReplotIfPending();
   struct TMarker {
     QCPGraph* Graph = nullptr;
     std::vector<QCPItemText*> Labels;
@@ -303,6 +309,7 @@ class TRBSChart : public QCustomPlot {
   QCPLayoutGrid* FLegendColumn = nullptr;
   bool FLegendOutside = false;
   bool FAutoRepaint = true;
+  bool FReplotPending = false;
   bool FRangeGuard = false;
 };
 
