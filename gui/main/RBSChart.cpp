@@ -86,19 +86,22 @@ void TSpectrumSeries::Reset() {
 
 double TSpectrumSeries::Counts(int i) const {
   if (i < 0 || i >= Count()) return 0;
-  return (data()->constBegin() + i)->value;
+  return (mDataContainer->constBegin() + i)->value;
 }
 
 void TSpectrumSeries::SetCounts(int i, double Value) {
   if (i < 0 || i >= Count()) return;
-  (data()->begin() + i)->value = Value;
+  (mDataContainer->begin() + i)->value = Value;
 }
 
-void TSpectrumSeries::SetPoints(const std::vector<double>& Counts) {
+void TSpectrumSeries::SetPoints(std::span<const double> Counts) {
   QVector<QCPGraphData> points(static_cast<int>(Counts.size()));
-  for (int i = 0; i < points.size(); ++i)
-    points[i] = QCPGraphData(i, Counts[static_cast<std::size_t>(i)]);
-  data()->set(points, true);
+  QCPGraphData* p = points.data();
+  for (std::size_t i = 0; i < Counts.size(); ++i) {
+    p[i].key = static_cast<double>(i);
+    p[i].value = Counts[i];
+  }
+  mDataContainer->set(points, true);
   UpdateLegend();
 }
 

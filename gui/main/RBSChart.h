@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,15 @@ class TSpectrumSeries : public QCPGraph {
   // Name, title and points cleared.
   virtual void Reset();
 
-  int Count() const { return data()->size(); }
+  // Read through the container itself: data() hands out a counted
+  // reference, which costs more than the point.
+  int Count() const { return mDataContainer->size(); }
   // Counts of point i; 0 outside the series.
   double Counts(int i) const;
   void SetCounts(int i, double Value);
   // Points replaced by channels 0.. with these counts.
-  void SetPoints(const std::vector<double>& Counts);
+  void SetPoints(std::span<const double> Counts);
+  void SetPoints(const std::vector<double>& Counts) { SetPoints(std::span<const double>(Counts)); }
   void AddPoint(double Counts);
   void ClearPoints();
   TSeriesExtremes Extremes() const;
