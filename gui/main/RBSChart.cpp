@@ -723,8 +723,11 @@ void TRBSChart::ScaleX(const TSpectrumSeries* Series) {
 
 void TRBSChart::ScaleY(const TSpectrumSeries* Series) {
   const std::vector<TSeriesExtremes> e = ActiveExtremes(Series);
-  const TAxisRange r = ScaleYRange(YLog(), zorvik::gui::MaxYValue(e),
-                                   zorvik::gui::MinYValueLog(ActiveExtremes(nullptr)));
+  // The smallest positive counts of every shown series matter only to a
+  // logarithmic axis; finding them passes over every point.
+  const bool log = YLog();
+  const TAxisRange r = ScaleYRange(log, zorvik::gui::MaxYValue(e),
+                                   log ? zorvik::gui::MinYValueLog(ActiveExtremes(nullptr)) : 0);
   SetYMinMax(r.Min, r.Max);
 }
 
@@ -745,7 +748,9 @@ void TRBSChart::SetXMinMax(double Min, double Max) {
 }
 
 void TRBSChart::SetYMinMax(double Min, double Max) {
-  FYRange = {AxisMinimum(YLog(), Min, MinYValueLog()), Max};
+  // The log minimum (a pass over every shown point) only for a log axis.
+  const bool log = YLog();
+  FYRange = {AxisMinimum(log, Min, log ? MinYValueLog() : 0), Max};
   yAxis->setRange(FYRange.Min, FYRange.Max);
   AxisRangeChanged();
   Repaint();
