@@ -710,10 +710,13 @@ TEST_F(RBSChartTest, HiddenChartReplotsOnceWhenDrawnOrShown) {
   EXPECT_TRUE(Chart->ReplotPending());
   EXPECT_NE(Chart->grab().toImage(), first);
   EXPECT_FALSE(Chart->ReplotPending());
-  // Shown: the kept replot at once, and then one per change as before.
+  // Shown: the kept replot at once (the picture: the ramp over channels 0
+  // to 300 up to 310 counts), and then one per change as before.
   Chart->SetXMinMax(0, 300);
+  Chart->SetYMinMax(0, 400);
   Chart->show();
   EXPECT_FALSE(Chart->ReplotPending());
+  zorvik::test::SaveScreenshot(*Chart, "rbs-chart-shown-after-hidden-changes");
   replots = 0;
   Chart->SetXMinMax(0, 400);
   EXPECT_EQ(replots, 1);
