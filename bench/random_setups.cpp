@@ -70,9 +70,7 @@ class TDraw {
   double Uniform(double Lo, double Hi) {
     return Lo + (Hi - Lo) * static_cast<double>(FGen() >> 11) * 0x1.0p-53;
   }
-  double LogUniform(double Lo, double Hi) {
-    return std::exp(Uniform(std::log(Lo), std::log(Hi)));
-  }
+  double LogUniform(double Lo, double Hi) { return std::exp(Uniform(std::log(Lo), std::log(Hi))); }
   int Int(int Lo, int Hi) {  // Lo .. Hi
     return Lo + static_cast<int>(FGen() % static_cast<std::uint64_t>(Hi - Lo + 1));
   }
@@ -109,10 +107,10 @@ struct TDrawnLayer {
 struct TDrawnSetup {
   int Index = 0;
   TProjectileKind Projectile{};
-  double E0 = 0;                     // keV
+  double E0 = 0;                          // keV
   double Alpha = 0, Beta = 0, Theta = 0;  // degrees
-  bool Recoils = false;              // recoil detection behind a foil
-  double FoilD = 0;                  // 1e15 atoms/cm^2 of Mylar
+  bool Recoils = false;                   // recoil detection behind a foil
+  double FoilD = 0;                       // 1e15 atoms/cm^2 of Mylar
   std::vector<TDrawnLayer> Layers;
   double EnergyPerChannel = 1, Resolution = 15, NdO = 1e12;
   bool Isotopes = true;
@@ -122,7 +120,7 @@ struct TDrawnSetup {
   bool MultipleScattering = false, GeometricalStraggling = false, DualScattering = false;
   int MSModel = 1;
   double Distance = 100, ApertureWidth = 3, BeamWidth = 1;  // mm
-  double SubstrateTiltFWHM = 0;  // degrees, 0: smooth substrate
+  double SubstrateTiltFWHM = 0;                             // degrees, 0: smooth substrate
   int SubstrateRoughnessKind = 1, SubstrateDim = 1, NumAlpha = 20, NumD = 10;
   int DSRoughness = 1;
   bool Pileup = false, LiveTime = false;
@@ -182,8 +180,8 @@ struct TDrawnSetup {
   std::string Describe() const {
     std::ostringstream s;
     s << "setup " << Index << ": " << Projectile.Name << " (Z " << Projectile.Z << ", M "
-      << Projectile.M << ") at " << E0 << " keV; alpha " << Alpha << ", beta " << Beta
-      << ", theta " << Theta << (Recoils ? "; recoils behind " : "; backscattering");
+      << Projectile.M << ") at " << E0 << " keV; alpha " << Alpha << ", beta " << Beta << ", theta "
+      << Theta << (Recoils ? "; recoils behind " : "; backscattering");
     if (Recoils) s << FoilD << "e15 of Mylar";
     s << "\n";
     for (std::size_t i = 0; i < Layers.size(); ++i) {
@@ -209,8 +207,8 @@ struct TDrawnSetup {
       << ", dim " << SubstrateDim << ", " << NumAlpha << " angles), " << NumD
       << " thicknesses per distribution\n";
     s << "  pile-up " << Pileup << " (model " << PUModel << ", real " << TReal << " s, live "
-      << TLive << " s, rise " << RiseTime << " s, rejector " << PUROn << "), live time "
-      << LiveTime << "\n";
+      << TLive << " s, rise " << RiseTime << " s, rejector " << PUROn << "), live time " << LiveTime
+      << "\n";
     s << "  accuracy " << Accuracy << ", step in " << StepIn << ", step out " << StepOut
       << " keV (0 automatic), E_min " << EMin << " keV\n";
     return s.str();
@@ -263,12 +261,14 @@ TDrawnSetup DrawSetup(std::uint64_t Seed, int Index) {
     } else {
       s.Alpha = r.Chance(0.4) ? 0 : r.Uniform(0, 75);
       s.Theta = r.Uniform(100, 175);
-      s.Beta = r.Chance(0.7) ? 180 - s.Alpha - s.Theta : r.Uniform(std::abs(180 - s.Theta - s.Alpha), 79);
+      s.Beta = r.Chance(0.7) ? 180 - s.Alpha - s.Theta
+                             : r.Uniform(std::abs(180 - s.Theta - s.Alpha), 79);
       s.Beta = std::abs(s.Beta);
     }
     if (s.Theta > 0.5 && s.Theta < 179.5 &&
         TValidateSetup::IsValidGeometry(s.Alpha * kDeg, s.Beta * kDeg, s.Theta * kDeg) &&
-        TValidateSetup::IsValidAlpha(s.Alpha * kDeg) && TValidateSetup::IsValidBeta(s.Beta * kDeg) &&
+        TValidateSetup::IsValidAlpha(s.Alpha * kDeg) &&
+        TValidateSetup::IsValidBeta(s.Beta * kDeg) &&
         TValidateSetup::IsValidTheta(s.Projectile.Z, s.Theta * kDeg))
       break;
   }
@@ -325,8 +325,9 @@ struct TOwnModel {
   TListOfCrSecs CrSecs;
 
   TRunModel Model() {
-    return {&Projectile, &Setup,  &Calc,   &Target, &Target,
-            &Foil,       &Window, &CrSecs, TSimulationMode::Particles};
+    return {&Projectile, &Setup,  &Calc,
+            &Target,     &Target, &Foil,
+            &Window,     &CrSecs, TSimulationMode::Particles};
   }
 };
 
@@ -382,11 +383,11 @@ void MakeModel(const TDrawnSetup& s, TOwnModel& m) {
   TCalc& c = m.Calc;
   c.Isotopes = s.Isotopes;
   c.Straggling = s.Straggling;
-  c.ElectronicStragglingModel = s.StragglingModel;
-  c.StragglingShape = s.StragglingShape;
+  c.ElectronicStragglingModel = static_cast<TElectronicStragglingModel>(s.StragglingModel);
+  c.StragglingShape = static_cast<TStragglingShape>(s.StragglingShape);
   c.ScreeningModel = static_cast<TScreeningModel>(s.ScreeningModel);
-  c.ElectronicStoppingModel = s.StoppingModel;
-  c.NuclearStoppingModel = s.NuclearStopping;
+  c.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(s.StoppingModel);
+  c.NuclearStoppingModel = static_cast<TNuclearStoppingModel>(s.NuclearStopping);
   c.MultipleScattering = s.MultipleScattering;
   c.MSModel = s.MSModel == 0 ? TMSModel::Szilagyi : TMSModel::Amsel;
   c.GeometricalStraggling = s.GeometricalStraggling;
@@ -406,15 +407,15 @@ void MakeModel(const TDrawnSetup& s, TOwnModel& m) {
   c.IsotopeSpectrum = false;
   for (const TDrawnLayer& l : s.Layers) AddLayer(m.Target, l);
   if (s.SubstrateTiltFWHM > 0) {
-    m.Target.SubstrateRoughness =
-        s.SubstrateRoughnessKind == 1 ? TSubstrateRoughness::Lorentz : TSubstrateRoughness::Gaussian;
+    m.Target.SubstrateRoughness = s.SubstrateRoughnessKind == 1 ? TSubstrateRoughness::Lorentz
+                                                                : TSubstrateRoughness::Gaussian;
     m.Target.RoughnessFWHM = s.SubstrateTiltFWHM * kDeg;
   }
   if (s.Recoils) {
     AddLayer(m.Foil, {s.FoilD, {{6, 10.0 / 22}, {1, 8.0 / 22}, {8, 4.0 / 22}}});
     m.Target.AddERDRutherford(m.Projectile.Z, m.Projectile.M, m.CrSecs);
   }
-  m.Target.AddRBSRutherford(m.Projectile.Z, m.Projectile.M, 0, m.CrSecs);
+  m.Target.AddRBSRutherford(m.Projectile.Z, m.Projectile.M, TCrSecKind::RBS, m.CrSecs);
 }
 
 // What one run gave.
@@ -613,11 +614,12 @@ void Report(const TOptions& opt, const std::vector<TDrawnSetup>& setups,
     }
     order.push_back(static_cast<int>(i));
   }
-  std::printf("\n%d setups: %d slow (over %g s of processor time), %d over the limit of %g s, %d "
-              "negative, %d "
-              "failed; %.1f s in all\n",
-              all.Setups, all.Slow, opt.Slow, all.OverLimit, opt.Limit, all.Negative, all.Failed,
-              all.Seconds);
+  std::printf(
+      "\n%d setups: %d slow (over %g s of processor time), %d over the limit of %g s, %d "
+      "negative, %d "
+      "failed; %.1f s in all\n",
+      all.Setups, all.Slow, opt.Slow, all.OverLimit, opt.Limit, all.Negative, all.Failed,
+      all.Seconds);
   std::printf("\n%-28s %7s %6s %6s %6s %6s %9s\n", "class", "setups", "slow", "limit", "neg",
               "failed", "mean s");
   for (const auto& [name, c] : classes)
@@ -651,18 +653,30 @@ bool ParseOptions(int argc, char** argv, TOptions& opt) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : "0"; };
-    if (a == "--count") opt.Count = std::atoi(value());
-    else if (a == "--first") opt.First = std::atoi(value());
-    else if (a == "--seed") opt.Seed = std::strtoull(value(), nullptr, 10);
-    else if (a == "--jobs") opt.Jobs = std::max(1, std::atoi(value()));
-    else if (a == "--limit") opt.Limit = std::atof(value());
-    else if (a == "--grace") opt.Grace = std::atof(value());
-    else if (a == "--slow") opt.Slow = std::atof(value());
-    else if (a == "--describe") opt.Describe = true;
-    else if (a == "--quiet") opt.Quiet = true;
-    else if (a == "--log") opt.LogFolder = value();
-    else if (a == "--stopping") opt.StoppingModel = std::atoi(value());
-    else if (a == "--straggling") opt.StragglingModel = std::atoi(value());
+    if (a == "--count")
+      opt.Count = std::atoi(value());
+    else if (a == "--first")
+      opt.First = std::atoi(value());
+    else if (a == "--seed")
+      opt.Seed = std::strtoull(value(), nullptr, 10);
+    else if (a == "--jobs")
+      opt.Jobs = std::max(1, std::atoi(value()));
+    else if (a == "--limit")
+      opt.Limit = std::atof(value());
+    else if (a == "--grace")
+      opt.Grace = std::atof(value());
+    else if (a == "--slow")
+      opt.Slow = std::atof(value());
+    else if (a == "--describe")
+      opt.Describe = true;
+    else if (a == "--quiet")
+      opt.Quiet = true;
+    else if (a == "--log")
+      opt.LogFolder = value();
+    else if (a == "--stopping")
+      opt.StoppingModel = std::atoi(value());
+    else if (a == "--straggling")
+      opt.StragglingModel = std::atoi(value());
     else {
       std::fprintf(stderr, "bench_random_setups: unknown argument %s\n", a.c_str());
       return false;
@@ -721,8 +735,10 @@ int main(int argc, char** argv) {
       bool closed = false;
       if (polls[k].revents != 0) {
         const ssize_t n = read(c.Fd, buf, sizeof buf);
-        if (n > 0) c.Output.append(buf, static_cast<std::size_t>(n));
-        else closed = true;
+        if (n > 0)
+          c.Output.append(buf, static_cast<std::size_t>(n));
+        else
+          closed = true;
       }
       const double age =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - c.Start).count();
@@ -748,8 +764,8 @@ int main(int argc, char** argv) {
         std::printf(
             "%6d %-10s %9.3f s cpu %9.3f counts %-12.6g lowest %-12.6g ch %5d/%5d records %7ld "
             "%s\n",
-            s.Index, o.Status.c_str(), o.Seconds, o.CpuSeconds, o.Counts, o.Lowest,
-            o.LowestChannel, o.HighChannel, o.Records, o.Message.c_str());
+            s.Index, o.Status.c_str(), o.Seconds, o.CpuSeconds, o.Counts, o.Lowest, o.LowestChannel,
+            o.HighChannel, o.Records, o.Message.c_str());
         if (o.Status == "aborted" || o.Status == "never ends")
           std::printf("       %.3f s from the abort to the end\n", o.AbortSeconds);
         std::printf("       %s\n", FeatureList(s).c_str());
