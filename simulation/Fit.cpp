@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -302,10 +303,13 @@ class TFitPool {
       ++FBatch;
     }
     if (!Serial) FWake.notify_all();
+    // With workers, the calling thread serves the hooks after each of its
+    // own tasks and, while the workers finish theirs, at least once and then
+    // every few milliseconds: the window stays live and an abort is seen.
+    const bool alone = FWorkers.size() == 1;  // its runs serve the hooks themselves
     std::exception_ptr served;
-    for (int i = Take(); i >= 0; i = Take()) {
-      Execute(i, FWorkers[0]);
-      if (FWorkers.size() == 1) continue;  // its runs serve the hooks themselves
+    const auto serve = [&] {
+      if (alone || served) return;
       try {
         ServeMessages();
       } catch (...) {
@@ -313,9 +317,18 @@ class TFitPool {
         const std::lock_guard<std::mutex> lock(FMutex);
         FNext = FCount;
       }
+    };
+    for (int i = Take(); i >= 0; i = Take()) {
+      Execute(i, FWorkers[0]);
+      serve();
     }
+    serve();
     std::unique_lock<std::mutex> lock(FMutex);
-    FDone.wait(lock, [this] { return FBusy == 0; });
+    while (!FDone.wait_for(lock, std::chrono::milliseconds(20), [this] { return FBusy == 0; })) {
+      lock.unlock();
+      serve();
+      lock.lock();
+    }
     FTask = nullptr;
     lock.unlock();
     if (served) std::rethrow_exception(served);
