@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -1011,8 +1011,7 @@ TStepSizes TFitRun::StartSteps(const TVertex& V) const {
 
 TStepSizes TFitRun::RestartSteps(const TVertex& First) const {
   const TStepSizes start = StartSteps(First);
-  const double least =
-      std::min(MaxLeastRestartStep, AccuracySteps * FAccuracy / StartStepFraction);
+  const double least = std::min(MaxLeastRestartStep, AccuracySteps * FAccuracy / StartStepFraction);
   const double spread = FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2;
   const double shrink = spread > RestartRise ? std::sqrt(RestartRise / spread) : 1;
   TStepSizes S{};
@@ -1020,8 +1019,8 @@ TStepSizes TFitRun::RestartSteps(const TVertex& First) const {
     double extent = 0;
     for (int v = 1; v <= Vertices(); ++v)
       extent = std::max(extent, std::fabs(FVertex[Ix(v)].Param[Ix(j)] - First.Param[Ix(j)]));
-    S[Ix(j)] = std::clamp(RestartSpread * extent * shrink, shrink * least * start[Ix(j)],
-                          start[Ix(j)]);
+    S[Ix(j)] =
+        std::clamp(RestartSpread * extent * shrink, shrink * least * start[Ix(j)], start[Ix(j)]);
   }
   return S;
 }
@@ -1064,8 +1063,8 @@ void TFitRun::ProfileParticlesSr() {
   for (int j = 1; j <= n; ++j) {
     double extent = 0;
     for (int v = 1; v <= Vertices(); ++v)
-      extent = std::max(extent,
-                        std::fabs(FVertex[Ix(v)].Param[Ix(j)] - FVertex[Ix(L)].Param[Ix(j)]));
+      extent =
+          std::max(extent, std::fabs(FVertex[Ix(v)].Param[Ix(j)] - FVertex[Ix(L)].Param[Ix(j)]));
     S[Ix(j)] = std::clamp(extent, LeastProfiledStep * start[Ix(j)], start[Ix(j)]);
   }
   FLikelihood = true;
