@@ -143,9 +143,10 @@ void ProcessGeneral(double MaximumCounts, TWarningItems& WarningItems) {
   Append(WarningItems);
 }
 
-void ProcessSetup(const TSetup& Setup, const TCalc& Calc, bool ExpSpectrumExists, double Counts,
-                  TWarningItems& WarningItems) {
-  TValidateSetup::CheckSetup(WarningItems, *Projectile, Setup, Calc, ExpSpectrumExists, Counts);
+void ProcessSetup(const TSetup& RunSetup, const TCalc& RunCalc, bool ExpSpectrumExists,
+                  double Counts, TWarningItems& WarningItems) {
+  TValidateSetup::CheckSetup(WarningItems, *Projectile, RunSetup, RunCalc, ExpSpectrumExists,
+                             Counts);
 }
 
 void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindow,
@@ -213,33 +214,33 @@ void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindo
   Append(WarningItems);
 }
 
-void ProcessTarget(TTarget& Target, TWarningItems& WarningItems) {
-  ProcessStack<TValidateTarget>(Target, false, nullptr, WarningItems);
+void ProcessTarget(TTarget& TargetStack, TWarningItems& WarningItems) {
+  ProcessStack<TValidateTarget>(TargetStack, false, nullptr, WarningItems);
 }
 
-void ProcessFoil(TTarget& Foil, TWarningItems& WarningItems) {
-  ProcessStack<TValidateFoil>(Foil, true, nullptr, WarningItems);
+void ProcessFoil(TTarget& FoilStack, TWarningItems& WarningItems) {
+  ProcessStack<TValidateFoil>(FoilStack, true, nullptr, WarningItems);
 }
 
-void ProcessWindow(TTarget& Window, double EnergyAfterWindow, TWarningItems& WarningItems) {
-  ProcessStack<TValidateWindow>(Window, true, &EnergyAfterWindow, WarningItems);
+void ProcessWindow(TTarget& WindowStack, double EnergyAfterWindow, TWarningItems& WarningItems) {
+  ProcessStack<TValidateWindow>(WindowStack, true, &EnergyAfterWindow, WarningItems);
 }
 
-void ProcessListOfCrSecs(const TListOfCrSecs& ListOfCrSecs, bool ReactionsChoosen, double EMax,
+void ProcessListOfCrSecs(const TListOfCrSecs& CrSecs, bool ReactionsChoosen, double EMax,
                          double Theta, bool DualScattering, TWarningItems& WarningItems) {
   using V = TValidateListOfCrSecs;
   const bool notChosen = !ReactionsChoosen;
-  const int numChosen = ListOfCrSecs.NumberOfChoosenCrSecs();
+  const int numChosen = CrSecs.NumberOfChoosenCrSecs();
 
   V::IsValidReactionsChoosen(ReactionsChoosen);
   Append(WarningItems);
-  V::IsValidNumberOfCrSecs(ListOfCrSecs.NumberOfCrSecs);
+  V::IsValidNumberOfCrSecs(CrSecs.NumberOfCrSecs);
   Append(WarningItems, notChosen);
   V::IsValidNumberOfChoosenCrSecs(numChosen);
   Append(WarningItems, notChosen);
-  V::IsValidOverlap(ListOfCrSecs);
+  V::IsValidOverlap(CrSecs);
   Append(WarningItems, notChosen || numChosen < 2);
-  V::IsValidDualScatteringNonRBS(DualScattering, ListOfCrSecs.NonRBSChoosen());
+  V::IsValidDualScatteringNonRBS(DualScattering, CrSecs.NonRBSChoosen());
   Append(WarningItems, notChosen);
 
   // Coverage of every isotope by the processes that reach the detector with
@@ -263,14 +264,14 @@ void ProcessListOfCrSecs(const TListOfCrSecs& ListOfCrSecs, bool ReactionsChoose
     const TZandM& iso = (*isotopes)[i];
     for (const auto& process : kProcesses) {
       if (!(process.Factor(M1, iso.M, Theta) * EMax > EMin)) continue;
-      process.Check(iso.Z, iso.M, EMin, EMax, ListOfCrSecs);
+      process.Check(iso.Z, iso.M, EMin, EMax, CrSecs);
       Append(WarningItems, notChosen);
     }
   }
 
-  for (int i = 1; i <= ListOfCrSecs.NumberOfCrSecs; ++i)
-    if (ListOfCrSecs.Choose[i] && ListOfCrSecs.CrSecData[i] != nullptr)
-      ProcessCrSecData(EMax, Theta, *ListOfCrSecs.CrSecData[i], WarningItems);
+  for (int i = 1; i <= CrSecs.NumberOfCrSecs; ++i)
+    if (CrSecs.Choose[i] && CrSecs.CrSecData[i] != nullptr)
+      ProcessCrSecData(EMax, Theta, *CrSecs.CrSecData[i], WarningItems);
 }
 
 void ProcessCrSecData(double EMax, double Theta, const TCrSecData& CrSecData,

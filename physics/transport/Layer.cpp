@@ -352,31 +352,31 @@ void TLayer::InitCrSec(const TListOfCrSecs& ListOfCrSecs) {
   for (int i = 1; i <= NumElements; ++i) Element[i]->InitCrSec(ListOfCrSecs);
 }
 
-bool TLayer::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
+bool TLayer::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& StopList,
                       const TCalc& Calc) {
   std::vector<TGridStopping> previous = std::move(FGridStopping);
   FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
-    if (!Element[i]->InitStop(ProjList, NumProj, ListOfStops, Calc)) return false;
+    if (!Element[i]->InitStop(ProjList, NumProj, StopList, Calc)) return false;
   BindGridStopping(&previous, Calc.ElectronicStragglingModel);
   return true;
 }
 
-void TLayer::InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& ListOfStraggs) {
-  for (int i = 1; i <= NumElements; ++i) Element[i]->InitStragg(ProjList, NumProj, ListOfStraggs);
+void TLayer::InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& StraggList) {
+  for (int i = 1; i <= NumElements; ++i) Element[i]->InitStragg(ProjList, NumProj, StraggList);
 }
 
-bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-                  TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
-  if (!InitData(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) return false;
+bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList,
+                  TListOfStraggs& StraggList, const TCalc& Calc) {
+  if (!InitData(ListOfCrSecs, StopList, StraggList, Calc)) return false;
   BindGrid(Calc);
   return true;
 }
 
-bool TLayer::InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-                      TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
+bool TLayer::InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList,
+                      TListOfStraggs& StraggList, const TCalc& Calc) {
   for (int i = 1; i <= NumElements; ++i)
-    if (!Element[i]->Init(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) {
+    if (!Element[i]->Init(ListOfCrSecs, StopList, StraggList, Calc)) {
       FGridStopping.clear();
       return false;
     }

@@ -99,20 +99,19 @@ class TLayer {
   // --- Initialisation before a calculation
   void InitCrSec(const TListOfCrSecs& ListOfCrSecs);
   // Stops at the first element that fails.
-  bool InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
-                const TCalc& Calc);
-  void InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& ListOfStraggs);
-  bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-            TListOfStraggs& ListOfStraggs, const TCalc& Calc);
+  bool InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& StopList, const TCalc& Calc);
+  void InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& StraggList);
+  bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList, TListOfStraggs& StraggList,
+            const TCalc& Calc);
   // Init in two parts: the elements' data from the shared lists (false at
   // the first element that fails, the layer's summed stopping then gone),
   // and the summed stopping over their grid, which reads only the data
   // bound to this layer's elements. The paths of Earlier's summed stopping
   // (an earlier copy of this layer) serve where its sums are the same;
   // Earlier's summed stopping is gone after the call.
-  bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-                TListOfStraggs& ListOfStraggs, const TCalc& Calc);
-  void BindGrid(const TCalc& Calc, TLayer* Earlier = nullptr);
+  bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList,
+                TListOfStraggs& StraggList, const TCalc& Calc);
+  void BindGrid(const TCalc& RunCalc, TLayer* Earlier = nullptr);
   void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
 
@@ -264,13 +263,13 @@ class TLayer {
   double EnergyAfterPath(int Z1, double M1, double E, double dx, const TCalc& Calc) const;
   // The same, false where the layer has no summed table for the run or E or
   // the end energy lie outside its grid: then E2 is not set.
-  bool EnergyAfterPathOnGrid(int Z1, double M1, double E, double dx, const TCalc& Calc,
+  bool EnergyAfterPathOnGrid(int Z1, double M1, double E, double dx, const TCalc& RunCalc,
                              double& E2) const {
-    const TGridStopping* g = SummedStopping(Z1, M1, Calc);
+    const TGridStopping* g = SummedStopping(Z1, M1, RunCalc);
     return g != nullptr && EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2);
   }
-  bool HasSummedStopping(int Z1, double M1, const TCalc& Calc) const {
-    return SummedStopping(Z1, M1, Calc) != nullptr;
+  bool HasSummedStopping(int Z1, double M1, const TCalc& RunCalc) const {
+    return SummedStopping(Z1, M1, RunCalc) != nullptr;
   }
 };
 
