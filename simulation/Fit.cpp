@@ -123,11 +123,45 @@ constexpr double RestartRise = 1;
 // Standard deviations of chi-square above the degrees of freedom beyond
 // which a collapsed simplex restarts with the start steps.
 constexpr double FarAboveSigmas = 5;
+// The search profiles particles * sr (see FProfileNdO) once the weighted
+// chi-square of its best vertex is within this many times the degrees of
+// freedom: the model then follows the shape of the spectrum. Farther out a
+// vertex's best particles * sr can make a wrong model cheap (a film's peak
+// gone, the substrate scaled up), and the simplex would follow it there.
+// The simplex of the hand-over spans the extent of the one before, at
+// least this share of the start steps.
+constexpr double ProfileChi2PerDof = 10;
+constexpr double LeastProfiledStep = 0.01;
 // Simulated counts below this are taken as this in the likelihood, so that
 // measured counts where nothing is simulated cost a finite amount.
 constexpr double MinExpectedCounts = 1e-10;
 
 using TStepSizes = std::array<double, MaxFitParameters + 1>;
+using TMatrix = std::vector<std::vector<double>>;
+
+// The raises of the diagonal of a curvature estimate (each a share of the
+// diagonal) tried in turn until it is positive definite.
+constexpr std::array<double, 5> CurvatureRaises{0, 1e-2, 1e-1, 1, 10};
+
+// C lower triangular with C C^T = A, A's diagonal raised by the share
+// Raise of itself; false where that is not positive definite.
+bool Cholesky(const TMatrix& A, double Raise, TMatrix& C) {
+  const std::size_t d = A.size();
+  C.assign(d, std::vector<double>(d, 0));
+  for (std::size_t i = 0; i < d; ++i)
+    for (std::size_t k = 0; k <= i; ++k) {
+      double sum = i == k ? A[i][i] * (1 + Raise) : A[i][k];
+      for (std::size_t m = 0; m < k; ++m) sum -= C[i][m] * C[k][m];
+      if (i != k) {
+        C[i][k] = sum / C[k][k];
+      } else if (sum > 0) {
+        C[i][i] = std::sqrt(sum);
+      } else {
+        return false;
+      }
+    }
+  return true;
+}
 
 // Workers from which a step evaluates the trials of the next one ahead, and
 // the most it evaluates ahead: more run side by side slow each other.
@@ -401,6 +435,28 @@ class TFitRun {
   void StartSimplex(const TVertex& First, const TStepSizes& S, bool Axes = false);
   // The vertices evaluated anew in the likelihood.
   void ChangeToLikelihood();
+  // The hand-over to the likelihood with particles * sr profiled: a
+  // simplex over the other positions about the best vertex, its axes
+  // balanced, then turned to the curvature.
+  void ProfileParticlesSr();
+  // An axis whose vertex of a simplex from StartSimplex with Axes rises by
+  // more than Target over the first vertex reaches beyond the minimum
+  // along it: its step shrinks with the square root of the rise
+  // (chi-square rises with the square of a step) and it is evaluated anew.
+  void BalanceAxes(double Target);
+  // Turns a simplex from StartSimplex with Axes into one along conjugate
+  // directions of the curvature of chi-square about the first vertex, from
+  // the axes and further evaluations about it, each vertex rising by about
+  // the fall to the quadratic minimum; false, with the simplex as it was,
+  // where the curvature is not positive.
+  bool OrientToCurvature();
+  // The positions the simplex moves: all but a profiled particles * sr.
+  std::vector<int> MovedPositions() const {
+    std::vector<int> moved;
+    for (int j = 1; j <= n; ++j)
+      if (!FProfileNdO || j != Pos(FitSlotNdO)) moved.push_back(j);
+    return moved;
+  }
   // One iteration: reflection with its expansion, contraction or shrink.
   void Step();
   // The reflection, expansion and contraction of the worst vertex of Vs.
@@ -463,6 +519,9 @@ class TFitRun {
     TShortcut How = TShortcut::None;
     double CutOff = 0;  // of the run
     TChi2 Chi;
+    // Particles * sr of Counts and Records, and with FProfileNdO the best
+    // one, at which Chi is evaluated.
+    double RunNdO = 0, BestNdO = 0;
   };
   TEvaluation EvaluateOn(TFitWorker& W, const TVertex& V) const;
   // The vertices evaluated side by side, their Chi2 set; the end of the fit
@@ -475,8 +534,14 @@ class TFitRun {
   // take a shortcut (which kept transports could change).
   bool TakeAhead(TVertex& V, TEvaluation& E);
   // One vertex: the program's model follows it, its transport is kept, and
-  // FReportedChi2 and FChannelsInRange are its values.
-  double Evaluate(const TVertex& V);
+  // FReportedChi2 and FChannelsInRange are its values; V takes its best
+  // particles * sr when the search profiles it.
+  double Evaluate(TVertex& V);
+  // The factor of particles * sr that minimises the likelihood chi-square
+  // of the simulated counts Sim (see FProfileNdO); 1 when none is found.
+  double BestScale(std::span<const double> Sim) const;
+  // The vertices of the simplex: one more than the positions it moves.
+  int Vertices() const { return FDimensions + 1; }
   bool Serial() const { return FPool->Size() == 1; }
   // Clamps negative values other than the offset to 0; true when one was.
   bool Clamp(TVertex& V) const;
@@ -518,7 +583,17 @@ class TFitRun {
   std::unique_ptr<TCalc> FCalcCopy;
   TSpectrum FWeights;
 
-  std::vector<TVertex> FVertex;  // 1..n + 1
+  std::vector<TVertex> FVertex;  // 1..Vertices()
+  // The spectrum is proportional to particles * sr, and the likelihood
+  // chi-square has a closed-form minimum in it for given other values (see
+  // BestScale). With FProfileNdO, from the hand-over to the likelihood on,
+  // the search's evaluations each take that minimum, so that the simplex
+  // moves the other positions only (FDimensions of them) and particles * sr
+  // follows at no simulation cost; the trials run at FProfiledRunNdO. The
+  // error estimate varies it as every other position.
+  bool FProfileNdO = false;
+  int FDimensions = 0;
+  double FProfiledRunNdO = 0;
   int L = 1, H = 1;
   bool FOutOfBounds = false;
   std::vector<double> FBestHistory;  // chi-square of L after each iteration
@@ -706,8 +781,48 @@ TFitRun::TEvaluation TFitRun::EvaluateOn(TFitWorker& W, const TVertex& V) const 
     if (e.RecordsValid) e.Records = engine.Workspace().SlabRecords;
     engine.DoneSpectrum();
   }
-  e.Chi = Chi2Of(e.Counts);
+  const int posNdO = Pos(FitSlotNdO);
+  e.RunNdO = posNdO >= 1 ? V.Param[Ix(posNdO)] : 0;
+  if (!FProfileNdO) {
+    e.Chi = Chi2Of(e.Counts);
+    return e;
+  }
+  const double k = BestScale(e.Counts);
+  e.BestNdO = k * e.RunNdO;
+  std::vector<double> scaled(e.Counts);
+  for (double& c : scaled) c *= k;
+  e.Chi = Chi2Of(scaled);
   return e;
+}
+
+double TFitRun::BestScale(std::span<const double> Sim) const {
+  // The ratio of measured to simulated counts: the minimum of the
+  // likelihood chi-square 2 sum (k s - e + e ln(e / (k s))) in k, over the
+  // terms that depend on k. (The weighted chi-square of the search far from
+  // the minimum is not profiled: where simulated counts stand over channels
+  // measured nearly empty, its weights would scale the spectrum towards
+  // nothing.)
+  const std::span<const double> exp = Values(FExp);
+  double sumExp = 0, sumSim = 0;
+  const auto add = [&](double e, double s) {
+    if (s <= MinExpectedCounts) return;
+    sumExp += e;
+    sumSim += s;
+  };
+  if (FChi2Evaluation == Chi2Evaluation_Channels) {
+    const int high =
+        static_cast<int>(std::min({exp.size(), Sim.size(), Ix(FWeights.HighChannel() + 1)})) - 1;
+    for (int reg = 1; reg <= FRegions.NumRegions(); ++reg) {
+      int lo = 0, hi = 0;
+      if (high < 0 || !FRegions.Region[reg].OverlapRange(0, high, lo, hi)) continue;
+      for (int c = lo; c <= hi; ++c) add(exp[Ix(c)], Sim[Ix(c)]);
+    }
+  } else if (FChi2Evaluation == Chi2Evaluation_Integrals) {
+    for (int reg = 1; reg <= FRegions.NumRegions(); ++reg)
+      add(FRegions.Region[reg].Sum(exp), FRegions.Region[reg].Sum(Sim));
+  }
+  const double k = sumSim > 0 ? sumExp / sumSim : 1;
+  return std::isfinite(k) && k > 0 ? k : 1;
 }
 
 std::vector<TFitRun::TEvaluation> TFitRun::EvaluateBatch(const std::vector<TVertex*>& Vs) {
@@ -722,6 +837,7 @@ std::vector<TFitRun::TEvaluation> TFitRun::EvaluateBatch(const std::vector<TVert
   for (std::size_t i = 0; i < Vs.size(); ++i) {
     const TEvaluation& e = results[i];
     Vs[i]->Chi2 = e.Chi.Objective;
+    if (FProfileNdO && e.BestNdO > 0) Vs[i]->Param[Ix(Pos(FitSlotNdO))] = e.BestNdO;
     if (e.Transported) ++FCounters.Simulations;
     if (e.How == TShortcut::Rescale) ++FCounters.Rescaled;
     if (e.How == TShortcut::Respread) ++FCounters.Respread;
@@ -737,6 +853,7 @@ void TFitRun::Remember(const TVertex& V, TEvaluation& E) {
   if (FTransports.size() >= KeptTransports) FTransports.pop_back();
   TTransport& t = FTransports.emplace_front();
   t.Param.assign(V.Param.begin(), V.Param.end());
+  if (Pos(FitSlotNdO) >= 1) t.Param[Ix(Pos(FitSlotNdO))] = E.RunNdO;
   t.Counts = std::move(E.Counts);
   t.RecordsValid = E.RecordsValid;
   t.CutOff = E.CutOff;
@@ -752,14 +869,15 @@ void TFitRun::Remember(const TVertex& V, TEvaluation& E) {
   }
 }
 
-double TFitRun::Evaluate(const TVertex& V) {
+double TFitRun::Evaluate(TVertex& V) {
   WriteModel(V);
-  TVertex copy = V;
-  std::vector<TEvaluation> e = EvaluateBatch({&copy});
+  std::vector<TEvaluation> e = EvaluateBatch({&V});
+  // The model follows the best particles * sr.
+  if (FProfileNdO) WriteModel(V);
   FReportedChi2 = e[0].Chi.Reported;
   FChannelsInRange = e[0].Chi.Channels;
   Remember(V, e[0]);
-  return copy.Chi2;
+  return V.Chi2;
 }
 
 bool TFitRun::Clamp(TVertex& V) const {
@@ -794,7 +912,7 @@ void TFitRun::SumOfCounts(const TVertex& Given, double& SumExp, double& SumSim) 
 }
 
 void TFitRun::Order() {
-  for (int v = 1; v <= n + 1; ++v) {
+  for (int v = 1; v <= Vertices(); ++v) {
     if (FVertex[Ix(v)].Chi2 < FVertex[Ix(L)].Chi2) L = v;
     if (FVertex[Ix(v)].Chi2 > FVertex[Ix(H)].Chi2) H = v;
   }
@@ -887,7 +1005,7 @@ TStepSizes TFitRun::RestartSteps(const TVertex& First) const {
   TStepSizes S{};
   for (int j = 1; j <= n; ++j) {
     double extent = 0;
-    for (int v = 1; v <= n + 1; ++v)
+    for (int v = 1; v <= Vertices(); ++v)
       extent = std::max(extent, std::fabs(FVertex[Ix(v)].Param[Ix(j)] - First.Param[Ix(j)]));
     S[Ix(j)] = std::clamp(RestartSpread * extent * shrink, shrink * least * start[Ix(j)],
                           start[Ix(j)]);
@@ -898,21 +1016,23 @@ TStepSizes TFitRun::RestartSteps(const TVertex& First) const {
 void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S, bool Axes) {
   FScale = S;
   FAhead.clear();
-  FVertex.assign(Ix(n + 2), TVertex{});
+  FVertex.assign(Ix(Vertices() + 1), TVertex{});
   FVertex[1] = First;
   CheckVertex(FVertex[1]);
   if (FVertex[1].Chi2 < 0) FVertex[1].Chi2 = Evaluate(FVertex[1]);
 
+  const std::vector<int> moved = MovedPositions();
+  const double d = FDimensions;
   const double sq2 = kSqrt2;
-  const double rp = (std::sqrt(n + 1.0) + n - 1) / (n * sq2);
-  const double rq = (std::sqrt(n + 1.0) - 1) / (n * sq2);
+  const double rp = (std::sqrt(d + 1) + d - 1) / (d * sq2);
+  const double rq = (std::sqrt(d + 1) - 1) / (d * sq2);
   std::vector<TVertex*> batch;
-  for (int v = 2; v <= n + 1; ++v) {
+  for (int v = 2; v <= Vertices(); ++v) {
     TVertex& V = FVertex[Ix(v)];
-    for (int j = 1; j <= n; ++j)
-      V.Param[Ix(j)] =
-          FVertex[1].Param[Ix(j)] + (Axes ? (j == v - 1 ? S[Ix(j)] : 0)
-                                          : S[Ix(j)] * (j == v - 1 ? rp : rq));
+    V.Param = FVertex[1].Param;
+    for (int j : moved)
+      V.Param[Ix(j)] += Axes ? (j == moved[Ix(v - 2)] ? S[Ix(j)] : 0)
+                             : S[Ix(j)] * (j == moved[Ix(v - 2)] ? rp : rq);
     CheckVertex(V);
     batch.push_back(&V);
   }
@@ -923,11 +1043,139 @@ void TFitRun::StartSimplex(const TVertex& First, const TStepSizes& S, bool Axes)
   FBestHistory.clear();
 }
 
+void TFitRun::ProfileParticlesSr() {
+  // The new simplex spans the extent of the one before about its best
+  // vertex.
+  const TStepSizes start = StartSteps(FVertex[Ix(L)]);
+  TStepSizes S{};
+  for (int j = 1; j <= n; ++j) {
+    double extent = 0;
+    for (int v = 1; v <= Vertices(); ++v)
+      extent = std::max(extent,
+                        std::fabs(FVertex[Ix(v)].Param[Ix(j)] - FVertex[Ix(L)].Param[Ix(j)]));
+    S[Ix(j)] = std::clamp(extent, LeastProfiledStep * start[Ix(j)], start[Ix(j)]);
+  }
+  FLikelihood = true;
+  FProfileNdO = true;
+  FDimensions = n - 1;
+  TVertex from = FVertex[Ix(L)];
+  from.Chi2 = -1;
+  FProfiledRunNdO = from.Param[Ix(Pos(FitSlotNdO))];
+  StartSimplex(from, S, true);
+  BalanceAxes(std::max(FVertex[1].Chi2, RestartRise));
+  // Where the curvature has no positive estimate the balanced axes stay.
+  OrientToCurvature();
+}
+
+bool TFitRun::OrientToCurvature() {
+  const std::vector<int> moved = MovedPositions();
+  const std::size_t d = moved.size();
+  const TVertex x0 = FVertex[1];
+  const double f0 = x0.Chi2;
+  // Chi-square about x0 as f0 + g.s + s.A.s for a step s over the moved
+  // positions: from the axes' vertices, their mirror images and one vertex
+  // per pair of axes.
+  std::vector<double> h(d), plus(d);
+  for (std::size_t i = 0; i < d; ++i) {
+    h[i] = FVertex[i + 2].Param[Ix(moved[i])] - x0.Param[Ix(moved[i])];
+    plus[i] = FVertex[i + 2].Chi2;
+    if (!(h[i] != 0)) return false;
+  }
+  std::vector<TVertex> around;
+  for (std::size_t i = 0; i < d; ++i) {
+    around.push_back(x0);
+    around.back().Param[Ix(moved[i])] -= h[i];
+  }
+  for (std::size_t i = 0; i < d; ++i)
+    for (std::size_t k = i + 1; k < d; ++k) {
+      around.push_back(x0);
+      around.back().Param[Ix(moved[i])] += h[i];
+      around.back().Param[Ix(moved[k])] += h[k];
+    }
+  std::vector<TVertex*> batch;
+  for (TVertex& V : around) {
+    if (Clamp(V)) return false;
+    batch.push_back(&V);
+  }
+  std::vector<TEvaluation> e = EvaluateBatch(batch);
+  for (std::size_t i = 0; i < batch.size(); ++i) Remember(*batch[i], e[i]);
+  TMatrix A(d, std::vector<double>(d, 0));
+  std::vector<double> g(d);
+  for (std::size_t i = 0; i < d; ++i) {
+    A[i][i] = (plus[i] + around[i].Chi2 - 2 * f0) / (2 * h[i] * h[i]);
+    g[i] = (plus[i] - around[i].Chi2) / (2 * h[i]);
+    if (!(A[i][i] > 0)) return false;
+  }
+  std::size_t pair = d;
+  for (std::size_t i = 0; i < d; ++i)
+    for (std::size_t k = i + 1; k < d; ++k, ++pair)
+      A[i][k] = A[k][i] = (around[pair].Chi2 - plus[i] - plus[k] + f0) / (2 * h[i] * h[k]);
+  // Nearly degenerate positions (the calibration of a spectrum with one
+  // sharp edge) and the scatter of chi-square on small steps can leave A
+  // without a positive definite estimate: its diagonal is raised then, which
+  // turns the directions towards the axes.
+  TMatrix C;
+  bool positive = false;
+  for (double raise : CurvatureRaises)
+    if ((positive = Cholesky(A, raise, C))) break;
+  if (!positive) return false;
+  // The directions U = C^-T: A = C C^T, so each rises by 1 on a unit step
+  // and they are conjugate.
+  TMatrix U(d, std::vector<double>(d, 0));
+  for (std::size_t col = 0; col < d; ++col)
+    for (std::size_t r = d; r-- > 0;) {
+      double sum = r == col ? 1 : 0;
+      for (std::size_t m = r + 1; m < d; ++m) sum -= C[m][r] * U[m][col];
+      U[r][col] = sum / C[r][r];
+    }
+  // The fall to the quadratic minimum, g.A^-1.g / 4 = |U^T g|^2 / 4, sets
+  // the length of the steps: the minimum lies about one step away.
+  double fall = 0;
+  for (std::size_t col = 0; col < d; ++col) {
+    double p = 0;
+    for (std::size_t r = 0; r < d; ++r) p += U[r][col] * g[r];
+    fall += p * p / 4;
+  }
+  const double t = std::sqrt(std::clamp(fall, RestartRise, std::max(f0, RestartRise)));
+  std::vector<TVertex> oriented(d, x0);
+  batch.clear();
+  for (std::size_t col = 0; col < d; ++col) {
+    for (std::size_t r = 0; r < d; ++r) oriented[col].Param[Ix(moved[r])] += t * U[r][col];
+    if (Clamp(oriented[col])) return false;
+    batch.push_back(&oriented[col]);
+  }
+  e = EvaluateBatch(batch);
+  for (std::size_t i = 0; i < batch.size(); ++i) Remember(*batch[i], e[i]);
+  for (std::size_t i = 0; i < d; ++i) FVertex[i + 2] = oriented[i];
+  L = H = 1;
+  Order();
+  return true;
+}
+
+void TFitRun::BalanceAxes(double Target) {
+  std::vector<TVertex*> again;
+  for (int v = 2; v <= Vertices(); ++v) {
+    TVertex& V = FVertex[Ix(v)];
+    const double rise = V.Chi2 - FVertex[1].Chi2;
+    if (!(rise > Target)) continue;
+    const double f = std::sqrt(Target / rise);
+    for (int j = 1; j <= n; ++j)
+      if (!(FProfileNdO && j == Pos(FitSlotNdO)))
+        V.Param[Ix(j)] = FVertex[1].Param[Ix(j)] + f * (V.Param[Ix(j)] - FVertex[1].Param[Ix(j)]);
+    again.push_back(&V);
+  }
+  if (again.empty()) return;
+  std::vector<TEvaluation> e = EvaluateBatch(again);
+  for (std::size_t i = 0; i < again.size(); ++i) Remember(*again[i], e[i]);
+  L = H = 1;
+  Order();
+}
+
 void TFitRun::ChangeToLikelihood() {
   FLikelihood = true;
   FAhead.clear();
   std::vector<TVertex*> all;
-  for (int v = 1; v <= n + 1; ++v) all.push_back(&FVertex[Ix(v)]);
+  for (int v = 1; v <= Vertices(); ++v) all.push_back(&FVertex[Ix(v)]);
   std::vector<TEvaluation> e = EvaluateBatch(all);
   for (std::size_t i = 0; i < all.size(); ++i) Remember(*all[i], e[i]);
   L = H = 1;
@@ -939,17 +1187,26 @@ TFitRun::TTrials TFitRun::TrialsOf(const std::vector<TVertex>& Vs, int Worst) co
   TVertex M;
   for (int j = 1; j <= n; ++j) {
     double sum = 0;
-    for (int v = 1; v <= n + 1; ++v)
+    for (int v = 1; v <= Vertices(); ++v)
       if (v != Worst) sum += Vs[Ix(v)].Param[Ix(j)];
-    M.Param[Ix(j)] = sum / n;
+    M.Param[Ix(j)] = sum / (Vertices() - 1);
   }
   const TVertex& W = Vs[Ix(Worst)];
   TTrials t;
+  // A profiled particles * sr is the evaluation's own: the trials run at
+  // that of the hand-over, whatever simplex they come from, so that a trial
+  // evaluated ahead is the trial itself.
+  const auto profiled = [&](TVertex& V) {
+    if (FProfileNdO) V.Param[Ix(Pos(FitSlotNdO))] = FProfiledRunNdO;
+  };
   for (int j = 1; j <= n; ++j) t.R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - W.Param[Ix(j)];
+  profiled(t.R);
   t.OutR = Clamp(t.R);
   for (int j = 1; j <= n; ++j) t.E.Param[Ix(j)] = 1.5 * t.R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
+  profiled(t.E);
   t.OutE = Clamp(t.E);
   for (int j = 1; j <= n; ++j) t.C.Param[Ix(j)] = 0.5 * W.Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
+  profiled(t.C);
   t.OutC = Clamp(t.C);
   return t;
 }
@@ -958,7 +1215,7 @@ std::vector<TVertex> TFitRun::AheadOf(const TTrials& T, const TTaken& Taken) con
   // The next worst vertex: the worst of the others when the new one is
   // better, or the new one itself.
   int others = 0;
-  for (int v = 1; v <= n + 1; ++v)
+  for (int v = 1; v <= Vertices(); ++v)
     if (v != H && (others == 0 || FVertex[Ix(v)].Chi2 > FVertex[Ix(others)].Chi2)) others = v;
   // next[g][k]: the trials after the step took trial k (R, E, C) on the
   // guess g of the next worst vertex.
@@ -998,6 +1255,7 @@ bool TFitRun::TakeAhead(TVertex& V, TEvaluation& E) {
     TShortcut how = TShortcut::None;
     if (e.How != TShortcut::None || ShortcutTo(V, e.CutOff, how) != nullptr) return false;
     E = std::move(e);
+    V.Param = A.Param;
     V.Chi2 = A.Chi2;
     A.Param.fill(std::numeric_limits<double>::quiet_NaN());
     return true;
@@ -1087,7 +1345,7 @@ void TFitRun::Step() {
     } else {
       const TVertex best = FVertex[Ix(L)];
       std::vector<TVertex*> shrunk;
-      for (int v = 1; v <= n + 1; ++v) {
+      for (int v = 1; v <= Vertices(); ++v) {
         if (v == L) continue;  // (v + L)/2 is L itself
         TVertex& V = FVertex[Ix(v)];
         for (int j = 1; j <= n; ++j) V.Param[Ix(j)] = (V.Param[Ix(j)] + best.Param[Ix(j)]) / 2;
@@ -1131,9 +1389,9 @@ bool TFitRun::Converged() const {
   if (SpreadWithinTolerance()) return true;
   if (!ParametersAgree()) return false;
   // Agreeing parameters count once chi-square has also stopped falling
-  // over the last n + 1 iterations: a simplex far from the minimum may
-  // shrink to the accuracy of its parameters on its way.
-  const std::size_t span = Ix(n + 1);
+  // over the last iterations, one per vertex: a simplex far from the
+  // minimum may shrink to the accuracy of its parameters on its way.
+  const std::size_t span = Ix(Vertices());
   if (FBestHistory.size() <= span) return false;
   const double before = FBestHistory[FBestHistory.size() - 1 - span];
   return before - FBestHistory.back() <= FitChi2Tolerance(FAccuracy);
@@ -1157,6 +1415,10 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     }
   }
 
+  // Pile-up makes the spectrum depend on particles * sr otherwise than in
+  // proportion.
+  const bool profile = Pos(FitSlotNdO) > 0 && n > 1 && !M.Setup.CalculatePileup;
+  FDimensions = n;
   TVertex start;
   ReadModel(start);
   start.Chi2 = -1;
@@ -1179,9 +1441,16 @@ void TFitRun::Search(double& Chi2, bool& Failed, std::string& Msg) {
     if (FOutOfBounds) break;
     const bool tight = SpreadWithinTolerance();
     const bool collapsed = tight || Converged();
-    if (!FLikelihood &&
-        (collapsed || FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2 <= LikelihoodSpread)) {
-      ChangeToLikelihood();
+    // The hand-over to the likelihood: with particles * sr profiled as soon
+    // as the model describes the spectrum's shape.
+    const bool near =
+        FVertex[Ix(H)].Chi2 - FVertex[Ix(L)].Chi2 <= LikelihoodSpread ||
+        (profile && FVertex[Ix(L)].Chi2 <= ProfileChi2PerDof * std::max(FChannelsInRange - n, 1));
+    if (!FLikelihood && (collapsed || near)) {
+      if (profile)
+        ProfileParticlesSr();
+      else
+        ChangeToLikelihood();
       if (iteration == FMaxIterations) break;
       continue;
     }
@@ -1224,17 +1493,25 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
   TVertex mean;
   for (int j = 1; j <= n; ++j) {
     double sum = 0;
-    for (int v = 1; v <= n + 1; ++v) sum += FVertex[Ix(v)].Param[Ix(j)];
-    mean.Param[Ix(j)] = sum / (n + 1);
+    for (int v = 1; v <= Vertices(); ++v) sum += FVertex[Ix(v)].Param[Ix(j)];
+    mean.Param[Ix(j)] = sum / Vertices();
   }
   TVertex given = Start, best = FVertex[Ix(L)];
+  // The model as given keeps its particles * sr.
+  const bool profile = FProfileNdO;
+  const auto evaluate = [&](TVertex& V) {
+    FProfileNdO = profile && &V != &given;
+    V.Chi2 = Evaluate(V);
+    FProfileNdO = profile;
+  };
   std::array<TVertex*, 3> candidates{&given, &best, &mean};
-  for (TVertex* c : candidates) c->Chi2 = Evaluate(*c);
+  for (TVertex* c : candidates) evaluate(*c);
   TVertex* lowest = &mean;
   for (TVertex* c : candidates)
     if (c->Chi2 < lowest->Chi2) lowest = c;
+  // The result once more, as evaluated before.
+  if (lowest != &mean) evaluate(*lowest);
   TVertex result = *lowest;
-  if (lowest != &mean) result.Chi2 = Evaluate(result);
   StartObjective = given.Chi2;
   Objective = result.Chi2;
   Chi2 = FReportedChi2;
@@ -1255,6 +1532,8 @@ void TFitRun::Finish(const TVertex& Start, bool Converged, double& Chi2, bool& F
   }
   if (!FCalculateErrors || Failed) return;
 
+  // The errors vary particles * sr as every other position.
+  FProfileNdO = false;
   ParameterError(result);
   Objective = result.Chi2;
   result.Chi2 = FReportedChi2;

@@ -431,15 +431,17 @@ TEST_F(FitTest, NoiseFreeFitsReachTheKnownValues) {
 // simulated with the known values: never above the chi-square it minimises
 // at its start. A fit that converges does so at the minimum: a fine fit
 // from its result lowers chi-square by no more than the tolerance; noise-
-// free it is at the known values within 5e-4, over Poisson copies (high
-// counts and a tenth of them) its mean values are within two standard
-// errors of the known ones. From 5 to 8 % off at accuracy 1e-3, and at
+// free it is at the known values within 5e-4 at accuracy 1e-3 (the
+// tolerance of chi-square grows with the accuracy, a parameter's distance
+// from the minimum with its square root: 1.6e-3 at 0.01), over Poisson
+// copies (high counts and a tenth of them) its mean values are within two
+// standard errors of the known ones. From 5 to 8 % off at accuracy 1e-3, and at
 // 0.01, where agreeing parameters alone are still far from the minimum. At
 // the fit window's defaults (50 iterations, accuracy 0.01) the simplex of
 // 2 % steps spans thousands of chi-square units of these high-count
-// spectra: from the truth a noise-free fit converges, but a Poisson one
-// cannot confirm its minimum within 50 iterations, and from 5 to 8 % off
-// none gets there: each of these says so.
+// spectra: from the truth a noise-free fit converges, a Poisson one may
+// confirm its minimum within 50 iterations or say it could not, and from
+// 5 to 8 % off none gets there: each of these says so.
 TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
   struct Case {
     const char* What;
@@ -448,7 +450,7 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
     int Copies;  // 0: noise-free
     int MaxIterations = 500;
     double Accuracy = 1e-3;
-    bool Converges = true;
+    enum { Converges, MayConverge, Fails } Verdict = Converges;
   } cases[] = {
       {"noise-free, 5 to 8 % off", 1, Start, 0},
       {"noise-free, at the truth", 1, Known, 0},
@@ -458,9 +460,9 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       {"accuracy 0.01, noise-free, 5 to 8 % off", 1, Start, 0, 500, 0.01},
       {"accuracy 0.01, Poisson, 5 to 8 % off", 1, Start, 6, 500, 0.01},
       {"defaults, noise-free, at the truth", 1, Known, 0, 50, 0.01},
-      {"defaults, Poisson, at the truth", 1, Known, 4, 50, 0.01, false},
-      {"defaults, noise-free, 5 to 8 % off", 1, Start, 0, 50, 0.01, false},
-      {"defaults, Poisson, 5 to 8 % off", 1, Start, 4, 50, 0.01, false},
+      {"defaults, Poisson, at the truth", 1, Known, 4, 50, 0.01, Case::MayConverge},
+      {"defaults, noise-free, 5 to 8 % off", 1, Start, 0, 50, 0.01, Case::Fails},
+      {"defaults, Poisson, 5 to 8 % off", 1, Start, 4, 50, 0.01, Case::Fails},
   };
   for (const Case& c : cases) {
     std::vector<TModel> fitted;
@@ -479,7 +481,7 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       const TFitResult r = LatestFitResult();
       EXPECT_LE(r.Objective, r.StartObjective) << c.What << " " << k;
       TModel m = Model();
-      if (!c.Converges) {
+      if (c.Verdict == Case::Fails || (c.Verdict == Case::MayConverge && o.Failed)) {
         EXPECT_TRUE(o.Failed) << c.What << " " << k;
         EXPECT_EQ(o.Msg, "Fit failed to reach desired accuracy") << c.What << " " << k;
         continue;
@@ -494,12 +496,13 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       m.NdO /= c.Counts;
       fitted.push_back(m);
     }
-    if (!c.Converges) continue;
+    if (c.Verdict != Case::Converges) continue;
     const auto check = [&](double TModel::*Value, double Truth, const char* Name) {
       double mean = 0, var = 0;
       for (const TModel& m : fitted) mean += m.*Value / static_cast<double>(fitted.size());
       if (c.Copies == 0) {
-        EXPECT_NEAR(mean, Truth, 5e-4 * std::fabs(Truth)) << c.What << ": " << Name;
+        const double within = 5e-4 * std::sqrt(std::max(c.Accuracy / 1e-3, 1.0));
+        EXPECT_NEAR(mean, Truth, within * std::fabs(Truth)) << c.What << ": " << Name;
         return;
       }
       for (const TModel& m : fitted) var += (m.*Value - mean) * (m.*Value - mean) / (c.Copies - 1);
@@ -768,6 +771,28 @@ TEST_F(FitTest, AHeldParticlesTimesSolidAngleIsNotScaled) {
   EXPECT_FALSE(o.Failed) << o.Msg;
   EXPECT_EQ(::Setup->NdO, 0.9 * TrueNdO);
   EXPECT_NEAR(Model().Amount, TrueAmount / 0.9, 0.01 * TrueAmount);
+  EXPECT_LT(o.Chi2, 0.1);
+}
+
+// Particles * sr and the amount by the integral chi-square of two regions,
+// the nickel peak (particles * sr times the amount) and the silicon below
+// it (particles * sr alone): once near, the search takes each vertex's
+// particles * sr from the integrals' counts, and both reach the known
+// values.
+TEST_F(FitTest, AnIntegralFitOfParticlesTimesSolidAngleAndAmountReachesTheKnownValues) {
+  const TSpectrum exp = Measured();
+  Regions->SetNumRegions(2);
+  Regions->Region[1].SetMinChannel(700);
+  Regions->Region[1].SetMaxChannel(800);
+  Regions->Region[2].SetMinChannel(450);
+  Regions->Region[2].SetMaxChannel(560);
+  SetModel({TrueA, TrueB, 1.1 * TrueNdO, 0.9 * TrueAmount});
+  TOutcome o;
+  FitProgramModel(false, true, false, true, 1, Chi2Evaluation_Integrals, exp, 500, 1e-4, false, 0,
+                  o.Chi2, o.Failed, o.Msg);
+  EXPECT_FALSE(o.Failed) << o.Msg;
+  EXPECT_NEAR(::Setup->NdO, TrueNdO, 1e-3 * TrueNdO);
+  EXPECT_NEAR(Model().Amount, TrueAmount, 1e-3 * TrueAmount);
   EXPECT_LT(o.Chi2, 0.1);
 }
 
