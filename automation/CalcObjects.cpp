@@ -203,12 +203,12 @@ class TCalcObject : public pa::TDispatchObject {
       case calcHighEnergyStopping:
         return Flag(Kind, Args, TheCalc().HighEStopping);
       case calcSubstrateRoughnessDimension:
-        return Code(Kind, Args, TheCalc().SubstrateRoughnessDim);
+        return Mode(Kind, Args, TheCalc().SubstrateRoughnessDim);
       case calcStragglingModel:
         if (put && ListOfStraggs) ListOfStraggs->Reset();
         return Code(Kind, Args, TheCalc().ElectronicStragglingModel);
       case calcScreeningModel:
-        return Code(Kind, Args, TheCalc().ScreeningModel);
+        return Mode(Kind, Args, TheCalc().ScreeningModel);
       case calcPUModel:
         return Mode(Kind, Args, TheCalc().PUModel);
       case calcLogFile:
@@ -220,7 +220,7 @@ class TCalcObject : public pa::TDispatchObject {
       case calcStragglingShape:
         return Code(Kind, Args, TheCalc().StragglingShape);
       case calcDualScatteringRoughness:
-        return Code(Kind, Args, TheCalc().DualScatteringRoughness);
+        return Mode(Kind, Args, TheCalc().DualScatteringRoughness);
       case calcStoppingModel:
         if (put && ListOfStops) ListOfStops->Reset();
         return Code(Kind, Args, TheCalc().ElectronicStoppingModel);

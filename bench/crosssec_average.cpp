@@ -40,7 +40,7 @@ void CrossSecPoint(benchmark::State& state) {
   const int set = static_cast<int>(state.range(0));
   double E = 600;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(si.Iso.CrossSec(E, Theta, set, 1));
+    benchmark::DoNotOptimize(si.Iso.CrossSec(E, Theta, set, TScreeningModel::Andersen));
     E = E > 3000 ? 600 : E + 0.37;
   }
   state.SetItemsProcessed(state.iterations());
@@ -54,7 +54,8 @@ void CrossSecMoments(benchmark::State& state) {
   const double sup = 1e-3 * static_cast<double>(state.range(2));
   double E = 1000;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(si.Iso.CrossSec_aGauss4(Theta, set, 1, E, slow, sup));
+    benchmark::DoNotOptimize(
+        si.Iso.CrossSec_aGauss4(Theta, set, TScreeningModel::Andersen, E, slow, sup));
     E = E > 2500 ? 1000 : E + 0.37;
   }
   state.SetItemsProcessed(state.iterations());
@@ -64,7 +65,7 @@ void StragglingByCrossSec(benchmark::State& state) {
   const TSilicon si;
   TCalc calc;
   calc.AccuracyCrSecStragg = 2;
-  calc.ScreeningModel = 1;
+  calc.ScreeningModel = TScreeningModel::Andersen;
   const int set = static_cast<int>(state.range(0));
   double E = 1000;
   for (auto _ : state) {

@@ -63,14 +63,14 @@ void TCalc::Reset() {
   ElectronicStragglingModel = 2;
   MSModel = TMSModel::Amsel;
   AccuracyCrSecStragg = 2;
-  ScreeningModel = 1;
+  ScreeningModel = TScreeningModel::Andersen;
   LogFile = false;
   EMin = 10;
   PUModel = TPileupModel::Fast;
   NumDVariation = 10;
   NumAlphaVariation = 20;
-  SubstrateRoughnessDim = 1;
-  DualScatteringRoughness = 1;
+  SubstrateRoughnessDim = TSubstrateRoughnessDim::TwoAndHalfD;
+  DualScatteringRoughness = TDualScatteringRoughness::Fast;
   GeometricalStraggling = false;
   ElementSpectrum = false;
   IsotopeSpectrum = false;
@@ -109,7 +109,7 @@ void TCalc::WriteFile(std::ostream& F) const {
   line(ConcatWords("Accuracy:", CodeName(ntAccuracy, Accuracy)));
   line(ConcatWords("Isotopes:", YesNo(Isotopes)));
   line(ConcatWords("Screening of Rutherford cross sections:",
-                   CodeName(ntScreening, ScreeningModel)));
+                   CodeName(ntScreening, ModeNumber(ScreeningModel))));
   line(
       ConcatWords("Electronic stopping:", CodeName(ntElectronicStopping, ElectronicStoppingModel)));
   if (ElectronicStoppingModel == 0)
@@ -128,7 +128,7 @@ void TCalc::WriteFile(std::ostream& F) const {
   line(ConcatWords("Thickness variations:", std::to_string(NumDVariation)));
   line(ConcatWords("Angular variations:", std::to_string(NumAlphaVariation)));
   line(ConcatWords("Dimensionality of substrate roughness:",
-                   CodeName(ntSubstrateRoughnessDim, SubstrateRoughnessDim)));
+                   CodeName(ntSubstrateRoughnessDim, ModeNumber(SubstrateRoughnessDim))));
   line(ConcatWords("Straggling:", YesNo(Straggling)));
   line(ConcatWords("Geometrical straggling:", YesNo(GeometricalStraggling)));
   line(ConcatWords("Dual scattering:", YesNo(DualScattering)));

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "core/Modes.h"
+#include "core/ScreeningRoughnessModes.h"
 #include "core/TransportKinds.h"
 
 class TCalc {
@@ -24,14 +25,14 @@ class TCalc {
   int ElectronicStragglingModel{};  // 0 none, 1 Bohr, 2 Chu, 3 Yang
   TMSModel MSModel{};               // 0 Szilagyi, 1 Amsel
   int AccuracyCrSecStragg{};        // 1 fast, 2 straggling included
-  int ScreeningModel{};             // 0 none, 1 Andersen, 2 L'Ecuyer, 3 universal, 4 test
+  TScreeningModel ScreeningModel{};  // 0 none, 1 Andersen, 2 L'Ecuyer, 3 universal, 4 test
   bool LogFile{};                   // write the calculation log
   double EMin{};                    // cut-off energy, keV
   TPileupModel PUModel{};           // 0 accurate, 1 fast
   int NumDVariation{};              // layer thicknesses for thickness distributions
   int NumAlphaVariation{};          // angles for substrate roughness
-  int SubstrateRoughnessDim{};      // 0 "2", 1 "2.5", 2 "3"
-  int DualScatteringRoughness{};    // 0 accurate, 1 fast
+  TSubstrateRoughnessDim SubstrateRoughnessDim{};      // 0 "2", 1 "2.5", 2 "3"
+  TDualScatteringRoughness DualScatteringRoughness{};  // 0 accurate, 1 fast
   bool GeometricalStraggling{};
   bool ElementSpectrum{};
   bool IsotopeSpectrum{};

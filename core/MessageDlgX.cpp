@@ -148,6 +148,13 @@ void TMessageDlgX::SetLastMessage(std::string AMessage) {
   FLastMessage = std::move(AMessage);
 }
 
+TMessageDlgX& ReaderMessages() {
+  if (MessageDlgX != nullptr) return *MessageDlgX;
+  thread_local TMessageDlgX quiet;
+  quiet.ShowMessage = false;
+  return quiet;
+}
+
 void MessageDlgXInitialization() {
   if (!MessageDlgX) MessageDlgX = new TMessageDlgX();
 }

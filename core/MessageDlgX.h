@@ -67,5 +67,12 @@ class TMessageDlgX {
 // The program's message object; null outside Initialization .. Finalization.
 extern TMessageDlgX* MessageDlgX;
 
+// The message object of the data readers, which also run without the
+// program's start-up (a run or a fit on a plain model, a test): the
+// program's object when there is one, else a quiet one of the calling
+// thread. Either way a capture of the thread (MessageCapture.h) takes the
+// boxes; without one the quiet object only records them.
+TMessageDlgX& ReaderMessages();
+
 void MessageDlgXInitialization();
 void MessageDlgXFinalization();

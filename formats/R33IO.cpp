@@ -310,7 +310,7 @@ void CompleteHeader(TCrSecData& D, const THeader& H, bool& Error, bool Usable) {
 bool OpenDataFile(const TCrSecData& D, TFreeFormatReader& F) {
   const std::string name = CrSecDataFileName(D.FileName);
   if (F.Open(name)) return true;
-  if (MessageDlgX != nullptr) MessageDlgX->ShowReadFileError(name, OpenError);
+  ReaderMessages().ShowReadFileError(name, OpenError);
   return false;
 }
 
@@ -411,16 +411,15 @@ void ReadR33FileData(TCrSecData& CrSecData, bool& Error, bool WithErrors) {
                    WithErrors);
   }
   D.Sort();
-  if (!MessageDlgX) return;
   const std::string fileName = CrSecDataFileName(D.FileName);
   if (!ended)
-    MessageDlgX->ShowWarning(
+    ReaderMessages().ShowWarning(
         "Cross-section data may be incomplete",
         ConcatWords("The data of file", QuotedFileName(fileName),
                     "end without an \"EndData:\" line. The file may be truncated; the",
                     std::to_string(D.NumPoints), "data points read are used."));
   if (points > MaxCrSecPoints)
-    MessageDlgX->ShowWarning(
+    ReaderMessages().ShowWarning(
         "Too many cross-section data points",
         ConcatWords("The file", QuotedFileName(fileName), "holds", std::to_string(points),
                     "data points; only the first", std::to_string(MaxCrSecPoints), "are used."));

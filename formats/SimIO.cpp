@@ -262,12 +262,12 @@ class TZVKReader {
     C.AccuracyCrSecStragg = 1;
     C.ElectronicStragglingModel = 2;
     C.StragglingShape = 1;
-    C.ScreeningModel = 1;
+    C.ScreeningModel = TScreeningModel::Andersen;
     if (v > 5.609) {
       TRow r = L.Row();
       C.ElectronicStragglingModel = r.Integer();
       if (v > 6.205) C.StragglingShape = r.Integer();
-      C.ScreeningModel = r.Integer();
+      C.ScreeningModel = r.Mode<TScreeningModel>();
     }
     C.ElementSpectrum = false;
     C.IsotopeSpectrum = false;
@@ -304,10 +304,10 @@ class TZVKReader {
       TRow r = L.Row();
       C.NumDVariation = r.Integer();
       if (v > 4.74) C.NumAlphaVariation = r.Integer();
-      if (v > 5.39) C.SubstrateRoughnessDim = r.Integer();
+      if (v > 5.39) C.SubstrateRoughnessDim = r.Mode<TSubstrateRoughnessDim>();
     }
     if (v > 5.615) C.PUModel = L.Row().Mode<TPileupModel>();
-    if (v > 6.295) C.DualScatteringRoughness = L.Row().Integer();
+    if (v > 6.295) C.DualScatteringRoughness = L.Row().Mode<TDualScatteringRoughness>();
   }
 
   // Line 16: the fields grew from two to eight. Where the version table

@@ -58,9 +58,9 @@ double Theta2(double Beta, double Phi0, double Psi, double Phi) {
                    sb * std::sin(Phi0) * sp * std::sin(Phi) + std::cos(Beta) * std::cos(Psi));
 }
 
-void AverageCrSec(const TElement& El, int Z1, double M1, int ScreeningModel, double CutOff,
-                  double Alpha, double PsiLow, double PsiHigh, double PhiLow, double PhiHigh,
-                  double E, double& CrSec, double& SolidAngle) {
+void AverageCrSec(const TElement& El, int Z1, double M1, TScreeningModel ScreeningModel,
+                  double CutOff, double Alpha, double PsiLow, double PsiHigh, double PhiLow,
+                  double PhiHigh, double E, double& CrSec, double& SolidAngle) {
   const double c0 = std::cos(PsiLow), c1 = std::cos(PsiHigh);
   const double dc = (c1 - c0) / (kGridPoints - 1);
   const double dPhi = (PhiHigh - PhiLow) / (kGridPoints - 1);

@@ -57,9 +57,9 @@ double Theta2(double Beta, double Phi0, double Psi, double Phi);
 // included, equal in cos Psi and in Phi; a point counts when its scattering
 // angle exceeds CutOff and the kinematic factor is positive. CrSec is 0
 // unless more than one point counts.
-void AverageCrSec(const TElement& El, int Z1, double M1, int ScreeningModel, double CutOff,
-                  double Alpha, double PsiLow, double PsiHigh, double PhiLow, double PhiHigh,
-                  double E, double& CrSec, double& SolidAngle);
+void AverageCrSec(const TElement& El, int Z1, double M1, TScreeningModel ScreeningModel,
+                  double CutOff, double Alpha, double PsiLow, double PsiHigh, double PhiLow,
+                  double PhiHigh, double E, double& CrSec, double& SolidAngle);
 
 // The azimuth cells of the cell loop: First..Last of NumPhi, each counted
 // Weight times. In IBM geometry the detector lies in the plane of incidence

@@ -345,7 +345,8 @@ void TSimulate::StartCalculateSpectrum() {
   FContext.Window->ReadLayerRoughnessFromFile();
 
   FLastRunRespreadable = false;
-  const bool rough = FContext.Calc->DualScatteringRoughness == 1 && CalculateDSBackgroundRough();
+  const bool rough = FContext.Calc->DualScatteringRoughness == TDualScatteringRoughness::Fast &&
+                     CalculateDSBackgroundRough();
   const bool single = !FContext.Target->HasDDistribution() && !FContext.Foil->HasDDistribution() &&
                       !FContext.Window->HasDDistribution() &&
                       FContext.Target->SubstrateRoughness == TSubstrateRoughness::None;
@@ -353,7 +354,8 @@ void TSimulate::StartCalculateSpectrum() {
     TRunSettingsGuard guard(*FContext.Calc, rough, FContext.StoppingEMin);
     CalculateSpectrum();
   }
-  if (FContext.Calc->DualScatteringRoughness == 1 && FWork.DSBackground != nullptr)
+  if (FContext.Calc->DualScatteringRoughness == TDualScatteringRoughness::Fast &&
+      FWork.DSBackground != nullptr)
     FWork.Spectrum->Add(*FWork.DSBackground);
   if (FWork.DataOverflow) FHooks->TooManyPoints(MaxSpectrumChannel);
   if (FWork.SimulationAborted) return;

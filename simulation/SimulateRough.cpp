@@ -121,9 +121,9 @@ bool RunThicknessDistribution(TTarget& Target, TTarget& Foil, TTarget& Window, i
 }
 
 bool MakeTiltTable(double Alpha0, double Beta0, double Theta,
-                   TSubstrateRoughness SubstrateRoughness, double FWHM, int Dim,
+                   TSubstrateRoughness SubstrateRoughness, double FWHM, TSubstrateRoughnessDim Dim,
                    TTiltTable& Table) {
-  const int K = Dim == 1 ? kMaxAzimuth : 0;
+  const int K = Dim == TSubstrateRoughnessDim::TwoAndHalfD ? kMaxAzimuth : 0;
   double total = 0;
   for (int row = 0; row < TiltRows; ++row) {
     const double Psi = TiltRadians(row - 90);

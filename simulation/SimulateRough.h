@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Modes.h"
+#include "core/ScreeningRoughnessModes.h"
 
 class TLogFile;
 class TSetup;
@@ -46,14 +47,15 @@ using TTiltTable = std::array<TTiltRow, TiltRows>;
 
 // Tilt table of a substrate of roughness type SubstrateRoughness (1 Lorentz,
 // 2 Gaussian; any other type weighs nothing) with the tilt distribution of
-// full width FWHM, seen at the nominal angles Alpha0, Beta0, Theta. Dim 1
-// ("2.5D") averages over the tilt azimuths 0..90 degrees, any other value
+// full width FWHM, seen at the nominal angles Alpha0, Beta0, Theta. Dim
+// "2.5D" averages over the tilt azimuths 0..90 degrees, any other value
 // takes azimuth 0 only. A tilt weighs its probability times the cosine of
 // its local incidence angle; tilts whose local incidence angle lies beyond
 // 0..90 degrees weigh nothing. False when no tilt weighs anything; the
 // portions then stay 0.
 bool MakeTiltTable(double Alpha0, double Beta0, double Theta,
-                   TSubstrateRoughness SubstrateRoughness, double FWHM, int Dim, TTiltTable& Table);
+                   TSubstrateRoughness SubstrateRoughness, double FWHM, TSubstrateRoughnessDim Dim,
+                   TTiltTable& Table);
 
 struct TTiltGroup {
   int FirstPsi = 0;  // degrees

@@ -187,7 +187,7 @@ void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindo
   Append(WarningItems, stragglingOff || !Calc.MultipleScattering);
   V::GetWarningLevelAccuracyCrSecStragg(Calc.AccuracyCrSecStragg, crSecs);
   Append(WarningItems, stragglingOff);
-  V::GetWarningLevelScreeningModel(Calc.ScreeningModel, Setup.Theta());
+  V::GetWarningLevelScreeningModel(ModeNumber(Calc.ScreeningModel), Setup.Theta());
   Append(WarningItems, !crSecs.RBSChoosen());
   V::IsValidAutoStepWidthIn(Calc.GetAutoStepWidth(IonMove_In), projectile);
   Append(WarningItems);
@@ -206,9 +206,9 @@ void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindo
          !Window->HasDDistribution() && !Target->HasDDistribution() && !Foil->HasDDistribution());
   V::IsValidNumAlphaVariation(Calc.NumAlphaVariation);
   Append(WarningItems, noSubstrateRoughness);
-  V::IsValidSubstrateRoughnessDim(Calc.SubstrateRoughnessDim);
+  V::IsValidSubstrateRoughnessDim(ModeNumber(Calc.SubstrateRoughnessDim));
   Append(WarningItems, noSubstrateRoughness);
-  V::IsValidDualScatteringRoughness(Calc.DualScatteringRoughness);
+  V::IsValidDualScatteringRoughness(ModeNumber(Calc.DualScatteringRoughness));
   Append(WarningItems, !Calc.DualScattering || !Target->HasDDistribution());
   V::IsValidGeometricalStragging(Calc.GeometricalStraggling);
   Append(WarningItems);

@@ -30,7 +30,7 @@ double Rutherford(TRutherfordKind Kind, int Z1, double M1, int Z2, double M2, do
     set.SetRBSRutherford(Z1, M1, Z2, M2, Kind == TRutherfordKind::First ? 0 : 5);
   nucleus.NumCrSecs = 1;
   nucleus.CrSecData[1] = &set;
-  return nucleus.CrossSec(E, Angle, 1, ::Calc ? ::Calc->ScreeningModel : 0);
+  return nucleus.CrossSec(E, Angle, 1, ::Calc ? ::Calc->ScreeningModel : TScreeningModel::None);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 //
 // Energies in keV, angles in rad, masses in u, cross-sections in mb/sr. The
 // cross-sections use the present Calc.ScreeningModel as the isotope's
-// cross-section takes it (0 none without Calc).
+// cross-section takes it (none without Calc).
 
 #include <string>
 #include <vector>

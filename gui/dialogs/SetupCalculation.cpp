@@ -112,7 +112,7 @@ int GetCalcGroupValue(const TCalc& Calc, TCalcGroup Group) {
     case cgResonances:
       return Calc.AccuracyCrSecStragg;
     case cgScreening:
-      return Calc.ScreeningModel;
+      return ModeNumber(Calc.ScreeningModel);
     case cgIncIonStepWidth:
       return Calc.GetAutoStepWidth(IonMove_In) ? 1 : 0;
     case cgOutIonStepWidth:
@@ -120,9 +120,9 @@ int GetCalcGroupValue(const TCalc& Calc, TCalcGroup Group) {
     case cgPileUp:
       return ModeNumber(Calc.PUModel);
     case cgRoughnessDim:
-      return Calc.SubstrateRoughnessDim;
+      return ModeNumber(Calc.SubstrateRoughnessDim);
     case cgDSRoughness:
-      return Calc.DualScatteringRoughness;
+      return ModeNumber(Calc.DualScatteringRoughness);
     case cgCount:
       break;
   }
@@ -150,7 +150,7 @@ void SetCalcGroupValue(TCalc& Calc, TCalcGroup Group, int Value) {
       Calc.AccuracyCrSecStragg = Value;
       break;
     case cgScreening:
-      Calc.ScreeningModel = Value;
+      ModeFromNumber(Value, Calc.ScreeningModel);
       break;
     case cgIncIonStepWidth:
       Calc.SetAutoStepWidth(IonMove_In, Value != 0);
@@ -162,10 +162,10 @@ void SetCalcGroupValue(TCalc& Calc, TCalcGroup Group, int Value) {
       ModeFromNumber(Value, Calc.PUModel);
       break;
     case cgRoughnessDim:
-      Calc.SubstrateRoughnessDim = Value;
+      ModeFromNumber(Value, Calc.SubstrateRoughnessDim);
       break;
     case cgDSRoughness:
-      Calc.DualScatteringRoughness = Value;
+      ModeFromNumber(Value, Calc.DualScatteringRoughness);
       break;
     case cgCount:
       break;

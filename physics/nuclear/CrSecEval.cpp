@@ -52,7 +52,7 @@ bool UsesPoints(int Typ) { return Typ == 2 || Typ == 3 || Typ == 4 || Typ == 6 |
 
 // The Rutherford formula of a data set kind under a screening model; null
 // where there is none.
-TFunc4 RutherfordFunction(int Typ, int ScreeningModel) {
+TFunc4 RutherfordFunction(int Typ, TScreeningModel ScreeningModel) {
   static constexpr TFunc4 Table[5][3] = {
       {&TIsotope::RBSRutherford0, &TIsotope::ERDRutherford0, &TIsotope::RBSRutherford3},
       {&TIsotope::RBSRutherford1, &TIsotope::ERDRutherford1, &TIsotope::RBSRutherford2},
@@ -60,9 +60,10 @@ TFunc4 RutherfordFunction(int Typ, int ScreeningModel) {
       {&TIsotope::RBSRutherfordUniversal, &TIsotope::ERDRutherfordUniversal,
        &TIsotope::RBSRutherford2Universal},
       {&TIsotope::TestRutherford, &TIsotope::TestRutherford, &TIsotope::TestRutherford}};
-  if (ScreeningModel < 0 || ScreeningModel > 4) return nullptr;
+  const int model = ModeNumber(ScreeningModel);
+  if (model < 0 || model > 4) return nullptr;
   const int column = Typ == 0 ? 0 : Typ == 1 ? 1 : Typ == 5 ? 2 : -1;
-  return column < 0 ? nullptr : Table[ScreeningModel][column];
+  return column < 0 ? nullptr : Table[model][column];
 }
 
 // The second and third of four values in ascending order: the intersection
@@ -317,7 +318,8 @@ double TIsotope::CrSecPoints_Integral(double Elow, double Eup, double Angle,
 
 // --- Cross-section of a data set -----------------------------------------------
 
-double TIsotope::CrossSec(double E0, double Theta, int CrSecNumber, int ScreeningModel) const {
+double TIsotope::CrossSec(double E0, double Theta, int CrSecNumber,
+                          TScreeningModel ScreeningModel) const {
   const TCrSecData& set = *CrSecData[CrSecNumber];
   if (!(set.EMin <= E0 && E0 <= set.EMax)) return 0.0;
   if (IsRecoilTyp(set.Typ) && Theta > kHalfPi) return 0.0;
@@ -328,7 +330,7 @@ double TIsotope::CrossSec(double E0, double Theta, int CrSecNumber, int Screenin
 }
 
 double TIsotope::CrossSec_Integral(double Elow, double Eup, double Theta, int CrSecNumber,
-                                   int ScreeningModel) const {
+                                   TScreeningModel ScreeningModel) const {
   const TCrSecData& set = *CrSecData[CrSecNumber];
   if (Elow > Eup) std::swap(Elow, Eup);
   if (!Overlaps(Elow, Eup, set.EMin, set.EMax)) return 0.0;
@@ -429,8 +431,8 @@ TArray4 TIsotope::CrSecPoints_aGauss4(double Angle, int CrSecNumber, double E, d
   return r;
 }
 
-TArray4 TIsotope::CrossSec_aGauss4(double Theta, int CrSecNumber, int ScreeningModel, double E,
-                                   double slow, double sup, TMomentRule Rule) const {
+TArray4 TIsotope::CrossSec_aGauss4(double Theta, int CrSecNumber, TScreeningModel ScreeningModel,
+                                   double E, double slow, double sup, TMomentRule Rule) const {
   TArray4 r{};
   const TCrSecData& set = *CrSecData[CrSecNumber];
   if (E < set.EMin - 4.0 * sup || E > set.EMax + 4.0 * slow) return r;
@@ -462,15 +464,16 @@ double TIsotope::CrSecPoints_aGauss(double Angle, int CrSecNumber, double E, dou
   return Element(CrSecPoints_aGauss4(Angle, CrSecNumber, E, slow, sup), p);
 }
 
-double TIsotope::CrossSec_aGauss(double Theta, int CrSecNumber, int ScreeningModel, double E,
-                                 double slow, double sup, int p) const {
+double TIsotope::CrossSec_aGauss(double Theta, int CrSecNumber, TScreeningModel ScreeningModel,
+                                 double E, double slow, double sup, int p) const {
   if (p < 0 || p > 3) return 0.0;
   return Element(CrossSec_aGauss4(Theta, CrSecNumber, ScreeningModel, E, slow, sup), p);
 }
 
 double TIsotope::CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, double E2,
                                           double Vlow2, double Vup2, double Theta, int CrSecNumber,
-                                          int ScreeningModel, int p, TMomentRule Rule) const {
+                                          TScreeningModel ScreeningModel, int p,
+                                          TMomentRule Rule) const {
   if (E1 > E2) {
     std::swap(E1, E2);
     std::swap(Vlow1, Vlow2);

@@ -357,7 +357,7 @@ bool TElement::AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs) 
 }
 
 double TElement::CrossSecRutherford(int Z1, double M1, double E0, double Theta,
-                                    int ScreeningModel) const {
+                                    TScreeningModel ScreeningModel) const {
   TIsotope nucleus(Z, M);
   TCrSecData set(0, false);
   set.SetRBSRutherford(Z1, M1, Z, M, 0);

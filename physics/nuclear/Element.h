@@ -146,7 +146,8 @@ class TElement {
   double ARho() const;
   // Rutherford backscattering (first solution) on the mean mass with the
   // screening model of the calculation, mb/sr.
-  double CrossSecRutherford(int Z1, double M1, double E0, double Theta, int ScreeningModel) const;
+  double CrossSecRutherford(int Z1, double M1, double E0, double Theta,
+                            TScreeningModel ScreeningModel) const;
   // Elastic kinematic factor (first solution) and recoil factor on the mean mass.
   double K_Projectile(double M1, double Theta) const;
   double K_Recoil(double M1, double Theta) const;

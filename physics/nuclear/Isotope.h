@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/ScreeningRoughnessModes.h"
 #include "physics/nuclear/Nuclides.h"
 
 class TCalc;
@@ -157,7 +158,6 @@ class TIsotope {
   // --- Cross-section of a data set (CrSecEval.cpp) --------------------------
   // CrSecNumber is 1..NumCrSecs (not tested). E is the lab energy of the
   // projectile, Theta (Angle) the lab angle of the detected particle.
-  // ScreeningModel: 0 none, 1 Andersen, 2 L'Ecuyer, 3 universal, 4 test.
 
   // i with E[i] <= E0 < E[i+1]; 0 below the first point, n from the last on.
   int CrSecPoints_Index(double E0, int CrSecNumber) const;
@@ -177,7 +177,7 @@ class TIsotope {
   double CrSecPoints_Integral(double Elow, double Eup, double Angle, int CrSecNumber) const;
   // Differential cross-section of the data set (mb/sr): the Rutherford
   // formula of the screening model, or the points for tabulated kinds.
-  double CrossSec(double E0, double Theta, int CrSecNumber, int ScreeningModel) const;
+  double CrossSec(double E0, double Theta, int CrSecNumber, TScreeningModel ScreeningModel) const;
 
   // --- Averages over energy distributions (CrSecEval.cpp) -------------------
   // The asymmetric Gaussian has its maximum at E and the standard deviations
@@ -186,7 +186,7 @@ class TIsotope {
   // Integral of the cross-section over [Elow, Eup] within the data set's
   // window (mb/sr keV).
   double CrossSec_Integral(double Elow, double Eup, double Theta, int CrSecNumber,
-                           int ScreeningModel) const;
+                           TScreeningModel ScreeningModel) const;
   // Moments of F weighted by the distribution within [EMin, EMax].
   TArray4 Rutherford_aGauss4(int Z1, double M1, double E, double Theta, TFunc4 F, double slow,
                              double sup, double EMin, double EMax,
@@ -198,8 +198,9 @@ class TIsotope {
   TArray4 CrSecPoints_aGauss4(double Angle, int CrSecNumber, double E, double slow,
                               double sup) const;
   // Moments of the data set's cross-section; element 0 is its average.
-  TArray4 CrossSec_aGauss4(double Theta, int CrSecNumber, int ScreeningModel, double E, double slow,
-                           double sup, TMomentRule Rule = TMomentRule::PiecewiseLegendre) const;
+  TArray4 CrossSec_aGauss4(double Theta, int CrSecNumber, TScreeningModel ScreeningModel, double E,
+                           double slow, double sup,
+                           TMomentRule Rule = TMomentRule::PiecewiseLegendre) const;
   // Element p (0..3) of the forms above; 0 for any other p.
   double Rutherford_aGauss(int Z1, double M1, double E, double Theta, TFunc4 F, double slow,
                            double sup, double EMin, double EMax, int p) const;
@@ -207,15 +208,16 @@ class TIsotope {
                              double sup, int p) const;
   double CrSecPoints_aGauss(double Angle, int CrSecNumber, double E, double slow, double sup,
                             int p) const;
-  double CrossSec_aGauss(double Theta, int CrSecNumber, int ScreeningModel, double E, double slow,
-                         double sup, int p) const;
+  double CrossSec_aGauss(double Theta, int CrSecNumber, TScreeningModel ScreeningModel, double E,
+                         double slow, double sup, int p) const;
   // Integral over [E1, E2] of CrossSec_aGauss(..., p), the variances (keV^2)
   // of both sides running linearly from (Vlow1, Vup1) at E1 to (Vlow2, Vup2)
   // at E2, by the 5-point Gauss-Legendre rule; with the half-normal rule a
   // Rutherford set, smooth over such an interval, by the 2-point rule.
   double CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, double E2, double Vlow2,
-                                  double Vup2, double Theta, int CrSecNumber, int ScreeningModel,
-                                  int p, TMomentRule Rule = TMomentRule::PiecewiseLegendre) const;
+                                  double Vup2, double Theta, int CrSecNumber,
+                                  TScreeningModel ScreeningModel, int p,
+                                  TMomentRule Rule = TMomentRule::PiecewiseLegendre) const;
 
   // --- Scattering event (IsotopeScatter.cpp) --------------------------------
   // The cross-section seen by the particle's energy distribution at Theta;

@@ -144,15 +144,15 @@ std::shared_ptr<const TZBCoefficients> ZBCoefficients() {
   cached.reset();
   TFreeFormatReader fa, fb;
   if (!OpenStopDataFile(fa, "SCOEF.95A") || !OpenStopDataFile(fb, "SCOEF.95B")) {
-    MessageDlgX->ShowError("Unable to read file",
-                           files + std::string(kLineBreak) + "The file could not be found.");
+    ReaderMessages().ShowError("Unable to read file",
+                               files + std::string(kLineBreak) + "The file could not be found.");
     return nullptr;
   }
   bool ok = false;
   auto table = std::make_shared<TZBCoefficients>(ReadZBCoefficients(fa, fb, ok));
   if (!ok) {
-    MessageDlgX->ShowError("Unable to read file",
-                           files + std::string(kLineBreak) + "The file is corrupt.");
+    ReaderMessages().ShowError("Unable to read file",
+                               files + std::string(kLineBreak) + "The file is corrupt.");
     return nullptr;
   }
   if (stampA && stampB) {
@@ -253,7 +253,7 @@ bool TStopData::ReadData_AZ() {
 
   TFreeFormatReader f;
   if (!f.Open(fullName)) {
-    MessageDlgX->ShowReadFileError(fullName, "The file could not be opened.");
+    ReaderMessages().ShowReadFileError(fullName, "The file could not be opened.");
     return false;
   }
   // Records: a two-character symbol field, Z, then the coefficients.
@@ -269,7 +269,7 @@ bool TStopData::ReadData_AZ() {
     bool ok = record.ReadInteger(z);
     for (int k = 0; ok && k < count; ++k) ok = record.ReadReal(a[static_cast<std::size_t>(k)]);
     if (!ok) {
-      MessageDlgX->ShowReadFileError(fullName, "The file is corrupt.");
+      ReaderMessages().ShowReadFileError(fullName, "The file is corrupt.");
       return false;
     }
     f.ReadLn();
@@ -279,7 +279,7 @@ bool TStopData::ReadData_AZ() {
     }
   }
   // Without a record the element would silently get another element's stopping.
-  MessageDlgX->ShowReadFileError(
+  ReaderMessages().ShowReadFileError(
       fullName, ConcatWords("The file holds no coefficients for the element with atomic number",
                             std::to_string(Z2), "."));
   return false;
@@ -292,7 +292,7 @@ bool TStopData::ReadCoeff_ZB() {
   }
   constexpr int kElements = TZBCoefficients::kRows - 1;
   if (Z1 < 1 || Z1 > kElements || Z2 < 1 || Z2 > kElements) {
-    MessageDlgX->ShowError(
+    ReaderMessages().ShowError(
         "No stopping power data",
         ConcatWords("The Ziegler-Biersack coefficients of", "SCOEF.95A", "and", "SCOEF.95B",
                     "cover the elements with atomic numbers 1 to 92 only.") +
@@ -367,7 +367,7 @@ bool TStopData::ReadData_XY() {
   else if (std::adjacent_find(e.begin(), e.end()) != e.end())
     problem = "The file holds two stopping powers at the same energy.";
   if (problem) {
-    MessageDlgX->ShowReadFileError(fullName, problem);
+    ReaderMessages().ShowReadFileError(fullName, problem);
     return false;
   }
   Create_dSdE();
@@ -445,13 +445,13 @@ bool TStopData::ReadTable(const TTableKind& Kind, int NuclearStoppingModel) {
   if (!f.Open(FileName)) {
     const TStoppingFileCreator& create = Creators().*Kind.Creator;
     if (!create || !create(Z1, M1, Z2)) {
-      MessageDlgX->ShowError(
+      ReaderMessages().ShowError(
           "Unable to create stopping power data file",
           std::string(Kind.FailureLine) + std::string(kLineBreak) + Kind.Consult);
       return false;
     }
     if (!f.Open(FileName)) {
-      MessageDlgX->ShowReadFileError(FileName, "The file could not be opened.");
+      ReaderMessages().ShowReadFileError(FileName, "The file could not be opened.");
       return false;
     }
   }
@@ -459,7 +459,7 @@ bool TStopData::ReadTable(const TTableKind& Kind, int NuclearStoppingModel) {
   while (NumXY < MaxXY && !f.SeekEof()) {
     double e = 0, se = 0, sn = 0;
     if (!f.ReadReal(e) || !f.ReadReal(se) || !f.ReadReal(sn)) {
-      MessageDlgX->ShowReadFileError(FileName, "The file is corrupt.");
+      ReaderMessages().ShowReadFileError(FileName, "The file is corrupt.");
       return false;
     }
     f.ReadLn();
@@ -470,7 +470,7 @@ bool TStopData::ReadTable(const TTableKind& Kind, int NuclearStoppingModel) {
   }
   // The interpolation needs at least one interval.
   if (NumXY < 2) {
-    MessageDlgX->ShowReadFileError(FileName, "The file is corrupt.");
+    ReaderMessages().ShowReadFileError(FileName, "The file is corrupt.");
     return false;
   }
   Create_dSdE();
@@ -625,7 +625,8 @@ bool TLambdaCorr::ReadData() {
     int z = 0;
     double factor = 0;
     if (!f.ReadInteger(z) || !f.ReadReal(factor)) {
-      MessageDlgX->ShowReadFileError(Path->StopDataPath + "LCORRHI.DAT", "The file is corrupt.");
+      ReaderMessages().ShowReadFileError(Path->StopDataPath + "LCORRHI.DAT",
+                                         "The file is corrupt.");
       FData.Items.fill(1);
       return false;
     }
@@ -646,7 +647,7 @@ bool TStraggData::ReadData() {
   constexpr const char* kFile = "CHU_CORR.DAT";
   TFreeFormatReader f;
   if (!OpenStopDataFile(f, kFile)) {
-    MessageDlgX->ShowReadFileError(kFile, "The file could not be opened.");
+    ReaderMessages().ShowReadFileError(kFile, "The file could not be opened.");
     return false;
   }
   bool ok = true;
@@ -661,7 +662,7 @@ bool TStraggData::ReadData() {
     found = ok && z == Z2;
   }
   if (!ok) {
-    MessageDlgX->ShowReadFileError(kFile, "The file is corrupt.");
+    ReaderMessages().ShowReadFileError(kFile, "The file is corrupt.");
     return false;
   }
   // An element without a record: Chu straggling equals Bohr straggling.
@@ -708,7 +709,8 @@ bool TStraggDataYang::ReadData() {
     bool ok = f.ReadInteger(z);
     for (int k = 0; ok && k < 4; ++k) ok = f.ReadReal(c[k]);
     if (!ok) {
-      MessageDlgX->ShowReadFileError(Path->StopDataPath + "YANG_COEFF.DAT", "The file is corrupt.");
+      ReaderMessages().ShowReadFileError(Path->StopDataPath + "YANG_COEFF.DAT",
+                                         "The file is corrupt.");
       *this = TStraggDataYang();
       return false;
     }

@@ -94,23 +94,21 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
       named("NumberOfDVariations", code(c.NumDVariation, 7)),
       named("NumberOfAngleVariations", code(c.NumAlphaVariation, 9)),
       named("HighEnergyStopping", flag(c.HighEStopping)),
-      named("SubstrateRoughnessDimension", code(c.SubstrateRoughnessDim, 2)),
+      named("SubstrateRoughnessDimension", mode(c.SubstrateRoughnessDim, 2)),
       named("StragglingModel", code(c.ElectronicStragglingModel, 3)),
-      named("ScreeningModel", code(c.ScreeningModel, 2)),
+      named("ScreeningModel", mode(c.ScreeningModel, 2)),
       named("PUModel", mode(c.PUModel, 0)),
       named("LogFile", flag(c.LogFile)),
       named("CreateSpectrum", flag(c.CreateSpectrum)),
       named("CrossSecStraggling", code(c.AccuracyCrSecStragg, 2)),
       named("StragglingShape", code(c.StragglingShape, 1)),
-      named("DualScatteringRoughness", code(c.DualScatteringRoughness, 1)),
+      named("DualScatteringRoughness", mode(c.DualScatteringRoughness, 1)),
       named("StoppingModel", code(c.ElectronicStoppingModel, 4)),
       named("NuclearStoppingModel", code(c.NuclearStoppingModel, 1)),
       named("CreateSpectrumFromLayerNr", code(c.CreateSpectrumFromLayerNr, 3)),
       named("CalculateToEMin", flag(c.CalculateToEMin)),
       named("GeometricalStraggling", flag(c.GeometricalStraggling)),
       named("MultipleScatteringModel", mode(c.MSModel, 0)),
-      // Codes outside their lists are stored as well.
-      named("ScreeningModel", code(c.ScreeningModel, 17)),
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Member);
@@ -123,11 +121,17 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
       EXPECT_EQ(got.AsDouble(), k.Value);
   }
   // A number that names no model is refused and leaves the settings.
-  for (const char* member : {"PUModel", "MultipleScatteringModel"}) {
-    SCOPED_TRACE(member);
-    const int before = Get(calc, member).AsInteger();
-    EXPECT_FALSE(calc.Put(member, {TVariant(2)}).Ok);
-    EXPECT_EQ(Get(calc, member).AsInteger(), before);
+  const struct {
+    const char* Member;
+    int Number;
+  } refused[] = {
+      {"PUModel", 2},         {"MultipleScatteringModel", 2},     {"ScreeningModel", 5},
+      {"ScreeningModel", -1}, {"SubstrateRoughnessDimension", 3}, {"DualScatteringRoughness", 2}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.Member);
+    const int before = Get(calc, r.Member).AsInteger();
+    EXPECT_FALSE(calc.Put(r.Member, {TVariant(r.Number)}).Ok);
+    EXPECT_EQ(Get(calc, r.Member).AsInteger(), before);
   }
   c.Accuracy = 1;
   EXPECT_EQ(Get(calc, "Accuracy").AsInteger(), 1);

@@ -66,14 +66,14 @@ TCalc NonDefaultCalc() {
   c.ElectronicStragglingModel = 3;
   c.MSModel = TMSModel::Szilagyi;
   c.AccuracyCrSecStragg = 1;
-  c.ScreeningModel = 2;
+  c.ScreeningModel = TScreeningModel::LEcuyer;
   c.LogFile = true;
   c.EMin = 12345.5;
   c.PUModel = TPileupModel::Accurate;
   c.NumDVariation = 0;
   c.NumAlphaVariation = 100;
-  c.SubstrateRoughnessDim = 2;
-  c.DualScatteringRoughness = 0;
+  c.SubstrateRoughnessDim = TSubstrateRoughnessDim::ThreeD;
+  c.DualScatteringRoughness = TDualScatteringRoughness::Accurate;
   c.GeometricalStraggling = true;
   c.ElementSpectrum = true;
   c.IsotopeSpectrum = true;
@@ -105,14 +105,14 @@ TEST(TCalcTest, Defaults) {
   EXPECT_EQ(c.ElectronicStragglingModel, 2);
   EXPECT_EQ(c.MSModel, TMSModel::Amsel);
   EXPECT_EQ(c.AccuracyCrSecStragg, 2);
-  EXPECT_EQ(c.ScreeningModel, 1);
+  EXPECT_EQ(c.ScreeningModel, TScreeningModel::Andersen);
   EXPECT_FALSE(c.LogFile);
   EXPECT_EQ(c.EMin, 10.0);
   EXPECT_EQ(c.PUModel, TPileupModel::Fast);
   EXPECT_EQ(c.NumDVariation, 10);
   EXPECT_EQ(c.NumAlphaVariation, 20);
-  EXPECT_EQ(c.SubstrateRoughnessDim, 1);
-  EXPECT_EQ(c.DualScatteringRoughness, 1);
+  EXPECT_EQ(c.SubstrateRoughnessDim, TSubstrateRoughnessDim::TwoAndHalfD);
+  EXPECT_EQ(c.DualScatteringRoughness, TDualScatteringRoughness::Fast);
   EXPECT_FALSE(c.GeometricalStraggling);
   EXPECT_FALSE(c.ElementSpectrum);
   EXPECT_FALSE(c.IsotopeSpectrum);
@@ -236,7 +236,8 @@ TEST(TCalcTest, ReportWithConditionalLines) {
 TEST(TCalcTest, ReportOfUnknownCodes) {
   TCalc c;
   c.Accuracy = 2;
-  c.ScreeningModel = 5;
+  // No reader makes these out of range; the report still names them.
+  c.ScreeningModel = static_cast<TScreeningModel>(5);
   c.ElectronicStoppingModel = 8;
   c.NuclearStoppingModel = -1;
   c.AccuracyRK = -1e12;
@@ -246,7 +247,7 @@ TEST(TCalcTest, ReportOfUnknownCodes) {
   c.SetAutoStepWidth(IonMove_Out, false);
   c.EMin = 0;
   c.NumDVariation = -3;
-  c.SubstrateRoughnessDim = 3;
+  c.SubstrateRoughnessDim = static_cast<TSubstrateRoughnessDim>(3);
   c.MultipleScattering = true;
   c.MSModel = TMSModel::Unknown;
   // No reader makes a pile-up model out of range; the report still names it.

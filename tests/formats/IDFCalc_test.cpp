@@ -65,13 +65,13 @@ TEST(IDFCalcRoundTrip, EverySettingComesBack) {
         c.ElectronicStragglingModel = 3;
         c.MSModel = TMSModel::Szilagyi;
         c.AccuracyCrSecStragg = 1;
-        c.ScreeningModel = 3;
+        c.ScreeningModel = TScreeningModel::Universal;
         c.EMin = 12.5;
         c.PUModel = TPileupModel::Accurate;
         c.NumDVariation = 17;
         c.NumAlphaVariation = 33;
-        c.SubstrateRoughnessDim = 2;
-        c.DualScatteringRoughness = 0;
+        c.SubstrateRoughnessDim = TSubstrateRoughnessDim::ThreeD;
+        c.DualScatteringRoughness = TDualScatteringRoughness::Accurate;
         c.GeometricalStraggling = true;
         c.Accuracy = 1;
         c.AccuracyRK = 1e-4;
@@ -84,15 +84,15 @@ TEST(IDFCalcRoundTrip, EverySettingComesBack) {
       [](TCalc& c) {
         c.ElectronicStoppingModel = 7;
         c.ElectronicStragglingModel = 1;
-        c.ScreeningModel = 0;
-        c.SubstrateRoughnessDim = 0;
+        c.ScreeningModel = TScreeningModel::None;
+        c.SubstrateRoughnessDim = TSubstrateRoughnessDim::TwoD;
         c.SetAutoStepWidth(IonMove_Out, false);
         c.MSModel = TMSModel::Unknown;
-        c.ScreeningModel = 4;
+        c.ScreeningModel = TScreeningModel::Test;
       },
       [](TCalc& c) {
         c.ElectronicStoppingModel = 0;
-        c.ScreeningModel = 2;
+        c.ScreeningModel = TScreeningModel::LEcuyer;
         c.Accuracy = 2;  // an accuracy without a word is kept as a number
       },
       [](TCalc& c) {
@@ -116,7 +116,7 @@ TEST(IDFCalcRoundTrip, WrittenWords) {
   TCalc calc;
   calc.Straggling = false;
   calc.ElectronicStragglingModel = 3;
-  calc.SubstrateRoughnessDim = 1;
+  calc.SubstrateRoughnessDim = TSubstrateRoughnessDim::TwoAndHalfD;
   calc.AccuracyRK = 0.001;
   calc.ElectronicStoppingModel = 4;
   calc.MSModel = TMSModel::Amsel;
@@ -140,7 +140,7 @@ TEST(IDFCalcRoundTrip, WrittenWords) {
   // Straggling off comes back off, with the model of the reset settings.
   EXPECT_FALSE(read.Straggling);
   EXPECT_EQ(read.ElectronicStragglingModel, 2);
-  EXPECT_EQ(read.SubstrateRoughnessDim, 1);
+  EXPECT_EQ(read.SubstrateRoughnessDim, TSubstrateRoughnessDim::TwoAndHalfD);
   EXPECT_EQ(read.StragglingShape, 1);  // "unknown" leaves the reset value
 }
 
@@ -259,14 +259,14 @@ TEST(IDFCalcRead, ForeignAndOverrideCases) {
          c.PUModel = TPileupModel::Fast;
          c.NumberofPUIterations = 9;
          c.DualScattering = true;
-         c.DualScatteringRoughness = 0;
-         c.ScreeningModel = 4;
+         c.DualScatteringRoughness = TDualScatteringRoughness::Accurate;
+         c.ScreeningModel = TScreeningModel::Test;
          c.Isotopes = false;
        }},
       {"dimension 3.0",
        "<z:roughnesscalculationdefault><z:substratedimension>3.0"
        "</z:substratedimension></z:roughnesscalculationdefault>",
-       "", [](TCalc& c) { c.SubstrateRoughnessDim = 2; }},
+       "", [](TCalc& c) { c.SubstrateRoughnessDim = TSubstrateRoughnessDim::ThreeD; }},
       {"dimension 3 is no word of the table",
        "<z:roughnesscalculationdefault>"
        "<z:substratedimension>3</z:substratedimension>"

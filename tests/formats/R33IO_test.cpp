@@ -10,7 +10,10 @@
 #include <functional>
 #include <string>
 
+#include "core/MessageCapture.h"
+#include "core/MessageDlgX.h"
 #include "core/StringUtils.h"
+#include "tests/common/NoMessageObject.h"
 #include "tests/formats/CrSecTestSupport.h"
 
 namespace {
@@ -533,6 +536,48 @@ TEST_F(R33Data, FilesWithoutDataBlock) {
   ReadR33FileData(d, error, false);
   EXPECT_TRUE(error);
   EXPECT_THAT(MessageDlgX->GetLastMessage(), EndsWith("The file could not be opened."));
+}
+
+// Without the program's message object, as a run or a fit on a plain model
+// reads its cross-sections, the reader's warning and failure reach the
+// capture of its thread; without a capture they are dropped and the points
+// are read all the same.
+TEST_F(R33Data, WithoutTheMessageObjectTheCaptureTakesTheMessages) {
+  std::string text =
+      "Reaction: 27Al(p,p0)27Al\nMasses: 1.007825, 26.981538, 1.007825, 26.981538\n"
+      "Theta: 170\nData:\n";
+  for (int k = 1; k <= 10; ++k) text += std::to_string(k * 10) + " 0 " + std::to_string(k) + " 0\n";
+  Write("cut.r33", text);
+  const auto read = [](const char* FileName, bool& Error) {
+    TCrSecData d(2, false);
+    d.FileName = FileName;
+    bool usable = false;
+    ReadR33FileHeader(d, Error, usable);
+    ReadR33FileData(d, Error, false);
+    return d.NumPoints;
+  };
+  {
+    const zorvik::test::TNoMessageObject none;
+    TMessageCapture capture;
+    bool error = true;
+    EXPECT_EQ(read("cut.r33", error), 10);
+    EXPECT_FALSE(error);
+    TCrSecData absent(2, false);
+    absent.FileName = "absent.r33";
+    ReadR33FileData(absent, error, false);
+    EXPECT_TRUE(error);
+    ASSERT_EQ(capture.Messages().size(), 2u);
+    EXPECT_EQ(capture.Messages()[0].Title, "Cross-section data may be incomplete");
+    EXPECT_EQ(capture.Messages()[1].Title, "Unable to read file");
+    EXPECT_THAT(capture.Messages()[1].Text, EndsWith("The file could not be opened."));
+  }
+  {
+    const zorvik::test::TNoMessageObject none;
+    bool error = true;
+    EXPECT_EQ(read("cut.r33", error), 10);
+    EXPECT_FALSE(error);
+  }
+  EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(SimIO, FileWithoutVersionLineIsVersionOne) {
   EXPECT_EQ(C.AccuracyCrSecStragg, 1);
   EXPECT_EQ(C.ElectronicStragglingModel, 2);
   EXPECT_EQ(C.StragglingShape, 1);
-  EXPECT_EQ(C.ScreeningModel, 1);
+  EXPECT_EQ(C.ScreeningModel, TScreeningModel::Andersen);
 
   EXPECT_EQ(M.Projectile.Name, "He");
   EXPECT_EQ(M.Projectile.Z, 2);
@@ -250,10 +250,12 @@ TEST_F(SimIO, LiveTimeAndPileupLinesOfVersions560And562) {
     bool LiveTime, Pileup, PUR;
     TPileupModel PUModel;
     double BeamWidth;                     // line 20 only with geometrical straggling
-    int StragglingModel, ScreeningModel;  // line 17 from 5.61 on
+    int StragglingModel;                  // line 17 from 5.61 on
+    TScreeningModel ScreeningModel;
   } cases[] = {
-      {"v560.zvk", 9e-7, false, false, false, TPileupModel::Accurate, 2, 2, 1},
-      {"v562.zvk", 6e-7, true, false, true, TPileupModel::Fast, 0, 3, 2},
+      {"v560.zvk", 9e-7, false, false, false, TPileupModel::Accurate, 2, 2,
+       TScreeningModel::Andersen},
+      {"v562.zvk", 6e-7, true, false, true, TPileupModel::Fast, 0, 3, TScreeningModel::LEcuyer},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
@@ -279,7 +281,7 @@ TEST_F(SimIO, LiveTimeAndPileupLinesOfVersions560And562) {
     EXPECT_EQ(M.Calc.ElectronicStoppingModel, 2);
     EXPECT_EQ(M.Calc.NumDVariation, 8);
     EXPECT_EQ(M.Calc.NumAlphaVariation, 12);
-    EXPECT_EQ(M.Calc.SubstrateRoughnessDim, 2);
+    EXPECT_EQ(M.Calc.SubstrateRoughnessDim, TSubstrateRoughnessDim::ThreeD);
     EXPECT_EQ(M.Target.RoughnessFWHM, 0.3);
     EXPECT_EQ(M.Target.SubstrateRoughness, TSubstrateRoughness::Gaussian);
     EXPECT_EQ(M.Spectra.ExpSpectrum->Name, "Measured");
@@ -378,7 +380,7 @@ TEST_F(SimIO, DetectorLinesOfVersion580) {
   EXPECT_EQ(S.DetectorGeometry.ApertureHeight, 3);
   EXPECT_EQ(S.DetectorGeometry.Distance, 50);
   EXPECT_EQ(M.Calc.ElectronicStragglingModel, 1);
-  EXPECT_EQ(M.Calc.ScreeningModel, 3);
+  EXPECT_EQ(M.Calc.ScreeningModel, TScreeningModel::Universal);
   EXPECT_TRUE(M.Calc.IsotopeSpectrum);
   EXPECT_EQ(M.Calc.NumDVariation, 5);
   EXPECT_EQ(M.Calc.PUModel, TPileupModel::Accurate);
@@ -492,15 +494,15 @@ TEST_F(SimIO, EveryOptionalLineOfVersion684) {
   EXPECT_TRUE(C.MultipleScattering);
   EXPECT_EQ(C.ElectronicStragglingModel, 3);
   EXPECT_EQ(C.StragglingShape, 0);
-  EXPECT_EQ(C.ScreeningModel, 2);
+  EXPECT_EQ(C.ScreeningModel, TScreeningModel::LEcuyer);
   EXPECT_TRUE(C.ElementSpectrum);
   EXPECT_FALSE(C.IsotopeSpectrum);
   EXPECT_TRUE(C.LogFile);
   EXPECT_EQ(C.NumDVariation, 12);
   EXPECT_EQ(C.NumAlphaVariation, 24);
-  EXPECT_EQ(C.SubstrateRoughnessDim, 2);
+  EXPECT_EQ(C.SubstrateRoughnessDim, TSubstrateRoughnessDim::ThreeD);
   EXPECT_EQ(C.PUModel, TPileupModel::Fast);
-  EXPECT_EQ(C.DualScatteringRoughness, 0);
+  EXPECT_EQ(C.DualScatteringRoughness, TDualScatteringRoughness::Accurate);
 
   ASSERT_EQ(M.Target.NumLayers, 2);
   const TLayer& oxide = *M.Target.Layer[1];
@@ -611,6 +613,10 @@ TEST_F(SimIO, DamagedFilesAndCountsBeyondTheModelAreCorrupt) {
       {"non-integer switch", 8, "1.0 1 0"},
       {"pile-up model 2", 22, "2"},
       {"pile-up model -1", 22, "-1"},
+      {"screening model 5", 17, "3 0 5"},
+      {"screening model -1", 17, "3 0 -1"},
+      {"substrate roughness dimension 3", 21, "12 24 3"},
+      {"dual-scattering roughness 2", 23, "2"},
       {"version is no number", 1, "Version six"},
       {"more than 10000 layers", 27, "10001"},
       {"negative number of layers", 27, "-1"},

@@ -51,7 +51,8 @@ TEST_F(Averages, ZeroWidthsReproduceCrossSec) {
                {&si.Iso, pixe, 165 * Deg}};
   for (const TCase& c : cases) {
     for (double E : {400.0, 1000.0, 1750.0, 2500.0, 3000.0}) {
-      for (int model : {0, 1, 2}) {
+      for (TScreeningModel model :
+           {TScreeningModel::None, TScreeningModel::Andersen, TScreeningModel::LEcuyer}) {
         const TArray4 m = c.Iso->CrossSec_aGauss4(c.Theta, c.Set, model, E, 0.0, 0.0);
         const double cs = c.Iso->CrossSec(E, c.Theta, c.Set, model);
         EXPECT_DOUBLE_EQ(m[0], cs) << c.Set << " " << E;
@@ -71,7 +72,8 @@ TEST_F(Averages, TestRutherfordGivesTheMomentsOfTheDistribution) {
     double slow, sup;
   } cases[] = {{10, 10}, {5, 15}, {20, 2}, {0, 8}};
   for (const TCase& c : cases) {
-    const TArray4 m = si.Iso.CrossSec_aGauss4(165 * Deg, rbs, 4, 2000.0, c.slow, c.sup);
+    const TArray4 m =
+        si.Iso.CrossSec_aGauss4(165 * Deg, rbs, TScreeningModel::Test, 2000.0, c.slow, c.sup);
     const double d = c.sup - c.slow;
     EXPECT_NEAR(m[0], 1.0, 1e-6) << c.slow << " " << c.sup;
     EXPECT_NEAR(Mean(m), 2000.0 + SqrtTwoOverPi * d, 2e-4 * (c.slow + c.sup));
@@ -88,8 +90,8 @@ TEST_F(Averages, TestRutherfordGivesTheMomentsOfTheDistribution) {
 // value at the mean; the 1/E^2 curvature raises it by about 3 V / E^2.
 TEST_F(Averages, RutherfordAverageOverANarrowDistribution) {
   const double E = 2000.0, s = 20.0;
-  const double cs = si.Iso.CrossSec(E, 165 * Deg, rbs, 0);
-  const TArray4 m = si.Iso.CrossSec_aGauss4(165 * Deg, rbs, 0, E, s, s);
+  const double cs = si.Iso.CrossSec(E, 165 * Deg, rbs, TScreeningModel::None);
+  const TArray4 m = si.Iso.CrossSec_aGauss4(165 * Deg, rbs, TScreeningModel::None, E, s, s);
   EXPECT_NEAR(m[0] / cs, 1.0 + 3.0 * s * s / (E * E), 2e-5);
   EXPECT_LT(Mean(m), E);  // more weight on the low-energy side
 }
@@ -98,71 +100,83 @@ TEST_F(Averages, DistributionsBelowTheWindowGiveNothing) {
   for (int set : {rbs, table}) {
     const double EMin = si.Iso.CrSecData[set]->EMin;
     // Four standard deviations of the upper side stop below EMin.
-    const TArray4 below = si.Iso.CrossSec_aGauss4(165 * Deg, set, 1, EMin - 45.0, 10.0, 10.0);
+    const TArray4 below =
+        si.Iso.CrossSec_aGauss4(165 * Deg, set, TScreeningModel::Andersen, EMin - 45.0, 10.0, 10.0);
     for (double v : below) EXPECT_EQ(v, 0.0) << set;
-    const TArray4 tail = si.Iso.CrossSec_aGauss4(165 * Deg, set, 1, EMin - 35.0, 10.0, 10.0);
+    const TArray4 tail =
+        si.Iso.CrossSec_aGauss4(165 * Deg, set, TScreeningModel::Andersen, EMin - 35.0, 10.0, 10.0);
     EXPECT_GT(tail[0], 0.0) << set;
-    EXPECT_LT(tail[0], 1e-3 * si.Iso.CrossSec(EMin, 165 * Deg, set, 1)) << set;
+    EXPECT_LT(tail[0], 1e-3 * si.Iso.CrossSec(EMin, 165 * Deg, set, TScreeningModel::Andersen))
+        << set;
   }
-  EXPECT_EQ(h.Iso.CrossSec_aGauss4(Pi / 2 + 1e-9, erd, 0, 2000.0, 10.0, 10.0)[0], 0.0);
+  EXPECT_EQ(
+      h.Iso.CrossSec_aGauss4(Pi / 2 + 1e-9, erd, TScreeningModel::None, 2000.0, 10.0, 10.0)[0],
+      0.0);
 }
 
 TEST_F(Averages, ElementOutsideZeroToThreeIsZero) {
   for (int p : {-1, 4}) {
-    EXPECT_EQ(si.Iso.CrossSec_aGauss(165 * Deg, rbs, 1, 2000.0, 10.0, 10.0, p), 0.0);
+    EXPECT_EQ(
+        si.Iso.CrossSec_aGauss(165 * Deg, rbs, TScreeningModel::Andersen, 2000.0, 10.0, 10.0, p),
+        0.0);
     EXPECT_EQ(si.Iso.CrSecPoints_aGauss(165 * Deg, table, 2000.0, 10.0, 10.0, p), 0.0);
     EXPECT_EQ(si.Iso.CrSec2Points_aGauss(1, 165 * Deg, table, 1200.0, 10.0, 10.0, p), 0.0);
     EXPECT_EQ(si.Iso.Rutherford_aGauss(2, M4He, 2000.0, 1.0, &TIsotope::TestRutherford, 10.0, 10.0,
                                        0.0, 1e5, p),
               0.0);
-    EXPECT_EQ(si.Iso.CrossSec_aGauss_Integral(1900, 100, 100, 2000, 100, 100, 165 * Deg, rbs, 1, p),
+    EXPECT_EQ(si.Iso.CrossSec_aGauss_Integral(1900, 100, 100, 2000, 100, 100, 165 * Deg, rbs,
+                                              TScreeningModel::Andersen, p),
               0.0);
   }
 }
 
 TEST_F(Averages, IntegralWithinTheWindow) {
   const TIsotope& s = si.Iso;
-  for (int model : {0, 1}) {
-    EXPECT_EQ(
-        s.CrossSec_Integral(100, 1000, 165 * Deg, rbs, model),
-        s.Rutherford_Integral(500, 1000, 2, M4He, 165 * Deg,
-                              model == 0 ? &TIsotope::RBSRutherford0 : &TIsotope::RBSRutherford1));
+  for (TScreeningModel model : {TScreeningModel::None, TScreeningModel::Andersen}) {
+    EXPECT_EQ(s.CrossSec_Integral(100, 1000, 165 * Deg, rbs, model),
+              s.Rutherford_Integral(500, 1000, 2, M4He, 165 * Deg,
+                                    model == TScreeningModel::None ? &TIsotope::RBSRutherford0
+                                                                   : &TIsotope::RBSRutherford1));
     EXPECT_EQ(s.CrossSec_Integral(2800, 3500, 165 * Deg, rbs, model),
               s.CrossSec_Integral(3500, 2800, 165 * Deg, rbs, model));
   }
-  EXPECT_EQ(s.CrossSec_Integral(2800, 5000, 165 * Deg, table, 0),
+  EXPECT_EQ(s.CrossSec_Integral(2800, 5000, 165 * Deg, table, TScreeningModel::None),
             s.CrSecPoints_Integral(2800, 3000, 165 * Deg, table));
-  EXPECT_NEAR(s.CrossSec_Integral(0, 1e4, 165 * Deg, table, 0), 450000.0, 1e-6);
-  EXPECT_EQ(s.CrossSec_Integral(3100, 4000, 165 * Deg, rbs, 0), 0.0);
-  EXPECT_EQ(s.CrossSec_Integral(100, 400, 165 * Deg, table, 0), 0.0);
-  EXPECT_EQ(s.CrossSec_Integral(1000, 2000, 165 * Deg, rbs, 5), 0.0);
-  EXPECT_EQ(h.Iso.CrossSec_Integral(1000, 2000, Pi / 2 + 1e-9, erd, 0), 0.0);
-  EXPECT_GT(s.CrossSec_Integral(1000, 2000, 165 * Deg, pixe, 0), 0.0);
+  EXPECT_NEAR(s.CrossSec_Integral(0, 1e4, 165 * Deg, table, TScreeningModel::None), 450000.0, 1e-6);
+  EXPECT_EQ(s.CrossSec_Integral(3100, 4000, 165 * Deg, rbs, TScreeningModel::None), 0.0);
+  EXPECT_EQ(s.CrossSec_Integral(100, 400, 165 * Deg, table, TScreeningModel::None), 0.0);
+  EXPECT_EQ(s.CrossSec_Integral(1000, 2000, 165 * Deg, rbs, static_cast<TScreeningModel>(5)), 0.0);
+  EXPECT_EQ(h.Iso.CrossSec_Integral(1000, 2000, Pi / 2 + 1e-9, erd, TScreeningModel::None), 0.0);
+  EXPECT_GT(s.CrossSec_Integral(1000, 2000, 165 * Deg, pixe, TScreeningModel::None), 0.0);
 }
 
 TEST_F(Averages, IntegralOfTheAverages) {
   const TIsotope& s = si.Iso;
   for (int set : {rbs, table}) {
-    EXPECT_EQ(s.CrossSec_aGauss_Integral(1800, 0, 0, 1900, 0, 0, 165 * Deg, set, 1, 0),
-              s.CrossSec_Integral(1800, 1900, 165 * Deg, set, 1));
-    const double fwd =
-        s.CrossSec_aGauss_Integral(1800, 50, 80, 1900, 100, 120, 165 * Deg, set, 1, 0);
-    const double rev =
-        s.CrossSec_aGauss_Integral(1900, 100, 120, 1800, 50, 80, 165 * Deg, set, 1, 0);
+    EXPECT_EQ(s.CrossSec_aGauss_Integral(1800, 0, 0, 1900, 0, 0, 165 * Deg, set,
+                                         TScreeningModel::Andersen, 0),
+              s.CrossSec_Integral(1800, 1900, 165 * Deg, set, TScreeningModel::Andersen));
+    const double fwd = s.CrossSec_aGauss_Integral(1800, 50, 80, 1900, 100, 120, 165 * Deg, set,
+                                                  TScreeningModel::Andersen, 0);
+    const double rev = s.CrossSec_aGauss_Integral(1900, 100, 120, 1800, 50, 80, 165 * Deg, set,
+                                                  TScreeningModel::Andersen, 0);
     EXPECT_DOUBLE_EQ(fwd, rev) << set;
     // Symmetric distributions raise the average of the 1/E^2 formula by
     // about 3 V / E^2.
     if (set == rbs) {
-      const double sym =
-          s.CrossSec_aGauss_Integral(1800, 100, 100, 1900, 144, 144, 165 * Deg, set, 1, 0);
-      EXPECT_NEAR(sym / s.CrossSec_Integral(1800, 1900, 165 * Deg, set, 1),
+      const double sym = s.CrossSec_aGauss_Integral(1800, 100, 100, 1900, 144, 144, 165 * Deg, set,
+                                                    TScreeningModel::Andersen, 0);
+      EXPECT_NEAR(sym / s.CrossSec_Integral(1800, 1900, 165 * Deg, set, TScreeningModel::Andersen),
                   1.0 + 3.0 * 122.0 / (1850.0 * 1850.0), 3e-5);
     }
-    EXPECT_EQ(s.CrossSec_aGauss_Integral(1800, 50, 80, 1800, 100, 120, 165 * Deg, set, 1, 0), 0.0);
+    EXPECT_EQ(s.CrossSec_aGauss_Integral(1800, 50, 80, 1800, 100, 120, 165 * Deg, set,
+                                         TScreeningModel::Andersen, 0),
+              0.0);
   }
   // The first moment over an interval with constant widths: a 5-point rule
   // of (E + mean shift) for the test cross-section.
-  const double I1 = s.CrossSec_aGauss_Integral(1000, 25, 100, 1100, 25, 100, 0.5, rbs, 4, 1);
+  const double I1 =
+      s.CrossSec_aGauss_Integral(1000, 25, 100, 1100, 25, 100, 0.5, rbs, TScreeningModel::Test, 1);
   EXPECT_NEAR(I1 / 100.0, 1050.0 + SqrtTwoOverPi * 5.0, 0.05);
 }
 
@@ -177,7 +191,7 @@ TEST_F(Averages, LinearTableAveragedOverADistributionInsideIt) {
     double E, slow, sup;
   } cases[] = {{2000, 30, 30}, {1700, 10, 40}, {2600, 60, 5}, {3000, 0, 20}, {2200, 1e-7, 50}};
   for (const TCase& k : cases) {
-    const TArray4 m = c.Iso.CrossSec_aGauss4(2.0, 1, 0, k.E, k.slow, k.sup);
+    const TArray4 m = c.Iso.CrossSec_aGauss4(2.0, 1, TScreeningModel::None, k.E, k.slow, k.sup);
     const double d = k.sup - k.slow;
     const double mean = k.E + SqrtTwoOverPi * d;
     EXPECT_NEAR(m[0], line(mean), 1.5e-4 * line(mean)) << k.E << " " << k.slow << " " << k.sup;
@@ -220,7 +234,7 @@ TEST_F(Averages, DeltaDistributionOnThePoints) {
       EXPECT_NEAR(m[0], k.Value, 1e-9) << k.E << " " << w;
       EXPECT_NEAR(m[1], k.E * m[0], 1e-9 * k.E * m[0]);
     }
-    EXPECT_DOUBLE_EQ(iso.CrossSec(k.E, 2.0, 1, 0), k.Value);
+    EXPECT_DOUBLE_EQ(iso.CrossSec(k.E, 2.0, 1, TScreeningModel::None), k.Value);
   }
   // One segment on its own includes both ends; a segment of zero length has
   // no weight.
@@ -252,7 +266,7 @@ TEST_F(Averages, TheHalfNormalRuleAgreesWithAFineQuadratureOfTheMoments) {
     double E, slow, sup;
   } const cases[] = {{2000, 20, 30}, {1000, 50, 10}, {800, 5, 5}, {1500, 0, 25}, {2500, 40, 0}};
   for (const TCase& k : cases) {
-    for (int model : {0, 1}) {
+    for (TScreeningModel model : {TScreeningModel::None, TScreeningModel::Andersen}) {
       const TArray4 rule =
           s.CrossSec_aGauss4(theta, rbs, model, k.E, k.slow, k.sup, TMomentRule::HalfGauss);
       const TArray4 pieces =
@@ -274,7 +288,8 @@ TEST_F(Averages, TheHalfNormalRuleAgreesWithAFineQuadratureOfTheMoments) {
       }
       const TCentral r(rule), f(fine), p(pieces);
       const std::string where = std::to_string(k.E) + " " + std::to_string(k.slow) + " " +
-                                std::to_string(k.sup) + " model " + std::to_string(model);
+                                std::to_string(k.sup) + " model " +
+                                std::to_string(ModeNumber(model));
       EXPECT_NEAR(r.m0 / f.m0, 1, 1e-10) << where;
       EXPECT_NEAR(r.mean, f.mean, 1e-9 * k.E) << where;
       EXPECT_NEAR(r.V / f.V, 1, 1e-7) << where;
@@ -288,10 +303,10 @@ TEST_F(Averages, TheHalfNormalRuleAgreesWithAFineQuadratureOfTheMoments) {
   // Eight widths beyond the window (500 .. 3000 keV) or a wide lower side:
   // the earlier rule.
   for (const TCase& k : {TCase{2800, 20, 30}, TCase{600, 15, 15}, TCase{1000, 120, 20}}) {
-    const TArray4 rule =
-        s.CrossSec_aGauss4(theta, rbs, 1, k.E, k.slow, k.sup, TMomentRule::HalfGauss);
-    const TArray4 pieces =
-        s.CrossSec_aGauss4(theta, rbs, 1, k.E, k.slow, k.sup, TMomentRule::PiecewiseLegendre);
+    const TArray4 rule = s.CrossSec_aGauss4(theta, rbs, TScreeningModel::Andersen, k.E, k.slow,
+                                            k.sup, TMomentRule::HalfGauss);
+    const TArray4 pieces = s.CrossSec_aGauss4(theta, rbs, TScreeningModel::Andersen, k.E, k.slow,
+                                              k.sup, TMomentRule::PiecewiseLegendre);
     for (int p = 0; p < 4; ++p) EXPECT_EQ(rule[p], pieces[p]) << k.E << " " << p;
   }
 }
@@ -315,11 +330,12 @@ TEST_F(Averages, TheNarrowRuleAgreesWithTheSixNodesWhereTheSidesAreNarrow) {
   // nodes were used (below, both rules are exact to rounding).
   int wider = 0, cheaper = 0;
   for (const TSet& set : sets) {
-    for (int model : {0, 1, 2, 3}) {
+    for (TScreeningModel model : {TScreeningModel::None, TScreeningModel::Andersen,
+                                  TScreeningModel::LEcuyer, TScreeningModel::Universal}) {
       for (const TCase& k : narrow) {
-        const std::string where = std::to_string(set.Set) + " model " + std::to_string(model) +
-                                  " " + std::to_string(k.E) + " " + std::to_string(k.slow) + " " +
-                                  std::to_string(k.sup);
+        const std::string where = std::to_string(set.Set) + " model " +
+                                  std::to_string(ModeNumber(model)) + " " + std::to_string(k.E) +
+                                  " " + std::to_string(k.slow) + " " + std::to_string(k.sup);
         const TCentral six(set.Iso->CrossSec_aGauss4(set.Theta, set.Set, model, k.E, k.slow, k.sup,
                                                      TMomentRule::HalfGauss));
         const TCentral three(set.Iso->CrossSec_aGauss4(set.Theta, set.Set, model, k.E, k.slow,
@@ -352,7 +368,7 @@ TEST_F(Averages, TheNarrowRuleAgreesWithTheSixNodesWhereTheSidesAreNarrow) {
 // segment, before the line is formed; the data set is left as it was.
 TEST_F(Averages, RatioTableAveraged) {
   const TIsotope& s = si.Iso;
-  const TArray4 m = s.CrossSec_aGauss4(165 * Deg, ratio, 0, 1500.0, 20.0, 20.0);
+  const TArray4 m = s.CrossSec_aGauss4(165 * Deg, ratio, TScreeningModel::None, 1500.0, 20.0, 20.0);
   // Ratios 1.1 at 1000 keV and 0.9 at 2000 keV; the range is 1420..1580 keV.
   const double lo = 1.016 * s.RBSRutherford0(2, M4He, 1420.0, 165 * Deg);
   const double hi = 0.984 * s.RBSRutherford0(2, M4He, 1580.0, 165 * Deg);

@@ -18,10 +18,10 @@ TEST(CrossSec, WindowInclusiveAtBothEnds) {
   const int table = si.Last() + 1;
   si.AddTable(2, 0, 2, M4He, {{500.0, 10.0}, {3000.0, 10.0}}, 1000.0, 2000.0);
   for (int set : {rbs, table}) {
-    EXPECT_GT(si.Iso.CrossSec(1000.0, 165 * Deg, set, 0), 0.0) << set;
-    EXPECT_GT(si.Iso.CrossSec(2000.0, 165 * Deg, set, 0), 0.0) << set;
-    EXPECT_EQ(si.Iso.CrossSec(999.0, 165 * Deg, set, 0), 0.0) << set;
-    EXPECT_EQ(si.Iso.CrossSec(2001.0, 165 * Deg, set, 0), 0.0) << set;
+    EXPECT_GT(si.Iso.CrossSec(1000.0, 165 * Deg, set, TScreeningModel::None), 0.0) << set;
+    EXPECT_GT(si.Iso.CrossSec(2000.0, 165 * Deg, set, TScreeningModel::None), 0.0) << set;
+    EXPECT_EQ(si.Iso.CrossSec(999.0, 165 * Deg, set, TScreeningModel::None), 0.0) << set;
+    EXPECT_EQ(si.Iso.CrossSec(2001.0, 165 * Deg, set, TScreeningModel::None), 0.0) << set;
   }
 }
 
@@ -30,18 +30,20 @@ TEST(CrossSec, RecoilKindsVanishBeyondHalfPi) {
   const int erd = h.AddRutherford(1, 2, M4He);
   const int table = h.Last() + 1;
   h.AddTable(3, 0, 2, M4He, {{1000.0, 50.0}, {3000.0, 50.0}});
-  for (int model : {0, 1, 2, 4}) {
-    EXPECT_GT(h.Iso.CrossSec(2000.0, 80 * Deg, erd, model), 0.0) << model;
-    EXPECT_EQ(h.Iso.CrossSec(2000.0, Pi / 2 + 1e-9, erd, model), 0.0) << model;
+  using S = TScreeningModel;
+  for (S model : {S::None, S::Andersen, S::LEcuyer, S::Test}) {
+    EXPECT_GT(h.Iso.CrossSec(2000.0, 80 * Deg, erd, model), 0.0) << ModeNumber(model);
+    EXPECT_EQ(h.Iso.CrossSec(2000.0, Pi / 2 + 1e-9, erd, model), 0.0) << ModeNumber(model);
   }
   // At exactly 90 degrees the recoils have no energy and no cross-section.
-  for (int model : {0, 1, 2}) {
-    EXPECT_EQ(h.Iso.CrossSec(2000.0, Pi / 2, erd, model), 0.0) << model;
-    EXPECT_EQ(h.Iso.CrossSec_aGauss4(Pi / 2, erd, model, 2000.0, 10.0, 10.0)[0], 0.0) << model;
+  for (S model : {S::None, S::Andersen, S::LEcuyer}) {
+    EXPECT_EQ(h.Iso.CrossSec(2000.0, Pi / 2, erd, model), 0.0) << ModeNumber(model);
+    EXPECT_EQ(h.Iso.CrossSec_aGauss4(Pi / 2, erd, model, 2000.0, 10.0, 10.0)[0], 0.0)
+        << ModeNumber(model);
   }
   EXPECT_EQ(h.Iso.ERDRutherford1(2, M4He, 0.0, 0.5), 0.0);
-  EXPECT_EQ(h.Iso.CrossSec(2000.0, 80 * Deg, table, 0), 50.0);
-  EXPECT_EQ(h.Iso.CrossSec(2000.0, Pi / 2 + 1e-9, table, 0), 0.0);
+  EXPECT_EQ(h.Iso.CrossSec(2000.0, 80 * Deg, table, TScreeningModel::None), 50.0);
+  EXPECT_EQ(h.Iso.CrossSec(2000.0, Pi / 2 + 1e-9, table, TScreeningModel::None), 0.0);
 }
 
 // Each screening model picks its formula per Rutherford kind; a model
@@ -56,15 +58,18 @@ TEST(CrossSec, RutherfordFormulaOfEachScreeningModel) {
   si.AddTable(2, 0, 2, M4He, {{1000.0, 300.0}, {3000.0, 100.0}});
 
   struct TCase {
-    int Model;
+    TScreeningModel Model;
     TFunc4 Rbs, Erd, Rbs2;
   };
   const TCase cases[] = {
-      {0, &TIsotope::RBSRutherford0, &TIsotope::ERDRutherford0, &TIsotope::RBSRutherford3},
-      {1, &TIsotope::RBSRutherford1, &TIsotope::ERDRutherford1, &TIsotope::RBSRutherford2},
-      {2, &TIsotope::RBSRutherford4, &TIsotope::ERDRutherford1, &TIsotope::RBSRutherford2},
-      {3, &TIsotope::RBSRutherfordUniversal, &TIsotope::ERDRutherfordUniversal,
-       &TIsotope::RBSRutherford2Universal},
+      {TScreeningModel::None, &TIsotope::RBSRutherford0, &TIsotope::ERDRutherford0,
+       &TIsotope::RBSRutherford3},
+      {TScreeningModel::Andersen, &TIsotope::RBSRutherford1, &TIsotope::ERDRutherford1,
+       &TIsotope::RBSRutherford2},
+      {TScreeningModel::LEcuyer, &TIsotope::RBSRutherford4, &TIsotope::ERDRutherford1,
+       &TIsotope::RBSRutherford2},
+      {TScreeningModel::Universal, &TIsotope::RBSRutherfordUniversal,
+       &TIsotope::ERDRutherfordUniversal, &TIsotope::RBSRutherford2Universal},
   };
   const double E = 2000.0;
   for (const TCase& c : cases) {
@@ -72,15 +77,16 @@ TEST(CrossSec, RutherfordFormulaOfEachScreeningModel) {
     EXPECT_EQ(s.CrossSec(E, 165 * Deg, rbs, c.Model), (s.*c.Rbs)(2, M4He, E, 165 * Deg));
     EXPECT_EQ(s.CrossSec(E, 30 * Deg, erd, c.Model), (s.*c.Erd)(2, M4He, E, 30 * Deg));
     EXPECT_EQ(h.Iso.CrossSec(E, 0.05, rbs2, c.Model), (h.Iso.*c.Rbs2)(6, M12C, E, 0.05));
-    EXPECT_GT(s.CrossSec(E, 165 * Deg, rbs, c.Model), 0.0) << c.Model;
-    EXPECT_GT(h.Iso.CrossSec(E, 0.05, rbs2, c.Model), 0.0) << c.Model;
+    EXPECT_GT(s.CrossSec(E, 165 * Deg, rbs, c.Model), 0.0) << ModeNumber(c.Model);
+    EXPECT_GT(h.Iso.CrossSec(E, 0.05, rbs2, c.Model), 0.0) << ModeNumber(c.Model);
   }
   for (double theta : {10 * Deg, 89 * Deg, Pi / 2}) {
-    EXPECT_EQ(si.Iso.CrossSec(1234.0, theta, rbs, 4), 1.0);
-    EXPECT_EQ(si.Iso.CrossSec(1234.0, theta, erd, 4), 1.0);
+    EXPECT_EQ(si.Iso.CrossSec(1234.0, theta, rbs, TScreeningModel::Test), 1.0);
+    EXPECT_EQ(si.Iso.CrossSec(1234.0, theta, erd, TScreeningModel::Test), 1.0);
   }
-  EXPECT_EQ(h.Iso.CrossSec(E, 0.05, rbs2, 4), 1.0);
-  for (int model : {5, -1}) {
+  EXPECT_EQ(h.Iso.CrossSec(E, 0.05, rbs2, TScreeningModel::Test), 1.0);
+  for (TScreeningModel model :
+       {static_cast<TScreeningModel>(5), static_cast<TScreeningModel>(-1)}) {
     EXPECT_EQ(si.Iso.CrossSec(E, 165 * Deg, rbs, model), 0.0);
     EXPECT_EQ(si.Iso.CrossSec(E, 30 * Deg, erd, model), 0.0);
     EXPECT_EQ(h.Iso.CrossSec(E, 0.05, rbs2, model), 0.0);
@@ -93,23 +99,23 @@ TEST(CrossSec, PointsInterpolatedLinearly) {
   const int set = si.Last() + 1;
   si.AddTable(2, 0, 2, M4He, {{1000.0, 100.0}, {2000.0, 200.0}}, 0.0, 3000.0);
   const TIsotope& s = si.Iso;
-  EXPECT_DOUBLE_EQ(s.CrossSec(1500.0, 165 * Deg, set, 1), 150.0);
-  EXPECT_EQ(s.CrossSec(1000.0, 165 * Deg, set, 1), 100.0);
-  EXPECT_EQ(s.CrossSec(2000.0, 165 * Deg, set, 1), 200.0);
-  EXPECT_EQ(s.CrossSec(2000.001, 165 * Deg, set, 1), 0.0);
-  EXPECT_EQ(s.CrossSec(999.999, 165 * Deg, set, 1), 0.0);
+  EXPECT_DOUBLE_EQ(s.CrossSec(1500.0, 165 * Deg, set, TScreeningModel::Andersen), 150.0);
+  EXPECT_EQ(s.CrossSec(1000.0, 165 * Deg, set, TScreeningModel::Andersen), 100.0);
+  EXPECT_EQ(s.CrossSec(2000.0, 165 * Deg, set, TScreeningModel::Andersen), 200.0);
+  EXPECT_EQ(s.CrossSec(2000.001, 165 * Deg, set, TScreeningModel::Andersen), 0.0);
+  EXPECT_EQ(s.CrossSec(999.999, 165 * Deg, set, TScreeningModel::Andersen), 0.0);
 
   // Every tabulated kind uses its points, PIXE included; a tabulated kind
   // without points has no value.
   for (int typ : {3, 4, 6, 7}) {
     const int k = si.Last() + 1;
     si.AddTable(typ, 0, 2, M4He, {{1000.0, 100.0}, {2000.0, 200.0}});
-    EXPECT_DOUBLE_EQ(s.CrossSec(1250.0, 60 * Deg, k, 0), 125.0) << typ;
+    EXPECT_DOUBLE_EQ(s.CrossSec(1250.0, 60 * Deg, k, TScreeningModel::None), 125.0) << typ;
   }
   TCrSecData& bare = si.AddTable(2, 0, 2, M4He, {{1000.0, 100.0}});
   bare.DataTyp = 0;
   bare.EMax = 3000.0;
-  EXPECT_EQ(s.CrossSec(1000.0, 165 * Deg, si.Last(), 0), 0.0);
+  EXPECT_EQ(s.CrossSec(1000.0, 165 * Deg, si.Last(), TScreeningModel::None), 0.0);
 }
 
 TEST(CrossSec, IndexOfAnEnergyAmongThePoints) {
@@ -130,7 +136,7 @@ TEST(CrossSec, RatioToRutherfordUsesTheUnscreenedFormula) {
   const int rbs = si.Last() + 1;
   si.AddTable(2, 2, 2, M4He, {{1000.0, 1.0}, {2000.0, 1.0}, {3000.0, 1.0}});
   for (double E : {1000.0, 1700.0, 3000.0}) {
-    EXPECT_DOUBLE_EQ(si.Iso.CrossSec(E, 165 * Deg, rbs, 1),
+    EXPECT_DOUBLE_EQ(si.Iso.CrossSec(E, 165 * Deg, rbs, TScreeningModel::Andersen),
                      si.Iso.RBSRutherford0(2, M4He, E, 165 * Deg))
         << E;
   }
@@ -138,17 +144,18 @@ TEST(CrossSec, RatioToRutherfordUsesTheUnscreenedFormula) {
   TIsotopeWithSets c(6, M12C);
   c.AddTable(2, 2, 14, M28Si, {{5000.0, 1.0}, {9000.0, 1.0}});
   const double limit = std::asin(M12C / M28Si);
-  EXPECT_DOUBLE_EQ(c.Iso.CrossSec(9000.0, 0.3, 1, 3), c.Iso.RBSRutherford0(14, M28Si, 9000.0, 0.3));
-  EXPECT_GT(c.Iso.CrossSec(9000.0, 0.999 * limit, 1, 0), 0.0);
-  EXPECT_EQ(c.Iso.CrossSec(9000.0, limit, 1, 0), 0.0);
+  EXPECT_DOUBLE_EQ(c.Iso.CrossSec(9000.0, 0.3, 1, TScreeningModel::Universal),
+                   c.Iso.RBSRutherford0(14, M28Si, 9000.0, 0.3));
+  EXPECT_GT(c.Iso.CrossSec(9000.0, 0.999 * limit, 1, TScreeningModel::None), 0.0);
+  EXPECT_EQ(c.Iso.CrossSec(9000.0, limit, 1, TScreeningModel::None), 0.0);
 
   TIsotopeWithSets h(1, M1H);
   h.AddTable(3, 2, 2, M4He, {{1000.0, 2.0}, {3000.0, 2.0}});
-  EXPECT_DOUBLE_EQ(h.Iso.CrossSec(2000.0, 30 * Deg, 1, 1),
+  EXPECT_DOUBLE_EQ(h.Iso.CrossSec(2000.0, 30 * Deg, 1, TScreeningModel::Andersen),
                    2.0 * h.Iso.ERDRutherford0(2, M4He, 2000.0, 30 * Deg));
   // A ratio has no meaning for a reaction.
   h.AddTable(4, 2, 2, M4He, {{1000.0, 2.0}, {3000.0, 2.0}});
-  EXPECT_EQ(h.Iso.CrossSec(2000.0, 30 * Deg, 2, 1), 0.0);
+  EXPECT_EQ(h.Iso.CrossSec(2000.0, 30 * Deg, 2, TScreeningModel::Andersen), 0.0);
 }
 
 TEST(CrossSec, TotalCrossSectionOfGammaEmissionIsIsotropic) {
@@ -156,7 +163,8 @@ TEST(CrossSec, TotalCrossSectionOfGammaEmissionIsIsotropic) {
   al.AddTable(7, 1, 1, M1H, {{500.0, 1000.0}, {4000.0, 1000.0}});
   for (double E : {500.0, 1234.5, 4000.0})
     for (double theta : {0.0, 1.0, 3.0})
-      EXPECT_NEAR(al.Iso.CrossSec(E, theta, 1, 0), 79.57747154594, 1e-10) << E << " " << theta;
+      EXPECT_NEAR(al.Iso.CrossSec(E, theta, 1, TScreeningModel::None), 79.57747154594, 1e-10)
+          << E << " " << theta;
 }
 
 // Isotropic emission in the centre-of-mass frame: for elastic kinematics the
@@ -175,7 +183,7 @@ TEST(CrossSec, TotalToDifferentialOfParticles) {
     const double r = c.M1 / c.M2;
     for (double theta : {0.0, 0.2, 0.5, 1.2, 2.5}) {
       const double x = r * std::sin(theta);
-      const double value = target.Iso.CrossSec(2000.0, theta, 1, 0);
+      const double value = target.Iso.CrossSec(2000.0, theta, 1, TScreeningModel::None);
       if (x >= 1.0) {
         EXPECT_EQ(value, 0.0) << c.M1 << " " << theta;
         continue;
@@ -187,7 +195,7 @@ TEST(CrossSec, TotalToDifferentialOfParticles) {
   }
   TIsotopeWithSets si(14, M28Si);
   si.AddTable(4, 1, 2, M4He, {{1000.0, 1000.0}, {3000.0, 1000.0}});
-  EXPECT_NEAR(si.Iso.CrossSec(1500.0, 0.0, 1, 0),
+  EXPECT_NEAR(si.Iso.CrossSec(1500.0, 0.0, 1, TScreeningModel::None),
               1000.0 / (4 * Pi) * std::pow((M4He + M28Si) / M28Si, 2), 1e-9);
 }
 
@@ -205,10 +213,11 @@ TEST(CrossSec, TotalToDifferentialAtTheReactionThreshold) {
   for (double E : {0.0, 500.0, 1000.0, 1000.0 + 5e-7})
     EXPECT_EQ(iso.CrSecTotalToDiff_NRA(500.0, E, 150 * Deg, 1), 0.0) << E;
   EXPECT_GT(iso.CrSecTotalToDiff_NRA(500.0, 2000.0, 150 * Deg, 1), 0.0);
-  EXPECT_EQ(iso.CrossSec(0.0, 150 * Deg, 1, 0), 0.0);
+  EXPECT_EQ(iso.CrossSec(0.0, 150 * Deg, 1, TScreeningModel::None), 0.0);
   // The segment from the point at 0 keV.
   const double integral = iso.CrSecPoints_Integral(0.0, 3000.0, 150 * Deg, 1);
-  EXPECT_DOUBLE_EQ(integral, iso.CrossSec(3000.0, 150 * Deg, 1, 0) / 2 * 3000.0);
+  EXPECT_DOUBLE_EQ(integral,
+                   iso.CrossSec(3000.0, 150 * Deg, 1, TScreeningModel::None) / 2 * 3000.0);
 }
 
 TEST(CrSecPoints_Integral, SegmentsOfTheInterval) {

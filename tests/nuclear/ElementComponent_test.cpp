@@ -359,12 +359,12 @@ TEST_F(ElementTest, RutherfordSetsAndKinematics) {
   // seventh digit); screening lowers it.
   const double theta = 170 * std::numbers::pi / 180;
   const TIsotope mean(14, si.M);
-  const double bare = si.CrossSecRutherford(2, 4.0026, 2000, theta, 0);
+  const double bare = si.CrossSecRutherford(2, 4.0026, 2000, theta, TScreeningModel::None);
   EXPECT_NEAR(bare, mean.RBSRutherfordTesmer(2, 4.0026, 2000, theta), 1e-6 * bare);
-  const double andersen = si.CrossSecRutherford(2, 4.0026, 2000, theta, 1);
+  const double andersen = si.CrossSecRutherford(2, 4.0026, 2000, theta, TScreeningModel::Andersen);
   EXPECT_LT(andersen, bare);
   EXPECT_GT(andersen, 0.99 * bare);
-  EXPECT_EQ(si.CrossSecRutherford(2, 4.0026, 0, theta, 0), 0.0);
+  EXPECT_EQ(si.CrossSecRutherford(2, 4.0026, 0, theta, TScreeningModel::None), 0.0);
 
   // Kinematics on the mean mass.
   const double g = si.M / 4.0026;

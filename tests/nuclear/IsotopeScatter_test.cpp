@@ -47,7 +47,7 @@ void ExpectSameState(const TIonState& a, const TIonState& b) {
   EXPECT_EQ(a.MSStraggling.Variance(), b.MSStraggling.Variance());
 }
 
-TCalc CalcWith(int AccuracyCrSecStragg, int ScreeningModel) {
+TCalc CalcWith(int AccuracyCrSecStragg, TScreeningModel ScreeningModel) {
   TCalc calc;
   calc.AccuracyCrSecStragg = AccuracyCrSecStragg;
   calc.ScreeningModel = ScreeningModel;
@@ -60,11 +60,11 @@ TEST(StragglingByCrossSec, AccuracyZeroAndOneLeaveTheParticle) {
   const TIonState before = Helium();
   TIonState ion = Helium();
   double cs = -7.0;
-  si.Iso.StragglingByCrossSec(ion, 165 * Deg, cs, rbs, CalcWith(0, 1));
+  si.Iso.StragglingByCrossSec(ion, 165 * Deg, cs, rbs, CalcWith(0, TScreeningModel::Andersen));
   EXPECT_EQ(cs, -7.0);
   ExpectSameState(ion, before);
-  si.Iso.StragglingByCrossSec(ion, 165 * Deg, cs, rbs, CalcWith(1, 1));
-  EXPECT_EQ(cs, si.Iso.CrossSec(before.EMean(), 165 * Deg, rbs, 1));
+  si.Iso.StragglingByCrossSec(ion, 165 * Deg, cs, rbs, CalcWith(1, TScreeningModel::Andersen));
+  EXPECT_EQ(cs, si.Iso.CrossSec(before.EMean(), 165 * Deg, rbs, TScreeningModel::Andersen));
   ExpectSameState(ion, before);
 }
 
@@ -77,9 +77,10 @@ TEST(StragglingByCrossSec, FlatCrossSectionKeepsTheDistribution) {
   const int flat = si.Last() + 1;
   si.AddTable(2, 0, 2, M4He, {{1000.0, 250.0}, {3000.0, 250.0}});
   struct TCase {
-    int Set, Model;
+    int Set;
+    TScreeningModel Model;
     double Value;
-  } cases[] = {{rbs, 4, 1.0}, {flat, 1, 250.0}};
+  } cases[] = {{rbs, TScreeningModel::Test, 1.0}, {flat, TScreeningModel::Andersen, 250.0}};
   for (const TCase& c : cases) {
     const TIonState before = Helium();
     TIonState ion = Helium();
@@ -109,11 +110,11 @@ TEST(StragglingByCrossSec, RutherfordWeightsTheLowEnergySide) {
   const double before = ion.EMean();
   double E0, slow, sup;
   ion.EParameters(E0, slow, sup);
-  const TArray4 m = si.Iso.CrossSec_aGauss4(165 * Deg, rbs, 0, E0, slow, sup);
+  const TArray4 m = si.Iso.CrossSec_aGauss4(165 * Deg, rbs, TScreeningModel::None, E0, slow, sup);
   double cs = 0.0;
-  si.Iso.StragglingByCrossSec(ion, 165 * Deg, cs, rbs, CalcWith(2, 0));
+  si.Iso.StragglingByCrossSec(ion, 165 * Deg, cs, rbs, CalcWith(2, TScreeningModel::None));
   EXPECT_EQ(cs, m[0]);
-  EXPECT_GT(cs, si.Iso.CrossSec(before, 165 * Deg, rbs, 0));
+  EXPECT_GT(cs, si.Iso.CrossSec(before, 165 * Deg, rbs, TScreeningModel::None));
   EXPECT_NEAR(ion.EMean(), m[1] / m[0], 1e-9 * before);
   EXPECT_LT(ion.EMean(), before - 5.0);
   EXPECT_NEAR(ion.EVariance(), m[2] / m[0] - std::pow(m[1] / m[0], 2), 1e-6 * ion.EVariance());
@@ -127,7 +128,7 @@ TEST(StragglingByCrossSec, OutsideTheWindowRefitsTheOwnMoments) {
   TIonState ion = Helium();
   const TIonState before = Helium();
   double cs = 5.0;
-  si.Iso.StragglingByCrossSec(ion, 165 * Deg, cs, 1, CalcWith(2, 0));
+  si.Iso.StragglingByCrossSec(ion, 165 * Deg, cs, 1, CalcWith(2, TScreeningModel::None));
   EXPECT_EQ(cs, 0.0);
   EXPECT_NEAR(ion.ElStraggling.Mean(), before.ElStraggling.Mean(), 1e-9);
   EXPECT_NEAR(ion.ElStraggling.Variance(), before.ElStraggling.Variance(), 1e-9);

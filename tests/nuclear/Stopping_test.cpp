@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/Calc.h"
+#include "core/MessageCapture.h"
+#include "tests/common/NoMessageObject.h"
 #include "tests/nuclear/StoppingTestSupport.h"
 
 namespace {
@@ -459,6 +461,29 @@ TEST_F(StoppingDataTest, ZieglerBiersackFileErrors) {
   EXPECT_FALSE(data.ReadCoeff_ZB());
   EXPECT_EQ(LastBox().Text, files + "The file could not be found.");
   EXPECT_EQ(NumberOfBoxes(), 4);
+}
+
+// Without the program's message object, as a run on a plain model binds
+// its stacks, the readers' failures reach the capture of their thread;
+// without a capture they are dropped. The readers fail either way.
+TEST_F(StoppingDataTest, WithoutTheMessageObjectTheCaptureTakesTheFailures) {
+  const zorvik::test::TNoMessageObject none;
+  {
+    TMessageCapture capture;
+    TStopData az(1, 1, 14);
+    EXPECT_FALSE(az.ReadData_AZ());
+    TStopData zb(2, 4.0026, 14);
+    EXPECT_FALSE(zb.ReadCoeff_ZB());
+    ASSERT_EQ(capture.Messages().size(), 2u);
+    EXPECT_EQ(capture.Messages()[0].Title, "Unable to read file");
+    EXPECT_EQ(capture.Messages()[0].Text, "Unable to read file \"" + Temp.File("STOPH.DAT") +
+                                              "\".\r\nThe file could not be opened.");
+    EXPECT_EQ(capture.Messages()[1].Text,
+              "Unable to read file SCOEF.95A or SCOEF.95B.\r\nThe file could not be found.");
+  }
+  TStopData az(1, 1, 14);
+  EXPECT_FALSE(az.ReadData_AZ());
+  EXPECT_EQ(NumberOfBoxes(), 0);
 }
 
 TEST_F(StoppingDataTest, ZieglerBiersackFilesAreReadOncePerVersion) {

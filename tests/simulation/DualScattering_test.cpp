@@ -126,11 +126,12 @@ TEST_F(AverageCrSecTest, CellBeyondTheCutOffAveragesRutherfordOverTheWholeCell) 
   // A small cell around the backward direction at normal incidence.
   const double psiLo = 20 * kDeg, psiHi = 21 * kDeg, phiLo = 1.0, phiHi = 1.1;
   double crsec = 0, omega = 0;
-  AverageCrSec(Au, ZHe, MHe, 0, 0.01, 0, psiLo, psiHi, phiLo, phiHi, 2000, crsec, omega);
+  AverageCrSec(Au, ZHe, MHe, TScreeningModel::None, 0.01, 0, psiLo, psiHi, phiLo, phiHi, 2000,
+               crsec, omega);
   EXPECT_NEAR(omega, (std::cos(psiLo) - std::cos(psiHi)) * (phiHi - phiLo), 1e-15);
   // At normal incidence the scattering angle is pi - Psi in the whole cell.
-  const double lo = Au.CrossSecRutherford(ZHe, MHe, 2000, kPi - psiLo, 0);
-  const double hi = Au.CrossSecRutherford(ZHe, MHe, 2000, kPi - psiHi, 0);
+  const double lo = Au.CrossSecRutherford(ZHe, MHe, 2000, kPi - psiLo, TScreeningModel::None);
+  const double hi = Au.CrossSecRutherford(ZHe, MHe, 2000, kPi - psiHi, TScreeningModel::None);
   EXPECT_GT(crsec, std::min(lo, hi));
   EXPECT_LT(crsec, std::max(lo, hi));
 }
@@ -149,22 +150,22 @@ TEST_F(AverageCrSecTest, OnlyPointsBeyondTheCutOffWithAKinematicFactorCount) {
 
   double crsec = -1, omega = -1;
   // Every point beyond the cut-off.
-  AverageCrSec(Au, ZHe, MHe, 0, angles.front() / 2, alpha, psiLo, psiHi, phiLo, phiHi, 1500, crsec,
-               omega);
+  AverageCrSec(Au, ZHe, MHe, TScreeningModel::None, angles.front() / 2, alpha, psiLo, psiHi, phiLo,
+               phiHi, 1500, crsec, omega);
   EXPECT_NEAR(omega, cellOmega, 1e-14);
   EXPECT_GT(crsec, 0);
   // Half of the points: half the solid angle.
-  AverageCrSec(Au, ZHe, MHe, 0, (angles[49] + angles[50]) / 2, alpha, psiLo, psiHi, phiLo, phiHi,
-               1500, crsec, omega);
+  AverageCrSec(Au, ZHe, MHe, TScreeningModel::None, (angles[49] + angles[50]) / 2, alpha, psiLo,
+               psiHi, phiLo, phiHi, 1500, crsec, omega);
   EXPECT_NEAR(omega, 0.5 * cellOmega, 1e-14);
   // A single point: its solid angle counts, but no mean cross-section.
-  AverageCrSec(Au, ZHe, MHe, 0, (angles[98] + angles[99]) / 2, alpha, psiLo, psiHi, phiLo, phiHi,
-               1500, crsec, omega);
+  AverageCrSec(Au, ZHe, MHe, TScreeningModel::None, (angles[98] + angles[99]) / 2, alpha, psiLo,
+               psiHi, phiLo, phiHi, 1500, crsec, omega);
   EXPECT_EQ(crsec, 0);
   EXPECT_NEAR(omega, 0.01 * cellOmega, 1e-15);
   // None.
-  AverageCrSec(Au, ZHe, MHe, 0, angles.back() + 0.01, alpha, psiLo, psiHi, phiLo, phiHi, 1500,
-               crsec, omega);
+  AverageCrSec(Au, ZHe, MHe, TScreeningModel::None, angles.back() + 0.01, alpha, psiLo, psiHi,
+               phiLo, phiHi, 1500, crsec, omega);
   EXPECT_EQ(crsec, 0);
   EXPECT_EQ(omega, 0);
 
@@ -172,7 +173,8 @@ TEST_F(AverageCrSecTest, OnlyPointsBeyondTheCutOffWithAKinematicFactorCount) {
   TElement C;
   C.Z = 6;
   C.M = 12.011;
-  AverageCrSec(C, 8, 15.995, 0, 0.01, 0, 5 * kDeg, 30 * kDeg, 0, 1, 1500, crsec, omega);
+  AverageCrSec(C, 8, 15.995, TScreeningModel::None, 0.01, 0, 5 * kDeg, 30 * kDeg, 0, 1, 1500, crsec,
+               omega);
   EXPECT_EQ(crsec, 0);
   EXPECT_EQ(omega, 0);
 }
@@ -477,7 +479,7 @@ TEST_F(DualScatteringRun, ARoughSampleGetsTheBackgroundOfTheSmoothOne) {
   film()->s2 = 100 * 100;
   Calc->NumDVariation = 5;
   Calc->DualScattering = true;
-  ASSERT_EQ(Calc->DualScatteringRoughness, 1);
+  ASSERT_EQ(Calc->DualScatteringRoughness, TDualScatteringRoughness::Fast);
   Run();
   ASSERT_NE(DSBackground, nullptr);
   EXPECT_EQ(DSBackground->Name, "Dual scattering");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "simulation/ProgramEngine.h"
 #include "simulation/Simulate.h"
 #include "simulation/Spectrum.h"
+#include "tests/common/NoMessageObject.h"
 #include "tests/simulation/SlabRunTestSupport.h"
 
 namespace zorvik::test {
@@ -437,7 +439,7 @@ class EngineCopy : public EngineValue {
          [](E& p, S& s, C& c, T& t, L& l, TSimulationMode&) {
            GoldOnSilicon(p, t, l);
            c.DualScattering = true;
-           c.DualScatteringRoughness = 1;
+           c.DualScatteringRoughness = TDualScatteringRoughness::Fast;
            s.DS_PsiIntervals = 2;
            s.DS_PhiIntervals = 4;
            t.SubstrateRoughness = TSubstrateRoughness::Lorentz;
@@ -536,36 +538,45 @@ class TRecordingRunHooks final : public TRunHooks {
 
 // A stopping data file that cannot be read while a run on a worker binds
 // its stacks: its message reaches the run's hooks on the worker, nothing
-// reaches the program's message object, and the run fails.
+// reaches the program's message object, and the run fails; the same before
+// any start-up of the program, without its message object.
 TEST_F(EngineValue, TheStoppingReadersOfARunReportThroughItsHooks) {
   TTestFolder empty{"nostop"};
-  const std::string stopData = Path->StopDataPath;
+  struct TRestore {
+    std::string& Folder;
+    const std::string Former;
+    ~TRestore() { Folder = Former; }
+  } const restore{Path->StopDataPath, Path->StopDataPath};
   Path->StopDataPath = empty.Dir();
   MessageDlgX->GetLastMessage();
   const int errors = MessageDlgX->ErrorCount();
-  TRecordingRunHooks hooks;
-  bool failed = false;
-  std::thread::id worker;
-  {
-    TSimulate engine(A.Model());
-    engine.SetHooks(&hooks);
-    std::thread t([&] {
-      worker = std::this_thread::get_id();
-      try {
-        engine.RunSpectrum();
-      } catch (const EMathError&) {
-        failed = true;
-      }
-    });
-    t.join();
+  for (const bool programObject : {true, false}) {
+    SCOPED_TRACE(programObject ? "with the message object" : "without it");
+    TRecordingRunHooks hooks;
+    bool failed = false;
+    std::thread::id worker;
+    {
+      std::optional<zorvik::test::TNoMessageObject> none;
+      if (!programObject) none.emplace();
+      TSimulate engine(A.Model());
+      engine.SetHooks(&hooks);
+      std::thread t([&] {
+        worker = std::this_thread::get_id();
+        try {
+          engine.RunSpectrum();
+        } catch (const EMathError&) {
+          failed = true;
+        }
+      });
+      t.join();
+    }
+    EXPECT_TRUE(failed);
+    ASSERT_FALSE(hooks.Errors.empty());
+    EXPECT_EQ(hooks.Errors.front().Caption, "Unable to read file");
+    EXPECT_NE(hooks.Errors.front().Text.find("SCOEF.95A"), std::string::npos)
+        << hooks.Errors.front().Text;
+    for (const TRecordingRunHooks::TError& e : hooks.Errors) EXPECT_EQ(e.Thread, worker) << e.Text;
   }
-  Path->StopDataPath = stopData;
-  EXPECT_TRUE(failed);
-  ASSERT_FALSE(hooks.Errors.empty());
-  EXPECT_EQ(hooks.Errors.front().Caption, "Unable to read file");
-  EXPECT_NE(hooks.Errors.front().Text.find("SCOEF.95A"), std::string::npos)
-      << hooks.Errors.front().Text;
-  for (const TRecordingRunHooks::TError& e : hooks.Errors) EXPECT_EQ(e.Thread, worker) << e.Text;
   EXPECT_EQ(MessageDlgX->ErrorCount(), errors);
   EXPECT_EQ(MessageDlgX->GetLastMessage(), "");
 }

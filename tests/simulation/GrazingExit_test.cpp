@@ -93,7 +93,7 @@ TEST_F(GrazingExit, AThinFilmKeepsItsRutherfordCounts) {
     Target->DeleteAllLayers();
     AddLayer(*Target, D, TComposition{{79, 1}});
     ChooseRutherford();
-    Calc->ScreeningModel = 0;
+    Calc->ScreeningModel = TScreeningModel::None;
     ::Setup->E0 = 2000;
     ::Setup->NdO = 1e12;
     ::Setup->SetAlpha(c.alpha * kDeg);

@@ -203,7 +203,8 @@ TEST(TiltTable, PortionsFollowTheTiltDistributionTimesTheLocalCosine) {
   // the full width away the density has fallen to one half.
   for (TSubstrateRoughness type : {TSubstrateRoughness::Lorentz, TSubstrateRoughness::Gaussian}) {
     TTiltTable T;
-    ASSERT_TRUE(MakeTiltTable(0, 10 * kDeg, 170 * kDeg, type, 10 * kDeg, 0, T));
+    ASSERT_TRUE(
+        MakeTiltTable(0, 10 * kDeg, 170 * kDeg, type, 10 * kDeg, TSubstrateRoughnessDim::TwoD, T));
     EXPECT_NEAR(SumOfPortions(T), 1, 1e-12);
     EXPECT_NEAR(Row(T, 5).Portion / Row(T, 0).Portion, 0.5 * std::cos(5 * kDeg), 0.01)
         << ModeNumber(type);
@@ -215,8 +216,10 @@ TEST(TiltTable, PortionsFollowTheTiltDistributionTimesTheLocalCosine) {
   }
   // Lorentz tails reach much further than Gaussian ones.
   TTiltTable L, G;
-  MakeTiltTable(0, 0, kPi, TSubstrateRoughness::Lorentz, 10 * kDeg, 0, L);
-  MakeTiltTable(0, 0, kPi, TSubstrateRoughness::Gaussian, 10 * kDeg, 0, G);
+  MakeTiltTable(0, 0, kPi, TSubstrateRoughness::Lorentz, 10 * kDeg, TSubstrateRoughnessDim::TwoD,
+                L);
+  MakeTiltTable(0, 0, kPi, TSubstrateRoughness::Gaussian, 10 * kDeg, TSubstrateRoughnessDim::TwoD,
+                G);
   EXPECT_GT(Row(L, 40).Portion, 5e-4);
   EXPECT_LT(Row(G, 40).Portion, 1e-15);
 }
@@ -224,11 +227,22 @@ TEST(TiltTable, PortionsFollowTheTiltDistributionTimesTheLocalCosine) {
 TEST(TiltTable, TwoDimensionsUseTheIncidencePlaneOnly) {
   const double alpha = 30 * kDeg, beta = 20 * kDeg, theta = 150 * kDeg;
   TTiltTable T2, T25;
-  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, TSubstrateRoughness::Gaussian, 40 * kDeg, 0, T2));
-  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, TSubstrateRoughness::Gaussian, 40 * kDeg, 1, T25));
+  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, TSubstrateRoughness::Gaussian, 40 * kDeg,
+                            TSubstrateRoughnessDim::TwoD, T2));
+  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, TSubstrateRoughness::Gaussian, 40 * kDeg,
+                            TSubstrateRoughnessDim::TwoAndHalfD, T25));
   // A tilt of the incidence angle in the plane of incidence faces the beam.
   EXPECT_NEAR(Row(T2, 30).Alpha, 0, 1e-3);
   EXPECT_NEAR(Row(T2, 30).Beta, LocalBeta(alpha, beta, theta, 0, 30 * kDeg), 1e-7);
+  // "3D" is not computed: a run takes the plane of incidence as "2D" does.
+  TTiltTable T3;
+  ASSERT_TRUE(MakeTiltTable(alpha, beta, theta, TSubstrateRoughness::Gaussian, 40 * kDeg,
+                            TSubstrateRoughnessDim::ThreeD, T3));
+  for (int psi = -90; psi <= 90; ++psi) {
+    EXPECT_EQ(Row(T3, psi).Alpha, Row(T2, psi).Alpha) << psi;
+    EXPECT_EQ(Row(T3, psi).Beta, Row(T2, psi).Beta) << psi;
+    EXPECT_EQ(Row(T3, psi).Portion, Row(T2, psi).Portion) << psi;
+  }
 
   // "2.5D": the cosine-weighted mean over the 91 tilt axes 0..90 degrees.
   for (int psi : {30, -45, 60}) {
@@ -249,17 +263,19 @@ TEST(TiltTable, TwoDimensionsUseTheIncidencePlaneOnly) {
 TEST(TiltTable, NoWeightAtAllIsReported) {
   TTiltTable T;
   // An unknown roughness type weighs nothing.
-  EXPECT_FALSE(MakeTiltTable(0, 0, kPi, static_cast<TSubstrateRoughness>(3), 10 * kDeg, 0, T));
+  EXPECT_FALSE(MakeTiltTable(0, 0, kPi, static_cast<TSubstrateRoughness>(3), 10 * kDeg,
+                             TSubstrateRoughnessDim::TwoD, T));
   EXPECT_EQ(SumOfPortions(T), 0);
   // Grazing beyond 90 degrees with a sharp distribution: no tilt faces the beam.
-  EXPECT_FALSE(MakeTiltTable(95 * kDeg, 0, kPi / 2, TSubstrateRoughness::Gaussian, 0, 0, T));
+  EXPECT_FALSE(MakeTiltTable(95 * kDeg, 0, kPi / 2, TSubstrateRoughness::Gaussian, 0,
+                             TSubstrateRoughnessDim::TwoD, T));
   for (const TTiltRow& r : T) EXPECT_FALSE(std::isnan(r.Portion));
 }
 
 TEST(TiltTable, GroupsCollectConsecutiveTilts) {
   TTiltTable T;
   ASSERT_TRUE(MakeTiltTable(20 * kDeg, 30 * kDeg, 130 * kDeg, TSubstrateRoughness::Lorentz,
-                            30 * kDeg, 0, T));
+                            30 * kDeg, TSubstrateRoughnessDim::TwoD, T));
 
   const std::vector<TTiltGroup> ten = GroupTiltTable(T, 10);
   ASSERT_EQ(ten.size(), 10u);
@@ -512,7 +528,8 @@ TEST_F(RoughRun, SubstrateRoughnessRunsTheGroupsOfTheTiltTable) {
   Target->RoughnessFWHM = 20 * kDeg;
   Calc->NumAlphaVariation = 10;
   Calc->LogFile = true;
-  for (const int dim : {0, 1}) {
+  for (const TSubstrateRoughnessDim dim :
+       {TSubstrateRoughnessDim::TwoD, TSubstrateRoughnessDim::TwoAndHalfD}) {
     Calc->SubstrateRoughnessDim = dim;
     Panel.Seen.clear();
     Run();
@@ -522,7 +539,7 @@ TEST_F(RoughRun, SubstrateRoughnessRunsTheGroupsOfTheTiltTable) {
     std::vector<TTiltGroup> run;
     for (const TTiltGroup& g : GroupTiltTable(table, 10))
       if (g.Alpha >= 0 && g.Alpha < kPi / 2 && g.Beta < kPi / 2) run.push_back(g);
-    ASSERT_EQ(Panel.Seen.size(), run.size()) << dim;
+    ASSERT_EQ(Panel.Seen.size(), run.size()) << ModeNumber(dim);
     ASSERT_GE(run.size(), 5u);
     for (std::size_t k = 0; k < run.size(); ++k) {
       const TSeen& s = Panel.Seen[k];

@@ -256,7 +256,7 @@ TEST_F(TargetTransport, ScatteringIsThatOfTheIsotope) {
   ASSERT_GE(si28.NumCrSecs, 1);
   const double theta = 165 * Pi / 180;
   TCalc calc = Calc;
-  calc.ScreeningModel = 2;
+  calc.ScreeningModel = TScreeningModel::LEcuyer;
   calc.AccuracyCrSecStragg = 2;
 
   TIonState viaTarget = Helium(150, 1800);

@@ -418,7 +418,7 @@ TEST_F(CrossSecFormTest, DesignAndTheScreenedLines) {
 
   // A new screening model shows at the next refresh.
   const std::string unscreened = Shown(Form->ScatterLabel)[0];
-  TheCalc.ScreeningModel = 1;
+  TheCalc.ScreeningModel = TScreeningModel::Andersen;
   Form->ProcessAppMessage({WM_CALCCHANGE, 8, nullptr, {}});
   EXPECT_EQ(Shown(Form->ScatterLabel)[0],
             CalculatorLineText("\u00B2\u2078Si", expected(165.0 * Deg)));

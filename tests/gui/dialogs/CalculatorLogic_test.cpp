@@ -459,7 +459,7 @@ TEST_F(CrossSecLogicTest, OutsideTheWindowAndTheKinematicsNothing) {
 
 TEST_F(CrossSecLogicTest, ScreeningModelOfTheCalculationIsPassedUnchanged) {
   const double none = RBSRutherford(2, 4.0026, 79, 196.966569, 500.0, 165.0 * Deg);
-  for (int model : {1, 2}) {
+  for (TScreeningModel model : {TScreeningModel::Andersen, TScreeningModel::LEcuyer}) {
     TheCalc.ScreeningModel = model;
     TIsotope gold(79, 196.966569);
     TCrSecData set(0, false);
@@ -467,8 +467,8 @@ TEST_F(CrossSecLogicTest, ScreeningModelOfTheCalculationIsPassedUnchanged) {
     gold.NumCrSecs = 1;
     gold.CrSecData[1] = &set;
     const double screened = RBSRutherford(2, 4.0026, 79, 196.966569, 500.0, 165.0 * Deg);
-    EXPECT_EQ(screened, gold.CrossSec(500.0, 165.0 * Deg, 1, model)) << model;
-    EXPECT_LT(screened, none) << model;
+    EXPECT_EQ(screened, gold.CrossSec(500.0, 165.0 * Deg, 1, model)) << ModeNumber(model);
+    EXPECT_LT(screened, none) << ModeNumber(model);
   }
 }
 

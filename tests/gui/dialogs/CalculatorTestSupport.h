@@ -109,7 +109,7 @@ class CalculatorEnvironment : public ::testing::Test {
     TheSetup.E0 = 2000.0;
     TheSetup.SetTheta(165.0 * Deg);
     TheCalc.Isotopes = true;
-    TheCalc.ScreeningModel = 0;
+    TheCalc.ScreeningModel = TScreeningModel::None;
     CreatingListOfCrossSections = false;
   }
   void TearDown() override {

@@ -196,7 +196,7 @@ TEST_F(SetupCalculationFormTest, DesignPagesCaptionsAndHints) {
 
 TEST_F(SetupCalculationFormTest, FillsTheControlsByTheMaps) {
   TheCalc.ElectronicStoppingModel = 7;
-  TheCalc.ScreeningModel = 2;
+  TheCalc.ScreeningModel = TScreeningModel::LEcuyer;
   TheCalc.PUModel = TPileupModel::Fast;
   TheCalc.ElectronicStragglingModel = 3;
   TheCalc.AccuracyRK = 2.34;
@@ -226,7 +226,7 @@ TEST_F(SetupCalculationFormTest, FillsTheControlsByTheMaps) {
 }
 
 TEST_F(SetupCalculationFormTest, ScreeningTestItemIsAppendedOnce) {
-  TheCalc.ScreeningModel = 4;
+  TheCalc.ScreeningModel = TScreeningModel::Test;
   Show();
   Form->hide();
   Show();
@@ -234,9 +234,9 @@ TEST_F(SetupCalculationFormTest, ScreeningTestItemIsAppendedOnce) {
   EXPECT_EQ(Item(cgScreening, 4)->text(), "Test");
   EXPECT_EQ(Selected(cgScreening), 4);
   Item(cgScreening, 3)->click();
-  EXPECT_EQ(TheCalc.ScreeningModel, 3);
+  EXPECT_EQ(TheCalc.ScreeningModel, TScreeningModel::Universal);
   Item(cgScreening, 4)->click();
-  EXPECT_EQ(TheCalc.ScreeningModel, 4);
+  EXPECT_EQ(TheCalc.ScreeningModel, TScreeningModel::Test);
   EXPECT_EQ(Posted(), (std::vector<int>{8, 8}));
 }
 
