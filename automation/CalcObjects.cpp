@@ -120,9 +120,6 @@ enum : std::int32_t {
   calcMultipleScatteringModel = 217,
 };
 
-// The Ziegler-Biersack model of the electronic stopping.
-constexpr int ZBStoppingModel = 1;
-
 TCalc& TheCalc() {
   if (!Calc) throw std::runtime_error("The calculation settings do not exist.");
   return *Calc;
@@ -197,8 +194,10 @@ class TCalcObject : public pa::TDispatchObject {
         return CheckMark(Main().ShowIsotopeSpectraItem, Kind, Args);
       case calcZBStopping: {
         TCalc& c = TheCalc();
-        if (put) c.ElectronicStoppingModel = PutBool(Args) ? ZBStoppingModel : 0;
-        return c.ElectronicStoppingModel == ZBStoppingModel;
+        if (put)
+          c.ElectronicStoppingModel = PutBool(Args) ? TElectronicStoppingModel::ZieglerBiersack
+                                                    : TElectronicStoppingModel::AndersenZiegler;
+        return c.ElectronicStoppingModel == TElectronicStoppingModel::ZieglerBiersack;
       }
       case calcHighEnergyStopping:
         return Flag(Kind, Args, TheCalc().HighEStopping);
@@ -206,7 +205,7 @@ class TCalcObject : public pa::TDispatchObject {
         return Mode(Kind, Args, TheCalc().SubstrateRoughnessDim);
       case calcStragglingModel:
         if (put && ListOfStraggs) ListOfStraggs->Reset();
-        return Code(Kind, Args, TheCalc().ElectronicStragglingModel);
+        return Mode(Kind, Args, TheCalc().ElectronicStragglingModel);
       case calcScreeningModel:
         return Mode(Kind, Args, TheCalc().ScreeningModel);
       case calcPUModel:
@@ -218,14 +217,14 @@ class TCalcObject : public pa::TDispatchObject {
       case calcCrossSecStraggling:
         return Code(Kind, Args, TheCalc().AccuracyCrSecStragg);
       case calcStragglingShape:
-        return Code(Kind, Args, TheCalc().StragglingShape);
+        return Mode(Kind, Args, TheCalc().StragglingShape);
       case calcDualScatteringRoughness:
         return Mode(Kind, Args, TheCalc().DualScatteringRoughness);
       case calcStoppingModel:
         if (put && ListOfStops) ListOfStops->Reset();
-        return Code(Kind, Args, TheCalc().ElectronicStoppingModel);
+        return Mode(Kind, Args, TheCalc().ElectronicStoppingModel);
       case calcNuclearStoppingModel:
-        return Code(Kind, Args, TheCalc().NuclearStoppingModel);
+        return Mode(Kind, Args, TheCalc().NuclearStoppingModel);
       case calcCreateSpectrumFromLayerNr:
         return Code(Kind, Args, TheCalc().CreateSpectrumFromLayerNr);
       case calcAccuracy:

@@ -19,8 +19,8 @@ constexpr double M4He = 4.0026, M28Si = 27.9769, Theta = 2.8797933;
 // 28Si with a Rutherford set (1) and a 200-point table (2) of 4He.
 struct TSilicon {
   TSilicon() : Iso(14, M28Si), Rbs(0, false), Table(2, false) {
-    Rbs.SetRBSRutherford(2, M4He, 14, M28Si, 0);
-    Table.Typ = 2;
+    Rbs.SetRBSRutherford(2, M4He, 14, M28Si, TCrSecKind::RBS);
+    Table.Typ = TCrSecKind::EBS;
     Table.ZA = 2;
     Table.MA = M4He;
     for (int k = 0; k < 200; ++k)

@@ -43,8 +43,8 @@ struct TSilicon {
 void Stopping(benchmark::State& state, int Model) {
   const TSilicon target;
   TCalc calc;
-  calc.ElectronicStoppingModel = Model;
-  calc.NuclearStoppingModel = 1;
+  calc.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(Model);
+  calc.NuclearStoppingModel = TNuclearStoppingModel::Universal;
   double E = 2000;
   for (auto _ : state) {
     benchmark::DoNotOptimize(target.Si.Stopping(2, 4.0026, E, calc));

@@ -94,7 +94,7 @@ void FourParameterFit(benchmark::State& state) {
   AddLayer(TrueAmount, 28);
   AddLayer(1e6, 14);
   ListOfCrSecs->Reset();
-  Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+  Target->AddRBSRutherford(Projectile->Z, Projectile->M, TCrSecKind::RBS, *ListOfCrSecs);
   Regions->Reset();
   Regions->Region[1].SetMinChannel(300);
   Regions->Region[1].SetMaxChannel(950);
@@ -161,7 +161,7 @@ void RunFiveParameterFit(benchmark::State& state, const TFiveParameterCase& c) {
   AddLayer(c.Au + c.Si, 79, 14, c.Si / (c.Au + c.Si));
   AddLayer(1e6, 14);
   ListOfCrSecs->Reset();
-  Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+  Target->AddRBSRutherford(Projectile->Z, Projectile->M, TCrSecKind::RBS, *ListOfCrSecs);
   Regions->Reset();
   if (c.MaxChannel > 0) {
     Regions->Region[1].SetMinChannel(c.MinChannel);

@@ -49,7 +49,7 @@ struct TBenchLayer {
   TCalc Calc;
 
   explicit TBenchLayer(int NumElements) {
-    Calc.ElectronicStoppingModel = 3;
+    Calc.ElectronicStoppingModel = TElectronicStoppingModel::XY;
     const int zs[] = {14, 8, 7};
     for (int i = 0; i < NumElements; ++i) {
       Tables.push_back(StoppingTable(zs[i], 1 + 0.1 * i));
@@ -99,7 +99,7 @@ void InstallMSTables() {
 void MoveIon(benchmark::State& state) {
   InstallMSTables();
   TBenchLayer b(static_cast<int>(state.range(0)));
-  b.Calc.StragglingShape = static_cast<int>(state.range(1));
+  b.Calc.StragglingShape = static_cast<TStragglingShape>(state.range(1));
   b.Calc.MultipleScattering = state.range(2) != 0;
   TIonState start(ZHe, MHe);
   start.ElStraggling.SetEqual(2000, 3, 3);

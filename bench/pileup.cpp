@@ -40,7 +40,7 @@ void Fast(benchmark::State& state) { Pileup(state, TPileupModel::Fast); }
 void Accurate(benchmark::State& state) { Pileup(state, TPileupModel::Accurate); }
 
 BENCHMARK(Fast)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(Accurate)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(Accurate)->Arg(128)->Arg(256)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -58,7 +58,7 @@ void MakeSample(const std::vector<TBenchLayer>& Layers) {
     Target->AddLayer(&layer);
   }
   ListOfCrSecs->Reset();
-  Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+  Target->AddRBSRutherford(Projectile->Z, Projectile->M, TCrSecKind::RBS, *ListOfCrSecs);
 }
 
 // One run of the simulate command; the total counts of the spectrum. A

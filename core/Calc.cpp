@@ -56,11 +56,11 @@ void TCalc::Reset() {
   Straggling = true;
   MultipleScattering = false;
   DualScattering = false;
-  ElectronicStoppingModel = 1;
+  ElectronicStoppingModel = TElectronicStoppingModel::ZieglerBiersack;
   HighEStopping = true;
-  NuclearStoppingModel = 1;
-  StragglingShape = 1;
-  ElectronicStragglingModel = 2;
+  NuclearStoppingModel = TNuclearStoppingModel::Universal;
+  StragglingShape = TStragglingShape::AsymmetricGaussian;
+  ElectronicStragglingModel = TElectronicStragglingModel::Chu;
   MSModel = TMSModel::Amsel;
   AccuracyCrSecStragg = 2;
   ScreeningModel = TScreeningModel::Andersen;
@@ -110,16 +110,17 @@ void TCalc::WriteFile(std::ostream& F) const {
   line(ConcatWords("Isotopes:", YesNo(Isotopes)));
   line(ConcatWords("Screening of Rutherford cross sections:",
                    CodeName(ntScreening, ModeNumber(ScreeningModel))));
-  line(
-      ConcatWords("Electronic stopping:", CodeName(ntElectronicStopping, ElectronicStoppingModel)));
-  if (ElectronicStoppingModel == 0)
+  line(ConcatWords("Electronic stopping:",
+                   CodeName(ntElectronicStopping, ModeNumber(ElectronicStoppingModel))));
+  if (ElectronicStoppingModel == TElectronicStoppingModel::AndersenZiegler)
     line(ConcatWords("High energy stopping:", YesNo(HighEStopping)));
-  line(ConcatWords("Nuclear stopping:", CodeName(ntNuclearStopping, NuclearStoppingModel)));
+  line(ConcatWords("Nuclear stopping:",
+                   CodeName(ntNuclearStopping, ModeNumber(NuclearStoppingModel))));
   line("Accuracy of energy loss calculation: " + FormatReal23(AccuracyRK) + " keV");
   line(ConcatWords("Electronic energy-loss straggling model:",
-                   CodeName(ntElectronicStraggling, ElectronicStragglingModel)));
+                   CodeName(ntElectronicStraggling, ModeNumber(ElectronicStragglingModel))));
   line(ConcatWords("Shape of straggling distributions:",
-                   CodeName(ntStragglingShape, StragglingShape)));
+                   CodeName(ntStragglingShape, ModeNumber(StragglingShape))));
   line(ConcatWords("Include straggling in cross-section calculation:",
                    YesNo(AccuracyCrSecStragg == 2)));
   line("Stepwidth incident ions: " + step(IonMove_In));

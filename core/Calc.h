@@ -6,6 +6,7 @@
 
 #include "core/Modes.h"
 #include "core/ScreeningRoughnessModes.h"
+#include "core/StoppingModels.h"
 #include "core/TransportKinds.h"
 
 class TCalc {
@@ -18,11 +19,11 @@ class TCalc {
   bool Straggling{};                // energy straggling
   bool MultipleScattering{};        // energy spread from multiple small-angle scattering
   bool DualScattering{};            // dual large-angle scattering
-  int ElectronicStoppingModel{};    // 0 Andersen-Ziegler .. 7 DPASS
+  TElectronicStoppingModel ElectronicStoppingModel{};
   bool HighEStopping{};             // high-energy stopping (Andersen-Ziegler only)
-  int NuclearStoppingModel{};       // 0 none, 1 universal
-  int StragglingShape{};            // 0 Gaussian, 1 asymmetric Gaussian
-  int ElectronicStragglingModel{};  // 0 none, 1 Bohr, 2 Chu, 3 Yang
+  TNuclearStoppingModel NuclearStoppingModel{};
+  TStragglingShape StragglingShape{};
+  TElectronicStragglingModel ElectronicStragglingModel{};
   TMSModel MSModel{};               // 0 Szilagyi, 1 Amsel
   int AccuracyCrSecStragg{};        // 1 fast, 2 straggling included
   TScreeningModel ScreeningModel{};  // 0 none, 1 Andersen, 2 L'Ecuyer, 3 universal, 4 test

@@ -60,13 +60,13 @@ void UpdateRutherford(const TElement& Projectile, const TZandMList& TargetIsotop
   TCrSecData set(0, false);
   for (int k = 1; k <= N; ++k) {
     const TZandM& iso = TargetIsotopes[k];
-    set.SetRBSRutherford(Z1, M1, iso.Z, iso.M, 0);
+    set.SetRBSRutherford(Z1, M1, iso.Z, iso.M, TCrSecKind::RBS);
     AddOrRemove(set, "RBS", "Rutherford cross section", Isotopes,
                 KBackscattering(M1, iso.M, Theta, false), List);
   }
   for (int k = 1; k <= N; ++k) {
     const TZandM& iso = TargetIsotopes[k];
-    set.SetRBSRutherford(Z1, M1, iso.Z, iso.M, 5);
+    set.SetRBSRutherford(Z1, M1, iso.Z, iso.M, TCrSecKind::RBS2);
     AddOrRemove(set, "RBS", "Rutherford cross section (low energy solution)", Isotopes,
                 KBackscattering(M1, iso.M, Theta, true), List);
   }

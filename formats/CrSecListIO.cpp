@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -74,10 +75,14 @@ bool ReadItem(TFreeFormatReader& F, TCrSecData& D) {
       !ReadNumbers(F, energies))
     return false;
   int allIsotopes = 0;
-  if (!ToInteger(kinds[0], D.Typ) || !ToInteger(kinds[1], D.DataTyp) ||
+  std::int8_t kind = 0;
+  if (!ToInteger(kinds[0], kind) || !ToInteger(kinds[1], D.DataTyp) ||
       !ToInteger(kinds[2], allIsotopes) || !ToInteger(charges[0], D.ZAA) ||
       !ToInteger(charges[1], D.ZA) || !ToInteger(charges[2], D.ZB) || !ToInteger(charges[3], D.ZBB))
     return false;
+  // A kind the program does not know reads as unknown; the validation
+  // refuses it.
+  D.Typ = ModeFromNumber<TCrSecKind>(kind).value_or(TCrSecKind::Unknown);
   D.AllIsotopes = allIsotopes != 0;
   D.MAA = masses[0];
   D.MA = masses[1];
@@ -167,8 +172,8 @@ std::string AbsPathToRelPath(const std::string& APath) {
 
 void WriteItemInCrSecList(std::ostream& F, const TCrSecData& D) {
   F << WithBackslashes(D.FileName) << CRLF << D.Reaction << CRLF << D.Source << CRLF;
-  F << static_cast<int>(D.Typ) << ' ' << static_cast<int>(D.DataTyp) << ' '
-    << (D.AllIsotopes ? 1 : 0) << CRLF;
+  F << ModeNumber(D.Typ) << ' ' << static_cast<int>(D.DataTyp) << ' ' << (D.AllIsotopes ? 1 : 0)
+    << CRLF;
   F << D.ZAA << ' ' << D.ZA << ' ' << D.ZB << ' ' << D.ZBB << CRLF;
   F << FormatReal23(D.MAA) << ' ' << FormatReal23(D.MA) << ' ' << FormatReal23(D.MB) << ' '
     << FormatReal23(D.MBB) << ' ' << FormatReal23(D.Q) << CRLF;

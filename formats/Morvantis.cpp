@@ -149,7 +149,7 @@ void ReadListOfMorvantisCrSecs() {
       scratch.MBB = scratch.AllIsotopes ? ListOfElements->ElementM(scratch.ZBB)
                                         : isotope(scratch.ZBB, scratch.MBB);
     }
-    scratch.Typ = static_cast<std::int8_t>(GetReactionTyp(scratch));
+    scratch.Typ = GetReactionTyp(scratch);
     ListOfMorvantisCrSecs->AddCrSec(scratch, false);
   }
 }
@@ -166,7 +166,7 @@ std::string MorvantisOutFileName(const TCrSecData& CrSecData, double Theta) {
   const TCrSecData& S = CrSecData;
   std::string name = "QM_" + MassOrNat(S, S.MAA) + ElementName(S.ZAA) + "_" +
                      IsotopeName(S.ZA, S.MA, true) + "_" + IsotopeName(S.ZB, S.MB, true);
-  if (S.Typ == 4) name += std::to_string(S.n);
+  if (S.Typ == TCrSecKind::NRA) name += std::to_string(S.n);
   name += "_" + MassOrNat(S, S.MBB) + ElementName(S.ZBB) + "_";
   return name + FixedPoint(Theta * kRadToDeg, 4, 1);
 }

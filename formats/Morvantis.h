@@ -54,7 +54,7 @@ void ReadListOfMorvantisCrSecs();
 // a) and the level for Q other than 0, e.g. "O-16 pp", "C-12 dp1".
 std::string MorvantisReactionStr(const TCrSecData& CrSecData);
 // Output name without extension, e.g. "QM_16O_1H_1H_16O_165.0": the level
-// follows the ejectile for nuclear reactions (Typ 4); Theta in rad, written
+// follows the ejectile for nuclear reactions (NRA); Theta in rad, written
 // in degrees with one decimal and ".".
 std::string MorvantisOutFileName(const TCrSecData& CrSecData, double Theta);
 // Command-line parameters: the angle in degrees with two decimals and ".",

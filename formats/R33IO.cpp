@@ -252,7 +252,7 @@ void ReadHeaderLines(TFreeFormatReader& F, TCrSecData& D, THeader& H, bool& Erro
         break;
       case r33EGamma:
         GetEGamma(rest, D.EGamma);
-        D.Typ = 7;
+        D.Typ = TCrSecKind::PIGE;
         break;
       default:
         break;
@@ -280,7 +280,7 @@ void CompleteHeader(TCrSecData& D, const THeader& H, bool& Error, bool Usable) {
   }
   if (GetZandM(H.Residual, z, D.MBB, D.AllIsotopes)) {
     D.ZBB = z;
-  } else if (D.Typ == 7) {
+  } else if (D.Typ == TCrSecKind::PIGE) {
     D.ZBB = 0;
     D.MBB = 0.0;
   } else {
@@ -288,12 +288,12 @@ void CompleteHeader(TCrSecData& D, const THeader& H, bool& Error, bool Usable) {
     Error = true;
   }
 
-  D.Typ = static_cast<std::int8_t>(GetReactionTyp(D));
-  if (D.Typ == 7) {
+  D.Typ = GetReactionTyp(D);
+  if (D.Typ == TCrSecKind::PIGE) {
     D.ZB = 0;
     D.MB = 0.0;
   }
-  if (D.Typ == 4) D.AllIsotopes = false;
+  if (D.Typ == TCrSecKind::NRA) D.AllIsotopes = false;
   if (D.AllIsotopes && ListOfElements != nullptr) {
     D.MAA = ListOfElements->ElementM(D.ZAA);
     D.MBB = ListOfElements->ElementM(D.ZBB);
@@ -302,7 +302,8 @@ void CompleteHeader(TCrSecData& D, const THeader& H, bool& Error, bool Usable) {
   D.Reaction = H.ReactionText + "  " + H.AngleText;
   if (D.AllIsotopes) D.Reaction += "   Natural isotopic ratio";
   // Stored in the cross-section list and compared by text: "." in any locale.
-  if (D.Typ == 7) D.Reaction += "   EGamma: " + FloatToStrX(1, D.EGamma, ".") + " keV";
+  if (D.Typ == TCrSecKind::PIGE)
+    D.Reaction += "   EGamma: " + FloatToStrX(1, D.EGamma, ".") + " keV";
   D.Source = "File: " + D.FileName + "   " + H.SourceText;
   if (Usable && !D.ConsistentData()) Error = true;
 }
@@ -351,7 +352,7 @@ void ReadR33FileHeader(TCrSecData& CrSecData, bool& Error, bool& Usable) {
   D.Reset();
   D.FileName = fileName;
   D.DataTyp = 2;
-  D.Typ = 4;
+  D.Typ = TCrSecKind::NRA;
   D.AllIsotopes = false;
   D.CrSecDataTyp = 0;
   D.EnFactor = 1.0;

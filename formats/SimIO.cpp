@@ -260,13 +260,13 @@ class TZVKReader {
     ReadCalcSwitches();
     C.MSModel = TMSModel::Szilagyi;
     C.AccuracyCrSecStragg = 1;
-    C.ElectronicStragglingModel = 2;
-    C.StragglingShape = 1;
+    C.ElectronicStragglingModel = TElectronicStragglingModel::Chu;
+    C.StragglingShape = TStragglingShape::AsymmetricGaussian;
     C.ScreeningModel = TScreeningModel::Andersen;
     if (v > 5.609) {
       TRow r = L.Row();
-      C.ElectronicStragglingModel = r.Integer();
-      if (v > 6.205) C.StragglingShape = r.Integer();
+      C.ElectronicStragglingModel = r.Mode<TElectronicStragglingModel>();
+      if (v > 6.205) C.StragglingShape = r.Mode<TStragglingShape>();
       C.ScreeningModel = r.Mode<TScreeningModel>();
     }
     C.ElementSpectrum = false;
@@ -321,8 +321,10 @@ class TZVKReader {
     C.HighEStopping = v > 2 && r.Switch();
     C.DualScattering = v > 2.9 && r.Switch();
     C.GeometricalStraggling = v > 3.29 && r.Switch();
-    C.ElectronicStoppingModel = v > 3.39 ? r.Integer() : 0;
-    C.NuclearStoppingModel = v > 6.405 ? r.Integer() : 1;
+    C.ElectronicStoppingModel =
+        v > 3.39 ? r.Mode<TElectronicStoppingModel>() : TElectronicStoppingModel::AndersenZiegler;
+    C.NuclearStoppingModel =
+        v > 6.405 ? r.Mode<TNuclearStoppingModel>() : TNuclearStoppingModel::Universal;
     C.MultipleScattering = v > 4.09 && r.Switch();
   }
 

@@ -38,7 +38,7 @@ TDualScattering::~TDualScattering() {
 void TDualScattering::Init(const TElement& Projectile, const TTarget* Target) {
   if (Target != nullptr) DSTarget->SetEqual(Target);
   DSTarget->SetToMeanIsotope();
-  DSTarget->AddRBSRutherford(Projectile.Z, Projectile.M, 0, *DSListOfCrSecs);
+  DSTarget->AddRBSRutherford(Projectile.Z, Projectile.M, TCrSecKind::RBS, *DSListOfCrSecs);
 }
 
 void TDualScattering::SwapTarget(TTarget*& T1, TTarget*& T2, TListOfCrSecs*& L1,
@@ -157,7 +157,8 @@ class TDualScatteringRestore {
   TSetup* Setup;
   bool FGeometricalStraggling, FMultipleScattering, FDualScattering, FElementSpectrum,
       FIsotopeSpectrum;
-  int FAccuracyCrSecStragg, FStragglingShape;
+  int FAccuracyCrSecStragg;
+  TStragglingShape FStragglingShape;
   double FAccuracyRK, FStepWidth;
   double FAlpha, FTheta, FPhi, FE0, FNdO;
 };
@@ -282,7 +283,7 @@ void TSimulate::CalculateDualScattering(int lay, int el, double xin0, double xin
   FContext.Calc->GeometricalStraggling = false;
   FContext.Calc->MultipleScattering = false;
   FContext.Calc->AccuracyCrSecStragg = 1;
-  FContext.Calc->StragglingShape = 0;
+  FContext.Calc->StragglingShape = TStragglingShape::Gaussian;
 
   if (FContext.Projectile->Z > 0 && (Ein0 < FContext.Calc->EMin || Ein1 < FContext.Calc->EMin))
     return;

@@ -45,22 +45,47 @@ bool AccuratePileup(const std::vector<double>& S, int H, double F, const TSetup&
   // into c = k + i - n, n = 0 .. k - 1, for the window between
   // sqrt(n g) and sqrt((n + 1) g) rise times, g = (k + i)/(k i), cut at the
   // rejector's pair resolution time; the pair (i, k) adds the same.
+  //
+  // The pairs of one sum s = k + i share the channels s - n and the factors
+  // sqrt(n + 1) - sqrt(n) of their whole windows: the pairs whose first L
+  // windows are whole are summed once per L, and each window n gets the sum
+  // over the pairs with L > n. A pair's window cut by the rejector is added
+  // on its own. So the gain takes of the order of high^2 operations, not
+  // high^3, with the same terms.
   std::vector<double> gains(static_cast<std::size_t>(std::max(H, 0)) + 1, 0.0);
   std::vector<double> roots(static_cast<std::size_t>(high) + 2, 0.0);
   for (std::size_t n = 0; n < roots.size(); ++n) roots[n] = std::sqrt(static_cast<double>(n));
-  const auto seen = [&](double t) { return Setup.PUROn ? std::min(t, Setup.PURTime) : t; };
-  for (int k = 1; k <= high; ++k) {
-    if (S[k] == 0) continue;
-    for (int i = k; i <= high; ++i) {
-      if (S[i] == 0) continue;
+  std::vector<double> whole(static_cast<std::size_t>(high) + 2, 0.0);
+  const auto add = [&](int c, double g) {
+    if (c <= H) gains[static_cast<std::size_t>(c)] += g;
+  };
+  for (int s = 2; s <= 2 * high; ++s) {
+    const int kFirst = std::max(1, s - high), kLast = s / 2;
+    if (kFirst > kLast) continue;
+    std::fill(whole.begin(), whole.begin() + kLast + 1, 0.0);
+    for (int k = kFirst; k <= kLast; ++k) {
+      const int i = s - k;
+      if (S[k] == 0 || S[i] == 0) continue;
       const double g = (static_cast<double>(k) + i) / (static_cast<double>(k) * i);
       const double Rg = rise * std::sqrt(g);
       const double w = S[k] * S[i] * (i == k ? 1 : 2);
-      for (int n = 0; n < k; ++n) {
-        const int c = k + i - n;
-        if (c > H) continue;
-        gains[static_cast<std::size_t>(c)] += w * (seen(Rg * roots[n + 1]) - seen(Rg * roots[n]));
+      // Windows n < L are whole: Rg sqrt(n + 1) within the rejector's time.
+      int L = k;
+      if (Setup.PUROn) {
+        const double P = Setup.PURTime;
+        const double q = Rg > 0 ? P / Rg : k;
+        L = static_cast<int>(std::clamp(std::floor(q * q), 0.0, static_cast<double>(k)));
+        while (L < k && Rg * roots[L + 1] <= P) ++L;
+        while (L > 0 && Rg * roots[L] > P) --L;
+        // The window that the rejector's time cuts; the later ones are empty.
+        if (L < k && Rg * roots[L] < P) add(s - L, w * (P - Rg * roots[L]));
       }
+      whole[static_cast<std::size_t>(L)] += w * Rg;
+    }
+    double sum = 0;
+    for (int n = kLast - 1; n >= 0; --n) {
+      sum += whole[static_cast<std::size_t>(n) + 1];
+      if (sum != 0) add(s - n, sum * (roots[n + 1] - roots[n]));
     }
   }
   if (Hooks != nullptr) Hooks->PileupProgress(0);

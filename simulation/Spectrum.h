@@ -51,7 +51,10 @@ class TSpectrum {
     const int last = First + n - 1;
     if (last > FHighChannel) Set_HighChannel(std::min(last, MaxSpectrumChannel));
     const int lo = std::max(First, 0), hi = std::min(last, FHighChannel);
-    for (int i = lo; i <= hi; ++i) FData[static_cast<std::size_t>(i)] += h[i - First];
+    // The caller's counts are never the spectrum's own channels.
+    double* __restrict to = FData.data() + lo;
+    const double* __restrict from = h + (lo - First);
+    for (int k = 0; k <= hi - lo; ++k) to[k] += from[k];
   }
 
   // Channels MinChannel..MaxChannel (clamped to 0..8192) := Value;

@@ -1,6 +1,7 @@
 #include "simulation/SpectrumAccumulation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -112,10 +113,10 @@ inline void NormalTail(double z, double& Phi, double& phi, const TTailTable& T) 
 // node's weight and density, computed as aGauss computes it.
 struct TCentreRule {
   struct TNode {
-    double y, w;        // node, weight times count density
-    double g[2], c[2];  // 1/s and 2 s/(sl + su) below (0) and above (1) y
-    double s[2];
-    double atNode;  // the density at y itself where a side has width 0
+    double y = 0, w = 0;          // node, weight times count density
+    double g[2] = {}, c[2] = {};  // 1/s and 2 s/(sl + su) below (0) and above (1) y
+    double s[2] = {};
+    double atNode = 0;  // the density at y itself where a side has width 0
   } Node[5];
   TCentreRule() = default;  // no nodes: set before use
   TCentreRule(double J, double H, double kl, double dl, double ku, double du, double A, double t) {
@@ -314,6 +315,18 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
       Hz[1][j] = su > 0 ? alpha * zu.P[j] + beta[1] * zu.Q[j] : 0;
     }
     const TPrimitiveForms forms[2] = {TPrimitiveForms(sl, 1), TPrimitiveForms(su, -1)};
+    // The first-order forms alpha P_j +- beta Q_j of either side, the same
+    // for both ends.
+    TPrimitiveForm G[2][3];
+    for (int up = 0; up < 2; ++up) {
+      if (!(P.s[up] > 0)) continue;
+      const TPrimitiveForms& f = forms[up];
+      const double b = up == 0 ? -beta[0] : beta[1];
+      for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 4; ++i) G[up][j].Phi[i] = alpha * f.P[j].Phi[i] + b * f.Q[j].Phi[i];
+        for (int i = 0; i < 3; ++i) G[up][j].Psi[i] = alpha * f.P[j].Psi[i] + b * f.Q[j].Psi[i];
+      }
+    }
     for (int end = 0; end < 2; ++end) {
       const double e = end == 0 ? P.p : P.q;
       const double a1[2] = {A * e + t, A};
@@ -347,19 +360,14 @@ TClosedFormKernel::TClosedFormKernel(double E1, double E2, double kl, double dl,
           AddProduct<5, 2, 3>(F.Psi, a1, f.P[0].Psi, cs);
           for (int i = 0; i < 4; ++i) F.Phi[i] -= sign * A * cs * f.P[1].Phi[i];
           for (int i = 0; i < 3; ++i) F.Psi[i] -= sign * A * cs * f.P[1].Psi[i];
-          TPrimitiveForm G[3];
-          const double b = up == 0 ? -beta[0] : beta[1];
-          for (int j = 0; j < 3; ++j) {
-            for (int i = 0; i < 4; ++i) G[j].Phi[i] = alpha * f.P[j].Phi[i] + b * f.Q[j].Phi[i];
-            for (int i = 0; i < 3; ++i) G[j].Psi[i] = alpha * f.P[j].Psi[i] + b * f.Q[j].Psi[i];
-          }
+          const TPrimitiveForm* g = G[up];
           const double w0 = up == 0 ? 1 : -1, w1 = 1, w2 = w0;
-          AddProduct<6, 3, 4>(F.Phi, q[0], G[0].Phi, w0);
-          AddProduct<5, 3, 3>(F.Psi, q[0], G[0].Psi, w0);
-          AddProduct<6, 2, 4>(F.Phi, q[1], G[1].Phi, w1);
-          AddProduct<5, 2, 3>(F.Psi, q[1], G[1].Psi, w1);
-          AddProduct<6, 1, 4>(F.Phi, q[2], G[2].Phi, w2);
-          AddProduct<5, 1, 3>(F.Psi, q[2], G[2].Psi, w2);
+          AddProduct<6, 3, 4>(F.Phi, q[0], g[0].Phi, w0);
+          AddProduct<5, 3, 3>(F.Psi, q[0], g[0].Psi, w0);
+          AddProduct<6, 2, 4>(F.Phi, q[1], g[1].Phi, w1);
+          AddProduct<5, 2, 3>(F.Psi, q[1], g[1].Psi, w1);
+          AddProduct<6, 1, 4>(F.Phi, q[2], g[2].Phi, w2);
+          AddProduct<5, 1, 3>(F.Psi, q[2], g[2].Psi, w2);
         }
         for (int i = 0; i < 5; ++i) F.PsiS[i] = P.s[up] * F.Psi[i];
         for (int i = 0; i < 3; ++i) {
@@ -408,8 +416,8 @@ double TClosedFormKernel::Sum(double x, int Side) const {
   return total;
 }
 
-TClosedFormKernel::TStepper::TStepper(const TClosedFormKernel& Kernel, double h)
-    : FK(Kernel), Fh(h) {
+TClosedFormKernel::TStepper::TStepper(const TClosedFormKernel& Kernel, double x0, double h)
+    : FK(Kernel), FX0(x0), Fh(h) {
   for (int k = 0; k < FK.FPieces; ++k)
     for (int up = 0; up < 2; ++up) {
       const double g = FK.FPiece[k].g[up];
@@ -418,47 +426,174 @@ TClosedFormKernel::TStepper::TStepper(const TClosedFormKernel& Kernel, double h)
     }
 }
 
-double TClosedFormKernel::TStepper::Boundary(double x) {
-  const int Side = x < FK.FMid ? 0 : 1;
-  const double sign = Side == 0 ? 1 : -1;
+namespace {
+
+// The first j in [Lo, Hi) for which Holds(j), Hi if none; Holds turns true
+// once and stays so.
+template <class TPredicate>
+int FirstWhere(int Lo, int Hi, TPredicate Holds) {
+  while (Lo < Hi) {
+    const int mid = Lo + (Hi - Lo) / 2;
+    if (Holds(mid))
+      Hi = mid;
+    else
+      Lo = mid + 1;
+  }
+  return Lo;
+}
+
+}  // namespace
+
+namespace {
+
+// The two ends of a piece side by side: the compiler's vector of two
+// doubles (packed SSE2 on x86-64), whose lanes round as the scalar
+// operations do.
+using TPair = double __attribute__((vector_size(16)));
+
+// Poly3, Poly5 and Poly6 in both lanes.
+inline TPair Poly3(const TPair* c, TPair u) { return c[0] + u * (c[1] + u * c[2]); }
+inline TPair Poly5(const TPair* c, TPair u) {
+  return c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * c[4])));
+}
+inline TPair Poly6(const TPair* c, TPair u) {
+  return c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * (c[4] + u * c[5]))));
+}
+
+// The density at u of an end with inverse width g: carried on from the
+// density phi of the previous boundary and the ratio rho, or computed afresh
+// where phi is not above kCarriedDensityMin; rho becomes the next ratio.
+inline double NextDensity(double phi, double& rho, double u, double g, double h, double kappa) {
+  if (phi > kCarriedDensityMin) {
+    const double d = phi * rho;
+    rho *= kappa;
+    return d;
+  }
+  const double z = u * g;
+  rho = FastExp(-0.5 * (2 * u * h + h * h) * g * g);
+  return kInvSqrt2Pi * FastExp(-0.5 * z * z);
+}
+
+}  // namespace
+
+template <int Side>
+void TClosedFormKernel::TStepper::Run(int k, int j0, int j1, int Up0, int Up1, double* B) {
+  // B[0] belongs to boundary j0. Over the run neither the side of the
+  // boundaries nor the side of u at either end changes; lane 0 is the lower
+  // end of the piece, lane 1 the upper one. A side of width 0 has forms of
+  // zeros in Phi and psi, so that it adds nothing.
+  constexpr double sign = Side == 0 ? 1 : -1;
+  constexpr double kHalfSqrt2Pi = 0.5 * kSqrt2Pi;
   const TTailTable& table = TailTable();
-  double total = 0;
+  const TPiece& P = FK.FPiece[k];
+  const TForm& F0 = P.Form[0][Up0];
+  const TForm& F1 = P.Form[1][Up1];
+  TPair cConst[3], cPhi[6], cPsi[5];
+  for (int i = 0; i < 3; ++i) cConst[i] = TPair{F0.Const[Side][i], F1.Const[Side][i]};
+  for (int i = 0; i < 6; ++i) cPhi[i] = TPair{F0.Phi[i], F1.Phi[i]};
+  for (int i = 0; i < 5; ++i) cPsi[i] = TPair{F0.PsiS[i], F1.PsiS[i]};
+  const TPair at = {P.p, P.q};
+  const TPair g = {P.g[Up0], P.g[Up1]}, gx = {P.gx[Up0], P.gx[Up1]};
+  const TPair kappa = {FKappa[k][Up0], FKappa[k][Up1]};
+  // |u| = u times the sign of u's side.
+  const TPair uSign = {Up0 != 0 ? 1.0 : -1.0, Up1 != 0 ? 1.0 : -1.0};
+  // A density carried over from the previous run of the same side.
+  const TEnd& e0 = FEnd[k][0];
+  const TEnd& e1 = FEnd[k][1];
+  TPair phi = {e0.Up == Up0 ? e0.phi : 0, e1.Up == Up1 ? e1.phi : 0};
+  TPair rho = {e0.rho, e1.rho};
+  for (int j = j0; j < j1; ++j) {
+    const double x = FX0 + j * Fh;
+    const TPair u = TPair{x, x} - at;
+    TPair v = Poly3(cConst, u);
+    // phi(u + h)/phi(u) = exp(-(2 u h + h^2) g^2/2), and that ratio changes
+    // by exp(-h^2 g^2) from one boundary to the next. A density that
+    // underflowed (a narrow piece far from a band set by a wide one) cannot
+    // be carried on by products: it is computed afresh until it is a normal
+    // number again.
+    TPair d;
+    const auto carried = phi > kCarriedDensityMin;
+    if ((carried[0] & carried[1]) != 0) {
+      d = phi * rho;
+      rho *= kappa;
+    } else {
+      double r0 = rho[0], r1 = rho[1];
+      const double d0 = NextDensity(phi[0], r0, u[0], g[0], Fh, kappa[0]);
+      const double d1 = NextDensity(phi[1], r1, u[1], g[1], Fh, kappa[1]);
+      d = TPair{d0, d1};
+      rho = TPair{r0, r1};
+    }
+    phi = d;
+    const TPair xt = (u * uSign) * gx;
+    TPair Phi;
+    const auto inTable = xt < kTailTableEnd;
+    if ((inTable[0] & inTable[1]) != 0) {
+      // TailFromDensity in both lanes.
+      const TPair f = xt * (1 / kTailTableStep);
+      const int i0 = static_cast<int>(f[0]), i1 = static_cast<int>(f[1]);
+      const TPair t = f - TPair{static_cast<double>(i0), static_cast<double>(i1)};
+      const double* c0 = table.C[i0];
+      const double* c1 = table.C[i1];
+      const TPair R =
+          TPair{c0[0], c1[0]} +
+          t * (TPair{c0[1], c1[1]} + t * (TPair{c0[2], c1[2]} + t * TPair{c0[3], c1[3]}));
+      Phi = R * (kHalfSqrt2Pi * d);
+    } else {
+      Phi = TPair{TailFromDensity(xt[0], d[0], table), TailFromDensity(xt[1], d[1], table)};
+    }
+    v += sign * (Poly6(cPhi, u) * Phi + Poly5(cPsi, u) * d);
+    B[j - j0] += v[0] - v[1];
+  }
+  FEnd[k][0] = {Up0, phi[0], rho[0]};
+  FEnd[k][1] = {Up1, phi[1], rho[1]};
+}
+
+void TClosedFormKernel::TStepper::Boundaries(int j0, int n, double* B) {
+  std::fill(B, B + n, 0.0);
+  const int j1 = j0 + n;
+  auto X = [this](int j) { return FX0 + j * Fh; };
+  // Side 1 (the count above x) from the middle of the interval on.
+  const int jm = FirstWhere(j0, j1, [&](int j) { return !(X(j) < FK.FMid); });
   for (int k = 0; k < FK.FPieces; ++k) {
     const TPiece& P = FK.FPiece[k];
-    const double u[2] = {x - P.p, x - P.q};
-    double v[2];
-    for (int end = 0; end < 2; ++end) {
-      const double ue = u[end];
-      const int up = ue > 0 ? 1 : 0;
-      const TForm& F = P.Form[end][up];
-      v[end] = Poly3(F.Const[Side], ue);
-      const double s = P.s[up];
-      if (s > 0) {
-        // phi(u + h)/phi(u) = exp(-(2 u h + h^2) g^2/2), and that ratio
-        // changes by exp(-h^2 g^2) from one boundary to the next. A density
-        // that underflowed (a narrow piece far from a band set by a wide
-        // one) cannot be carried on by products: it is computed afresh until
-        // it is a normal number again.
-        TEnd& e = FEnd[k][end];
-        const double g = P.g[up];
-        double phi;
-        if (e.Up == up && e.phi > kCarriedDensityMin) {
-          phi = e.phi * e.rho;
-          e.rho *= FKappa[k][up];
-        } else {
-          const double z = ue * g;
-          phi = kInvSqrt2Pi * FastExp(-0.5 * z * z);
-          e.rho = FastExp(-0.5 * (2 * ue * Fh + Fh * Fh) * g * g);
-          e.Up = up;
-        }
-        e.phi = phi;
-        const double Phi = TailFromDensity(std::fabs(ue) * P.gx[up], phi, table);
-        v[end] += sign * (Poly6(F.Phi, ue) * Phi + Poly5(F.PsiS, ue) * phi);
-      }
+    // u > 0 at the lower end from jp on, at the upper end from jq on.
+    const int jp = FirstWhere(j0, j1, [&](int j) { return X(j) - P.p > 0; });
+    const int jq = FirstWhere(jp, j1, [&](int j) { return X(j) - P.q > 0; });
+    int cut[5] = {j0, jm, jp, jq, j1};
+    std::sort(cut, cut + 5);
+    for (int c = 0; c < 4; ++c) {
+      const int a = cut[c], b = cut[c + 1];
+      if (a == b) continue;
+      const int up0 = a >= jp ? 1 : 0, up1 = a >= jq ? 1 : 0;
+      if (a < jm)
+        Run<0>(k, a, b, up0, up1, B + (a - j0));
+      else
+        Run<1>(k, a, b, up0, up1, B + (a - j0));
     }
-    total += v[0] - v[1];
   }
-  return total;
+}
+
+void TClosedFormKernel::TStepper::Channels(int j0, int n, double* B, double* h) {
+  if (j0 == 0) {
+    Boundaries(0, n + 1, B);
+  } else {
+    B[0] = FLast;
+    Boundaries(j0 + 1, n, B + 1);
+  }
+  FLast = B[n];
+  // As Between: below the middle counts below the boundaries, above it
+  // counts above them, the channel across it the rest. The exact count is
+  // never negative; differences of boundary values in the far tails may
+  // round below zero.
+  const int jm = FirstWhere(j0, j0 + n + 1, [&](int j) { return !(FX0 + j * Fh < FK.FMid); });
+  const int below = std::clamp(jm - j0 - 1, 0, n);
+  int i = 0;
+  for (; i < below; ++i) h[i] = std::max(B[i + 1] - B[i], 0.0);
+  if (i < n && j0 + i < jm) {
+    h[i] = std::max(FK.FTotal - B[i + 1] - B[i], 0.0);
+    ++i;
+  }
+  for (; i < n; ++i) h[i] = std::max(B[i] - B[i + 1], 0.0);
 }
 
 double TClosedFormKernel::Cumulative(double x) const { return Sum(x, 0); }
@@ -471,6 +606,38 @@ double TClosedFormKernel::Between(double El, double Bl, double Eh, double Bh) co
   if (!highUpper) return Bh - Bl;  // counts below Eh less those below El
   return FTotal - Bh - Bl;         // the rest between the two
 }
+
+namespace {
+
+// Channels spread at a time.
+constexpr int kChunkChannels = 256;
+
+// Channels Start .. Start + n - 1 into every spectrum that takes them.
+void AddChunk(const std::array<TSpectrum*, 3>& Into, int Start, const double* h, int n) {
+  for (TSpectrum* S : Into)
+    if (S != nullptr) S->AddToData(Start, h, n);
+}
+
+// Channels First .. Last of the closed form on a linear calibration (channel
+// i from Efirst + (i - First) step to the next boundary), boundary values
+// by the stepper.
+void SpreadStepped(const TClosedFormKernel& Kernel, double Efirst, double Step, int First, int Last,
+                   const TSensitivity& Sensitivity, const std::array<TSpectrum*, 3>& Into) {
+  TClosedFormKernel::TStepper stepper(Kernel, Efirst, Step);
+  double B[kChunkChannels + 1], chunk[kChunkChannels];
+  for (int start = First; start <= Last; start += kChunkChannels) {
+    const int n = std::min(kChunkChannels, Last - start + 1), j = start - First;
+    stepper.Channels(j, n, B, chunk);
+    if (Sensitivity.NumPoints() > 0)
+      for (int c = 0; c < n; ++c) {
+        const double El = Efirst + (j + c) * Step, Eh = Efirst + (j + c + 1) * Step;
+        chunk[c] *= Sensitivity.Sensitivity((El + Eh) / 2);
+      }
+    AddChunk(Into, start, chunk, n);
+  }
+}
+
+}  // namespace
 
 void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2, double a,
                    double b, int Row, int Iso, int Z, bool& Overflow, TKernelRule Rule) {
@@ -564,13 +731,16 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
   const double curvature = Setup->Energy(first + 2, Z) - El - 2 * step;
   const bool stepped =
       closedForm && step > 0 && std::fabs(curvature) <= 1e-12 * (std::fabs(El) + step);
-  TClosedFormKernel::TStepper stepper(kernel, stepped ? step : 0);
-  double Bl = closedForm ? (stepped ? stepper.Boundary(El) : kernel.Boundary(El)) : 0;
-  constexpr int ChunkChannels = 256;
-  double chunk[ChunkChannels];
+  const std::array<TSpectrum*, 3> into = {Spectrum, element, isotope};
+  if (stepped) {
+    SpreadStepped(kernel, Efirst, step, first, last, sensitivity, into);
+    return;
+  }
+  double Bl = closedForm ? kernel.Boundary(El) : 0;
+  double chunk[kChunkChannels];
   int n = 0;
   for (int i = first; i <= last; ++i) {
-    const double Eh = stepped ? Efirst + (i + 1 - first) * step : Setup->Energy(i + 1, Z);
+    const double Eh = Setup->Energy(i + 1, Z);
     const double Ec = (El + Eh) / 2;
     double h = 0;
     if (w < 0.001) {
@@ -583,9 +753,7 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
         h = A / 2 * (u * u - l * l) + t * (u - l);
       }
     } else if (closedForm) {
-      const double Bh = stepped ? stepper.Boundary(Eh) : kernel.Boundary(Eh);
-      // The exact count is never negative; differences of boundary values
-      // in the far tails may round below zero.
+      const double Bh = kernel.Boundary(Eh);
       h = std::max(kernel.Between(El, Bl, Eh, Bh), 0.0);
       Bl = Bh;
     } else if (Calc->Accuracy == 0 && i >= innerFirst && i <= innerLast) {
@@ -597,11 +765,8 @@ void AddToSpectrum(const TRunSpectra& Into, const TaGauss& G1, const TaGauss& G2
     }
     if (sensitivity.NumPoints() > 0) h *= sensitivity.Sensitivity(Ec);
     chunk[n++] = h;
-    if (n == ChunkChannels || i == last) {
-      // The channels of the chunk into every spectrum that takes them.
-      const int start = i + 1 - n;
-      for (TSpectrum* S : {Spectrum, element, isotope})
-        if (S != nullptr) S->AddToData(start, chunk, n);
+    if (n == kChunkChannels || i == last) {
+      AddChunk(into, i + 1 - n, chunk, n);
       n = 0;
     }
     El = Eh;

@@ -120,24 +120,33 @@ class TClosedFormKernel {
 
   static constexpr int MaxPieces = 64;
 
-  // Boundary values of boundaries that follow one another at the same step
-  // h (a linear calibration): the Gaussian of each piece end is carried
-  // from one boundary to the next by two products instead of an
-  // exponential; the first boundary, and an end whose side changes, take
-  // the exponential.
+  // Boundary values of the boundaries x0 + j h (j = 0, 1, ...; a linear
+  // calibration), a run of consecutive j at a time: the Gaussian of each
+  // piece end is carried from one boundary to the next by two products
+  // instead of an exponential; the first boundary of an end, and one whose
+  // side changes, take the exponential. The loops run piece by piece over
+  // the boundaries, so that each piece's forms stay in registers.
   class TStepper {
    public:
-    TStepper(const TClosedFormKernel& Kernel, double h);
-    // The boundary value at x, the previous boundary plus h.
-    double Boundary(double x);
+    TStepper(const TClosedFormKernel& Kernel, double x0, double h);
+    // B[i] := the boundary value at x0 + (j0 + i) h for i < n; each call
+    // starts where the previous one ended (j0 = 0 first).
+    void Boundaries(int j0, int n, double* B);
+    // h[i] := the count of the channel from boundary j0 + i to the next, for
+    // i < n, never negative; B holds n + 1 boundary values. Each call starts
+    // with the channel after the previous call's last (j0 = 0 first).
+    void Channels(int j0, int n, double* B, double* h);
 
    private:
     struct TEnd {
       int Up;  // side of the last boundary, -1 before the first
       double phi, rho;
     };
+    template <int Side>
+    void Run(int k, int j0, int j1, int Up0, int Up1, double* B);
     const TClosedFormKernel& FK;
-    double Fh;
+    double FX0, Fh;
+    double FLast = 0;  // the boundary value that ended the previous channels
     TEnd FEnd[MaxPieces][2];
     double FKappa[MaxPieces][2];
   };

@@ -19,8 +19,6 @@ constexpr double kHalfFWHMToSigma = kFWHMToSigma / 2;
 constexpr double kMinAngleMS = 1e-6;
 constexpr double kCancellation = 0.25;
 
-enum TShape { Shape_Gaussian = 0, Shape_Asymmetric = 1 };
-
 // The energy of a state is the position of the maximum of its electronic part.
 double Energy(const TIonState& S) { return S.ElStraggling.E0; }
 
@@ -162,12 +160,12 @@ TaGauss MSInCommon(const TStragglingModel& M, int lay, int el, int iso, int Crse
 
   TaGauss G;
   switch (M.Calc.StragglingShape) {
-    case Shape_Gaussian:
+    case TStragglingShape::Gaussian:
       // Both trajectories are shifted the same way: the symmetric width is
       // the mean of their two shifts, as in the asymmetric shape.
       G.slow = G.sup = (std::fabs(EO - e1) + std::fabs(EO - e2)) * 0.5 * kHWHMToSigma;
       break;
-    case Shape_Asymmetric:
+    case TStragglingShape::AsymmetricGaussian:
       G.slow = (EO - e1) * kHWHMToSigma;
       G.sup = (EO - e2) * kHWHMToSigma;
       NormaliseWidths(G);
@@ -204,10 +202,10 @@ TaGauss MSOutCommon(const TStragglingModel& M, int lay, int el, int iso, int Crs
 
   TaGauss G;
   switch (M.Calc.StragglingShape) {
-    case Shape_Gaussian:
+    case TStragglingShape::Gaussian:
       G.slow = G.sup = std::fabs(wp + wm) * kHalfFWHMToSigma;
       break;
-    case Shape_Asymmetric:
+    case TStragglingShape::AsymmetricGaussian:
       G.slow = wm * kFWHMToSigma;
       G.sup = wp * kFWHMToSigma;
       NormaliseWidths(G);
@@ -279,10 +277,10 @@ void StragglingGeometrical(const TStragglingModel& Model, int lay, int el, int i
       GeometricalPass(Model, lay, el, iso, CrsecNr, IonState, Enom, S.DeltaBetaHeight(),
                       S.BetaDerivBetaHeight(), S.ThetaDerivBetaHeight());
   switch (Model.Calc.StragglingShape) {
-    case Shape_Gaussian:
+    case TStragglingShape::Gaussian:
       Result.slow = Result.sup = std::sqrt(G1.Variance() + G2.Variance());
       break;
-    case Shape_Asymmetric:
+    case TStragglingShape::AsymmetricGaussian:
       Result = G1;
       Result.Add(G2);
       break;

@@ -14,9 +14,9 @@
 // and across it.
 //
 // Each result is the deviation (keV) of the exit energy from the nominal one,
-// an asymmetric Gaussian whose shape follows Calc.StragglingShape (0
-// symmetric, 1 asymmetric, other values a delta at 0). lay, el, iso,
-// CrsecNr are 1-based indices into Model.Target as in TTarget::Scatter.
+// an asymmetric Gaussian whose shape follows Calc.StragglingShape: symmetric
+// for the Gaussian shape. lay, el, iso, CrsecNr are 1-based indices into
+// Model.Target as in TTarget::Scatter.
 // EnergyBelowZero is only ever set, never cleared.
 
 #include <string>

@@ -196,7 +196,7 @@ double StoppingInElement(int Z1, double M1, double E, int Z2, const TCalc& Calc)
   if (data == nullptr) return 0;
   if (Z1 == 0 && (MassNumber(M1) == 0 || MassNumber(M1) == 1)) return 0;
   switch (Calc.ElectronicStoppingModel) {
-    case 0: {
+    case TElectronicStoppingModel::AndersenZiegler: {
       // The helium formulas hold for helium-4 at the same velocity.
       double mHe = ListOfElements ? ListOfElements->IsotopeM(2, 4) : 0;
       if (mHe <= 0) mHe = M1;
@@ -208,17 +208,18 @@ double StoppingInElement(int Z1, double M1, double E, int Z2, const TCalc& Calc)
           s = element->Stopping_He_AZ(*data, E * mHe / M1, M1);
         else
           s = element->Stopping_HI_AZ(*data, E, M1, Calc.HighEStopping);
-        if (Calc.NuclearStoppingModel == 1) s += element->Stopping_Nuclear(E, Z1, M1);
+        if (Calc.NuclearStoppingModel == TNuclearStoppingModel::Universal)
+          s += element->Stopping_Nuclear(E, Z1, M1);
       } catch (const std::exception&) {
         return 0;
       }
       return std::isfinite(s) ? s : 0;
     }
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 7:
+    case TElectronicStoppingModel::ZieglerBiersack:
+    case TElectronicStoppingModel::KKKNS:
+    case TElectronicStoppingModel::XY:
+    case TElectronicStoppingModel::SRIM:
+    case TElectronicStoppingModel::DPASS:
       return element->Stopping_All_XY(*data, E);
     default:
       return 0;

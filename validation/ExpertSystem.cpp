@@ -149,68 +149,71 @@ void ProcessSetup(const TSetup& RunSetup, const TCalc& RunCalc, bool ExpSpectrum
                              Counts);
 }
 
-void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindow,
+void ProcessCalc(const TSetup& RunSetup, const TCalc& RunCalc, double EnergyAfterWindow,
                  TWarningItems& WarningItems) {
   using V = TValidateCalc;
   const TElement& projectile = *Projectile;
   const TListOfCrSecs& crSecs = *ListOfCrSecs;
-  const int stopping = Calc.ElectronicStoppingModel;
-  const bool stragglingOff = !Calc.Straggling;
+  const TElectronicStoppingModel stopping = RunCalc.ElectronicStoppingModel;
+  const bool stragglingOff = !RunCalc.Straggling;
   const bool noSubstrateRoughness = Target->SubstrateRoughness == TSubstrateRoughness::None;
 
-  V::GetWarningLevelIsotopes(Calc.Isotopes);
+  V::GetWarningLevelIsotopes(RunCalc.Isotopes);
   Append(WarningItems);
-  V::GetWarningLevelStraggling(Calc.Straggling);
+  V::GetWarningLevelStraggling(RunCalc.Straggling);
   Append(WarningItems);
   V::GetWarningLevelMultipleScattering(projectile, EnergyAfterWindow, *Window, *Target, *Foil,
-                                       Setup, Calc);
+                                       RunSetup, RunCalc);
   Append(WarningItems);
-  V::GetWarningLevelDualScattering(projectile, EnergyAfterWindow, *Window, *Target, Setup, Calc);
+  V::GetWarningLevelDualScattering(projectile, EnergyAfterWindow, *Window, *Target, RunSetup,
+                                   RunCalc);
   Append(WarningItems);
-  V::GetWarningLevelElectronicStoppingModel(stopping);
+  V::GetWarningLevelElectronicStoppingModel(ModeNumber(stopping));
   Append(WarningItems);
-  V::GetWarningLevelDPASSLight(projectile, EnergyAfterWindow, *Window, *Target, *Foil, Setup, Calc);
-  Append(WarningItems, stopping != 7);
+  V::GetWarningLevelDPASSLight(projectile, EnergyAfterWindow, *Window, *Target, *Foil, RunSetup,
+                               RunCalc);
+  Append(WarningItems, stopping != TElectronicStoppingModel::DPASS);
   V::GetWarningLevelDPASSHeavy(crSecs);
-  Append(WarningItems, stopping != 7);
+  Append(WarningItems, stopping != TElectronicStoppingModel::DPASS);
   V::IsValidSRIM2003Path();
-  Append(WarningItems, stopping != 4);
+  Append(WarningItems, stopping != TElectronicStoppingModel::SRIM);
   V::IsSRIM2003PathWritable();
-  Append(WarningItems, stopping != 4);
-  V::IsValidNuclearStoppingModel(Calc.NuclearStoppingModel);
+  Append(WarningItems, stopping != TElectronicStoppingModel::SRIM);
+  V::IsValidNuclearStoppingModel(ModeNumber(RunCalc.NuclearStoppingModel));
   Append(WarningItems);
-  V::GetWarningLevelStragglingShape(Calc.StragglingShape);
+  V::GetWarningLevelStragglingShape(ModeNumber(RunCalc.StragglingShape));
   Append(WarningItems, stragglingOff);
-  V::GetWarningLevelElectronicStragglingModel(Calc.ElectronicStragglingModel, crSecs);
+  V::GetWarningLevelElectronicStragglingModel(ModeNumber(RunCalc.ElectronicStragglingModel),
+                                              crSecs);
   Append(WarningItems, stragglingOff);
-  V::GetWarningLevelMSModel(ModeNumber(Calc.MSModel));
-  Append(WarningItems, stragglingOff || !Calc.MultipleScattering);
-  V::GetWarningLevelAccuracyCrSecStragg(Calc.AccuracyCrSecStragg, crSecs);
+  V::GetWarningLevelMSModel(ModeNumber(RunCalc.MSModel));
+  Append(WarningItems, stragglingOff || !RunCalc.MultipleScattering);
+  V::GetWarningLevelAccuracyCrSecStragg(RunCalc.AccuracyCrSecStragg, crSecs);
   Append(WarningItems, stragglingOff);
-  V::GetWarningLevelScreeningModel(ModeNumber(Calc.ScreeningModel), Setup.Theta());
+  V::GetWarningLevelScreeningModel(ModeNumber(RunCalc.ScreeningModel), RunSetup.Theta());
   Append(WarningItems, !crSecs.RBSChoosen());
-  V::IsValidAutoStepWidthIn(Calc.GetAutoStepWidth(IonMove_In), projectile);
+  V::IsValidAutoStepWidthIn(RunCalc.GetAutoStepWidth(IonMove_In), projectile);
   Append(WarningItems);
-  V::IsValiddEin(Calc.GetStepWidth(IonMove_In));
-  Append(WarningItems, Calc.GetAutoStepWidth(IonMove_In));
-  V::IsValidAutoStepWidthOut(Calc.GetAutoStepWidth(IonMove_Out));
+  V::IsValiddEin(RunCalc.GetStepWidth(IonMove_In));
+  Append(WarningItems, RunCalc.GetAutoStepWidth(IonMove_In));
+  V::IsValidAutoStepWidthOut(RunCalc.GetAutoStepWidth(IonMove_Out));
   Append(WarningItems);
-  V::IsValiddEout(Calc.GetStepWidth(IonMove_Out));
-  Append(WarningItems, Calc.GetAutoStepWidth(IonMove_Out));
-  V::IsValidEMin(Calc.EMin, Setup.E0);
+  V::IsValiddEout(RunCalc.GetStepWidth(IonMove_Out));
+  Append(WarningItems, RunCalc.GetAutoStepWidth(IonMove_Out));
+  V::IsValidEMin(RunCalc.EMin, RunSetup.E0);
   Append(WarningItems);
-  V::GetWarningLevelPUModel(ModeNumber(Calc.PUModel));
+  V::GetWarningLevelPUModel(ModeNumber(RunCalc.PUModel));
   Append(WarningItems);
-  V::IsValidNumDVariation(Calc.NumDVariation);
+  V::IsValidNumDVariation(RunCalc.NumDVariation);
   Append(WarningItems,
          !Window->HasDDistribution() && !Target->HasDDistribution() && !Foil->HasDDistribution());
-  V::IsValidNumAlphaVariation(Calc.NumAlphaVariation);
+  V::IsValidNumAlphaVariation(RunCalc.NumAlphaVariation);
   Append(WarningItems, noSubstrateRoughness);
-  V::IsValidSubstrateRoughnessDim(ModeNumber(Calc.SubstrateRoughnessDim));
+  V::IsValidSubstrateRoughnessDim(ModeNumber(RunCalc.SubstrateRoughnessDim));
   Append(WarningItems, noSubstrateRoughness);
-  V::IsValidDualScatteringRoughness(ModeNumber(Calc.DualScatteringRoughness));
-  Append(WarningItems, !Calc.DualScattering || !Target->HasDDistribution());
-  V::IsValidGeometricalStragging(Calc.GeometricalStraggling);
+  V::IsValidDualScatteringRoughness(ModeNumber(RunCalc.DualScatteringRoughness));
+  Append(WarningItems, !RunCalc.DualScattering || !Target->HasDDistribution());
+  V::IsValidGeometricalStragging(RunCalc.GeometricalStraggling);
   Append(WarningItems);
 }
 

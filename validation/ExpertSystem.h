@@ -43,7 +43,7 @@ void ProcessAll(bool ExpSpectrumExists, double MaxCounts, double Counts, bool Re
 void ProcessGeneral(double MaximumCounts, TWarningItems& WarningItems);
 void ProcessSetup(const TSetup& RunSetup, const TCalc& RunCalc, bool ExpSpectrumExists,
                   double Counts, TWarningItems& WarningItems);
-void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindow,
+void ProcessCalc(const TSetup& RunSetup, const TCalc& RunCalc, double EnergyAfterWindow,
                  TWarningItems& WarningItems);
 // The three stacks get their layer boundaries set first.
 void ProcessTarget(TTarget& TargetStack, TWarningItems& WarningItems);

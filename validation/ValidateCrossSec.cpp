@@ -42,7 +42,7 @@ void SetListTitle(std::string_view Quantity) {
 }
 
 // "<quantity> of <value> is (not) valid for reaction type '<type>'."
-std::string ForType(std::string_view QuantityAndValue, bool Valid, int Typ) {
+std::string ForType(std::string_view QuantityAndValue, bool Valid, TCrSecKind Typ) {
   return DQuotedStr(
       ConcatWords(QuantityAndValue, Valid ? "is valid" : "is not valid", "for reaction type"),
       TValidateCrSecData::TypName(Typ), ".");
@@ -90,9 +90,9 @@ const std::vector<std::string> kCrSecDataTypNames = {
 
 // --- Names ---------------------------------------------------------------------------
 
-std::string TValidateCrSecData::TypName(int Typ) {
-  if (Typ < 0 || Typ > 7) return "Unknown cross-section type";
-  return kTypNames[static_cast<std::size_t>(Typ)];
+std::string TValidateCrSecData::TypName(TCrSecKind Typ) {
+  if (Typ == TCrSecKind::Unknown) return "Unknown cross-section type";
+  return kTypNames[static_cast<std::size_t>(ModeNumber(Typ))];
 }
 
 std::string TValidateCrSecData::DataTypName(int DataTyp) {
@@ -103,8 +103,8 @@ std::string TValidateCrSecData::CrSecDataTypName(int CrSecDataTyp) {
   return StringFromStrings(kCrSecDataTypNames, CrSecDataTyp);
 }
 
-bool TValidateCrSecData::CheckTyp(int Typ) {
-  if (Typ >= 0 && Typ <= 7) return true;
+bool TValidateCrSecData::CheckTyp(TCrSecKind Typ) {
+  if (Typ != TCrSecKind::Unknown) return true;
   Item().SetLevel(wlDisregard,
                   DQuotedStr("Cross-section cannot be validated. The type of reaction is",
                              TypName(Typ), ". This is not valid."),
@@ -127,19 +127,19 @@ bool TValidateCrSecData::IsValidMasses(const TCrSecData& CrSecData) {
   }
   bool valid = false;
   switch (c.Typ) {
-    case 0:
-    case 2:
-    case 5:
+    case TCrSecKind::RBS:
+    case TCrSecKind::EBS:
+    case TCrSecKind::RBS2:
       valid = SameWithin(c.MA, c.MB) && SameWithin(c.MAA, c.MBB);
       break;
-    case 1:
-    case 3:
+    case TCrSecKind::ERD:
+    case TCrSecKind::ERDNonRutherford:
       valid = SameWithin(c.MA, c.MBB) && SameWithin(c.MAA, c.MB);
       break;
-    case 4:
+    case TCrSecKind::NRA:
       valid = Round(c.MA + c.MAA) == Round(c.MB + c.MBB);
       break;
-    default:  // 6, 7
+    default:  // PIXE, PIGE
       valid = SameWithin(c.MB, 0);
   }
   Item().SetLevel(
@@ -163,19 +163,19 @@ bool TValidateCrSecData::IsValidZeds(const TCrSecData& CrSecData) {
   }
   bool valid = false;
   switch (c.Typ) {
-    case 0:
-    case 2:
-    case 5:
+    case TCrSecKind::RBS:
+    case TCrSecKind::EBS:
+    case TCrSecKind::RBS2:
       valid = c.ZA == c.ZB && c.ZAA == c.ZBB;
       break;
-    case 1:
-    case 3:
+    case TCrSecKind::ERD:
+    case TCrSecKind::ERDNonRutherford:
       valid = c.ZA == c.ZBB && c.ZAA == c.ZB;
       break;
-    case 4:
+    case TCrSecKind::NRA:
       valid = c.ZA + c.ZAA == c.ZB + c.ZBB;
       break;
-    default:  // 6, 7
+    default:  // PIXE, PIGE
       valid = c.ZB == 0;
   }
   Item().SetLevel(
@@ -190,11 +190,12 @@ bool TValidateCrSecData::IsValidQ(const TCrSecData& CrSecData) {
   const TCrSecData& c = CrSecData;
   SetDataTitle(c, "Q-value");
   if (!CheckTyp(c.Typ)) return false;
-  const bool valid = c.Typ == 4 || c.Typ == 6 || c.Typ == 7 || SameWithin(c.Q, 0);
+  const bool valid = c.Typ == TCrSecKind::NRA || c.Typ == TCrSecKind::PIXE ||
+                     c.Typ == TCrSecKind::PIGE || SameWithin(c.Q, 0);
   Item().SetLevel(valid, wlError,
                   ForType(ConcatWords("Q-value", "of", FloatToStrX(3, c.Q), "keV"), valid, c.Typ),
                   "", "");
-  if (c.Typ == 6 || c.Typ == 7) Item().WarningLevel = wlDisregard;
+  if (c.Typ == TCrSecKind::PIXE || c.Typ == TCrSecKind::PIGE) Item().WarningLevel = wlDisregard;
   return valid;
 }
 
@@ -202,12 +203,12 @@ bool TValidateCrSecData::IsValidEGamma(const TCrSecData& CrSecData) {
   const TCrSecData& c = CrSecData;
   SetDataTitle(c, "Gamma energy");
   if (!CheckTyp(c.Typ)) return false;
-  const bool valid = c.Typ == 7 ? (c.EGamma == -1 || c.EGamma > 0) : c.EGamma <= 0;
+  const bool valid = c.Typ == TCrSecKind::PIGE ? (c.EGamma == -1 || c.EGamma > 0) : c.EGamma <= 0;
   Item().SetLevel(
       valid, wlError,
       ForType(ConcatWords("Gamma energy", "of", FloatToStrX(3, c.EGamma), "keV"), valid, c.Typ), "",
       "");
-  if (c.Typ != 7) Item().WarningLevel = wlDisregard;
+  if (c.Typ != TCrSecKind::PIGE) Item().WarningLevel = wlDisregard;
   return valid;
 }
 
@@ -215,7 +216,7 @@ bool TValidateCrSecData::IsValidn(const TCrSecData& CrSecData) {
   const TCrSecData& c = CrSecData;
   SetDataTitle(c, "Level of excited state");
   if (!CheckTyp(c.Typ)) return false;
-  const bool needsLevel = c.Typ == 4 || c.Typ == 7;
+  const bool needsLevel = c.Typ == TCrSecKind::NRA || c.Typ == TCrSecKind::PIGE;
   const bool valid = !needsLevel || c.n >= 0;
   Item().SetLevel(
       valid, wlError,
@@ -262,29 +263,29 @@ bool TValidateCrSecData::IsValidCoulombBarrier(double E0, double Theta,
     return true;
   }
   switch (c.Typ) {
-    case 1:
-    case 3:
-    case 5:
+    case TCrSecKind::ERD:
+    case TCrSecKind::ERDNonRutherford:
+    case TCrSecKind::RBS2:
       Item().SetLevel(
           wlDisregard,
           DQuotedStr("Coulomb barrier cannot be determined for reaction type", TypName(c.Typ), "."),
           "", "");
       return true;
-    case 2:
+    case TCrSecKind::EBS:
       Item().SetLevel(wlOk,
                       "The scattering cross-section is non-Rutherford. This is valid irrespective "
                       "of the energy of the Coulomb barrier.",
                       "", "");
       return true;
-    case 4:
-    case 6:
-    case 7:
+    case TCrSecKind::NRA:
+    case TCrSecKind::PIXE:
+    case TCrSecKind::PIGE:
       Item().SetLevel(
           wlDisregard,
           DQuotedStr("Coulomb barrier does not make sense for reaction type", TypName(c.Typ), "."),
           "", "");
       return true;
-    default:  // 0, and any code outside 0..7
+    default:  // RBS, and an unknown kind
       break;
   }
   const std::string cb = FloatToStrX(0, barrier);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/Warning.h"
+#include "physics/nuclear/CrSecKinds.h"
 
 class TCrSecData;
 class TListOfCrSecs;
@@ -20,12 +21,12 @@ class TValidateCrSecData : public TValidate {
   TValidateCrSecData() = delete;
 
   // Names of the reaction type, the origin and the kind of the data.
-  static std::string TypName(int Typ);
+  static std::string TypName(TCrSecKind Typ);
   static std::string DataTypName(int DataTyp);
   static std::string CrSecDataTypName(int CrSecDataTyp);
-  // Typ 0..7; otherwise the item says the set cannot be validated
+  // A known kind; for Unknown the item says the set cannot be validated
   // (wlDisregard) and the result is false.
-  static bool CheckTyp(int Typ);
+  static bool CheckTyp(TCrSecKind Typ);
 
   static bool IsValidMasses(const TCrSecData& CrSecData);
   static bool IsValidZeds(const TCrSecData& CrSecData);

@@ -250,10 +250,13 @@ void IDFWriteCalc(xmlDocPtr, xmlNodePtr Spectrum, const TCalc& Calc) {
   WriteWord(IDFPathPtr(stopping, "i:computercode/i:name"), kStoppingCodes,
             Calc.ElectronicStoppingModel, "unknown");
   // Only the program's own stopping models carry its version.
-  const int model = Calc.ElectronicStoppingModel;
-  IDFWriteContent(IDFPathPtr(stopping, "i:computercode/i:version"),
-                  model >= 0 && model <= 2 ? ProgramVersion(zorvik::platform::ExecutablePath())
-                                           : std::string("unknown"));
+  const TElectronicStoppingModel model = Calc.ElectronicStoppingModel;
+  const bool own = model == TElectronicStoppingModel::AndersenZiegler ||
+                   model == TElectronicStoppingModel::ZieglerBiersack ||
+                   model == TElectronicStoppingModel::KKKNS;
+  IDFWriteContent(
+      IDFPathPtr(stopping, "i:computercode/i:version"),
+      own ? ProgramVersion(zorvik::platform::ExecutablePath()) : std::string("unknown"));
   WriteWord(ZORVIKGetFirstChild(stopping, "nuclearstopping"), kNuclearStopping,
             Calc.NuclearStoppingModel, "unknown");
   IDFWriteBoolean(ZORVIKGetFirstChild(stopping, "highenergystopping"), Calc.HighEStopping);

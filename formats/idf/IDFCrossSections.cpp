@@ -162,10 +162,10 @@ void IDFWriteCrossSection(xmlDocPtr Doc, xmlNodePtr Parent, const TCrSecData* Cr
   IDFWriteContentAndUnits(IDFNewChildNode(node, "energyminimum"), D.EMin, "keV");
   IDFWriteContentAndUnits(IDFNewChildNode(node, "energymaximum"), D.EMax, "keV");
   IDFWriteReaction(Doc, node, CrSecData);
-  if (D.Typ == 0 || D.Typ == 1) {
+  if (D.Typ == TCrSecKind::RBS || D.Typ == TCrSecKind::ERD) {
     IDFWriteBoolean(IDFNewChildNode(IDFNewChildNode(node, "crosssectionoverride"), "Rutherford"),
                     Chosen);
-  } else if (D.Typ == 5) {
+  } else if (D.Typ == TCrSecKind::RBS2) {
     IDFWriteBoolean(
         ZORVIKNewChildNode(IDFNewChildNode(node, "crosssectionoverride"), "Rutherford2"), Chosen);
   } else if (D.DataTyp == 2) {
@@ -278,7 +278,9 @@ void IDFGetCrossSectionFromIDF(const std::string& DocFileName, xmlNodePtr CrossS
   d->ZBB = final.Z;
   d->MBB = final.M;
   d->AllIsotopes = target.NumIsotopes > 1;
-  d->Typ = reactionKind == IDFReactionElastic ? 2 : reactionKind == IDFReactionRecoil ? 3 : 4;
+  d->Typ = reactionKind == IDFReactionElastic  ? TCrSecKind::EBS
+           : reactionKind == IDFReactionRecoil ? TCrSecKind::ERDNonRutherford
+                                               : TCrSecKind::NRA;
   d->EMin = IDFGetEnergy(IDFGetFirstChild(CrossSection, "energyminimum"), d->EMin * 1000) * 0.001;
   d->EMax = IDFGetEnergy(IDFGetFirstChild(CrossSection, "energymaximum"), d->EMax * 1000) * 0.001;
 

@@ -27,7 +27,8 @@ double Rutherford(TRutherfordKind Kind, int Z1, double M1, int Z2, double M2, do
   if (Kind == TRutherfordKind::Recoil)
     set.SetERDRutherford(Z1, M1, Z2, M2);
   else
-    set.SetRBSRutherford(Z1, M1, Z2, M2, Kind == TRutherfordKind::First ? 0 : 5);
+    set.SetRBSRutherford(Z1, M1, Z2, M2,
+                         Kind == TRutherfordKind::First ? TCrSecKind::RBS : TCrSecKind::RBS2);
   nucleus.NumCrSecs = 1;
   nucleus.CrSecData[1] = &set;
   return nucleus.CrossSec(E, Angle, 1, ::Calc ? ::Calc->ScreeningModel : TScreeningModel::None);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/StoppingModels.h"
+
 class TaGauss;
 
 namespace zorvik::gui {
@@ -15,7 +17,9 @@ enum TSpreadShape : int { SpreadShape_Gaussian = 0, SpreadShape_Asymmetric = 1 }
 // Gaussian when the two widths differ by at most 0.1 % of their sum.
 int SpreadShapeOf(const TaGauss& Spread);
 // The shape can be chosen only with asymmetric Gaussian straggling.
-inline bool SpreadShapeEnabled(int StragglingShape) { return StragglingShape == 1; }
+inline bool SpreadShapeEnabled(TStragglingShape StragglingShape) {
+  return StragglingShape == TStragglingShape::AsymmetricGaussian;
+}
 
 // What the two width rows show for a shape.
 struct TSpreadView {

@@ -59,7 +59,7 @@ bool TKinematikLogic::ReadReactionList() {
     while (ok && !list.SeekEof()) {
       ok = ReadItemInCrSecList(list, item);
       if (!ok) break;
-      if (item.Typ != 4 || !SameElement(Projectile.Z, item.ZA) ||
+      if (item.Typ != TCrSecKind::NRA || !SameElement(Projectile.Z, item.ZA) ||
           !SameIsotopeMass(Projectile.M, item.MA) || item.ZAA != TargetElement.Z)
         continue;
       const int before = ReactData.NumberOfCrSecs;

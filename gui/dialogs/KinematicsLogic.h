@@ -39,7 +39,7 @@ class TKinematikLogic : public TCalculatorLogic {
   TKinematikLogic() : TCalculatorLogic(true) {}
 
   // Rebuilds ReactData from the cross-section index Path.CrSecDataPath +
-  // "CRSEC.LST": every nuclear reaction (Typ 4) of the calculator's
+  // "CRSEC.LST": every nuclear reaction (NRA) of the calculator's
   // projectile (same element and mass number) on the target element, with
   // the window 0.001 .. 100000 keV, later duplicates of a reaction removed.
   // Empty while the main window builds the list of cross-sections, and for

@@ -11,23 +11,26 @@ namespace zorvik::gui {
 
 namespace {
 
-bool IsDataTyp(int Typ) { return Typ == 2 || Typ == 3 || Typ == 4 || Typ == 7; }
+bool IsDataTyp(TCrSecKind Typ) {
+  return Typ == TCrSecKind::EBS || Typ == TCrSecKind::ERDNonRutherford || Typ == TCrSecKind::NRA ||
+         Typ == TCrSecKind::PIGE;
+}
 
-int TypRank(int Typ) {
+int TypRank(TCrSecKind Typ) {
   switch (Typ) {
-    case 0:
+    case TCrSecKind::RBS:
       return 1;
-    case 2:
+    case TCrSecKind::EBS:
       return 2;
-    case 5:
+    case TCrSecKind::RBS2:
       return 3;
-    case 1:
+    case TCrSecKind::ERD:
       return 4;
-    case 3:
+    case TCrSecKind::ERDNonRutherford:
       return 5;
-    case 4:
+    case TCrSecKind::NRA:
       return 6;
-    case 7:
+    case TCrSecKind::PIGE:
       return 7;
     default:
       return -1;
@@ -39,19 +42,19 @@ bool SameRun(const TReactRow& A, const TReactRow& B, int Pass) {
   if (Pass >= 2 && A.Typ != B.Typ) return false;
   if (Pass >= 3 && A.MAA != B.MAA) return false;
   if (Pass >= 4 && A.MB != B.MB) return false;
-  if (Pass >= 5 && A.Typ == 4 && A.Q != B.Q) return false;
+  if (Pass >= 5 && A.Typ == TCrSecKind::NRA && A.Q != B.Q) return false;
   if (Pass >= 6 && IsDataTyp(A.Typ) && A.DataAngle != B.DataAngle) return false;
   return true;
 }
 
-bool PassApplies(int Pass, int Typ) {
+bool PassApplies(int Pass, TCrSecKind Typ) {
   switch (Pass) {
     case 4:
-      return Typ == 4;
+      return Typ == TCrSecKind::NRA;
     case 5:
       return IsDataTyp(Typ);
     case 6:
-      return Typ == 7;
+      return Typ == TCrSecKind::PIGE;
     default:
       return true;
   }
@@ -103,8 +106,9 @@ int ClampElement(int Active, int NumElements) {
 }
 
 bool FilterShows(const TReactRow& Row, double Angle, double AngleRange) {
-  return Row.Chosen || Row.Typ == 0 || Row.Typ == 1 || Row.Typ == 5 || Row.CrSecDataTyp == 1 ||
-         Row.DataAngle == 0 || std::fabs(Row.DataAngle - Angle) <= AngleRange + 1e-6;
+  return Row.Chosen || Row.Typ == TCrSecKind::RBS || Row.Typ == TCrSecKind::ERD ||
+         Row.Typ == TCrSecKind::RBS2 || Row.CrSecDataTyp == 1 || Row.DataAngle == 0 ||
+         std::fabs(Row.DataAngle - Angle) <= AngleRange + 1e-6;
 }
 
 void SortReactRows(std::vector<TReactRow>& Rows) {
@@ -132,7 +136,7 @@ void ColourReactRows(std::vector<TReactRow>& Rows, std::uint32_t ButtonFace) {
     if (previous) {
       const bool newGroup = r.Typ != previous->Typ ||
                             (IsDataTyp(r.Typ) && r.MAA != previous->MAA) ||
-                            (r.Typ == 4 && r.MB != previous->MB);
+                            (r.Typ == TCrSecKind::NRA && r.MB != previous->MB);
       if (newGroup) colour = colour == ButtonFace ? other : ButtonFace;
     }
     r.Color = colour;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "physics/nuclear/CrSecKinds.h"
+
 class TListOfCrSecs;
 
 namespace zorvik::gui {
@@ -16,7 +18,7 @@ namespace zorvik::gui {
 // filter and colour it.
 struct TReactRow {
   int CrSecNr = 0;  // 1-based
-  int Typ = 0;
+  TCrSecKind Typ = TCrSecKind::RBS;
   int CrSecDataTyp = 0;
   bool AllIsotopes = false;
   double MAA = 0, MB = 0, Q = 0, DataAngle = 0, EGamma = 0;

@@ -100,13 +100,13 @@ bool CalcGroupValue(TCalcGroup Group, int Item, int& Value) {
 int GetCalcGroupValue(const TCalc& Calc, TCalcGroup Group) {
   switch (Group) {
     case cgElectronicStopping:
-      return Calc.ElectronicStoppingModel;
+      return ModeNumber(Calc.ElectronicStoppingModel);
     case cgNuclearStopping:
-      return Calc.NuclearStoppingModel;
+      return ModeNumber(Calc.NuclearStoppingModel);
     case cgStragglingShape:
-      return Calc.StragglingShape;
+      return ModeNumber(Calc.StragglingShape);
     case cgStragglingModel:
-      return Calc.ElectronicStragglingModel;
+      return ModeNumber(Calc.ElectronicStragglingModel);
     case cgMSModel:
       return ModeNumber(Calc.MSModel);
     case cgResonances:
@@ -132,16 +132,16 @@ int GetCalcGroupValue(const TCalc& Calc, TCalcGroup Group) {
 void SetCalcGroupValue(TCalc& Calc, TCalcGroup Group, int Value) {
   switch (Group) {
     case cgElectronicStopping:
-      Calc.ElectronicStoppingModel = Value;
+      ModeFromNumber(Value, Calc.ElectronicStoppingModel);
       break;
     case cgNuclearStopping:
-      Calc.NuclearStoppingModel = Value;
+      ModeFromNumber(Value, Calc.NuclearStoppingModel);
       break;
     case cgStragglingShape:
-      Calc.StragglingShape = Value;
+      ModeFromNumber(Value, Calc.StragglingShape);
       break;
     case cgStragglingModel:
-      Calc.ElectronicStragglingModel = Value;
+      ModeFromNumber(Value, Calc.ElectronicStragglingModel);
       break;
     case cgMSModel:
       ModeFromNumber(Value, Calc.MSModel);
@@ -233,7 +233,8 @@ TCalcSetupEnables CalcSetupEnables(const TCalc& Calc, int ProjectileZ,
   e.dEout = !Calc.GetAutoStepWidth(IonMove_Out);
   e.MSModel = Calc.Straggling && Calc.MultipleScattering;
   e.StragglingDependents = Calc.Straggling;
-  e.HighE = Calc.ElectronicStoppingModel == 0 && ProjectileZ != 2;
+  e.HighE =
+      Calc.ElectronicStoppingModel == TElectronicStoppingModel::AndersenZiegler && ProjectileZ != 2;
   e.Straggling = !Calc.DualScattering;
   return e;
 }

@@ -45,14 +45,21 @@ constexpr double InvSqrt2Pi = kInvSqrt2Pi;
 
 double Sqr(double x) { return x * x; }
 
-bool IsRecoilTyp(int Typ) { return Typ == 1 || Typ == 3; }
-bool IsRutherfordTyp(int Typ) { return Typ == 0 || Typ == 1 || Typ == 5; }
+bool IsRecoilTyp(TCrSecKind Typ) {
+  return Typ == TCrSecKind::ERD || Typ == TCrSecKind::ERDNonRutherford;
+}
+bool IsRutherfordTyp(TCrSecKind Typ) {
+  return Typ == TCrSecKind::RBS || Typ == TCrSecKind::ERD || Typ == TCrSecKind::RBS2;
+}
 bool HasPoints(const TCrSecData& set) { return set.DataTyp == 2 || set.DataTyp == 4; }
-bool UsesPoints(int Typ) { return Typ == 2 || Typ == 3 || Typ == 4 || Typ == 6 || Typ == 7; }
+bool UsesPoints(TCrSecKind Typ) {
+  return Typ == TCrSecKind::EBS || Typ == TCrSecKind::ERDNonRutherford || Typ == TCrSecKind::NRA ||
+         Typ == TCrSecKind::PIXE || Typ == TCrSecKind::PIGE;
+}
 
 // The Rutherford formula of a data set kind under a screening model; null
 // where there is none.
-TFunc4 RutherfordFunction(int Typ, TScreeningModel ScreeningModel) {
+TFunc4 RutherfordFunction(TCrSecKind Typ, TScreeningModel ScreeningModel) {
   static constexpr TFunc4 Table[5][3] = {
       {&TIsotope::RBSRutherford0, &TIsotope::ERDRutherford0, &TIsotope::RBSRutherford3},
       {&TIsotope::RBSRutherford1, &TIsotope::ERDRutherford1, &TIsotope::RBSRutherford2},
@@ -62,7 +69,10 @@ TFunc4 RutherfordFunction(int Typ, TScreeningModel ScreeningModel) {
       {&TIsotope::TestRutherford, &TIsotope::TestRutherford, &TIsotope::TestRutherford}};
   const int model = ModeNumber(ScreeningModel);
   if (model < 0 || model > 4) return nullptr;
-  const int column = Typ == 0 ? 0 : Typ == 1 ? 1 : Typ == 5 ? 2 : -1;
+  const int column = Typ == TCrSecKind::RBS    ? 0
+                     : Typ == TCrSecKind::ERD  ? 1
+                     : Typ == TCrSecKind::RBS2 ? 2
+                                               : -1;
   return column < 0 ? nullptr : Table[model][column];
 }
 
@@ -230,8 +240,9 @@ double TIsotope::CrSecPointToDiff(double CS, double E, double Theta, int CrSecNu
       return CrSecTotalToDiff(CS, E, Theta, CrSecNumber);
     case 2:
       // Always relative to the unscreened formula, with its limits and caches.
-      if (set.Typ == 2) return CS * RBSRutherford0(set.ZA, set.MA, E, Theta);
-      if (set.Typ == 3) return CS * ERDRutherford0(set.ZA, set.MA, E, Theta);
+      if (set.Typ == TCrSecKind::EBS) return CS * RBSRutherford0(set.ZA, set.MA, E, Theta);
+      if (set.Typ == TCrSecKind::ERDNonRutherford)
+        return CS * ERDRutherford0(set.ZA, set.MA, E, Theta);
       return 0.0;
     default:
       return 0.0;
@@ -239,7 +250,7 @@ double TIsotope::CrSecPointToDiff(double CS, double E, double Theta, int CrSecNu
 }
 
 double TIsotope::CrSecTotalToDiff(double CS, double E, double Angle, int CrSecNumber) const {
-  if (CrSecData[CrSecNumber]->Typ == 7) return CrSecTotalToDiff_PIGE(CS);
+  if (CrSecData[CrSecNumber]->Typ == TCrSecKind::PIGE) return CrSecTotalToDiff_PIGE(CS);
   return CrSecTotalToDiff_NRA(CS, E, Angle, CrSecNumber);
 }
 

@@ -30,7 +30,7 @@ struct TTargetOf {
 TTargetOf OfElement(int Z) { return {Z, 0.0, false}; }
 TTargetOf OfIsotope(int Z, double M) { return {Z, M, true}; }
 
-bool IsTyp(const TCrSecData& S, std::initializer_list<int> Typs) {
+bool IsTyp(const TCrSecData& S, std::initializer_list<TCrSecKind> Typs) {
   return std::find(Typs.begin(), Typs.end(), S.Typ) != Typs.end();
 }
 
@@ -41,8 +41,8 @@ void SetFullWindow(TCrSecData& S) {
 
 // Rutherford sets of kind Typ chosen with the full window, the tabulated sets
 // of kinds Replaced unchosen, every set of the target user-selected.
-void SelectRutherfordKind(TListOfCrSecs& L, TTargetOf Of, int Typ,
-                          std::initializer_list<int> Replaced) {
+void SelectRutherfordKind(TListOfCrSecs& L, TTargetOf Of, TCrSecKind Typ,
+                          std::initializer_list<TCrSecKind> Replaced) {
   for (int k = 1; k <= L.NumberOfCrSecs; ++k) {
     TCrSecData& S = *L.CrSecData[k];
     if (!Of(S)) continue;
@@ -57,7 +57,7 @@ void SelectRutherfordKind(TListOfCrSecs& L, TTargetOf Of, int Typ,
 }
 
 // Sets of kind Typ get Choose := AChoose and become user-selected.
-void FixChoice(TListOfCrSecs& L, TTargetOf Of, int Typ, bool AChoose, bool FullWindow) {
+void FixChoice(TListOfCrSecs& L, TTargetOf Of, TCrSecKind Typ, bool AChoose, bool FullWindow) {
   for (int k = 1; k <= L.NumberOfCrSecs; ++k) {
     TCrSecData& S = *L.CrSecData[k];
     if (!Of(S) || S.Typ != Typ) continue;
@@ -69,7 +69,7 @@ void FixChoice(TListOfCrSecs& L, TTargetOf Of, int Typ, bool AChoose, bool FullW
 
 // Tabulated sets of kind Typ start at EMin at the earliest; those that end
 // at or below it drop out.
-void WindowCut(TListOfCrSecs& L, TTargetOf Of, int Typ, double EMin, bool KeepMorvantis) {
+void WindowCut(TListOfCrSecs& L, TTargetOf Of, TCrSecKind Typ, double EMin, bool KeepMorvantis) {
   for (int k = 1; k <= L.NumberOfCrSecs; ++k) {
     TCrSecData& S = *L.CrSecData[k];
     if (!Of(S) || S.Typ != Typ) continue;
@@ -88,7 +88,7 @@ void Unchoose(TListOfCrSecs& L, TTargetOf Of) {
 }
 
 // Window end of every set of element Z whose Typ equals Typ.
-void SetElementWindow(TListOfCrSecs& L, int Z, int Typ, double E, double TCrSecData::*End) {
+void SetElementWindow(TListOfCrSecs& L, int Z, TCrSecKind Typ, double E, double TCrSecData::*End) {
   for (int k = 1; k <= L.NumberOfCrSecs; ++k) {
     TCrSecData& S = *L.CrSecData[k];
     if (S.ZAA == Z && S.Typ == Typ) S.*End = E;
@@ -123,20 +123,22 @@ int HighestVersionOf(const TListOfCrSecs& L, const TCrSecData& S, double Theta) 
 // --- Rutherford and tabulated data ------------------------------------------
 
 void TListOfCrSecs::SelectRBSRutherford(int Z) {
-  SelectRutherfordKind(*this, OfElement(Z), 0, {2, 4});
+  SelectRutherfordKind(*this, OfElement(Z), TCrSecKind::RBS, {TCrSecKind::EBS, TCrSecKind::NRA});
 }
 void TListOfCrSecs::SelectRBSRutherford(int Z, double M) {
-  SelectRutherfordKind(*this, OfIsotope(Z, M), 0, {2, 4});
+  SelectRutherfordKind(*this, OfIsotope(Z, M), TCrSecKind::RBS, {TCrSecKind::EBS, TCrSecKind::NRA});
 }
-void TListOfCrSecs::SelectRBS2Rutherford(int Z) { FixChoice(*this, OfElement(Z), 5, true, true); }
+void TListOfCrSecs::SelectRBS2Rutherford(int Z) {
+  FixChoice(*this, OfElement(Z), TCrSecKind::RBS2, true, true);
+}
 void TListOfCrSecs::SelectRBS2Rutherford(int Z, double M) {
-  FixChoice(*this, OfIsotope(Z, M), 5, true, true);
+  FixChoice(*this, OfIsotope(Z, M), TCrSecKind::RBS2, true, true);
 }
 void TListOfCrSecs::SelectERDRutherford(int Z) {
-  SelectRutherfordKind(*this, OfElement(Z), 1, {3});
+  SelectRutherfordKind(*this, OfElement(Z), TCrSecKind::ERD, {TCrSecKind::ERDNonRutherford});
 }
 void TListOfCrSecs::SelectERDRutherford(int Z, double M) {
-  SelectRutherfordKind(*this, OfIsotope(Z, M), 1, {3});
+  SelectRutherfordKind(*this, OfIsotope(Z, M), TCrSecKind::ERD, {TCrSecKind::ERDNonRutherford});
 }
 
 void TListOfCrSecs::SelectRutherford(int Z) {
@@ -154,22 +156,22 @@ void TListOfCrSecs::SelectRutherfordAll() {
 }
 
 void TListOfCrSecs::UnselectRBSRutherford(int Z) {
-  FixChoice(*this, OfElement(Z), 0, false, false);
+  FixChoice(*this, OfElement(Z), TCrSecKind::RBS, false, false);
 }
 void TListOfCrSecs::UnselectRBSRutherford(int Z, double M) {
-  FixChoice(*this, OfIsotope(Z, M), 0, false, false);
+  FixChoice(*this, OfIsotope(Z, M), TCrSecKind::RBS, false, false);
 }
 void TListOfCrSecs::UnselectRBS2Rutherford(int Z) {
-  FixChoice(*this, OfElement(Z), 5, false, false);
+  FixChoice(*this, OfElement(Z), TCrSecKind::RBS2, false, false);
 }
 void TListOfCrSecs::UnselectRBS2Rutherford(int Z, double M) {
-  FixChoice(*this, OfIsotope(Z, M), 5, false, false);
+  FixChoice(*this, OfIsotope(Z, M), TCrSecKind::RBS2, false, false);
 }
 void TListOfCrSecs::UnselectERDRutherford(int Z) {
-  FixChoice(*this, OfElement(Z), 1, false, false);
+  FixChoice(*this, OfElement(Z), TCrSecKind::ERD, false, false);
 }
 void TListOfCrSecs::UnselectERDRutherford(int Z, double M) {
-  FixChoice(*this, OfIsotope(Z, M), 1, false, false);
+  FixChoice(*this, OfIsotope(Z, M), TCrSecKind::ERD, false, false);
 }
 
 void TListOfCrSecs::UnselectRutherford(int Z) {
@@ -187,29 +189,29 @@ void TListOfCrSecs::UnselectRutherfordAll() {
 }
 
 void TListOfCrSecs::SelectRBSRutherfordNoUnselect(int Z) {
-  FixChoice(*this, OfElement(Z), 0, true, false);
+  FixChoice(*this, OfElement(Z), TCrSecKind::RBS, true, false);
 }
 void TListOfCrSecs::SelectRBSRutherfordNoUnselect(int Z, double M) {
-  FixChoice(*this, OfIsotope(Z, M), 0, true, false);
+  FixChoice(*this, OfIsotope(Z, M), TCrSecKind::RBS, true, false);
 }
 void TListOfCrSecs::SelectERDRutherfordNoUnselect(int Z) {
-  FixChoice(*this, OfElement(Z), 1, true, false);
+  FixChoice(*this, OfElement(Z), TCrSecKind::ERD, true, false);
 }
 void TListOfCrSecs::SelectERDRutherfordNoUnselect(int Z, double M) {
-  FixChoice(*this, OfIsotope(Z, M), 1, true, false);
+  FixChoice(*this, OfIsotope(Z, M), TCrSecKind::ERD, true, false);
 }
 
 void TListOfCrSecs::UnselectRBSNoRutherford(int Z, double EMin, bool KeepMorvantis) {
-  WindowCut(*this, OfElement(Z), 2, EMin, KeepMorvantis);
+  WindowCut(*this, OfElement(Z), TCrSecKind::EBS, EMin, KeepMorvantis);
 }
 void TListOfCrSecs::UnselectRBSNoRutherford(int Z, double M, double EMin, bool KeepMorvantis) {
-  WindowCut(*this, OfIsotope(Z, M), 2, EMin, KeepMorvantis);
+  WindowCut(*this, OfIsotope(Z, M), TCrSecKind::EBS, EMin, KeepMorvantis);
 }
 void TListOfCrSecs::UnselectERDNoRutherford(int Z, double EMin, bool KeepMorvantis) {
-  WindowCut(*this, OfElement(Z), 3, EMin, KeepMorvantis);
+  WindowCut(*this, OfElement(Z), TCrSecKind::ERDNonRutherford, EMin, KeepMorvantis);
 }
 void TListOfCrSecs::UnselectERDNoRutherford(int Z, double M, double EMin, bool KeepMorvantis) {
-  WindowCut(*this, OfIsotope(Z, M), 3, EMin, KeepMorvantis);
+  WindowCut(*this, OfIsotope(Z, M), TCrSecKind::ERDNonRutherford, EMin, KeepMorvantis);
 }
 
 void TListOfCrSecs::UnselectAll() {
@@ -220,53 +222,65 @@ void TListOfCrSecs::UnselectAll(int Z, double M) { Unchoose(*this, OfIsotope(Z, 
 
 // --- Windows of Rutherford sets ---------------------------------------------
 
-int TListOfCrSecs::FindRutherford(int Z, double M, int Typ) const {
-  if (Typ != 0 && Typ != 1 && Typ != 5) return -1;
+int TListOfCrSecs::FindRutherford(int Z, double M, TCrSecKind Typ) const {
+  if (Typ != TCrSecKind::RBS && Typ != TCrSecKind::ERD && Typ != TCrSecKind::RBS2) return -1;
   const TTargetOf of = OfIsotope(Z, M);
   for (int k = 1; k <= NumberOfCrSecs; ++k)
     if (of(*CrSecData[k]) && CrSecData[k]->Typ == Typ) return k;
   return -1;
 }
 
-void TListOfCrSecs::SetRutherfordEMin(int Z, double M, int Typ, double EMin) {
+void TListOfCrSecs::SetRutherfordEMin(int Z, double M, TCrSecKind Typ, double EMin) {
   const int k = FindRutherford(Z, M, Typ);
   if (k >= 1) CrSecData[k]->EMin = EMin;
 }
-void TListOfCrSecs::SetRutherfordEMin(int Z, int Typ, double EMin) {
+void TListOfCrSecs::SetRutherfordEMin(int Z, TCrSecKind Typ, double EMin) {
   SetElementWindow(*this, Z, Typ, EMin, &TCrSecData::EMin);
 }
-void TListOfCrSecs::SetRutherfordEMax(int Z, double M, int Typ, double EMax) {
+void TListOfCrSecs::SetRutherfordEMax(int Z, double M, TCrSecKind Typ, double EMax) {
   const int k = FindRutherford(Z, M, Typ);
   if (k >= 1) CrSecData[k]->EMax = EMax;
 }
-void TListOfCrSecs::SetRutherfordEMax(int Z, int Typ, double EMax) {
+void TListOfCrSecs::SetRutherfordEMax(int Z, TCrSecKind Typ, double EMax) {
   SetElementWindow(*this, Z, Typ, EMax, &TCrSecData::EMax);
 }
 
 void TListOfCrSecs::SetRBSRutherfordEMin(int Z, double M, double EMin) {
-  SetRutherfordEMin(Z, M, 0, EMin);
+  SetRutherfordEMin(Z, M, TCrSecKind::RBS, EMin);
 }
-void TListOfCrSecs::SetRBSRutherfordEMin(int Z, double EMin) { SetRutherfordEMin(Z, 0, EMin); }
+void TListOfCrSecs::SetRBSRutherfordEMin(int Z, double EMin) {
+  SetRutherfordEMin(Z, TCrSecKind::RBS, EMin);
+}
 void TListOfCrSecs::SetRBS2RutherfordEMin(int Z, double M, double EMin) {
-  SetRutherfordEMin(Z, M, 5, EMin);
+  SetRutherfordEMin(Z, M, TCrSecKind::RBS2, EMin);
 }
-void TListOfCrSecs::SetRBS2RutherfordEMin(int Z, double EMin) { SetRutherfordEMin(Z, 5, EMin); }
+void TListOfCrSecs::SetRBS2RutherfordEMin(int Z, double EMin) {
+  SetRutherfordEMin(Z, TCrSecKind::RBS2, EMin);
+}
 void TListOfCrSecs::SetERDRutherfordEMin(int Z, double M, double EMin) {
-  SetRutherfordEMin(Z, M, 1, EMin);
+  SetRutherfordEMin(Z, M, TCrSecKind::ERD, EMin);
 }
-void TListOfCrSecs::SetERDRutherfordEMin(int Z, double EMin) { SetRutherfordEMin(Z, 1, EMin); }
+void TListOfCrSecs::SetERDRutherfordEMin(int Z, double EMin) {
+  SetRutherfordEMin(Z, TCrSecKind::ERD, EMin);
+}
 void TListOfCrSecs::SetRBSRutherfordEMax(int Z, double M, double EMax) {
-  SetRutherfordEMax(Z, M, 0, EMax);
+  SetRutherfordEMax(Z, M, TCrSecKind::RBS, EMax);
 }
-void TListOfCrSecs::SetRBSRutherfordEMax(int Z, double EMax) { SetRutherfordEMax(Z, 0, EMax); }
+void TListOfCrSecs::SetRBSRutherfordEMax(int Z, double EMax) {
+  SetRutherfordEMax(Z, TCrSecKind::RBS, EMax);
+}
 void TListOfCrSecs::SetRBS2RutherfordEMax(int Z, double M, double EMax) {
-  SetRutherfordEMax(Z, M, 5, EMax);
+  SetRutherfordEMax(Z, M, TCrSecKind::RBS2, EMax);
 }
-void TListOfCrSecs::SetRBS2RutherfordEMax(int Z, double EMax) { SetRutherfordEMax(Z, 5, EMax); }
+void TListOfCrSecs::SetRBS2RutherfordEMax(int Z, double EMax) {
+  SetRutherfordEMax(Z, TCrSecKind::RBS2, EMax);
+}
 void TListOfCrSecs::SetERDRutherfordEMax(int Z, double M, double EMax) {
-  SetRutherfordEMax(Z, M, 1, EMax);
+  SetRutherfordEMax(Z, M, TCrSecKind::ERD, EMax);
 }
-void TListOfCrSecs::SetERDRutherfordEMax(int Z, double EMax) { SetRutherfordEMax(Z, 1, EMax); }
+void TListOfCrSecs::SetERDRutherfordEMax(int Z, double EMax) {
+  SetRutherfordEMax(Z, TCrSecKind::ERD, EMax);
+}
 
 // --- Data of the outside calculator -----------------------------------------
 
@@ -311,7 +325,7 @@ void TListOfCrSecs::SelectMorvantisByIndex(int i, double Theta, bool ForcedSelec
 
   const int Z = S.ZAA;
   const double M = S.MAA;
-  const int typ = S.Typ;
+  const TCrSecKind typ = S.Typ;
   const double below = S.EMin - kWindowGap;
   const double above = S.EMax + kWindowGap;
   // The calculator data of the other isotope kind give way.
@@ -321,7 +335,7 @@ void TListOfCrSecs::SelectMorvantisByIndex(int i, double Theta, bool ForcedSelec
     UnselectMorvantisAllIsotopes(Z, typ, ForcedSelect);
 
   // Rutherford data below the window, other tabulated data above it.
-  if (typ == 2) {
+  if (typ == TCrSecKind::EBS) {
     if (S.AllIsotopes) {
       SelectRBSRutherfordNoUnselect(Z);
       SetRBSRutherfordEMax(Z, below);
@@ -331,7 +345,7 @@ void TListOfCrSecs::SelectMorvantisByIndex(int i, double Theta, bool ForcedSelec
       SetRBSRutherfordEMax(Z, M, below);
       UnselectRBSNoRutherford(Z, M, above, true);
     }
-  } else if (typ == 3) {
+  } else if (typ == TCrSecKind::ERDNonRutherford) {
     if (S.AllIsotopes) {
       SelectERDRutherfordNoUnselect(Z);
       SetERDRutherfordEMax(Z, below);
@@ -375,13 +389,13 @@ void TListOfCrSecs::UpdateMorvantis(double Theta) {
   }
 }
 
-void TListOfCrSecs::UnselectMorvantisIsotopes(int Z, int Typ, bool ForcedSelect) {
+void TListOfCrSecs::UnselectMorvantisIsotopes(int Z, TCrSecKind Typ, bool ForcedSelect) {
   UnselectCalculatorSets(
       *this, [&](const TCrSecData& S) { return S.ZAA == Z && S.Typ == Typ && !S.AllIsotopes; },
       ForcedSelect);
 }
 
-void TListOfCrSecs::UnselectMorvantisAllIsotopes(int Z, int Typ, bool ForcedSelect) {
+void TListOfCrSecs::UnselectMorvantisAllIsotopes(int Z, TCrSecKind Typ, bool ForcedSelect) {
   UnselectCalculatorSets(
       *this, [&](const TCrSecData& S) { return S.ZAA == Z && S.Typ == Typ && S.AllIsotopes; },
       ForcedSelect);

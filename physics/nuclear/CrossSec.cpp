@@ -96,7 +96,7 @@ void TCrSecData::Reset() {
   Q = 0.0;
   n = 0;
   EMin = EMax = 0.0;
-  Typ = 0;
+  Typ = TCrSecKind::RBS;
   NumPoints = 0;
   CrSecDataTyp = 0;
   AllIsotopes = false;
@@ -150,7 +150,7 @@ bool TCrSecData::UsableData(TSimulationMode SimulationMode) const {
     case TSimulationMode::Particles:
       return !IsPhotonic();
     case TSimulationMode::GammaLines:
-      return Typ == 7;
+      return Typ == TCrSecKind::PIGE;
     default:
       return true;
   }
@@ -158,10 +158,19 @@ bool TCrSecData::UsableData(TSimulationMode SimulationMode) const {
 
 bool TCrSecData::ConsistentData() const {
   if (!(ZA >= 0 && ZAA > 0 && MA > 0 && MAA > 0)) return false;
-  const auto kind = static_cast<std::uint8_t>(Typ);
-  if (kind < 6) return ZB > 0 && ZBB >= 0 && MB > 0 && MBB > 0;
-  if (kind == 7) return ZB == 0 && MB == 0 && EGamma >= 0;
-  return true;
+  switch (Typ) {
+    case TCrSecKind::RBS:
+    case TCrSecKind::ERD:
+    case TCrSecKind::EBS:
+    case TCrSecKind::ERDNonRutherford:
+    case TCrSecKind::NRA:
+    case TCrSecKind::RBS2:
+      return ZB > 0 && ZBB >= 0 && MB > 0 && MBB > 0;
+    case TCrSecKind::PIGE:
+      return ZB == 0 && MB == 0 && EGamma >= 0;
+    default:
+      return true;
+  }
 }
 
 double TCrSecData::MLight() const { return MB < MBB ? MB : MBB; }
@@ -228,14 +237,14 @@ double TCrSecData::MorvantisVersionNr() const {
   return TryStrToNumber(version, value) ? value : 0.0;
 }
 
-void TCrSecData::SetRBSRutherford(int Z1, double M1, int Z2, double M2, int RBSTyp) {
+void TCrSecData::SetRBSRutherford(int Z1, double M1, int Z2, double M2, TCrSecKind RBSTyp) {
   ZA = ZB = Z1;
   ZAA = ZBB = Z2;
   MA = MB = M1;
   MAA = MBB = M2;
   DataTyp = 0;
   AllIsotopes = false;
-  Typ = static_cast<std::int8_t>(RBSTyp);
+  Typ = RBSTyp;
   TagNr = 0;
   Q = 0.0;
   n = 0;
@@ -247,7 +256,7 @@ void TCrSecData::SetRBSRutherford(int Z1, double M1, int Z2, double M2, int RBST
 }
 
 void TCrSecData::SetERDRutherford(int Z1, double M1, int Z2, double M2) {
-  SetRBSRutherford(Z1, M1, Z2, M2, 1);
+  SetRBSRutherford(Z1, M1, Z2, M2, TCrSecKind::ERD);
   // The detected particle is the struck nucleus.
   ZB = Z2;
   ZBB = Z1;
@@ -320,15 +329,15 @@ bool IdenticalCrSecData(const TCrSecData& A, const TCrSecData& B) {
          std::fabs(A.Q - B.Q) <= QTolerance && A.AllIsotopes == B.AllIsotopes;
 }
 
-int GetReactionTyp(const TCrSecData& CrSecData) {
+TCrSecKind GetReactionTyp(const TCrSecData& CrSecData) {
   const TCrSecData& S = CrSecData;
   const double maa = std::nearbyint(S.MAA), ma = std::nearbyint(S.MA);
   const double mb = std::nearbyint(S.MB), mbb = std::nearbyint(S.MBB);
-  if (maa == mbb && ma == mb && S.Q == 0.0 && S.EGamma < 0.0) return 2;
-  if (maa == mb && ma == mbb && S.Q == 0.0 && S.EGamma < 0.0) return 3;
-  if (S.EGamma >= 0.0) return 7;
-  if (S.ZB == 0 && mb == 0.0) return 7;
-  return 4;
+  if (maa == mbb && ma == mb && S.Q == 0.0 && S.EGamma < 0.0) return TCrSecKind::EBS;
+  if (maa == mb && ma == mbb && S.Q == 0.0 && S.EGamma < 0.0) return TCrSecKind::ERDNonRutherford;
+  if (S.EGamma >= 0.0) return TCrSecKind::PIGE;
+  if (S.ZB == 0 && mb == 0.0) return TCrSecKind::PIGE;
+  return TCrSecKind::NRA;
 }
 
 // ---------------------------------------------------------------------------
@@ -343,12 +352,13 @@ bool TargetMatches(const TCrSecData& S, int Z, double M) {
 }
 
 // Rutherford and tabulated data of the same kind describe the same reaction.
-bool SameKind(int Typ1, int Typ2) {
+bool SameKind(TCrSecKind Typ1, TCrSecKind Typ2) {
   if (Typ1 == Typ2) return true;
-  const auto pair = [&](int a, int b) {
+  const auto pair = [&](TCrSecKind a, TCrSecKind b) {
     return (Typ1 == a && Typ2 == b) || (Typ1 == b && Typ2 == a);
   };
-  return pair(0, 2) || pair(1, 3);
+  return pair(TCrSecKind::RBS, TCrSecKind::EBS) ||
+         pair(TCrSecKind::ERD, TCrSecKind::ERDNonRutherford);
 }
 
 // Appends (Z, M) unless a nuclide of the same element and mass number is held.
@@ -399,7 +409,7 @@ void TListOfCrSecs::AddDummy(int Z1, double M1) {
   AddCrSec(dummy, true);
 }
 
-void TListOfCrSecs::AddRBSRutherford(int Z1, double M1, int Z2, double M2, int RBSTyp) {
+void TListOfCrSecs::AddRBSRutherford(int Z1, double M1, int Z2, double M2, TCrSecKind RBSTyp) {
   TCrSecData set(0, false);
   set.SetRBSRutherford(Z1, M1, Z2, M2, RBSTyp);
   AddCrSec(set, true);
@@ -509,7 +519,7 @@ void TListOfCrSecs::DuplicateFileNames(TFileNames& ListOfFiles1, TFileNames& Lis
       }
 }
 
-int TListOfCrSecs::FirstChosen(int Z, double M, double E, int Typ1, int Typ2) const {
+int TListOfCrSecs::FirstChosen(int Z, double M, double E, TCrSecKind Typ1, TCrSecKind Typ2) const {
   for (int k = 1; k <= NumberOfCrSecs; ++k) {
     const TCrSecData& S = *CrSecData[k];
     if (Choose[k] && (S.Typ == Typ1 || S.Typ == Typ2) && S.EMin <= E && E <= S.EMax &&
@@ -520,15 +530,15 @@ int TListOfCrSecs::FirstChosen(int Z, double M, double E, int Typ1, int Typ2) co
 }
 
 int TListOfCrSecs::ScatteringIndex(int Z, double M, double E) const {
-  return FirstChosen(Z, M, E, 0, 2);
+  return FirstChosen(Z, M, E, TCrSecKind::RBS, TCrSecKind::EBS);
 }
 
 int TListOfCrSecs::Scattering2Index(int Z, double M, double E) const {
-  return FirstChosen(Z, M, E, 5, 5);
+  return FirstChosen(Z, M, E, TCrSecKind::RBS2, TCrSecKind::RBS2);
 }
 
 int TListOfCrSecs::RecoilIndex(int Z, double M, double E) const {
-  return FirstChosen(Z, M, E, 1, 3);
+  return FirstChosen(Z, M, E, TCrSecKind::ERD, TCrSecKind::ERDNonRutherford);
 }
 
 bool TListOfCrSecs::IsCovered(TIndexOf IndexOf, int Z, double M, double EMin, double EMax) const {
@@ -604,13 +614,13 @@ int TListOfCrSecs::NumberOfChoosenCrSecs() const {
 
 bool TListOfCrSecs::NRAChoosen() const {
   for (int k = 1; k <= NumberOfCrSecs; ++k)
-    if (Choose[k] && CrSecData[k]->Typ == 4) return true;
+    if (Choose[k] && CrSecData[k]->Typ == TCrSecKind::NRA) return true;
   return false;
 }
 
 bool TListOfCrSecs::NRAChoosenLowerEnergy(double E) const {
   for (int k = 1; k <= NumberOfCrSecs; ++k)
-    if (Choose[k] && CrSecData[k]->Typ == 4 && CrSecData[k]->EMin < E) return true;
+    if (Choose[k] && CrSecData[k]->Typ == TCrSecKind::NRA && CrSecData[k]->EMin < E) return true;
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Modes.h"
+#include "physics/nuclear/CrSecKinds.h"
 #include "physics/nuclear/Nuclides.h"
 
 constexpr int MaxCrSecPoints = 2000;
@@ -21,11 +22,7 @@ struct TDataPoints {
   TArray1<double, MaxCrSecPoints> Sigma;
 };
 
-// Typ: kind of data.
-//   0 RBS (Rutherford, computed)        1 ERD (Rutherford recoils, computed)
-//   2 EBS (tabulated backscattering)    3 tabulated elastic recoils
-//   4 nuclear reaction (tabulated)      5 RBS, second kinematic solution
-//   6 PIXE                              7 PIGE
+// Typ: kind of data (TCrSecKind).
 // DataTyp: origin of the values: 0 internal (no points), 2 R33 file, 4 data
 //   file (IDF or xzvk); 1 and 3 are retired.
 // CrSecDataTyp: 0 differential (mb/sr), 1 total (mb), 2 ratio to Rutherford,
@@ -49,12 +46,16 @@ class TCrSecData {
   bool HasData() const { return PDataPoint != nullptr; }
   bool HasErrorData() const { return PDataPointError != nullptr; }
   bool IsXYData() const { return DataTyp == 2 || DataTyp == 4; }
-  bool IsRutherford() const { return Typ == 0 || Typ == 1 || Typ == 5; }
-  bool IsNonRutherford() const { return Typ == 2 || Typ == 3 || Typ == 4; }
-  bool IsPhotonic() const { return Typ == 6 || Typ == 7; }
-  bool IsScattering() const { return Typ == 0 || Typ == 2; }
+  bool IsRutherford() const {
+    return Typ == TCrSecKind::RBS || Typ == TCrSecKind::ERD || Typ == TCrSecKind::RBS2;
+  }
+  bool IsNonRutherford() const {
+    return Typ == TCrSecKind::EBS || Typ == TCrSecKind::ERDNonRutherford || Typ == TCrSecKind::NRA;
+  }
+  bool IsPhotonic() const { return Typ == TCrSecKind::PIXE || Typ == TCrSecKind::PIGE; }
+  bool IsScattering() const { return Typ == TCrSecKind::RBS || Typ == TCrSecKind::EBS; }
   bool IsScattering(double E) const { return IsScattering() && InWindow(E); }
-  bool IsRecoil() const { return Typ == 1 || Typ == 3; }
+  bool IsRecoil() const { return Typ == TCrSecKind::ERD || Typ == TCrSecKind::ERDNonRutherford; }
   bool IsRecoil(double E) const { return IsRecoil() && InWindow(E); }
   // Mode 0 particle spectra, 1 gamma lines, anything else every set.
   bool UsableData(TSimulationMode SimulationMode) const;
@@ -72,7 +73,7 @@ class TCrSecData {
                    double MBB0, double Q0, bool AllIsotopes0, double Theta) const;
   double MorvantisVersionNr() const;
 
-  void SetRBSRutherford(int Z1, double M1, int Z2, double M2, int RBSTyp);
+  void SetRBSRutherford(int Z1, double M1, int Z2, double M2, TCrSecKind RBSTyp);
   void SetERDRutherford(int Z1, double M1, int Z2, double M2);
   void AddDataPoint(double E, double Sigma, double EErr, double SigmaErr, bool AddErrorPoints);
   void DeleteDataPoint(int i);
@@ -90,7 +91,7 @@ class TCrSecData {
   double EGamma = -1.0;           // keV; -1 when the set is no gamma line
   std::int32_t n = 0;             // level of the residual nucleus
   double EMin = 0.0, EMax = 0.0;  // incident energy window, keV
-  std::int8_t Typ = 0;
+  TCrSecKind Typ = TCrSecKind::RBS;
   std::int8_t DataTyp = 0;
   std::int8_t CrSecDataTyp = 0;
   bool AllIsotopes = false;
@@ -110,7 +111,7 @@ bool SameCrSecDataFile(const std::string& FileName1, std::uint8_t TagNr1,
 // The same data set of the same reaction.
 bool IdenticalCrSecData(const TCrSecData& A, const TCrSecData& B);
 // Typ of a set read from a file, from its masses, Q and gamma energy.
-int GetReactionTyp(const TCrSecData& CrSecData);
+TCrSecKind GetReactionTyp(const TCrSecData& CrSecData);
 
 using TFileNames = std::vector<std::string>;
 
@@ -129,7 +130,7 @@ class TListOfCrSecs {
   bool ForcedAddCrSec(const TCrSecData& ACrSecData, bool AChoose, bool AUserSelected);
   bool AddCrSec(const TCrSecData& ACrSecData, bool AChoose);
   void AddDummy(int Z1, double M1);
-  void AddRBSRutherford(int Z1, double M1, int Z2, double M2, int RBSTyp);
+  void AddRBSRutherford(int Z1, double M1, int Z2, double M2, TCrSecKind RBSTyp);
   void AddERDRutherford(int Z1, double M1, int Z2, double M2);
   void DeleteCrSec(int CrSecNr);
   void DeleteIsotope(int Z, double M);
@@ -180,7 +181,7 @@ class TListOfCrSecs {
   // element or isotope becomes user-selected.
   void SelectRBSRutherford(int Z);
   void SelectRBSRutherford(int Z, double M);
-  void SelectRBS2Rutherford(int Z);  // Typ 5 only
+  void SelectRBS2Rutherford(int Z);  // RBS2 only
   void SelectRBS2Rutherford(int Z, double M);
   void SelectERDRutherford(int Z);
   void SelectERDRutherford(int Z, double M);
@@ -203,7 +204,7 @@ class TListOfCrSecs {
   void SelectRBSRutherfordNoUnselect(int Z, double M);
   void SelectERDRutherfordNoUnselect(int Z);
   void SelectERDRutherfordNoUnselect(int Z, double M);
-  // Window cut of the tabulated sets (Typ 2, resp. 3): a set that ends at or
+  // Window cut of the tabulated sets (EBS, resp. ERDNonRutherford): a set that ends at or
   // below EMin is unchosen, a chosen one starts at EMin at the earliest; all
   // become user-selected. Calculator sets are spared when KeepMorvantis.
   void UnselectRBSNoRutherford(int Z, double EMin, bool KeepMorvantis);
@@ -215,15 +216,15 @@ class TListOfCrSecs {
   void UnselectAll(int Z);
   void UnselectAll(int Z, double M);
 
-  // The first set of isotope (Z, M) of Rutherford kind Typ (0, 1 or 5); -1
-  // when none or for any other Typ.
-  int FindRutherford(int Z, double M, int Typ) const;
+  // The first set of isotope (Z, M) of Rutherford kind Typ (RBS, ERD or
+  // RBS2); -1 when none or for any other Typ.
+  int FindRutherford(int Z, double M, TCrSecKind Typ) const;
   // Isotope form: the window end of that first set only. Element form: of
   // every set of element Z whose Typ equals Typ.
-  void SetRutherfordEMin(int Z, double M, int Typ, double EMin);
-  void SetRutherfordEMin(int Z, int Typ, double EMin);
-  void SetRutherfordEMax(int Z, double M, int Typ, double EMax);
-  void SetRutherfordEMax(int Z, int Typ, double EMax);
+  void SetRutherfordEMin(int Z, double M, TCrSecKind Typ, double EMin);
+  void SetRutherfordEMin(int Z, TCrSecKind Typ, double EMin);
+  void SetRutherfordEMax(int Z, double M, TCrSecKind Typ, double EMax);
+  void SetRutherfordEMax(int Z, TCrSecKind Typ, double EMax);
   void SetRBSRutherfordEMin(int Z, double M, double EMin);
   void SetRBSRutherfordEMin(int Z, double EMin);
   void SetRBS2RutherfordEMin(int Z, double M, double EMin);
@@ -264,8 +265,8 @@ class TListOfCrSecs {
   void UpdateMorvantis(double Theta);
   // Choice rule with false on calculator sets of element Z of that Typ
   // without (Isotopes), resp. with (AllIsotopes) AllIsotopes, at any angle.
-  void UnselectMorvantisIsotopes(int Z, int Typ, bool ForcedSelect);
-  void UnselectMorvantisAllIsotopes(int Z, int Typ, bool ForcedSelect);
+  void UnselectMorvantisIsotopes(int Z, TCrSecKind Typ, bool ForcedSelect);
+  void UnselectMorvantisAllIsotopes(int Z, TCrSecKind Typ, bool ForcedSelect);
   void UnselectMorvantis(int Z, bool ForcedSelect);
   void UnselectMorvantisAll(bool ForcedSelect);
 
@@ -276,7 +277,7 @@ class TListOfCrSecs {
 
  private:
   using TIndexOf = int (TListOfCrSecs::*)(int, double, double) const;
-  int FirstChosen(int Z, double M, double E, int Typ1, int Typ2) const;
+  int FirstChosen(int Z, double M, double E, TCrSecKind Typ1, TCrSecKind Typ2) const;
   bool IsCovered(TIndexOf IndexOf, int Z, double M, double EMin, double EMax) const;
   template <class Pred>
   void DeleteWhere(Pred P);

@@ -342,7 +342,7 @@ double TElement::ARho() const {
   return Rho * kAvogadro / M;
 }
 
-bool TElement::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
+bool TElement::AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs) {
   bool result = true;
   for (int i = 1; i <= NumIsotopes; ++i)
     result = Isotope[i]->AddRBSRutherford(Z1, M1, RBSTyp, ListOfCrSecs) && result;
@@ -360,7 +360,7 @@ double TElement::CrossSecRutherford(int Z1, double M1, double E0, double Theta,
                                     TScreeningModel ScreeningModel) const {
   TIsotope nucleus(Z, M);
   TCrSecData set(0, false);
-  set.SetRBSRutherford(Z1, M1, Z, M, 0);
+  set.SetRBSRutherford(Z1, M1, Z, M, TCrSecKind::RBS);
   nucleus.NumCrSecs = 1;
   nucleus.CrSecData[1] = &set;
   return nucleus.CrossSec(E0, Theta, 1, ScreeningModel);
@@ -591,7 +591,7 @@ double TElement::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const
   if (Z1 == 0 && (MassNumber(M1) == 0 || MassNumber(M1) == 1)) return 0.0;
   if (M1 <= 0.0) return 0.0;
   switch (Calc.ElectronicStoppingModel) {
-    case 0: {
+    case TElectronicStoppingModel::AndersenZiegler: {
       double s = 0.0;
       if (Z1 == 1)
         s = Stopping_H_AZ(*data, E0 / M1, Calc.HighEStopping);
@@ -600,14 +600,15 @@ double TElement::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const
         s = Stopping_He_AZ(*data, HeliumMass(M1) * E0 / M1, M1);
       else
         s = Stopping_HI_AZ(*data, E0, M1, Calc.HighEStopping);
-      if (Calc.NuclearStoppingModel == 1) s += Stopping_Nuclear(E0, Z1, M1);
+      if (Calc.NuclearStoppingModel == TNuclearStoppingModel::Universal)
+        s += Stopping_Nuclear(E0, Z1, M1);
       return s;
     }
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 7:
+    case TElectronicStoppingModel::ZieglerBiersack:
+    case TElectronicStoppingModel::KKKNS:
+    case TElectronicStoppingModel::XY:
+    case TElectronicStoppingModel::SRIM:
+    case TElectronicStoppingModel::DPASS:
       return Stopping_All_XY(*data, E0);
     default:
       return 0.0;
@@ -828,13 +829,14 @@ double TElement::ElStraggling_Yang(int Z1, double M1, double E0) const {
   return (gamma * gamma * chi + delta) * 2.605e-4 * (Z1 * Z1) * Z;
 }
 
-double TElement::ElStraggling(int Z1, double M1, double E0, int StragglingModel) const {
+double TElement::ElStraggling(int Z1, double M1, double E0,
+                              TElectronicStragglingModel StragglingModel) const {
   switch (StragglingModel) {
-    case 1:
+    case TElectronicStragglingModel::Bohr:
       return ElStraggling_Bohr(Z1);
-    case 2:
+    case TElectronicStragglingModel::Chu:
       return ElStraggling_Chu(Z1, M1, E0);
-    case 3:
+    case TElectronicStragglingModel::Yang:
       return ElStraggling_Yang(Z1, M1, E0);
     default:
       return 0.0;

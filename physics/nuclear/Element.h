@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "core/Modes.h"
+#include "core/StoppingModels.h"
+#include "physics/nuclear/CrSecKinds.h"
 #include "physics/nuclear/Isotope.h"
 #include "physics/nuclear/Nuclides.h"
 
@@ -137,10 +139,10 @@ class TElement {
             const TCalc& Calc);
 
   // --- Cross-sections and kinematics on the isotopes or the mean mass
-  // Rutherford data sets of projectile (Z1, M1) on every isotope (RBSTyp 0
-  // first, 5 second kinematic solution), each isotope bound to them; false
+  // Rutherford data sets of projectile (Z1, M1) on every isotope (RBSTyp RBS
+  // first, RBS2 second kinematic solution), each isotope bound to them; false
   // when an isotope had to refuse sets.
-  bool AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
+  bool AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   bool AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
   // Atoms per cm^3; 0 without a mass.
   double ARho() const;
@@ -195,8 +197,9 @@ class TElement {
   double ElStraggling_Bohr(int Z1) const;
   double ElStraggling_Chu(int Z1, double M1, double E0) const;
   double ElStraggling_Yang(int Z1, double M1, double E0) const;
-  // StragglingModel 1 Bohr, 2 Chu, 3 Yang; anything else 0.
-  double ElStraggling(int Z1, double M1, double E0, int StragglingModel) const;
+  // By StragglingModel; 0 without straggling.
+  double ElStraggling(int Z1, double M1, double E0,
+                      TElectronicStragglingModel StragglingModel) const;
 
   // Report: name and concentration, then every isotope with its abundance.
   void WriteFile(std::ostream& F) const;

@@ -175,7 +175,7 @@ bool TIsotope::Init(const TListOfCrSecs& AListOfCrSecs) {
   return all;
 }
 
-bool TIsotope::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
+bool TIsotope::AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs) {
   ListOfCrSecs.AddRBSRutherford(Z1, M1, F_Z, F_M, RBSTyp);
   return Init(ListOfCrSecs);
 }

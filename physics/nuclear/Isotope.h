@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/ScreeningRoughnessModes.h"
+#include "physics/nuclear/CrSecKinds.h"
 #include "physics/nuclear/Nuclides.h"
 
 class TCalc;
@@ -113,8 +114,9 @@ class TIsotope {
   // refused.
   bool Init(const TListOfCrSecs& AListOfCrSecs);
   // Adds a Rutherford set of projectile (Z1, M1) on this isotope to the list
-  // (RBSTyp 0 first, 5 second kinematic solution), then Init; Init's result.
-  bool AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
+  // (RBSTyp RBS first, RBS2 second kinematic solution), then Init; Init's
+  // result.
+  bool AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   bool AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
 
   // Elastic kinematics: E'/E of the projectile (first and second solution),

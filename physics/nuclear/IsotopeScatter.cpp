@@ -96,7 +96,7 @@ void TIsotope::Scatter(TIonState& Ion, double Theta, int CrSecNumber) const {
   const TIonState old(Ion);
   Ion.MSStraggling.Reset();
   switch (set.Typ) {
-    case 4: {
+    case TCrSecKind::NRA: {
       Ion.Z = set.ZB;
       Ion.M = set.MB;
       // Lab energy of the outgoing particle for the projectile energy x.
@@ -128,9 +128,9 @@ void TIsotope::Scatter(TIonState& Ion, double Theta, int CrSecNumber) const {
       Ion.EInitial = El.Mean();
       return;
     }
-    case 6:
+    case TCrSecKind::PIXE:
       return;
-    case 7:
+    case TCrSecKind::PIGE:
       Ion.Z = 0;
       Ion.M = 0.0;
       Ion.ElStraggling.SetDelta(set.EGamma);
@@ -146,15 +146,15 @@ void TIsotope::Scatter(TIonState& Ion, double Theta, int CrSecNumber) const {
   const double M1 = old.M;
   double K = 0.0;
   switch (set.Typ) {
-    case 0:
-    case 2:
+    case TCrSecKind::RBS:
+    case TCrSecKind::EBS:
       K = K_Projectile1(M1, Theta);
       break;
-    case 5:
+    case TCrSecKind::RBS2:
       K = K_Projectile2(M1, Theta);
       break;
-    case 1:
-    case 3:
+    case TCrSecKind::ERD:
+    case TCrSecKind::ERDNonRutherford:
       Ion.Z = set.ZB;
       Ion.M = set.MB;
       K = K_Recoil(M1, Theta);
@@ -172,17 +172,17 @@ bool ReactionPossible(const TCrSecData& CrSecData, double Theta) {
   const TIsotope target(CrSecData.ZAA, CrSecData.MAA);
   const double M1 = CrSecData.MA;
   switch (CrSecData.Typ) {
-    case 0:
-    case 2:
+    case TCrSecKind::RBS:
+    case TCrSecKind::EBS:
       return target.K_Projectile1(M1, Theta) > KRounding;
-    case 1:
-    case 3:
+    case TCrSecKind::ERD:
+    case TCrSecKind::ERDNonRutherford:
       return target.K_Recoil(M1, Theta) > 0.0;
-    case 5:
+    case TCrSecKind::RBS2:
       return target.K_Projectile2(M1, Theta) > KRounding;
-    case 4:
-    case 6:
-    case 7:
+    case TCrSecKind::NRA:
+    case TCrSecKind::PIXE:
+    case TCrSecKind::PIGE:
       return true;
     default:
       return false;

@@ -221,19 +221,19 @@ const TStoppingFileCreators& StoppingFileCreators() { return Creators(); }
 bool TStopData::ReadData(const TCalc& Calc) {
   if (Z1 < 0 || Z2 <= 0) return false;
   if (Z1 == 0) return true;  // neutrons and photons lose no energy
-  const int nuclear = Calc.NuclearStoppingModel;
+  const TNuclearStoppingModel nuclear = Calc.NuclearStoppingModel;
   switch (Calc.ElectronicStoppingModel) {
-    case 0:
+    case TElectronicStoppingModel::AndersenZiegler:
       return ReadData_AZ();
-    case 1:
+    case TElectronicStoppingModel::ZieglerBiersack:
       return ReadData_ZB(nuclear);
-    case 2:
+    case TElectronicStoppingModel::KKKNS:
       return ReadData_KKKNS_or_ZB(nuclear);
-    case 3:
+    case TElectronicStoppingModel::XY:
       return ReadData_XY();
-    case 4:
+    case TElectronicStoppingModel::SRIM:
       return ReadData_SRIM2003(nuclear);
-    case 7:
+    case TElectronicStoppingModel::DPASS:
       return ReadData_DPASS(nuclear);
     default:
       return false;
@@ -389,7 +389,7 @@ constexpr const char* kConsult = "Consult the ZORVIK User's Guide for trouble sh
 
 }  // namespace
 
-bool TStopData::ReadData_ZB(int NuclearStoppingModel) {
+bool TStopData::ReadData_ZB(TNuclearStoppingModel NuclearStoppingModel) {
   static const TTableKind kind{&ZBStoppingFileName,
                                0,
                                1,
@@ -399,7 +399,7 @@ bool TStopData::ReadData_ZB(int NuclearStoppingModel) {
   return ReadTable(kind, NuclearStoppingModel);
 }
 
-bool TStopData::ReadData_KKKNS(int NuclearStoppingModel) {
+bool TStopData::ReadData_KKKNS(TNuclearStoppingModel NuclearStoppingModel) {
   static const TTableKind kind{&KKKNSStoppingFileName,
                                0,
                                1,
@@ -409,7 +409,7 @@ bool TStopData::ReadData_KKKNS(int NuclearStoppingModel) {
   return ReadTable(kind, NuclearStoppingModel);
 }
 
-bool TStopData::ReadData_SRIM2003(int NuclearStoppingModel) {
+bool TStopData::ReadData_SRIM2003(TNuclearStoppingModel NuclearStoppingModel) {
   // SRIM writes eV per 1e15 atoms/cm^2.
   static const TTableKind kind{
       &SRIM2003StoppingFileName,
@@ -421,7 +421,7 @@ bool TStopData::ReadData_SRIM2003(int NuclearStoppingModel) {
   return ReadTable(kind, NuclearStoppingModel);
 }
 
-bool TStopData::ReadData_DPASS(int NuclearStoppingModel) {
+bool TStopData::ReadData_DPASS(TNuclearStoppingModel NuclearStoppingModel) {
   static const TTableKind kind{&DPASSStoppingFileName,
                                10,
                                1,
@@ -431,13 +431,13 @@ bool TStopData::ReadData_DPASS(int NuclearStoppingModel) {
   return ReadTable(kind, NuclearStoppingModel);
 }
 
-bool TStopData::ReadData_KKKNS_or_ZB(int NuclearStoppingModel) {
+bool TStopData::ReadData_KKKNS_or_ZB(TNuclearStoppingModel NuclearStoppingModel) {
   if (!ExistData_KKKNS(Z1, Z2)) return ReadData_ZB(NuclearStoppingModel);
   ReadCoeff_KKKNS();
   return ReadData_KKKNS(NuclearStoppingModel);
 }
 
-bool TStopData::ReadTable(const TTableKind& Kind, int NuclearStoppingModel) {
+bool TStopData::ReadTable(const TTableKind& Kind, TNuclearStoppingModel NuclearStoppingModel) {
   AllocateTable();
   FileName = Path->StopDataPath + Kind.Name(Z1, M1, Z2);
 
@@ -463,7 +463,7 @@ bool TStopData::ReadTable(const TTableKind& Kind, int NuclearStoppingModel) {
       return false;
     }
     f.ReadLn();
-    if (NuclearStoppingModel == 0) sn = 0;
+    if (NuclearStoppingModel == TNuclearStoppingModel::None) sn = 0;
     StoppingXY_E[static_cast<std::size_t>(NumXY)] = e;
     StoppingXY_S[static_cast<std::size_t>(NumXY)] = Kind.Factor * (se + sn);
     ++NumXY;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StoppingModels.h"
 #include "physics/nuclear/Nuclides.h"
 
 class TCalc;
@@ -173,12 +174,12 @@ class TStopData {
   static bool ExistData_KKKNS(int AZ1, int AZ2);
   bool ReadData_XY();
   // Tables of the generated and outside-program files; a missing file is
-  // created first. NuclearStoppingModel 0 drops the nuclear column.
-  bool ReadData_ZB(int NuclearStoppingModel);
-  bool ReadData_KKKNS(int NuclearStoppingModel);
-  bool ReadData_SRIM2003(int NuclearStoppingModel);
-  bool ReadData_DPASS(int NuclearStoppingModel);
-  bool ReadData_KKKNS_or_ZB(int NuclearStoppingModel);
+  // created first. Without nuclear stopping the nuclear column is dropped.
+  bool ReadData_ZB(TNuclearStoppingModel NuclearStoppingModel);
+  bool ReadData_KKKNS(TNuclearStoppingModel NuclearStoppingModel);
+  bool ReadData_SRIM2003(TNuclearStoppingModel NuclearStoppingModel);
+  bool ReadData_DPASS(TNuclearStoppingModel NuclearStoppingModel);
+  bool ReadData_KKKNS_or_ZB(TNuclearStoppingModel NuclearStoppingModel);
   void Create_dSdE();
 
   bool IsDataForProjectile(int Z0, int M0) const;
@@ -190,7 +191,7 @@ class TStopData {
  private:
   static std::uint64_t NextSerial();
   struct TTableKind;
-  bool ReadTable(const TTableKind& Kind, int NuclearStoppingModel);
+  bool ReadTable(const TTableKind& Kind, TNuclearStoppingModel NuclearStoppingModel);
   void AllocateTable();
 };
 

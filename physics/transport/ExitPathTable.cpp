@@ -1,7 +1,9 @@
 #include "physics/transport/ExitPathTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "core/Calc.h"
@@ -25,8 +27,9 @@ double TwoPieceVariance(double slow, double sup) {
 }  // namespace
 
 bool TExitPathTable::SettingsAllow(const TCalc& Calc) {
-  return !Calc.LogFile && Calc.Straggling && Calc.StragglingShape == 1 &&
-         !Calc.MultipleScattering && !Calc.EarlierNumerics;
+  return !Calc.LogFile && Calc.Straggling &&
+         Calc.StragglingShape == TStragglingShape::AsymmetricGaussian && !Calc.MultipleScattering &&
+         !Calc.EarlierNumerics;
 }
 
 void TExitPathTable::Reset(const TTarget& Stack, int Z, double M, double ELow, double ETop,
@@ -160,7 +163,8 @@ bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle, const TCalc
   const int Z = Ion.Z;
   const double M = Ion.M;
   double E2 = 0, P0 = 0, Plow = 0, Pup = 0;
-  if (!L.EnergyAfterPathOnGrid(Z, M, E1, dx, Calc, E2)) return false;
+  std::size_t interval = 0;  // the grid interval of the last energy
+  if (!L.EnergyAfterPathOnGrid(Z, M, E1, dx, Calc, E2, &interval)) return false;
   if (E2 < Calc.EMin) {
     // Stopped on the way: no energy left, no spread from the path.
     El.SetDelta(0);
@@ -169,9 +173,9 @@ bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle, const TCalc
     Ion.x -= (cosAngle > 0 ? 1 : -1) * dy;
     return true;
   }
-  if (!L.EnergyAfterPathOnGrid(Z, M, El.E0, dx, Calc, P0) ||
-      !L.EnergyAfterPathOnGrid(Z, M, El.E0 - El.slow, dx, Calc, Plow) ||
-      !L.EnergyAfterPathOnGrid(Z, M, El.E0 + El.sup, dx, Calc, Pup))
+  if (!L.EnergyAfterPathOnGrid(Z, M, El.E0, dx, Calc, P0, &interval) ||
+      !L.EnergyAfterPathOnGrid(Z, M, El.E0 - El.slow, dx, Calc, Plow, &interval) ||
+      !L.EnergyAfterPathOnGrid(Z, M, El.E0 + El.sup, dx, Calc, Pup, &interval))
     return false;
   const TMaterial* t = MaterialOf(lay);
   if (t == nullptr || !(E2 >= t->ELow && E1 <= t->EHigh)) return false;
@@ -200,11 +204,28 @@ bool TExitPathTable::Cross(int lay, TIonState& Ion, double cosAngle, const TCalc
   return true;
 }
 
+namespace {
+
+// log10(E) within 0.003 for E > 0: the binary exponent and a quadratic of
+// the mantissa m in [1, 2), (6 - m) m/3 - 5/3, within 0.01 of log2 m.
+double Log10Guess(double E) {
+  const auto bits = std::bit_cast<std::uint64_t>(E);
+  const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+  const double m = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+  const double log2m = (-m + 6) * m / 3 - 5.0 / 3;
+  return (e + log2m) * 0.30102999566398120;
+}
+
+}  // namespace
+
 void TExitPathTable::Interpolate(const TMaterial& t, double E, double& S, double& IV,
                                  double& IT) const {
   const int last = static_cast<int>(FE.size()) - 2;
-  const int i = std::clamp(
-      static_cast<int>(std::floor(std::log10(E) * PointsPerDecade)) - FFirstPoint, 0, last);
+  // The interval of E from a guess of its place in the decades, made exact
+  // by the grid energies themselves.
+  int i = std::clamp(static_cast<int>(Log10Guess(E) * PointsPerDecade) - FFirstPoint, 0, last);
+  while (i > 0 && E < FE[static_cast<std::size_t>(i)]) --i;
+  while (i < last && E >= FE[static_cast<std::size_t>(i) + 1]) ++i;
   const auto k = static_cast<std::size_t>(i);
   const double h = FE[k + 1] - FE[k];
   const double u = (E - FE[k]) / h;

@@ -20,6 +20,11 @@ namespace {
 // counts as all pores.
 constexpr double MinSolidFraction = 1e-9;
 
+// The straggling models whose layer sums the stopping grid holds.
+bool TablesStraggling(TElectronicStragglingModel Model) {
+  return Model == TElectronicStragglingModel::Chu || Model == TElectronicStragglingModel::Yang;
+}
+
 using TElementVector = std::vector<std::unique_ptr<TElement>>;
 
 // Concentrations scaled to sum 1; equal ones when the sum is not positive.
@@ -383,18 +388,19 @@ bool TLayer::InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList,
   return true;
 }
 
-void TLayer::BindGrid(const TCalc& Calc, TLayer* Earlier) {
+void TLayer::BindGrid(const TCalc& RunCalc, TLayer* Earlier) {
   std::vector<TGridStopping> previous = std::move(FGridStopping);
   if (Earlier != nullptr && Earlier != this)
     for (TGridStopping& g : Earlier->FGridStopping) previous.push_back(std::move(g));
-  BindGridStopping(&previous, Calc.ElectronicStragglingModel);
+  BindGridStopping(&previous, RunCalc.ElectronicStragglingModel);
   if (Earlier != nullptr && Earlier != this) Earlier->FGridStopping.clear();
 }
 
 TLayer::TGridStopping* TLayer::SameBinding(std::vector<TGridStopping>* Previous, int Z1, double M1,
-                                           int StragglingModel) const {
+                                           TElectronicStragglingModel StragglingModel) const {
   if (Previous == nullptr) return nullptr;
-  const int model = StragglingModel == 2 || StragglingModel == 3 ? StragglingModel : 0;
+  const TElectronicStragglingModel model =
+      TablesStraggling(StragglingModel) ? StragglingModel : TElectronicStragglingModel::None;
   const auto n = static_cast<std::size_t>(NumElements);
   for (TGridStopping& p : *Previous) {
     if (p.Z1 != Z1 || p.M1 != M1 || p.S.empty() || p.StragglingModel != model ||
@@ -411,7 +417,8 @@ TLayer::TGridStopping* TLayer::SameBinding(std::vector<TGridStopping>* Previous,
   return nullptr;
 }
 
-void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int StragglingModel) {
+void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous,
+                              TElectronicStragglingModel StragglingModel) {
   FGridStopping.clear();
   if (NumElements < 1) return;
   const TElement& first = *Element[1];
@@ -452,28 +459,43 @@ void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous, int Straggli
   }
 }
 
-bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
-                             double& E2) {
+bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx, double& E2,
+                             std::size_t* Interval) {
   if (!(E >= g.EFirst && E <= g.ELast) || !(Factor > 0)) return false;
   const std::vector<double>& En = g.E;
-  auto j = static_cast<std::size_t>(g.Table[0]->BucketIntervalXY(E));
+  // The interval of E (En[j] <= E < En[j + 1], the last one for the last
+  // point), as the table's buckets find it.
+  std::size_t j = 0;
+  if (Interval != nullptr && *Interval + 1 < En.size() && *Interval < En.size() &&
+      En[*Interval] <= E && E < En[*Interval + 1])
+    j = *Interval;
+  else
+    j = static_cast<std::size_t>(g.Table[0]->BucketIntervalXY(E));
+  if (Interval != nullptr) *Interval = j;
   // Path over [E_j, x] of interval j and its inverse.
   const auto path = [&](std::size_t k, double x) {
-    const double d = g.Slope[k], dE = x - En[k];
-    return d == 0 ? dE / g.S[k] : std::log1p(d * dE / g.S[k]) / d;
+    const TGridStopping::TPathQuotients& q = g.Quotients[k];
+    const double dE = x - En[k];
+    return g.Slope[k] == 0 ? dE * q.InvS : std::log1p(dE * q.SlopeOverS) * q.InvSlope;
   };
   double p = path(j, E) - Factor * dx;
   if (p < 0) {
     const double R = g.Path[j] + p;
     if (R < 0) return false;  // below the grid
-    j = static_cast<std::size_t>(
-            std::upper_bound(g.Path.begin(), g.Path.begin() + static_cast<long>(j) + 1, R) -
-            g.Path.begin()) -
-        1;
+    // The last interval that begins at or below R: mostly one of the next
+    // few below j, else by bisection.
+    std::size_t k = j;
+    for (int step = 0; step < 4 && k > 0 && g.Path[k] > R; ++step) --k;
+    if (g.Path[k] > R)
+      k = static_cast<std::size_t>(
+              std::upper_bound(g.Path.begin(), g.Path.begin() + static_cast<long>(k) + 1, R) -
+              g.Path.begin()) -
+          1;
+    j = k;
     p = R - g.Path[j];
   }
   const double d = g.Slope[j];
-  E2 = En[j] + (d == 0 ? g.S[j] * p : g.S[j] * std::expm1(d * p) / d);
+  E2 = En[j] + (d == 0 ? g.S[j] * p : std::expm1(d * p) * g.Quotients[j].SOverSlope);
   return true;
 }
 
@@ -487,7 +509,8 @@ double TLayer::EnergyAfterPath(int Z1, double M1, double E, double dx, const TCa
 }
 
 void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
-                                std::vector<TGridStopping>* Previous, int StragglingModel) const {
+                                std::vector<TGridStopping>* Previous,
+                                TElectronicStragglingModel StragglingModel) const {
   g.C.clear();
   for (int i = 1; i <= NumElements; ++i) g.C.push_back(Element[i]->c);
   g.S.assign(n, 0);
@@ -508,9 +531,20 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
       return;
     }
   }
+  g.Quotients.assign(n, {});
+  for (std::size_t j = 0; j < n; ++j) {
+    TGridStopping::TPathQuotients& q = g.Quotients[j];
+    const double S = g.S[j], d = g.Slope[j];
+    q.InvS = 1 / S;
+    q.SlopeOverS = d / S;
+    if (d != 0) {
+      q.InvSlope = 1 / d;
+      q.SOverSlope = S / d;
+    }
+  }
   // The paths and straggling rates of an earlier binding of the same sums
   // serve again.
-  if (StragglingModel == 2 || StragglingModel == 3) g.StragglingModel = StragglingModel;
+  if (TablesStraggling(StragglingModel)) g.StragglingModel = StragglingModel;
   if (Previous != nullptr)
     for (TGridStopping& p : *Previous)
       if (p.Z1 == g.Z1 && p.M1 == g.M1 && p.E == g.E && p.S == g.S && p.Slope == g.Slope &&
@@ -521,7 +555,7 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
         p.Omega2.clear();
         return;
       }
-  if (g.StragglingModel != 0) {
+  if (g.StragglingModel != TElectronicStragglingModel::None) {
     g.Omega2.assign(n, 0);
     for (std::size_t j = 0; j < n; ++j)
       for (int i = 1; i <= NumElements; ++i)
@@ -537,13 +571,14 @@ void TLayer::BindSummedStopping(TGridStopping& g, std::size_t n,
       g.S.clear();
       g.Slope.clear();
       g.Path.clear();
+      g.Quotients.clear();
       return;
     }
     g.Path[j + 1] = g.Path[j] + (d == 0 ? dE / g.S[j] : std::log1p(d * dE / g.S[j]) / d);
   }
 }
 
-void TLayer::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
+void TLayer::AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs) {
   for (int i = 1; i <= NumElements; ++i) Element[i]->AddRBSRutherford(Z1, M1, RBSTyp, ListOfCrSecs);
 }
 
@@ -577,9 +612,8 @@ double TLayer::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const {
     return StopFactor.GetFactor(Z1) * (g->S[j] + g->Slope[j] * (E0 - g->Table[0]->StoppingXY_E[j]));
   }
   double sum = 0;
-  const int model = Calc.ElectronicStoppingModel;
-  const bool tables = model >= 1 && (model <= 4 || model == 7);
-  if (const TGridStopping* g = tables ? GridStopping(Z1, M1) : nullptr) {
+  if (const TGridStopping* g =
+          IsTabulated(Calc.ElectronicStoppingModel) ? GridStopping(Z1, M1) : nullptr) {
     // Each element's table interpolated as TElement::Stopping does, in one
     // interval of the shared grid.
     const int k =
@@ -599,16 +633,18 @@ double TLayer::Stopping(int Z1, double M1, double E0, const TCalc& Calc) const {
   return StopFactor.GetFactor(Z1) * sum;
 }
 
-double TLayer::ElStraggling(int Z1, double M1, double E0, int StragglingModel) const {
+double TLayer::ElStraggling(int Z1, double M1, double E0,
+                            TElectronicStragglingModel StragglingModel) const {
   double sum = 0;
   for (int i = 1; i <= NumElements; ++i)
     sum += Element[i]->c * Element[i]->ElStraggling(Z1, M1, E0, StragglingModel);
   return sum;
 }
 
-double TLayer::LayerStraggling(int Z1, double M1, double E0, int StragglingModel,
+double TLayer::LayerStraggling(int Z1, double M1, double E0,
+                               TElectronicStragglingModel StragglingModel,
                                const TCalc& Calc) const {
-  if (StragglingModel == 2 || StragglingModel == 3)
+  if (TablesStraggling(StragglingModel))
     if (const TGridStopping* g = SummedStopping(Z1, M1, Calc);
         g != nullptr && g->StragglingModel == StragglingModel && !g->Omega2.empty() &&
         E0 >= g->EFirst && E0 <= g->ELast) {
@@ -637,28 +673,30 @@ double TLayer::StragglingVariance(int Z1, double M1, double E1, double E2, doubl
   }
 }
 
-double TLayer::ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel,
-                                   double dx) const {
+double TLayer::ElStraggling3Moment(int Z1, double M1, double E,
+                                   TElectronicStragglingModel StragglingModel, double dx) const {
   TCalc earlier;
   earlier.EarlierNumerics = true;
   return ElStraggling3Moment(Z1, M1, E, StragglingModel, dx, earlier);
 }
 
-double TLayer::ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx,
+double TLayer::ElStraggling3Moment(int Z1, double M1, double E,
+                                   TElectronicStragglingModel StragglingModel, double dx,
                                    const TCalc& Calc) const {
   double V;
   switch (StragglingModel) {
-    case 1:
-    case 2:
+    case TElectronicStragglingModel::Bohr:
+    case TElectronicStragglingModel::Chu:
       V = LayerStraggling(Z1, M1, E, StragglingModel, Calc) * dx;
       break;
-    case 3:  // the Chu value stands in for Yang's
-      V = LayerStraggling(Z1, M1, E, 2, Calc) * dx;
+    case TElectronicStragglingModel::Yang:  // the Chu value stands in for Yang's
+      V = LayerStraggling(Z1, M1, E, TElectronicStragglingModel::Chu, Calc) * dx;
       break;
     default:
       V = 0;
   }
-  const double sigmaB = sqrtX(ElStraggling(Z1, M1, E, 1) * dx);  // Bohr width of the step
+  // Bohr width of the step.
+  const double sigmaB = sqrtX(ElStraggling(Z1, M1, E, TElectronicStragglingModel::Bohr) * dx);
   if (!(std::fabs(sigmaB) > 1e-20)) return 0;
   return -0.00109715981813 * (E / M1) * std::pow(V, 1.5) / sigmaB;
 }

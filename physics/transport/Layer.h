@@ -17,6 +17,7 @@
 #include "core/Calc.h"
 #include "core/IonState.h"
 #include "core/TransportKinds.h"
+#include "physics/nuclear/CrSecKinds.h"
 #include "physics/nuclear/Element.h"
 #include "physics/nuclear/Nuclides.h"
 #include "physics/transport/LayerComponents.h"
@@ -112,7 +113,7 @@ class TLayer {
   bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList,
                 TListOfStraggs& StraggList, const TCalc& Calc);
   void BindGrid(const TCalc& RunCalc, TLayer* Earlier = nullptr);
-  void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
+  void AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
 
   // Report lines of the layer; a failed write throws std::ios_base::failure.
@@ -122,15 +123,18 @@ class TLayer {
   // Bragg sum over the elements times the stopping factor of Z1.
   double Stopping(int Z1, double M1, double E0, const TCalc& Calc) const;
   // Electronic straggling rate: concentration-weighted sum over the elements.
-  double ElStraggling(int Z1, double M1, double E0, int StragglingModel) const;
+  double ElStraggling(int Z1, double M1, double E0,
+                      TElectronicStragglingModel StragglingModel) const;
   // Variance added over a path step dx between energies E1 and E2 with the
   // stoppings S1 and S2 at its ends.
   double StragglingVariance(int Z1, double M1, double E1, double E2, double S1, double S2,
                             double dx, TStragglingType ST, const TCalc& Calc) const;
   // Third central moment of the electronic straggling over dx (negative);
   // with Calc, the layer's straggling table serves where it may.
-  double ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx) const;
-  double ElStraggling3Moment(int Z1, double M1, double E, int StragglingModel, double dx,
+  double ElStraggling3Moment(int Z1, double M1, double E,
+                             TElectronicStragglingModel StragglingModel, double dx) const;
+  double ElStraggling3Moment(int Z1, double M1, double E,
+                             TElectronicStragglingModel StragglingModel, double dx,
                              const TCalc& Calc) const;
   double Straggling3Moment(int Z1, double M1, double E1, double E2, double S1, double S2, double dx,
                            TStragglingType ST, const TCalc& Calc) const;
@@ -224,37 +228,47 @@ class TLayer {
     // Path are empty where a sum is not positive.
     std::vector<double> C;
     std::vector<double> E, S, Slope, Path;
+    // Per grid point the quotients of the path over its interval, so that
+    // the energy after a path takes no division: 1/S, Slope/S, and 1/Slope
+    // and S/Slope (0 for a slope 0). Empty with S.
+    struct TPathQuotients {
+      double InvS = 0, SlopeOverS = 0, InvSlope = 0, SOverSlope = 0;
+    };
+    std::vector<TPathQuotients> Quotients;
     // The straggling rate of the layer (concentration-weighted sum) at the
-    // grid points for StragglingModel (2 Chu, 3 Yang; empty for others),
+    // grid points for StragglingModel (Chu or Yang; empty for others),
     // interpolated linearly in between.
-    int StragglingModel = 0;
+    TElectronicStragglingModel StragglingModel = TElectronicStragglingModel::None;
     std::vector<double> Omega2;
   };
   std::vector<TGridStopping> FGridStopping;
   // Previous: the bindings before an Init, whose paths serve again where
   // grid and sums are the same.
-  void BindGridStopping(std::vector<TGridStopping>* Previous = nullptr, int StragglingModel = 0);
+  void BindGridStopping(
+      std::vector<TGridStopping>* Previous = nullptr,
+      TElectronicStragglingModel StragglingModel = TElectronicStragglingModel::None);
   void BindSummedStopping(TGridStopping& g, std::size_t n, std::vector<TGridStopping>* Previous,
-                          int StragglingModel) const;
+                          TElectronicStragglingModel StragglingModel) const;
   // The binding in Previous of (Z1, M1) to the same tables (the same
   // objects, by address and serial) with the present concentrations for
   // StragglingModel: every value of it is the one a new binding computes.
   // Null when there is none.
   TGridStopping* SameBinding(std::vector<TGridStopping>* Previous, int Z1, double M1,
-                             int StragglingModel) const;
+                             TElectronicStragglingModel StragglingModel) const;
   const TGridStopping* GridStopping(int Z1, double M1) const;
   // The summed table of (Z1, M1) for the layer's present elements and
   // concentrations; null where there is none or the run asks for the
   // earlier numerics.
-  const TGridStopping* SummedStopping(int Z1, double M1, const TCalc& Calc) const;
+  const TGridStopping* SummedStopping(int Z1, double M1, const TCalc& RunCalc) const;
   // ElStraggling from the summed table where it serves the model and the
   // run asks for the present numerics.
-  double LayerStraggling(int Z1, double M1, double E0, int StragglingModel,
+  double LayerStraggling(int Z1, double M1, double E0, TElectronicStragglingModel StragglingModel,
                          const TCalc& Calc) const;
   // Energy after the path dx from E with the stopping factor Factor; false
-  // where E or the end energy lies outside the grid.
+  // where E or the end energy lies outside the grid. Interval, where given:
+  // the grid interval to try first for E (any value), then E's interval.
   static bool EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
-                              double& E2);
+                              double& E2, std::size_t* Interval = nullptr);
 
  public:
   // Energy after the path dx from E: exactly for the tabulated stopping
@@ -263,10 +277,12 @@ class TLayer {
   double EnergyAfterPath(int Z1, double M1, double E, double dx, const TCalc& Calc) const;
   // The same, false where the layer has no summed table for the run or E or
   // the end energy lie outside its grid: then E2 is not set.
+  // Interval as for the grid's EnergyAfterPath: energies close to one
+  // another mostly share it.
   bool EnergyAfterPathOnGrid(int Z1, double M1, double E, double dx, const TCalc& RunCalc,
-                             double& E2) const {
+                             double& E2, std::size_t* Interval = nullptr) const {
     const TGridStopping* g = SummedStopping(Z1, M1, RunCalc);
-    return g != nullptr && EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2);
+    return g != nullptr && EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2, Interval);
   }
   bool HasSummedStopping(int Z1, double M1, const TCalc& RunCalc) const {
     return SummedStopping(Z1, M1, RunCalc) != nullptr;
@@ -285,10 +301,9 @@ inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) cons
 }
 
 inline const TLayer::TGridStopping* TLayer::SummedStopping(int Z1, double M1,
-                                                           const TCalc& Calc) const {
-  if (Calc.EarlierNumerics) return nullptr;
-  const int model = Calc.ElectronicStoppingModel;
-  if (!(model >= 1 && (model <= 4 || model == 7))) return nullptr;
+                                                           const TCalc& RunCalc) const {
+  if (RunCalc.EarlierNumerics) return nullptr;
+  if (!IsTabulated(RunCalc.ElectronicStoppingModel)) return nullptr;
   for (const TGridStopping& g : FGridStopping) {
     if (g.Z1 != Z1 || g.M1 != M1) continue;
     if (g.S.empty() || g.Owner.size() != static_cast<std::size_t>(NumElements)) return nullptr;

@@ -291,14 +291,14 @@ void TLayer::MSStraggling(double E0, double dyc, double cosAngle, TIonState& Ion
   const double Lperp = std::min(dE / std::cos(eps / 2), Lmax);
 
   switch (Calc.StragglingShape) {
-    case 0: {
+    case TStragglingShape::Gaussian: {
       const double sPara = (std::fabs(Lup - dE) + std::fabs(Llow - dE)) / 2 * kHWHMToSigma;
       MS.EPara.SetEqual(0, sPara, sPara);
       const double sPerp = std::fabs(Lperp - dE) * kHWHMToSigma;
       MS.EPerp.SetEqual(0, sPerp, sPerp);
       break;
     }
-    case 1: {
+    case TStragglingShape::AsymmetricGaussian: {
       double slow = (Lup - dE) * kHWHMToSigma;
       double sup = (dE - Llow) * kHWHMToSigma;
       RepairSigns(slow, sup);

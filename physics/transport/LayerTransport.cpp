@@ -26,10 +26,10 @@ void PlaceAt(TaGauss& G, double Mean) {
 void PropagateByShape(const TLayer& L, TIonState& Ion, double E1, double E2, TIonMovement IM,
                       TStragglingType ST, const TCalc& Calc) {
   switch (Calc.StragglingShape) {
-    case 0:
+    case TStragglingShape::Gaussian:
       L.PropagateStraggling_Gaussian(Ion, E1, E2, IM, ST, Calc);
       break;
-    case 1:
+    case TStragglingShape::AsymmetricGaussian:
       L.PropagateStraggling_asymGaussian(Ion, E1, E2, IM, ST, Calc);
       break;
     default:

@@ -140,7 +140,7 @@ void TTarget::BindGrid(const TCalc& RunCalc, TTarget* Earlier) {
                                       : nullptr);
 }
 
-void TTarget::AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs) {
+void TTarget::AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs) {
   for (int lay = 1; lay <= NumLayers; ++lay)
     Layer[lay]->AddRBSRutherford(Z1, M1, RBSTyp, ListOfCrSecs);
 }

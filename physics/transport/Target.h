@@ -20,6 +20,7 @@
 #include "core/IonState.h"
 #include "core/Modes.h"
 #include "core/TransportKinds.h"
+#include "physics/nuclear/CrSecKinds.h"
 #include "physics/nuclear/Nuclides.h"
 #include "physics/transport/Layer.h"
 #include "physics/transport/ReachSurface.h"
@@ -92,7 +93,7 @@ class TTarget {
                 TListOfStraggs& ListOfStraggs, const TCalc& Calc);
   void BindGrid(const TCalc& RunCalc, TTarget* Earlier = nullptr);
   void ResetReachSurface() { ReachSurface.Reset(); }
-  void AddRBSRutherford(int Z1, double M1, int RBSTyp, TListOfCrSecs& ListOfCrSecs);
+  void AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
   void GetAtomData(bool Isotopes);
   void SetToMeanIsotope();
@@ -184,7 +185,8 @@ class TTarget {
   // Stopping and electronic straggling rate of the layer at Depth; 0
   // outside the stack.
   double Stopping(double Depth, int Z1, double M1, double E0, const TCalc& Calc) const;
-  double ElStraggling(double Depth, int Z1, double M1, double E0, int StragglingModel) const;
+  double ElStraggling(double Depth, int Z1, double M1, double E0,
+                      TElectronicStragglingModel StragglingModel) const;
   // Carries Ion from its depth (shifted by TargetOutShift) through the
   // layers to the front surface (cosAngle > 0) or the back of the stack
   // (cosAngle < 0). A particle that cannot get there ends with energy 0;

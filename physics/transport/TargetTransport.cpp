@@ -23,7 +23,7 @@ double TTarget::Stopping(double Depth, int Z1, double M1, double E0, const TCalc
 }
 
 double TTarget::ElStraggling(double Depth, int Z1, double M1, double E0,
-                             int StragglingModel) const {
+                             TElectronicStragglingModel StragglingModel) const {
   const int lay = LayerNr(Depth);
   return lay == 0 ? 0.0 : Layer[lay]->ElStraggling(Z1, M1, E0, StragglingModel);
 }

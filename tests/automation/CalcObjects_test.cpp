@@ -95,16 +95,16 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
       named("NumberOfAngleVariations", code(c.NumAlphaVariation, 9)),
       named("HighEnergyStopping", flag(c.HighEStopping)),
       named("SubstrateRoughnessDimension", mode(c.SubstrateRoughnessDim, 2)),
-      named("StragglingModel", code(c.ElectronicStragglingModel, 3)),
+      named("StragglingModel", mode(c.ElectronicStragglingModel, 3)),
       named("ScreeningModel", mode(c.ScreeningModel, 2)),
       named("PUModel", mode(c.PUModel, 0)),
       named("LogFile", flag(c.LogFile)),
       named("CreateSpectrum", flag(c.CreateSpectrum)),
       named("CrossSecStraggling", code(c.AccuracyCrSecStragg, 2)),
-      named("StragglingShape", code(c.StragglingShape, 1)),
+      named("StragglingShape", mode(c.StragglingShape, 1)),
       named("DualScatteringRoughness", mode(c.DualScatteringRoughness, 1)),
-      named("StoppingModel", code(c.ElectronicStoppingModel, 4)),
-      named("NuclearStoppingModel", code(c.NuclearStoppingModel, 1)),
+      named("StoppingModel", mode(c.ElectronicStoppingModel, 4)),
+      named("NuclearStoppingModel", mode(c.NuclearStoppingModel, 1)),
       named("CreateSpectrumFromLayerNr", code(c.CreateSpectrumFromLayerNr, 3)),
       named("CalculateToEMin", flag(c.CalculateToEMin)),
       named("GeometricalStraggling", flag(c.GeometricalStraggling)),
@@ -124,9 +124,17 @@ TEST_F(CalcObjects, EachSettingReachesCalc) {
   const struct {
     const char* Member;
     int Number;
-  } refused[] = {
-      {"PUModel", 2},         {"MultipleScatteringModel", 2},     {"ScreeningModel", 5},
-      {"ScreeningModel", -1}, {"SubstrateRoughnessDimension", 3}, {"DualScatteringRoughness", 2}};
+  } refused[] = {{"PUModel", 2},
+                 {"MultipleScatteringModel", 2},
+                 {"ScreeningModel", 5},
+                 {"ScreeningModel", -1},
+                 {"SubstrateRoughnessDimension", 3},
+                 {"DualScatteringRoughness", 2},
+                 {"StragglingModel", 4},
+                 {"StragglingShape", 2},
+                 {"StoppingModel", 8},
+                 {"StoppingModel", -1},
+                 {"NuclearStoppingModel", 2}};
   for (const auto& r : refused) {
     SCOPED_TRACE(r.Member);
     const int before = Get(calc, r.Member).AsInteger();
@@ -161,11 +169,11 @@ TEST_F(CalcObjects, StoppingModelsCacheAndTheSpectraMarks) {
 
   ASSERT_TRUE(ListOfStops->AddData(2, 4.0026, 14, *Calc));
   Put(calc, "ZBStopping", {TVariant(false)});
-  EXPECT_EQ(Calc->ElectronicStoppingModel, 0);
+  EXPECT_EQ(Calc->ElectronicStoppingModel, TElectronicStoppingModel::AndersenZiegler);
   EXPECT_EQ(Get(calc, "StoppingModel").AsInteger(), 0);
   EXPECT_GT(ListOfStops->NumberOfStops(), 0) << "ZBStopping keeps the list";
   Put(calc, "ZBStopping", {TVariant(true)});
-  EXPECT_EQ(Calc->ElectronicStoppingModel, 1);
+  EXPECT_EQ(Calc->ElectronicStoppingModel, TElectronicStoppingModel::ZieglerBiersack);
   EXPECT_GT(ListOfStops->NumberOfStops(), 0);
   Call(stopping, "ClearCache");
   EXPECT_EQ(ListOfStops->NumberOfStops(), 0);

@@ -59,11 +59,11 @@ TCalc NonDefaultCalc() {
   c.Straggling = false;
   c.MultipleScattering = true;
   c.DualScattering = true;
-  c.ElectronicStoppingModel = 0;
+  c.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
   c.HighEStopping = false;
-  c.NuclearStoppingModel = 0;
-  c.StragglingShape = 0;
-  c.ElectronicStragglingModel = 3;
+  c.NuclearStoppingModel = TNuclearStoppingModel::None;
+  c.StragglingShape = TStragglingShape::Gaussian;
+  c.ElectronicStragglingModel = TElectronicStragglingModel::Yang;
   c.MSModel = TMSModel::Szilagyi;
   c.AccuracyCrSecStragg = 1;
   c.ScreeningModel = TScreeningModel::LEcuyer;
@@ -98,11 +98,11 @@ TEST(TCalcTest, Defaults) {
   EXPECT_TRUE(c.Straggling);
   EXPECT_FALSE(c.MultipleScattering);
   EXPECT_FALSE(c.DualScattering);
-  EXPECT_EQ(c.ElectronicStoppingModel, 1);
+  EXPECT_EQ(c.ElectronicStoppingModel, TElectronicStoppingModel::ZieglerBiersack);
   EXPECT_TRUE(c.HighEStopping);
-  EXPECT_EQ(c.NuclearStoppingModel, 1);
-  EXPECT_EQ(c.StragglingShape, 1);
-  EXPECT_EQ(c.ElectronicStragglingModel, 2);
+  EXPECT_EQ(c.NuclearStoppingModel, TNuclearStoppingModel::Universal);
+  EXPECT_EQ(c.StragglingShape, TStragglingShape::AsymmetricGaussian);
+  EXPECT_EQ(c.ElectronicStragglingModel, TElectronicStragglingModel::Chu);
   EXPECT_EQ(c.MSModel, TMSModel::Amsel);
   EXPECT_EQ(c.AccuracyCrSecStragg, 2);
   EXPECT_EQ(c.ScreeningModel, TScreeningModel::Andersen);
@@ -141,8 +141,8 @@ TEST(TCalcTest, CopyFromNullIsAllZero) {
   EXPECT_FALSE(c.Straggling);
   EXPECT_FALSE(c.HighEStopping);
   EXPECT_FALSE(c.CreateSpectrum);
-  EXPECT_EQ(c.ElectronicStoppingModel, 0);
-  EXPECT_EQ(c.ElectronicStragglingModel, 0);
+  EXPECT_EQ(c.ElectronicStoppingModel, TElectronicStoppingModel::AndersenZiegler);
+  EXPECT_EQ(c.ElectronicStragglingModel, TElectronicStragglingModel::None);
   EXPECT_EQ(c.AccuracyCrSecStragg, 0);
   EXPECT_EQ(c.EMin, 0.0);
   EXPECT_EQ(c.NumDVariation, 0);
@@ -238,11 +238,11 @@ TEST(TCalcTest, ReportOfUnknownCodes) {
   c.Accuracy = 2;
   // No reader makes these out of range; the report still names them.
   c.ScreeningModel = static_cast<TScreeningModel>(5);
-  c.ElectronicStoppingModel = 8;
-  c.NuclearStoppingModel = -1;
+  c.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(8);
+  c.NuclearStoppingModel = static_cast<TNuclearStoppingModel>(-1);
   c.AccuracyRK = -1e12;
-  c.ElectronicStragglingModel = 4;
-  c.StragglingShape = -1;
+  c.ElectronicStragglingModel = static_cast<TElectronicStragglingModel>(4);
+  c.StragglingShape = static_cast<TStragglingShape>(-1);
   c.AccuracyCrSecStragg = 3;
   c.SetAutoStepWidth(IonMove_Out, false);
   c.EMin = 0;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "core/StoppingModels.h"
+
 namespace {
 
 // Every stored number of a mode comes back as itself; the numbers beside the
@@ -23,6 +25,10 @@ TEST(Modes, StoredNumbersRoundTripAndTheirNeighboursAreRefused) {
   ExpectRange<TPileupModel>(0, 1);
   ExpectRange<TMSModel>(-1, 1);
   ExpectRange<TSubstrateRoughness>(0, 2);
+  ExpectRange<TElectronicStoppingModel>(0, 7);
+  ExpectRange<TNuclearStoppingModel>(0, 1);
+  ExpectRange<TStragglingShape>(0, 1);
+  ExpectRange<TElectronicStragglingModel>(0, 3);
 }
 
 TEST(Modes, ARefusedNumberLeavesTheMode) {

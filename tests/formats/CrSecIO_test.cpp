@@ -53,7 +53,7 @@ class AvailableReactions : public TCrSecFolderTest {
     std::vector<std::string> entries;
     for (int k = 1; k <= List.NumberOfCrSecs; ++k) {
       const TCrSecData& d = *List.CrSecData[k];
-      entries.push_back(std::to_string(d.Typ) + " " + std::to_string(d.ZAA) + " " +
+      entries.push_back(std::to_string(ModeNumber(d.Typ)) + " " + std::to_string(d.ZAA) + " " +
                         std::to_string(static_cast<int>(std::nearbyint(d.MAA))) +
                         (List.Choose[k] ? " chosen" : " offered"));
     }

@@ -99,6 +99,13 @@ TEST_F(CrSecList, ItemsReadWithEitherSeparatorOrResetWhenDamaged) {
   ASSERT_TRUE(ReadItemInCrSecList(unix, item));
   EXPECT_EQ(item.FileName, "sub\\x.r33");
   EXPECT_TRUE(item.AllIsotopes);
+  EXPECT_EQ(item.Typ, TCrSecKind::EBS);
+
+  // A kind the program does not know is read, as unknown, for the validation
+  // to refuse.
+  TFreeFormatReader unknown("x.r33\nR\nS\n9 2 0\n13 1 1 13\n27 1 1 27 0\n100 200\n");
+  ASSERT_TRUE(ReadItemInCrSecList(unknown, item));
+  EXPECT_EQ(item.Typ, TCrSecKind::Unknown);
 
   const char* damaged[] = {
       "x.r33\nR\nS\n2 two 0\n13 1 1 13\n27 1 1 27 0\n100 200\n",  // word in an integer line

@@ -58,11 +58,11 @@ TEST(IDFCalcRoundTrip, EverySettingComesBack) {
         c.Isotopes = false;
         c.MultipleScattering = true;
         c.DualScattering = true;
-        c.ElectronicStoppingModel = 4;
+        c.ElectronicStoppingModel = TElectronicStoppingModel::SRIM;
         c.HighEStopping = false;
-        c.NuclearStoppingModel = 0;
-        c.StragglingShape = 0;
-        c.ElectronicStragglingModel = 3;
+        c.NuclearStoppingModel = TNuclearStoppingModel::None;
+        c.StragglingShape = TStragglingShape::Gaussian;
+        c.ElectronicStragglingModel = TElectronicStragglingModel::Yang;
         c.MSModel = TMSModel::Szilagyi;
         c.AccuracyCrSecStragg = 1;
         c.ScreeningModel = TScreeningModel::Universal;
@@ -82,8 +82,8 @@ TEST(IDFCalcRoundTrip, EverySettingComesBack) {
         c.SetStepWidth(IonMove_Out, 123.4);
       },
       [](TCalc& c) {
-        c.ElectronicStoppingModel = 7;
-        c.ElectronicStragglingModel = 1;
+        c.ElectronicStoppingModel = TElectronicStoppingModel::DPASS;
+        c.ElectronicStragglingModel = TElectronicStragglingModel::Bohr;
         c.ScreeningModel = TScreeningModel::None;
         c.SubstrateRoughnessDim = TSubstrateRoughnessDim::TwoD;
         c.SetAutoStepWidth(IonMove_Out, false);
@@ -91,15 +91,15 @@ TEST(IDFCalcRoundTrip, EverySettingComesBack) {
         c.ScreeningModel = TScreeningModel::Test;
       },
       [](TCalc& c) {
-        c.ElectronicStoppingModel = 0;
+        c.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
         c.ScreeningModel = TScreeningModel::LEcuyer;
         c.Accuracy = 2;  // an accuracy without a word is kept as a number
       },
       [](TCalc& c) {
-        c.ElectronicStoppingModel = 2;
-        c.ElectronicStragglingModel = 2;
+        c.ElectronicStoppingModel = TElectronicStoppingModel::KKKNS;
+        c.ElectronicStragglingModel = TElectronicStragglingModel::Chu;
       },
-      [](TCalc& c) { c.ElectronicStoppingModel = 3; },
+      [](TCalc& c) { c.ElectronicStoppingModel = TElectronicStoppingModel::XY; },
   };
   int n = 0;
   for (const auto& modify : variants) {
@@ -115,12 +115,12 @@ TEST(IDFCalcRoundTrip, EverySettingComesBack) {
 TEST(IDFCalcRoundTrip, WrittenWords) {
   TCalc calc;
   calc.Straggling = false;
-  calc.ElectronicStragglingModel = 3;
+  calc.ElectronicStragglingModel = TElectronicStragglingModel::Yang;
   calc.SubstrateRoughnessDim = TSubstrateRoughnessDim::TwoAndHalfD;
   calc.AccuracyRK = 0.001;
-  calc.ElectronicStoppingModel = 4;
+  calc.ElectronicStoppingModel = TElectronicStoppingModel::SRIM;
   calc.MSModel = TMSModel::Amsel;
-  calc.StragglingShape = 5;
+  calc.StragglingShape = static_cast<TStragglingShape>(5);
   std::string text;
   const TCalc read = RoundTrip(calc, &text);
   TDoc doc = TDoc::FromText(text);
@@ -139,9 +139,10 @@ TEST(IDFCalcRoundTrip, WrittenWords) {
   EXPECT_DOUBLE_EQ(read.AccuracyRK, 0.001);
   // Straggling off comes back off, with the model of the reset settings.
   EXPECT_FALSE(read.Straggling);
-  EXPECT_EQ(read.ElectronicStragglingModel, 2);
+  EXPECT_EQ(read.ElectronicStragglingModel, TElectronicStragglingModel::Chu);
   EXPECT_EQ(read.SubstrateRoughnessDim, TSubstrateRoughnessDim::TwoAndHalfD);
-  EXPECT_EQ(read.StragglingShape, 1);  // "unknown" leaves the reset value
+  // "unknown" leaves the reset value.
+  EXPECT_EQ(read.StragglingShape, TStragglingShape::AsymmetricGaussian);
 }
 
 // A document of one spectrum with the given physics defaults and, on its
@@ -184,7 +185,7 @@ TEST(IDFCalcRead, ForeignAndOverrideCases) {
        "</energyspreaddefault>",
        "",
        [](TCalc& c) {
-         c.ElectronicStragglingModel = 3;
+         c.ElectronicStragglingModel = TElectronicStragglingModel::Yang;
          c.MSModel = TMSModel::Unknown;
          c.AccuracyCrSecStragg = 1;
        }},
@@ -206,8 +207,8 @@ TEST(IDFCalcRead, ForeignAndOverrideCases) {
        "</stoppingpowerdefault>",
        "",
        [](TCalc& c) {
-         c.ElectronicStoppingModel = 4;
-         c.NuclearStoppingModel = 0;
+         c.ElectronicStoppingModel = TElectronicStoppingModel::SRIM;
+         c.NuclearStoppingModel = TNuclearStoppingModel::None;
          c.HighEStopping = false;
        }},
       {"unlisted stopping code",

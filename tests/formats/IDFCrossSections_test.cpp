@@ -178,7 +178,7 @@ TEST_F(IDFReactions, DataCarriedInTheFile) {
     ASSERT_EQ(data != nullptr, c.Read);
     if (!data) continue;
     EXPECT_EQ(data->DataTyp, 4);
-    EXPECT_EQ(data->Typ, c.Typ);
+    EXPECT_EQ(ModeNumber(data->Typ), c.Typ);
     EXPECT_EQ(data->CrSecDataTyp, c.CrSecDataTyp);
     ASSERT_EQ(data->NumPoints, c.NumPoints);
     EXPECT_DOUBLE_EQ(data->PDataPoint->E[1], c.E1);
@@ -332,7 +332,7 @@ TEST_F(IDFCrossSectionList, NaturalTargetSwitchesEveryIsotope) {
   std::string missing;
   EXPECT_TRUE(Read(list, missing));
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(list.CrSecData[k]->Typ, 0);
+    EXPECT_EQ(list.CrSecData[k]->Typ, TCrSecKind::RBS);
     EXPECT_FALSE(list.Choose[k]) << k;
     EXPECT_DOUBLE_EQ(list.CrSecData[k]->EMin, 500) << k;
   }
@@ -387,7 +387,7 @@ TEST_F(IDFCrossSectionList, FileSourceAndDataHeldInTheFile) {
   const TCrSecData& d = *back.CrSecData[3];
   EXPECT_TRUE(back.Choose[3]);
   EXPECT_EQ(d.DataTyp, 4);
-  EXPECT_EQ(d.Typ, 2);
+  EXPECT_EQ(d.Typ, TCrSecKind::EBS);
   EXPECT_EQ(d.CrSecDataTyp, 2);
   EXPECT_EQ(d.FileName, "sample.xzvk");
   ASSERT_EQ(d.NumPoints, 2);

@@ -77,8 +77,8 @@ inline void FillModel(TModel& M, TSimulationMode SimulationMode = TSimulationMod
   S.CalculateLiveTimeCorrection = true;
   S.CalculatePileup = true;
   S.PulseRiseTime = 1e-6;
-  M.Calc.ElectronicStoppingModel = 2;
-  M.Calc.StragglingShape = 0;
+  M.Calc.ElectronicStoppingModel = TElectronicStoppingModel::KKKNS;
+  M.Calc.StragglingShape = TStragglingShape::Gaussian;
   M.Calc.EMin = 50;
   M.Calc.Isotopes = true;
 

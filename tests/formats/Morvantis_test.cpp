@@ -110,22 +110,22 @@ TEST_F(MorvantisTest, TheListGivesTheReactionsWithTheTablesMasses) {
   EXPECT_FALSE(o16.AllIsotopes);
   EXPECT_DOUBLE_EQ(o16.MAA, Elements.IsotopeM(8, 16));
   EXPECT_DOUBLE_EQ(o16.MA, Elements.IsotopeM(1, 1));
-  EXPECT_EQ(o16.Typ, 2);
+  EXPECT_EQ(o16.Typ, TCrSecKind::EBS);
   EXPECT_FALSE(o16.HasData());
 
   const TCrSecData& si = Entry(2);
   EXPECT_TRUE(si.AllIsotopes);
   EXPECT_DOUBLE_EQ(si.MAA, Elements.ElementM(14));
   EXPECT_DOUBLE_EQ(si.MBB, Elements.ElementM(14));
-  EXPECT_EQ(si.Typ, 2);
+  EXPECT_EQ(si.Typ, TCrSecKind::EBS);
 
   const TCrSecData& cdp = Entry(3);
   EXPECT_DOUBLE_EQ(cdp.MA, Elements.IsotopeM(1, 2));
   EXPECT_DOUBLE_EQ(cdp.MBB, Elements.IsotopeM(6, 13));
   EXPECT_DOUBLE_EQ(cdp.Q, -367.4);
   EXPECT_EQ(cdp.n, 1);
-  EXPECT_EQ(cdp.Typ, 4);
-  EXPECT_EQ(Entry(4).Typ, 4);
+  EXPECT_EQ(cdp.Typ, TCrSecKind::NRA);
+  EXPECT_EQ(Entry(4).Typ, TCrSecKind::NRA);
 }
 
 TEST_F(MorvantisTest, ReactionTextsOutputNamesAndParameters) {

@@ -111,7 +111,7 @@ TEST_F(R33Header, FixtureFiles) {
     ReadR33FileHeader(d, error, usable);
     EXPECT_EQ(error, c.Error);
     EXPECT_EQ(usable, c.Usable);
-    EXPECT_EQ(d.Typ, c.Typ);
+    EXPECT_EQ(ModeNumber(d.Typ), c.Typ);
     EXPECT_EQ(d.DataTyp, 2);
     EXPECT_EQ(d.ZAA, c.ZAA);
     EXPECT_EQ(d.ZA, c.ZA);
@@ -190,7 +190,7 @@ TEST_F(R33Header, FileInASubfolderNamedWithBackslashes) {
   ReadR33FileHeader(d, error, usable);
   EXPECT_FALSE(error);
   EXPECT_TRUE(usable);
-  EXPECT_EQ(d.Typ, 2);
+  EXPECT_EQ(d.Typ, TCrSecKind::EBS);
   EXPECT_EQ(d.FileName, "Users\\p\\Al27pp_170.r33");
 }
 
@@ -262,7 +262,7 @@ TEST_F(R33Header, HeaderRules) {
            data,
        [](const TCrSecData& d, bool e, bool) {
          EXPECT_DOUBLE_EQ(d.Q, 4439.8);
-         EXPECT_EQ(d.Typ, 4);
+         EXPECT_EQ(d.Typ, TCrSecKind::NRA);
          EXPECT_FALSE(e);
        }},
       {"Q value without number", al + "Qvalue: none\nTheta: 170\n" + data,
@@ -274,14 +274,14 @@ TEST_F(R33Header, HeaderRules) {
          EXPECT_FALSE(e);
          EXPECT_TRUE(d.AllIsotopes);
          EXPECT_DOUBLE_EQ(d.MAA, Elements.ElementM(14));
-         EXPECT_EQ(d.Typ, 2);
+         EXPECT_EQ(d.Typ, TCrSecKind::EBS);
        }},
       {"natural composition of a nuclear reaction",
        "Reaction: natSi(d,p)natSi\nMasses: 2.014, 28.0855, 1.007825, 29.0\nQvalue: 6252\n"
        "Theta: 150\n" +
            data,
        [](const TCrSecData& d, bool, bool) {
-         EXPECT_EQ(d.Typ, 4);
+         EXPECT_EQ(d.Typ, TCrSecKind::NRA);
          EXPECT_FALSE(d.AllIsotopes);
          EXPECT_DOUBLE_EQ(d.MBB, 28.9764947);
        }},
@@ -291,7 +291,7 @@ TEST_F(R33Header, HeaderRules) {
            data,
        [](const TCrSecData& d, bool e, bool) {
          EXPECT_FALSE(e);
-         EXPECT_EQ(d.Typ, 3);
+         EXPECT_EQ(d.Typ, TCrSecKind::ERDNonRutherford);
          EXPECT_EQ(d.ZB, 1);
          EXPECT_EQ(d.ZBB, 2);
        }},
@@ -313,7 +313,7 @@ TEST_F(R33Header, HeaderRules) {
          EXPECT_EQ(d.ZA, 1);
          EXPECT_DOUBLE_EQ(d.MA, 2.0141018);
          EXPECT_EQ(d.ZB, 2);
-         EXPECT_EQ(d.Typ, 3);
+         EXPECT_EQ(d.Typ, TCrSecKind::ERDNonRutherford);
        }},
       {"neutron ejectile",
        "Reaction: 9Be(a,n)12C\nMasses: 4.0026, 9.0122, 1.00866, 12\n"
@@ -322,7 +322,7 @@ TEST_F(R33Header, HeaderRules) {
        [](const TCrSecData& d, bool e, bool) {
          EXPECT_EQ(d.ZB, 0);
          EXPECT_DOUBLE_EQ(d.MB, 1.0086649);
-         EXPECT_EQ(d.Typ, 4);
+         EXPECT_EQ(d.Typ, TCrSecKind::NRA);
          EXPECT_TRUE(e);  // ConsistentData wants a charged ejectile below type 6
        }},
       {"photon ejectile without EGAMMA",
@@ -331,7 +331,7 @@ TEST_F(R33Header, HeaderRules) {
            data,
        [](const TCrSecData& d, bool e, bool) {
          EXPECT_FALSE(e);
-         EXPECT_EQ(d.Typ, 7);
+         EXPECT_EQ(d.Typ, TCrSecKind::PIGE);
          EXPECT_EQ(d.EGamma, 0.0);
        }},
       {"mass beyond any nuclide",

@@ -158,12 +158,12 @@ TEST_F(SimIO, FileWithoutVersionLineIsVersionOne) {
   EXPECT_FALSE(C.DualScattering);
   EXPECT_FALSE(C.GeometricalStraggling);
   EXPECT_FALSE(C.MultipleScattering);
-  EXPECT_EQ(C.ElectronicStoppingModel, 0);
-  EXPECT_EQ(C.NuclearStoppingModel, 1);
+  EXPECT_EQ(C.ElectronicStoppingModel, TElectronicStoppingModel::AndersenZiegler);
+  EXPECT_EQ(C.NuclearStoppingModel, TNuclearStoppingModel::Universal);
   EXPECT_EQ(C.MSModel, TMSModel::Szilagyi);
   EXPECT_EQ(C.AccuracyCrSecStragg, 1);
-  EXPECT_EQ(C.ElectronicStragglingModel, 2);
-  EXPECT_EQ(C.StragglingShape, 1);
+  EXPECT_EQ(C.ElectronicStragglingModel, TElectronicStragglingModel::Chu);
+  EXPECT_EQ(C.StragglingShape, TStragglingShape::AsymmetricGaussian);
   EXPECT_EQ(C.ScreeningModel, TScreeningModel::Andersen);
 
   EXPECT_EQ(M.Projectile.Name, "He");
@@ -275,10 +275,10 @@ TEST_F(SimIO, LiveTimeAndPileupLinesOfVersions560And562) {
     EXPECT_EQ(M.Calc.PUModel, c.PUModel);
     EXPECT_EQ(S.DetectorGeometry.BeamWidth, c.BeamWidth);
     EXPECT_EQ(S.DetectorGeometry.BeamHeight, c.BeamWidth);
-    EXPECT_EQ(M.Calc.ElectronicStragglingModel, c.StragglingModel);
-    EXPECT_EQ(M.Calc.StragglingShape, 1);
+    EXPECT_EQ(ModeNumber(M.Calc.ElectronicStragglingModel), c.StragglingModel);
+    EXPECT_EQ(M.Calc.StragglingShape, TStragglingShape::AsymmetricGaussian);
     EXPECT_EQ(M.Calc.ScreeningModel, c.ScreeningModel);
-    EXPECT_EQ(M.Calc.ElectronicStoppingModel, 2);
+    EXPECT_EQ(M.Calc.ElectronicStoppingModel, TElectronicStoppingModel::KKKNS);
     EXPECT_EQ(M.Calc.NumDVariation, 8);
     EXPECT_EQ(M.Calc.NumAlphaVariation, 12);
     EXPECT_EQ(M.Calc.SubstrateRoughnessDim, TSubstrateRoughnessDim::ThreeD);
@@ -338,7 +338,7 @@ TEST_F(SimIO, VersionsBetween3And6TakeTheLinesOfTheirRanges) {
     EXPECT_EQ(m.Calc.DualScattering, c.Dual);
     EXPECT_EQ(m.Calc.GeometricalStraggling, c.Geometrical);
     EXPECT_EQ(m.Calc.MultipleScattering, c.Multiple);
-    EXPECT_EQ(m.Calc.ElectronicStoppingModel, c.StoppingModel);
+    EXPECT_EQ(ModeNumber(m.Calc.ElectronicStoppingModel), c.StoppingModel);
     EXPECT_EQ(m.Setup.DetectorGeometry.BeamWidth, c.BeamWidth);
     EXPECT_EQ(m.Setup.DetectorGeometry.BeamHeight, c.BeamWidth);
     ASSERT_EQ(m.Target.NumLayers, 1);
@@ -379,7 +379,7 @@ TEST_F(SimIO, DetectorLinesOfVersion580) {
   EXPECT_EQ(S.DetectorGeometry.ApertureWidth, 3);
   EXPECT_EQ(S.DetectorGeometry.ApertureHeight, 3);
   EXPECT_EQ(S.DetectorGeometry.Distance, 50);
-  EXPECT_EQ(M.Calc.ElectronicStragglingModel, 1);
+  EXPECT_EQ(M.Calc.ElectronicStragglingModel, TElectronicStragglingModel::Bohr);
   EXPECT_EQ(M.Calc.ScreeningModel, TScreeningModel::Universal);
   EXPECT_TRUE(M.Calc.IsotopeSpectrum);
   EXPECT_EQ(M.Calc.NumDVariation, 5);
@@ -415,16 +415,16 @@ TEST_F(SimIO, ReplacementListsAndCalculationLineOfVersions639To641) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
-    M.Calc.NuclearStoppingModel = 7;
+    M.Calc.NuclearStoppingModel = static_cast<TNuclearStoppingModel>(7);
     M.ListOfCrSecs.Reset();
     ASSERT_TRUE(Read(Fixture(c.File)));
     const int k = Entry("C12aa_165.r33");
     ASSERT_GT(k, 0);
     EXPECT_EQ(M.ListOfCrSecs.Choose[k], c.Chosen);
     EXPECT_EQ(M.ListOfCrSecs.CrSecData[k]->EMax, c.Chosen ? 3500 : 4000);
-    EXPECT_EQ(M.Calc.NuclearStoppingModel, c.NuclearStoppingModel);
+    EXPECT_EQ(ModeNumber(M.Calc.NuclearStoppingModel), c.NuclearStoppingModel);
     EXPECT_EQ(M.Calc.MultipleScattering, c.MultipleScattering);
-    EXPECT_EQ(M.Calc.ElectronicStoppingModel, 2);
+    EXPECT_EQ(M.Calc.ElectronicStoppingModel, TElectronicStoppingModel::KKKNS);
     EXPECT_TRUE(ReactionsChoosen);
   }
   EXPECT_THAT(Messages(), ::testing::IsEmpty());
@@ -489,11 +489,11 @@ TEST_F(SimIO, EveryOptionalLineOfVersion684) {
   EXPECT_TRUE(C.HighEStopping);
   EXPECT_FALSE(C.DualScattering);
   EXPECT_TRUE(C.GeometricalStraggling);
-  EXPECT_EQ(C.ElectronicStoppingModel, 2);
-  EXPECT_EQ(C.NuclearStoppingModel, 0);
+  EXPECT_EQ(C.ElectronicStoppingModel, TElectronicStoppingModel::KKKNS);
+  EXPECT_EQ(C.NuclearStoppingModel, TNuclearStoppingModel::None);
   EXPECT_TRUE(C.MultipleScattering);
-  EXPECT_EQ(C.ElectronicStragglingModel, 3);
-  EXPECT_EQ(C.StragglingShape, 0);
+  EXPECT_EQ(C.ElectronicStragglingModel, TElectronicStragglingModel::Yang);
+  EXPECT_EQ(C.StragglingShape, TStragglingShape::Gaussian);
   EXPECT_EQ(C.ScreeningModel, TScreeningModel::LEcuyer);
   EXPECT_TRUE(C.ElementSpectrum);
   EXPECT_FALSE(C.IsotopeSpectrum);
@@ -617,6 +617,11 @@ TEST_F(SimIO, DamagedFilesAndCountsBeyondTheModelAreCorrupt) {
       {"screening model -1", 17, "3 0 -1"},
       {"substrate roughness dimension 3", 21, "12 24 3"},
       {"dual-scattering roughness 2", 23, "2"},
+      {"electronic stopping model 8", 16, "1 1 1 0 1 8 0 1"},
+      {"electronic stopping model -1", 16, "1 1 1 0 1 -1 0 1"},
+      {"nuclear stopping model 2", 16, "1 1 1 0 1 2 2 1"},
+      {"straggling model 4", 17, "4 0 2"},
+      {"straggling shape 2", 17, "3 2 2"},
       {"version is no number", 1, "Version six"},
       {"more than 10000 layers", 27, "10001"},
       {"negative number of layers", 27, "-1"},
@@ -646,6 +651,22 @@ TEST_F(SimIO, DamagedFilesAndCountsBeyondTheModelAreCorrupt) {
     EXPECT_FALSE(Read(file));
     EXPECT_THAT(Messages(), ::testing::ElementsAre(ReadError(file, kCorruptText)));
   }
+}
+
+// Stopping models that have a number but no calculation are read (the
+// validation refuses them before a run).
+TEST_F(SimIO, StoppingModelsWithoutACalculationAreRead) {
+  const struct {
+    const char* Line;
+    TElectronicStoppingModel Model;
+  } cases[] = {{"1 1 1 0 1 5 0 1", TElectronicStoppingModel::ICRU},
+               {"1 1 1 0 1 6 0 1", TElectronicStoppingModel::MSTAR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    ASSERT_TRUE(ReadFromMemory(WithLine("v684_full.zvk", 16, c.Line)));
+    EXPECT_EQ(M.Calc.ElectronicStoppingModel, c.Model);
+  }
+  EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
 TEST_F(SimIO, NewerFilesAreRefusedAndTheProgramsOwnVersionIsRead) {
@@ -711,7 +732,7 @@ TEST_F(SimIO, PartsOfAFile) {
 
   TCalc calc;
   ASSERT_TRUE(ReadCalcFile(file, calc));
-  EXPECT_EQ(calc.ElectronicStragglingModel, 3);
+  EXPECT_EQ(calc.ElectronicStragglingModel, TElectronicStragglingModel::Yang);
   EXPECT_EQ(calc.GetStepWidth(IonMove_Out), 16);
 
   // The file computes with isotopes; without them every element carries its

@@ -23,14 +23,14 @@ double Variance(const TArray4& m) { return m[2] / m[0] - Mean(m) * Mean(m); }
 class Averages : public ::testing::Test {
  protected:
   Averages() : si(14, M28Si) {
-    rbs = si.AddRutherford(0, 2, M4He, 500.0, 3000.0);
-    erd = h.AddRutherford(1, 2, M4He, 500.0, 3000.0);
+    rbs = si.AddRutherford(TCrSecKind::RBS, 2, M4He, 500.0, 3000.0);
+    erd = h.AddRutherford(TCrSecKind::ERD, 2, M4He, 500.0, 3000.0);
     table = si.Last() + 1;
-    si.AddTable(2, 0, 2, M4He, {{1000, 100}, {1500, 300}, {2500, 200}, {3000, 200}});
+    si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000, 100}, {1500, 300}, {2500, 200}, {3000, 200}});
     ratio = si.Last() + 1;
-    si.AddTable(2, 2, 2, M4He, {{1000, 1.1}, {2000, 0.9}, {3000, 1.0}});
+    si.AddTable(TCrSecKind::EBS, 2, 2, M4He, {{1000, 1.1}, {2000, 0.9}, {3000, 1.0}});
     pixe = si.Last() + 1;
-    si.AddTable(6, 0, 1, M1H, {{1000, 10}, {2000, 20}});
+    si.AddTable(TCrSecKind::PIXE, 0, 1, M1H, {{1000, 10}, {2000, 20}});
   }
 
   TIsotopeWithSets si;
@@ -185,7 +185,7 @@ TEST_F(Averages, IntegralOfTheAverages) {
 TEST_F(Averages, LinearTableAveragedOverADistributionInsideIt) {
   // Over a straight line the average is the line's value at the mean.
   TIsotopeWithSets c(6, M12C);
-  c.AddTable(2, 0, 2, M4He, {{1000, 50}, {1700, 120}, {2600, 210}, {4000, 350}});
+  c.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000, 50}, {1700, 120}, {2600, 210}, {4000, 350}});
   const auto line = [](double E) { return 0.1 * E - 50.0; };
   struct TCase {
     double E, slow, sup;
@@ -203,7 +203,7 @@ TEST_F(Averages, LinearTableAveragedOverADistributionInsideIt) {
 // steps of the narrow width over the whole segment (1e9 of them here).
 TEST_F(Averages, NarrowSideOfALongSegment) {
   TIsotopeWithSets c(6, M12C);
-  c.AddTable(2, 0, 2, M4He, {{1000, 100}, {2000, 200}});
+  c.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000, 100}, {2000, 200}});
   const auto line = [](double E) { return 100.0 + 0.1 * (E - 1000.0); };
   struct TCase {
     double slow, sup;
@@ -223,7 +223,8 @@ TEST_F(Averages, NarrowSideOfALongSegment) {
 // on a joint of two segments that value enters once.
 TEST_F(Averages, DeltaDistributionOnThePoints) {
   TIsotopeWithSets c(6, M12C);
-  c.AddTable(2, 0, 2, M4He, {{1000, 100}, {2000, 200}, {2000, 260}, {3000, 300}, {4000, 100}});
+  c.AddTable(TCrSecKind::EBS, 0, 2, M4He,
+             {{1000, 100}, {2000, 200}, {2000, 260}, {3000, 300}, {4000, 100}});
   const TIsotope& iso = c.Iso;
   struct TCase {
     double E, Value;

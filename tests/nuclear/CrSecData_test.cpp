@@ -16,7 +16,7 @@ TCrSecData& SetEBS(TCrSecData& S) {
   S.MA = S.MB = 4.0026;
   S.ZAA = S.ZBB = 14;
   S.MAA = S.MBB = 27.977;
-  S.Typ = 2;
+  S.Typ = TCrSecKind::EBS;
   S.FileName = "Crsec/Si.r33";
   return S;
 }
@@ -174,7 +174,7 @@ TEST(CrSecData, IdenticalCrSecData) {
       {"other target isotope", [](TCrSecData& s) { s.MAA = 28.6; }, false},
       {"other residual isotope", [](TCrSecData& s) { s.MBB = 29.0; }, false},
       {"other projectile", [](TCrSecData& s) { s.ZA = 1; }, false},
-      {"other kind", [](TCrSecData& s) { s.Typ = 3; }, false},
+      {"other kind", [](TCrSecData& s) { s.Typ = TCrSecKind::ERDNonRutherford; }, false},
       {"all isotopes", [](TCrSecData& s) { s.AllIsotopes = true; }, false},
       {"other file", [](TCrSecData& s) { s.FileName = "Crsec/Si2.r33"; }, false},
       {"file name case", [](TCrSecData& s) { s.FileName = "CRSEC/si.R33"; }, true},
@@ -210,16 +210,16 @@ TEST(CrSecData, GetReactionTyp) {
     int zbb;
     double mbb;
     double q, eGamma;
-    int typ;
+    TCrSecKind typ;
   } const cases[] = {
-      {"4He on 4He", 2, 4.0026, 2, 4.0026, 2, 4.0026, 2, 4.0026, 0, -1, 2},
-      {"4He on 28Si", 2, 4.0026, 14, 27.977, 2, 4.0026, 14, 27.977, 0, -1, 2},
-      {"recoil", 2, 4.0026, 1, 1.0078, 1, 1.0078, 2, 4.0026, 0, -1, 3},
-      {"gamma energy 0", 1, 1.0078, 9, 18.998, 0, 0, 9, 18.998, 0, 0, 7},
-      {"photon leaves", 1, 1.0078, 13, 26.98, 0, 0, 14, 27.98, 11585, -1, 7},
-      {"neutron leaves", 1, 2.014, 1, 2.014, 0, 1.0087, 2, 3.016, 3269, -1, 4},
-      {"12C(d,p)13C", 1, 2.014, 6, 12.0, 1, 1.0078, 6, 13.003, 2722, -1, 4},
-      {"inelastic", 1, 1.0078, 6, 12.0, 1, 1.0078, 6, 12.0, -4439, -1, 4},
+      {"4He on 4He", 2, 4.0026, 2, 4.0026, 2, 4.0026, 2, 4.0026, 0, -1, TCrSecKind::EBS},
+      {"4He on 28Si", 2, 4.0026, 14, 27.977, 2, 4.0026, 14, 27.977, 0, -1, TCrSecKind::EBS},
+      {"recoil", 2, 4.0026, 1, 1.0078, 1, 1.0078, 2, 4.0026, 0, -1, TCrSecKind::ERDNonRutherford},
+      {"gamma energy 0", 1, 1.0078, 9, 18.998, 0, 0, 9, 18.998, 0, 0, TCrSecKind::PIGE},
+      {"photon leaves", 1, 1.0078, 13, 26.98, 0, 0, 14, 27.98, 11585, -1, TCrSecKind::PIGE},
+      {"neutron leaves", 1, 2.014, 1, 2.014, 0, 1.0087, 2, 3.016, 3269, -1, TCrSecKind::NRA},
+      {"12C(d,p)13C", 1, 2.014, 6, 12.0, 1, 1.0078, 6, 13.003, 2722, -1, TCrSecKind::NRA},
+      {"inelastic", 1, 1.0078, 6, 12.0, 1, 1.0078, 6, 12.0, -4439, -1, TCrSecKind::NRA},
   };
   for (const Case& c : cases) {
     TCrSecData s;
@@ -240,23 +240,24 @@ TEST(CrSecData, GetReactionTyp) {
 TEST(CrSecData, ConsistentData) {
   struct Case {
     const char* what;
-    int typ, za, zaa, zb, zbb;
+    TCrSecKind typ;
+    int za, zaa, zb, zbb;
     double ma, maa, mb, mbb, eGamma;
     bool consistent;
   } const cases[] = {
-      {"RBS", 0, 2, 14, 2, 14, 4, 28, 4, 28, -1, true},
-      {"no target charge", 0, 2, 0, 2, 14, 4, 28, 4, 28, -1, false},
-      {"neutron projectile", 4, 0, 14, 1, 13, 1, 28, 1, 28, -1, true},
-      {"unset projectile", 4, -1, 14, 1, 13, 1, 28, 1, 28, -1, false},
-      {"detected neutron", 4, 1, 3, 0, 4, 2, 7, 1, 8, -1, false},
-      {"PIXE, outgoing unset", 6, 1, 14, -1, -1, 1, 28, 0, 0, -1, true},
-      {"PIGE", 7, 1, 9, 0, 9, 1, 19, 0, 19, 110, true},
-      {"PIGE without gamma energy", 7, 1, 9, 0, 9, 1, 19, 0, 19, -1, false},
-      {"kind -1 reads as 255", -1, 1, 9, -1, -1, 1, 19, 0, 0, -1, true},
+      {"RBS", TCrSecKind::RBS, 2, 14, 2, 14, 4, 28, 4, 28, -1, true},
+      {"no target charge", TCrSecKind::RBS, 2, 0, 2, 14, 4, 28, 4, 28, -1, false},
+      {"neutron projectile", TCrSecKind::NRA, 0, 14, 1, 13, 1, 28, 1, 28, -1, true},
+      {"unset projectile", TCrSecKind::NRA, -1, 14, 1, 13, 1, 28, 1, 28, -1, false},
+      {"detected neutron", TCrSecKind::NRA, 1, 3, 0, 4, 2, 7, 1, 8, -1, false},
+      {"PIXE, outgoing unset", TCrSecKind::PIXE, 1, 14, -1, -1, 1, 28, 0, 0, -1, true},
+      {"PIGE", TCrSecKind::PIGE, 1, 9, 0, 9, 1, 19, 0, 19, 110, true},
+      {"PIGE without gamma energy", TCrSecKind::PIGE, 1, 9, 0, 9, 1, 19, 0, 19, -1, false},
+      {"unknown kind", TCrSecKind::Unknown, 1, 9, -1, -1, 1, 19, 0, 0, -1, true},
   };
   for (const Case& c : cases) {
     TCrSecData s;
-    s.Typ = static_cast<std::int8_t>(c.typ);
+    s.Typ = c.typ;
     s.ZA = c.za;
     s.ZAA = c.zaa;
     s.ZB = c.zb;
@@ -340,14 +341,14 @@ TEST(CrSecData, RutherfordSets) {
   s.CrSecDataTyp = 2;
   s.FileName = "x.r33";
   s.Reaction = "x";
-  s.SetRBSRutherford(2, 4.0026, 14, 27.977, 5);
+  s.SetRBSRutherford(2, 4.0026, 14, 27.977, TCrSecKind::RBS2);
   EXPECT_EQ(s.ZA, 2);
   EXPECT_EQ(s.ZB, 2);
   EXPECT_EQ(s.ZAA, 14);
   EXPECT_EQ(s.ZBB, 14);
   EXPECT_EQ(s.MB, 4.0026);
   EXPECT_EQ(s.MBB, 27.977);
-  EXPECT_EQ(s.Typ, 5);
+  EXPECT_EQ(s.Typ, TCrSecKind::RBS2);
   EXPECT_EQ(s.DataTyp, 0);
   EXPECT_EQ(s.EMin, 0.001);
   EXPECT_EQ(s.EMax, 1e6);
@@ -361,7 +362,7 @@ TEST(CrSecData, RutherfordSets) {
   EXPECT_EQ(s.NumPoints, 1);
 
   s.SetERDRutherford(2, 4.0026, 1, 1.0078);
-  EXPECT_EQ(s.Typ, 1);
+  EXPECT_EQ(s.Typ, TCrSecKind::ERD);
   EXPECT_EQ(s.ZA, 2);
   EXPECT_EQ(s.ZAA, 1);
   EXPECT_EQ(s.ZB, 1);  // the struck nucleus is detected
@@ -379,28 +380,28 @@ TEST(CrSecData, RutherfordSets) {
 
 TEST(CrSecData, KindsAndModes) {
   struct Case {
-    int typ;
+    TCrSecKind typ;
     bool rutherford, nonRutherford, photonic, scattering, recoil, particles, gamma;
   } const cases[] = {
-      {0, true, false, false, true, false, true, false},
-      {1, true, false, false, false, true, true, false},
-      {2, false, true, false, true, false, true, false},
-      {3, false, true, false, false, true, true, false},
-      {4, false, true, false, false, false, true, false},
-      {5, true, false, false, false, false, true, false},
-      {6, false, false, true, false, false, false, false},
-      {7, false, false, true, false, false, false, true},
+      {TCrSecKind::RBS, true, false, false, true, false, true, false},
+      {TCrSecKind::ERD, true, false, false, false, true, true, false},
+      {TCrSecKind::EBS, false, true, false, true, false, true, false},
+      {TCrSecKind::ERDNonRutherford, false, true, false, false, true, true, false},
+      {TCrSecKind::NRA, false, true, false, false, false, true, false},
+      {TCrSecKind::RBS2, true, false, false, false, false, true, false},
+      {TCrSecKind::PIXE, false, false, true, false, false, false, false},
+      {TCrSecKind::PIGE, false, false, true, false, false, false, true},
   };
   for (const Case& c : cases) {
     TCrSecData s;
-    s.Typ = static_cast<std::int8_t>(c.typ);
-    EXPECT_EQ(s.IsRutherford(), c.rutherford) << c.typ;
-    EXPECT_EQ(s.IsNonRutherford(), c.nonRutherford) << c.typ;
-    EXPECT_EQ(s.IsPhotonic(), c.photonic) << c.typ;
-    EXPECT_EQ(s.IsScattering(), c.scattering) << c.typ;
-    EXPECT_EQ(s.IsRecoil(), c.recoil) << c.typ;
-    EXPECT_EQ(s.UsableData(TSimulationMode::Particles), c.particles) << c.typ;
-    EXPECT_EQ(s.UsableData(TSimulationMode::GammaLines), c.gamma) << c.typ;
+    s.Typ = c.typ;
+    EXPECT_EQ(s.IsRutherford(), c.rutherford) << ModeNumber(c.typ);
+    EXPECT_EQ(s.IsNonRutherford(), c.nonRutherford) << ModeNumber(c.typ);
+    EXPECT_EQ(s.IsPhotonic(), c.photonic) << ModeNumber(c.typ);
+    EXPECT_EQ(s.IsScattering(), c.scattering) << ModeNumber(c.typ);
+    EXPECT_EQ(s.IsRecoil(), c.recoil) << ModeNumber(c.typ);
+    EXPECT_EQ(s.UsableData(TSimulationMode::Particles), c.particles) << ModeNumber(c.typ);
+    EXPECT_EQ(s.UsableData(TSimulationMode::GammaLines), c.gamma) << ModeNumber(c.typ);
     EXPECT_TRUE(s.UsableData(static_cast<TSimulationMode>(2)));
   }
 }

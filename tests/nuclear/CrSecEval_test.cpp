@@ -14,9 +14,9 @@ using namespace zorvik::test;
 
 TEST(CrossSec, WindowInclusiveAtBothEnds) {
   TIsotopeWithSets si(14, M28Si);
-  const int rbs = si.AddRutherford(0, 2, M4He, 1000.0, 2000.0);
+  const int rbs = si.AddRutherford(TCrSecKind::RBS, 2, M4He, 1000.0, 2000.0);
   const int table = si.Last() + 1;
-  si.AddTable(2, 0, 2, M4He, {{500.0, 10.0}, {3000.0, 10.0}}, 1000.0, 2000.0);
+  si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{500.0, 10.0}, {3000.0, 10.0}}, 1000.0, 2000.0);
   for (int set : {rbs, table}) {
     EXPECT_GT(si.Iso.CrossSec(1000.0, 165 * Deg, set, TScreeningModel::None), 0.0) << set;
     EXPECT_GT(si.Iso.CrossSec(2000.0, 165 * Deg, set, TScreeningModel::None), 0.0) << set;
@@ -27,9 +27,9 @@ TEST(CrossSec, WindowInclusiveAtBothEnds) {
 
 TEST(CrossSec, RecoilKindsVanishBeyondHalfPi) {
   TIsotopeWithSets h(1, M1H);
-  const int erd = h.AddRutherford(1, 2, M4He);
+  const int erd = h.AddRutherford(TCrSecKind::ERD, 2, M4He);
   const int table = h.Last() + 1;
-  h.AddTable(3, 0, 2, M4He, {{1000.0, 50.0}, {3000.0, 50.0}});
+  h.AddTable(TCrSecKind::ERDNonRutherford, 0, 2, M4He, {{1000.0, 50.0}, {3000.0, 50.0}});
   using S = TScreeningModel;
   for (S model : {S::None, S::Andersen, S::LEcuyer, S::Test}) {
     EXPECT_GT(h.Iso.CrossSec(2000.0, 80 * Deg, erd, model), 0.0) << ModeNumber(model);
@@ -50,12 +50,12 @@ TEST(CrossSec, RecoilKindsVanishBeyondHalfPi) {
 // outside 0..4 has none, while tabulated points stay.
 TEST(CrossSec, RutherfordFormulaOfEachScreeningModel) {
   TIsotopeWithSets si(14, M28Si);
-  const int rbs = si.AddRutherford(0, 2, M4He);
-  const int erd = si.AddRutherford(1, 2, M4He);
+  const int rbs = si.AddRutherford(TCrSecKind::RBS, 2, M4He);
+  const int erd = si.AddRutherford(TCrSecKind::ERD, 2, M4He);
   TIsotopeWithSets h(1, M1H);
-  const int rbs2 = h.AddRutherford(5, 6, M12C);
+  const int rbs2 = h.AddRutherford(TCrSecKind::RBS2, 6, M12C);
   const int table = si.Last() + 1;
-  si.AddTable(2, 0, 2, M4He, {{1000.0, 300.0}, {3000.0, 100.0}});
+  si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000.0, 300.0}, {3000.0, 100.0}});
 
   struct TCase {
     TScreeningModel Model;
@@ -97,7 +97,7 @@ TEST(CrossSec, RutherfordFormulaOfEachScreeningModel) {
 TEST(CrossSec, PointsInterpolatedLinearly) {
   TIsotopeWithSets si(14, M28Si);
   const int set = si.Last() + 1;
-  si.AddTable(2, 0, 2, M4He, {{1000.0, 100.0}, {2000.0, 200.0}}, 0.0, 3000.0);
+  si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000.0, 100.0}, {2000.0, 200.0}}, 0.0, 3000.0);
   const TIsotope& s = si.Iso;
   EXPECT_DOUBLE_EQ(s.CrossSec(1500.0, 165 * Deg, set, TScreeningModel::Andersen), 150.0);
   EXPECT_EQ(s.CrossSec(1000.0, 165 * Deg, set, TScreeningModel::Andersen), 100.0);
@@ -107,12 +107,14 @@ TEST(CrossSec, PointsInterpolatedLinearly) {
 
   // Every tabulated kind uses its points, PIXE included; a tabulated kind
   // without points has no value.
-  for (int typ : {3, 4, 6, 7}) {
+  for (TCrSecKind typ :
+       {TCrSecKind::ERDNonRutherford, TCrSecKind::NRA, TCrSecKind::PIXE, TCrSecKind::PIGE}) {
     const int k = si.Last() + 1;
     si.AddTable(typ, 0, 2, M4He, {{1000.0, 100.0}, {2000.0, 200.0}});
-    EXPECT_DOUBLE_EQ(s.CrossSec(1250.0, 60 * Deg, k, TScreeningModel::None), 125.0) << typ;
+    EXPECT_DOUBLE_EQ(s.CrossSec(1250.0, 60 * Deg, k, TScreeningModel::None), 125.0)
+        << ModeNumber(typ);
   }
-  TCrSecData& bare = si.AddTable(2, 0, 2, M4He, {{1000.0, 100.0}});
+  TCrSecData& bare = si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000.0, 100.0}});
   bare.DataTyp = 0;
   bare.EMax = 3000.0;
   EXPECT_EQ(s.CrossSec(1000.0, 165 * Deg, si.Last(), TScreeningModel::None), 0.0);
@@ -120,7 +122,7 @@ TEST(CrossSec, PointsInterpolatedLinearly) {
 
 TEST(CrossSec, IndexOfAnEnergyAmongThePoints) {
   TIsotopeWithSets si(14, M28Si);
-  si.AddTable(2, 0, 2, M4He, {{1000, 1}, {1500, 2}, {2000, 3}, {2500, 4}, {3000, 5}});
+  si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000, 1}, {1500, 2}, {2000, 3}, {2500, 4}, {3000, 5}});
   struct TCase {
     double E;
     int Index;
@@ -134,7 +136,7 @@ TEST(CrossSec, IndexOfAnEnergyAmongThePoints) {
 TEST(CrossSec, RatioToRutherfordUsesTheUnscreenedFormula) {
   TIsotopeWithSets si(14, M28Si);
   const int rbs = si.Last() + 1;
-  si.AddTable(2, 2, 2, M4He, {{1000.0, 1.0}, {2000.0, 1.0}, {3000.0, 1.0}});
+  si.AddTable(TCrSecKind::EBS, 2, 2, M4He, {{1000.0, 1.0}, {2000.0, 1.0}, {3000.0, 1.0}});
   for (double E : {1000.0, 1700.0, 3000.0}) {
     EXPECT_DOUBLE_EQ(si.Iso.CrossSec(E, 165 * Deg, rbs, TScreeningModel::Andersen),
                      si.Iso.RBSRutherford0(2, M4He, E, 165 * Deg))
@@ -142,7 +144,7 @@ TEST(CrossSec, RatioToRutherfordUsesTheUnscreenedFormula) {
   }
   // 28Si on 12C: no scattering beyond arcsin(12/28).
   TIsotopeWithSets c(6, M12C);
-  c.AddTable(2, 2, 14, M28Si, {{5000.0, 1.0}, {9000.0, 1.0}});
+  c.AddTable(TCrSecKind::EBS, 2, 14, M28Si, {{5000.0, 1.0}, {9000.0, 1.0}});
   const double limit = std::asin(M12C / M28Si);
   EXPECT_DOUBLE_EQ(c.Iso.CrossSec(9000.0, 0.3, 1, TScreeningModel::Universal),
                    c.Iso.RBSRutherford0(14, M28Si, 9000.0, 0.3));
@@ -150,17 +152,17 @@ TEST(CrossSec, RatioToRutherfordUsesTheUnscreenedFormula) {
   EXPECT_EQ(c.Iso.CrossSec(9000.0, limit, 1, TScreeningModel::None), 0.0);
 
   TIsotopeWithSets h(1, M1H);
-  h.AddTable(3, 2, 2, M4He, {{1000.0, 2.0}, {3000.0, 2.0}});
+  h.AddTable(TCrSecKind::ERDNonRutherford, 2, 2, M4He, {{1000.0, 2.0}, {3000.0, 2.0}});
   EXPECT_DOUBLE_EQ(h.Iso.CrossSec(2000.0, 30 * Deg, 1, TScreeningModel::Andersen),
                    2.0 * h.Iso.ERDRutherford0(2, M4He, 2000.0, 30 * Deg));
   // A ratio has no meaning for a reaction.
-  h.AddTable(4, 2, 2, M4He, {{1000.0, 2.0}, {3000.0, 2.0}});
+  h.AddTable(TCrSecKind::NRA, 2, 2, M4He, {{1000.0, 2.0}, {3000.0, 2.0}});
   EXPECT_EQ(h.Iso.CrossSec(2000.0, 30 * Deg, 2, TScreeningModel::Andersen), 0.0);
 }
 
 TEST(CrossSec, TotalCrossSectionOfGammaEmissionIsIsotropic) {
   TIsotopeWithSets al(13, 26.98154);
-  al.AddTable(7, 1, 1, M1H, {{500.0, 1000.0}, {4000.0, 1000.0}});
+  al.AddTable(TCrSecKind::PIGE, 1, 1, M1H, {{500.0, 1000.0}, {4000.0, 1000.0}});
   for (double E : {500.0, 1234.5, 4000.0})
     for (double theta : {0.0, 1.0, 3.0})
       EXPECT_NEAR(al.Iso.CrossSec(E, theta, 1, TScreeningModel::None), 79.57747154594, 1e-10)
@@ -176,7 +178,7 @@ TEST(CrossSec, TotalToDifferentialOfParticles) {
   } cases[] = {{M4He, M28Si}, {M1H, M12C}, {M12C, M4He}};
   for (const TCase& c : cases) {
     TIsotopeWithSets target(6, c.M2);
-    target.AddTable(4, 1, 2, c.M1, {{1000.0, 1000.0}, {3000.0, 1000.0}});
+    target.AddTable(TCrSecKind::NRA, 1, 2, c.M1, {{1000.0, 1000.0}, {3000.0, 1000.0}});
     TCrSecData& set = *target.Iso.CrSecData[1];
     set.MB = c.M1;  // elastic: B = A, BB = AA
     set.MBB = c.M2;
@@ -194,7 +196,7 @@ TEST(CrossSec, TotalToDifferentialOfParticles) {
     }
   }
   TIsotopeWithSets si(14, M28Si);
-  si.AddTable(4, 1, 2, M4He, {{1000.0, 1000.0}, {3000.0, 1000.0}});
+  si.AddTable(TCrSecKind::NRA, 1, 2, M4He, {{1000.0, 1000.0}, {3000.0, 1000.0}});
   EXPECT_NEAR(si.Iso.CrossSec(1500.0, 0.0, 1, TScreeningModel::None),
               1000.0 / (4 * Pi) * std::pow((M4He + M28Si) / M28Si, 2), 1e-9);
 }
@@ -203,7 +205,7 @@ TEST(CrossSec, TotalToDifferentialOfParticles) {
 // division by zero).
 TEST(CrossSec, TotalToDifferentialAtTheReactionThreshold) {
   TIsotopeWithSets c(6, M12C);
-  TCrSecData& set = c.AddTable(4, 1, 1, M2H, {{0.0, 500.0}, {3000.0, 500.0}});
+  TCrSecData& set = c.AddTable(TCrSecKind::NRA, 1, 1, M2H, {{0.0, 500.0}, {3000.0, 500.0}});
   set.ZB = 1;
   set.MB = M1H;
   set.MBB = 13.00335;
@@ -223,7 +225,7 @@ TEST(CrossSec, TotalToDifferentialAtTheReactionThreshold) {
 TEST(CrSecPoints_Integral, SegmentsOfTheInterval) {
   TIsotopeWithSets si(14, M28Si);
   const int diff = si.Last() + 1;
-  si.AddTable(2, 0, 2, M4He, {{1000, 100}, {1500, 300}, {2500, 200}, {3000, 200}});
+  si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000, 100}, {1500, 300}, {2500, 200}, {3000, 200}});
   const TIsotope& s = si.Iso;
   const double all = s.CrSec2Points_Integral(1, 0.0, diff) + s.CrSec2Points_Integral(2, 0.0, diff) +
                      s.CrSec2Points_Integral(3, 0.0, diff);
@@ -244,14 +246,14 @@ TEST(CrSecPoints_Integral, SegmentsOfTheInterval) {
 
   // Ratio values are converted at their own energies before the trapezoid.
   const int ratio = si.Last() + 1;
-  si.AddTable(2, 2, 2, M4He, {{1000, 1.0}, {2000, 3.0}});
+  si.AddTable(TCrSecKind::EBS, 2, 2, M4He, {{1000, 1.0}, {2000, 3.0}});
   const double a = 2.0 * s.RBSRutherford0(2, M4He, 1500, 165 * Deg);
   const double b = 2.5 * s.RBSRutherford0(2, M4He, 1750, 165 * Deg);
   EXPECT_NEAR(s.CrSecPoints_Integral(1500, 1750, 165 * Deg, ratio), (a + b) / 2 * 250, 1e-9 * a);
   EXPECT_EQ(si.Iso.CrSecData[ratio]->PDataPoint->E[1], 1000.0);
   EXPECT_EQ(si.Iso.CrSecData[ratio]->PDataPoint->Sigma[2], 3.0);
 
-  si.AddTable(2, 0, 2, M4He, {{1000, 100}});
+  si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000, 100}});
   EXPECT_EQ(s.CrSecPoints_Integral(0, 5000, 0.0, si.Last()), 0.0);
 }
 

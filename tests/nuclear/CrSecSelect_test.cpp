@@ -23,15 +23,15 @@ constexpr double M16O = 15.995;
 constexpr double kDeg = M_PI / 180.0;
 
 // 4He on (ZAA, MAA): scattering kinds detect 4He, recoil kinds the target.
-std::unique_ptr<TCrSecData> MakeSet(int Typ, int ZAA, double MAA, double EMin, double EMax,
+std::unique_ptr<TCrSecData> MakeSet(TCrSecKind Typ, int ZAA, double MAA, double EMin, double EMax,
                                     const std::string& FileName = "") {
   auto s = std::make_unique<TCrSecData>(FileName.empty() ? 0 : 2, false);
-  s->Typ = static_cast<std::int8_t>(Typ);
+  s->Typ = Typ;
   s->ZA = 2;
   s->MA = M4He;
   s->ZAA = ZAA;
   s->MAA = MAA;
-  const bool recoil = Typ == 1 || Typ == 3;
+  const bool recoil = Typ == TCrSecKind::ERD || Typ == TCrSecKind::ERDNonRutherford;
   s->ZB = recoil ? ZAA : 2;
   s->MB = recoil ? MAA : M4He;
   s->ZBB = recoil ? 2 : ZAA;
@@ -45,7 +45,7 @@ std::unique_ptr<TCrSecData> MakeSet(int Typ, int ZAA, double MAA, double EMin, d
 
 // A set of the outside calculator at the laboratory angle ThetaDeg; an empty
 // Version leaves the source without version text.
-std::unique_ptr<TCrSecData> MakeCalc(int Typ, int ZAA, double MAA, bool AllIsotopes,
+std::unique_ptr<TCrSecData> MakeCalc(TCrSecKind Typ, int ZAA, double MAA, bool AllIsotopes,
                                      double ThetaDeg, const std::string& Version, double EMin,
                                      double EMax) {
   auto s = MakeSet(Typ, ZAA, MAA, EMin, EMax, "QM_" + Version + ".r33");
@@ -85,12 +85,12 @@ class Selection : public ::testing::Test {
 TEST_F(Selection, SelectRBSRutherfordOnTheFourKindsOfSets) {
   for (const bool isotopeForm : {false, true}) {
     L.Reset();
-    const int ruth = Add(MakeSet(0, 14, M28Si, 500, 2000), false);
-    const int ebs = Add(MakeSet(2, 14, M28Si, 1000, 3000, "ebs.r33"));
-    const int nra = Add(MakeSet(4, 14, M28Si, 1000, 3000, "nra.r33"));
-    const int erd = Add(MakeSet(3, 14, M28Si, 1000, 3000, "erd.r33"));
-    const int other = Add(MakeSet(2, 8, M16O, 1000, 3000, "O.r33"));
-    const int si29 = Add(MakeSet(2, 14, M29Si, 1000, 3000, "si29.r33"));
+    const int ruth = Add(MakeSet(TCrSecKind::RBS, 14, M28Si, 500, 2000), false);
+    const int ebs = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 3000, "ebs.r33"));
+    const int nra = Add(MakeSet(TCrSecKind::NRA, 14, M28Si, 1000, 3000, "nra.r33"));
+    const int erd = Add(MakeSet(TCrSecKind::ERDNonRutherford, 14, M28Si, 1000, 3000, "erd.r33"));
+    const int other = Add(MakeSet(TCrSecKind::EBS, 8, M16O, 1000, 3000, "O.r33"));
+    const int si29 = Add(MakeSet(TCrSecKind::EBS, 14, M29Si, 1000, 3000, "si29.r33"));
     if (isotopeForm)
       L.SelectRBSRutherford(14, 28.0);
     else
@@ -109,7 +109,7 @@ TEST_F(Selection, SelectRBSRutherfordOnTheFourKindsOfSets) {
 
 TEST_F(Selection, IsotopeFormsMatchByMassNumberOnly) {
   // A natural-element set belongs to the isotope its mean mass rounds to.
-  const int nat = Add(MakeSet(2, 14, MSiNat, 1000, 3000, "nat.r33"));
+  const int nat = Add(MakeSet(TCrSecKind::EBS, 14, MSiNat, 1000, 3000, "nat.r33"));
   L.CrSecData[nat]->AllIsotopes = true;
   L.SelectRBSRutherford(14, M29Si);
   EXPECT_EQ(Flags(nat), (TFlags{true, false}));
@@ -182,8 +182,9 @@ TEST_F(Selection, RutherfordOperationsActOnTheirKinds) {
   for (const auto& t : cases) {
     L.Reset();
     for (int typ = 0; typ <= 5; ++typ)
-      Add(MakeSet(typ, 14, M28Si, 500, 2000, typ >= 2 ? "t" + std::to_string(typ) : ""));
-    const int oxygen = Add(MakeSet(0, 8, M16O, 500, 2000));
+      Add(MakeSet(*ModeFromNumber<TCrSecKind>(typ), 14, M28Si, 500, 2000,
+                  typ >= 2 ? "t" + std::to_string(typ) : ""));
+    const int oxygen = Add(MakeSet(TCrSecKind::RBS, 8, M16O, 500, 2000));
     t.op(L);
     for (int typ = 0; typ <= 5; ++typ) {
       EXPECT_EQ(Flags(typ + 1), t.silicon[typ]) << t.name << ", Typ " << typ;
@@ -194,7 +195,7 @@ TEST_F(Selection, RutherfordOperationsActOnTheirKinds) {
 }
 
 TEST_F(Selection, AllElementsFormsCoverOneToHundred) {
-  for (const int Z : {1, 14, 100, 101}) Add(MakeSet(0, Z, 2.0 * Z, 500, 2000), false);
+  for (const int Z : {1, 14, 100, 101}) Add(MakeSet(TCrSecKind::RBS, Z, 2.0 * Z, 500, 2000), false);
   L.SelectRutherfordAll();
   EXPECT_EQ(AllFlags(),
             (std::vector<TFlags>{{true, true}, {true, true}, {true, true}, {false, false}}));
@@ -204,10 +205,10 @@ TEST_F(Selection, AllElementsFormsCoverOneToHundred) {
 }
 
 TEST_F(Selection, UnselectAllKeepsUserSelected) {
-  Add(MakeSet(0, 14, M28Si, 1, 2), true, true);
-  Add(MakeSet(2, 14, M28Si, 1, 2, "a"), true, false);
-  Add(MakeSet(2, 8, M16O, 1, 2, "b"), true, true);
-  Add(MakeSet(2, 14, M29Si, 1, 2, "c"), true, false);
+  Add(MakeSet(TCrSecKind::RBS, 14, M28Si, 1, 2), true, true);
+  Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 1, 2, "a"), true, false);
+  Add(MakeSet(TCrSecKind::EBS, 8, M16O, 1, 2, "b"), true, true);
+  Add(MakeSet(TCrSecKind::EBS, 14, M29Si, 1, 2, "c"), true, false);
   L.UnselectAll(14, 28);
   EXPECT_EQ(AllFlags(),
             (std::vector<TFlags>{{false, true}, {false, false}, {true, true}, {true, false}}));
@@ -219,11 +220,11 @@ TEST_F(Selection, UnselectAllKeepsUserSelected) {
 TEST_F(Selection, WindowCutAtAnEnergy) {
   for (const bool isotopeForm : {false, true}) {
     L.Reset();
-    const int cut = Add(MakeSet(2, 14, M28Si, 1000, 3000, "a"));
-    const int gone = Add(MakeSet(2, 14, M28Si, 1000, 2000, "b"));
-    const int idle = Add(MakeSet(2, 14, M28Si, 1000, 3000, "c"), false);
-    const int late = Add(MakeSet(2, 14, M28Si, 2500, 3000, "d"));
-    const int recoil = Add(MakeSet(3, 14, M28Si, 1000, 2000, "e"));
+    const int cut = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 3000, "a"));
+    const int gone = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 2000, "b"));
+    const int idle = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 3000, "c"), false);
+    const int late = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 2500, 3000, "d"));
+    const int recoil = Add(MakeSet(TCrSecKind::ERDNonRutherford, 14, M28Si, 1000, 2000, "e"));
     if (isotopeForm)
       L.UnselectRBSNoRutherford(14, M28Si, 2000.001, false);
     else
@@ -244,7 +245,7 @@ TEST_F(Selection, WindowCutAtAnEnergy) {
 }
 
 TEST_F(Selection, WindowCutSparesCalculatorSetsOnlyWhenAsked) {
-  const int calc = Add(MakeCalc(2, 14, M28Si, false, 165, "1.5", 1000, 2000));
+  const int calc = Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, "1.5", 1000, 2000));
   L.UnselectRBSNoRutherford(14, 2000.001, true);
   EXPECT_EQ(Flags(calc), (TFlags{true, false}));
   L.UnselectRBSNoRutherford(14, 2000.001, false);
@@ -252,25 +253,27 @@ TEST_F(Selection, WindowCutSparesCalculatorSetsOnlyWhenAsked) {
 }
 
 TEST_F(Selection, RutherfordWindows) {
-  const int rbs1 = Add(MakeSet(0, 14, M28Si, 1, 10));
-  const int rbs2 = Add(MakeSet(0, 14, M28Si, 1, 10));
-  const int rbs29 = Add(MakeSet(0, 14, M29Si, 1, 10));
-  const int ebs = Add(MakeSet(2, 14, M28Si, 1, 10, "a"));
-  const int rbs2nd = Add(MakeSet(5, 14, M28Si, 1, 10));
-  const int erd = Add(MakeSet(1, 14, M28Si, 1, 10));
+  const int rbs1 = Add(MakeSet(TCrSecKind::RBS, 14, M28Si, 1, 10));
+  const int rbs2 = Add(MakeSet(TCrSecKind::RBS, 14, M28Si, 1, 10));
+  const int rbs29 = Add(MakeSet(TCrSecKind::RBS, 14, M29Si, 1, 10));
+  const int ebs = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 1, 10, "a"));
+  const int rbs2nd = Add(MakeSet(TCrSecKind::RBS2, 14, M28Si, 1, 10));
+  const int erd = Add(MakeSet(TCrSecKind::ERD, 14, M28Si, 1, 10));
 
-  for (const int typ : {-1, 2, 3, 4, 6, 7}) EXPECT_EQ(L.FindRutherford(14, M28Si, typ), -1) << typ;
-  EXPECT_EQ(L.FindRutherford(14, M28Si, 0), rbs1);
-  EXPECT_EQ(L.FindRutherford(14, M29Si, 0), rbs29);
-  EXPECT_EQ(L.FindRutherford(14, M28Si, 5), rbs2nd);
-  EXPECT_EQ(L.FindRutherford(14, M28Si, 1), erd);
-  EXPECT_EQ(L.FindRutherford(8, M16O, 0), -1);
+  for (const TCrSecKind typ : {TCrSecKind::Unknown, TCrSecKind::EBS, TCrSecKind::ERDNonRutherford,
+                               TCrSecKind::NRA, TCrSecKind::PIXE, TCrSecKind::PIGE})
+    EXPECT_EQ(L.FindRutherford(14, M28Si, typ), -1) << ModeNumber(typ);
+  EXPECT_EQ(L.FindRutherford(14, M28Si, TCrSecKind::RBS), rbs1);
+  EXPECT_EQ(L.FindRutherford(14, M29Si, TCrSecKind::RBS), rbs29);
+  EXPECT_EQ(L.FindRutherford(14, M28Si, TCrSecKind::RBS2), rbs2nd);
+  EXPECT_EQ(L.FindRutherford(14, M28Si, TCrSecKind::ERD), erd);
+  EXPECT_EQ(L.FindRutherford(8, M16O, TCrSecKind::RBS), -1);
 
   // Isotope forms: the first set only.
   L.SetRBSRutherfordEMax(14, M28Si, 999.999);
   L.SetRBS2RutherfordEMin(14, M28Si, 5);
   L.SetERDRutherfordEMax(14, M28Si, 7);
-  L.SetRutherfordEMin(14, M28Si, 2, 3);  // no Rutherford kind: nothing
+  L.SetRutherfordEMin(14, M28Si, TCrSecKind::EBS, 3);  // no Rutherford kind: nothing
   EXPECT_EQ(EMax(rbs1), 999.999);
   EXPECT_EQ(EMax(rbs2), 10);
   EXPECT_EQ(EMin(rbs2nd), 5);
@@ -279,7 +282,7 @@ TEST_F(Selection, RutherfordWindows) {
 
   // Element forms: every set of that Typ, Rutherford or not.
   L.SetRBSRutherfordEMin(14, 0.5);
-  L.SetRutherfordEMax(14, 2, 4000);
+  L.SetRutherfordEMax(14, TCrSecKind::EBS, 4000);
   L.SetRBS2RutherfordEMax(14, 11);
   L.SetERDRutherfordEMin(14, 0.25);
   EXPECT_EQ(EMin(rbs1), 0.5);
@@ -306,22 +309,22 @@ TEST_F(Selection, NewestVersionOfAReactionAtTheAngle) {
       {"1.2", "1.5", 2}, {"1.5", "1.2", 1}, {"1.5", "1.5", 1}, {"", "", 1}, {"", "1.0", 2}};
   for (const auto& c : cases) {
     L.Reset();
-    Add(MakeCalc(2, 14, M28Si, false, 165, c.first, 1000, 3000));
-    Add(MakeCalc(2, 14, M28Si, false, 165, c.second, 1000, 3000));
+    Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, c.first, 1000, 3000));
+    Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, c.second, 1000, 3000));
     EXPECT_EQ(Highest(L, *L.CrSecData[1], 165), c.expected) << c.first << " / " << c.second;
   }
 
   // Only sets of the same reaction at the angle (within 0.1°) count.
   L.Reset();
-  const int other = Add(MakeSet(2, 14, M28Si, 1000, 3000, "plain.r33"));
-  const int at170 = Add(MakeCalc(2, 14, M28Si, false, 170, "2.0", 1000, 3000));
-  const int si29 = Add(MakeCalc(2, 14, M29Si, false, 165, "2.0", 1000, 3000));
-  const int nat = Add(MakeCalc(2, 14, MSiNat, true, 165, "2.0", 1000, 3000));
-  auto withQ = MakeCalc(2, 14, M28Si, false, 165, "2.0", 1000, 3000);
+  const int other = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 3000, "plain.r33"));
+  const int at170 = Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 170, "2.0", 1000, 3000));
+  const int si29 = Add(MakeCalc(TCrSecKind::EBS, 14, M29Si, false, 165, "2.0", 1000, 3000));
+  const int nat = Add(MakeCalc(TCrSecKind::EBS, 14, MSiNat, true, 165, "2.0", 1000, 3000));
+  auto withQ = MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, "2.0", 1000, 3000);
   withQ->Q = 1.5;
   Add(std::move(withQ));
-  const int near = Add(MakeCalc(2, 14, M28Si, false, 165.09, "1.0", 1000, 3000));
-  auto cm = MakeCalc(2, 14, M28Si, false, 165, "3.0", 1000, 3000);
+  const int near = Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165.09, "1.0", 1000, 3000));
+  auto cm = MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, "3.0", 1000, 3000);
   cm->AngleSystem = 1;
   Add(std::move(cm));
   const TCrSecData& si28 = *L.CrSecData[near];
@@ -341,14 +344,15 @@ TEST_F(Selection, NewestVersionOfAReactionAtTheAngle) {
 
 TEST_F(Selection, SelectMorvantisByIndexOfTheNewestBackscatteringSet) {
   const double theta = 165 * kDeg;
-  const int old = Add(MakeCalc(2, 14, M28Si, false, 165, "1.2", 1000, 3000), false);
-  const int newest = Add(MakeCalc(2, 14, M28Si, false, 165, "1.5", 1000, 3000), false, true);
-  const int nat = Add(MakeCalc(2, 14, MSiNat, true, 165, "1.5", 1000, 3000));
-  const int ruth1 = Add(MakeSet(0, 14, M28Si, 0.001, 1e6), false);
-  const int ruth2 = Add(MakeSet(0, 14, M28Si, 0.001, 1e6), false);
-  const int lower = Add(MakeSet(2, 14, M28Si, 500, 4000, "lower.r33"));
-  const int ends = Add(MakeSet(2, 14, M28Si, 500, 3000.001, "ends.r33"));
-  const int si29 = Add(MakeSet(0, 14, M29Si, 0.001, 1e6), false);
+  const int old = Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, "1.2", 1000, 3000), false);
+  const int newest =
+      Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, "1.5", 1000, 3000), false, true);
+  const int nat = Add(MakeCalc(TCrSecKind::EBS, 14, MSiNat, true, 165, "1.5", 1000, 3000));
+  const int ruth1 = Add(MakeSet(TCrSecKind::RBS, 14, M28Si, 0.001, 1e6), false);
+  const int ruth2 = Add(MakeSet(TCrSecKind::RBS, 14, M28Si, 0.001, 1e6), false);
+  const int lower = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 500, 4000, "lower.r33"));
+  const int ends = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 500, 3000.001, "ends.r33"));
+  const int si29 = Add(MakeSet(TCrSecKind::RBS, 14, M29Si, 0.001, 1e6), false);
   const std::vector<TFlags> before = AllFlags();
 
   // Not the newest of its reaction: nothing.
@@ -380,12 +384,14 @@ TEST_F(Selection, SelectMorvantisByIndexOfTheNewestBackscatteringSet) {
 
 TEST_F(Selection, NaturalElementCalculatorDataSwitchOffIsotopeDataAndCutTheElement) {
   const double theta = 165 * kDeg;
-  const int iso = Add(MakeCalc(3, 14, M28Si, false, 165, "1.5", 2000, 4000));
-  const int nat = Add(MakeCalc(3, 14, MSiNat, true, 165, "1.5", 1000, 3000), false);
-  const int erd28 = Add(MakeSet(1, 14, M28Si, 0.001, 1e6), false);
-  const int erd29 = Add(MakeSet(1, 14, M29Si, 0.001, 1e6), false);
-  const int tab29 = Add(MakeSet(3, 14, M29Si, 2000, 5000, "tab29.r33"));
-  const int ebs = Add(MakeSet(2, 14, M28Si, 100, 5000, "ebs.r33"));
+  const int iso =
+      Add(MakeCalc(TCrSecKind::ERDNonRutherford, 14, M28Si, false, 165, "1.5", 2000, 4000));
+  const int nat =
+      Add(MakeCalc(TCrSecKind::ERDNonRutherford, 14, MSiNat, true, 165, "1.5", 1000, 3000), false);
+  const int erd28 = Add(MakeSet(TCrSecKind::ERD, 14, M28Si, 0.001, 1e6), false);
+  const int erd29 = Add(MakeSet(TCrSecKind::ERD, 14, M29Si, 0.001, 1e6), false);
+  const int tab29 = Add(MakeSet(TCrSecKind::ERDNonRutherford, 14, M29Si, 2000, 5000, "tab29.r33"));
+  const int ebs = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 100, 5000, "ebs.r33"));
   L.SelectMorvantisByIndex(nat, theta, false);
   EXPECT_EQ(Flags(nat), (TFlags{true, false}));
   EXPECT_EQ(Flags(iso), (TFlags{false, false}));  // choice rule without force
@@ -400,10 +406,11 @@ TEST_F(Selection, NaturalElementCalculatorDataSwitchOffIsotopeDataAndCutTheEleme
 
 TEST_F(Selection, SelectMorvantisPrefersNaturalElementData) {
   const double theta = 165 * kDeg;
-  const int nat = Add(MakeCalc(2, 14, MSiNat, true, 165, "1.5", 1000, 3000), false);
-  const int iso = Add(MakeCalc(2, 14, M28Si, false, 165, "1.5", 1000, 3000), false);
-  const int oxygen = Add(MakeCalc(2, 8, M16O, false, 165, "1.5", 1000, 3000), false);
-  const int fixedOff = Add(MakeCalc(2, 14, M29Si, false, 165, "1.5", 1000, 3000), false, true);
+  const int nat = Add(MakeCalc(TCrSecKind::EBS, 14, MSiNat, true, 165, "1.5", 1000, 3000), false);
+  const int iso = Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, "1.5", 1000, 3000), false);
+  const int oxygen = Add(MakeCalc(TCrSecKind::EBS, 8, M16O, false, 165, "1.5", 1000, 3000), false);
+  const int fixedOff =
+      Add(MakeCalc(TCrSecKind::EBS, 14, M29Si, false, 165, "1.5", 1000, 3000), false, true);
   L.SelectMorvantis(14, theta, false);
   EXPECT_EQ(Flags(nat), (TFlags{true, false}));
   EXPECT_EQ(Flags(iso), (TFlags{false, false}));
@@ -420,14 +427,22 @@ TEST_F(Selection, SelectMorvantisPrefersNaturalElementData) {
 }
 
 TEST_F(Selection, UpdateMorvantisMovesTheChoiceToTheNewAngle) {
-  const int at165 = Add(MakeCalc(2, 14, M28Si, false, 165, "1.5", 1000, 3000), true, false);
-  const int old170 = Add(MakeCalc(2, 14, M28Si, false, 170, "1.2", 1000, 3000), false, true);
-  const int new170 = Add(MakeCalc(2, 14, M28Si, false, 170, "1.5", 1000, 3000), false, true);
-  const int lonely = Add(MakeCalc(2, 8, M16O, false, 165, "1.5", 1000, 3000), true, true);
-  const int plain = Add(MakeSet(2, 14, M28Si, 1000, 3000, "plain.r33"), true, false);
+  const int at165 =
+      Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, "1.5", 1000, 3000), true, false);
+  const int old170 =
+      Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 170, "1.2", 1000, 3000), false, true);
+  const int new170 =
+      Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 170, "1.5", 1000, 3000), false, true);
+  const int lonely =
+      Add(MakeCalc(TCrSecKind::EBS, 8, M16O, false, 165, "1.5", 1000, 3000), true, true);
+  const int plain = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 3000, "plain.r33"), true, false);
   // An older version chosen at the new angle is no set to move.
-  const int olderHere = Add(MakeCalc(3, 14, M28Si, false, 170, "1.0", 1000, 3000), true, false);
-  const int newerHere = Add(MakeCalc(3, 14, M28Si, false, 170, "2.0", 1000, 3000), false, false);
+  const int olderHere =
+      Add(MakeCalc(TCrSecKind::ERDNonRutherford, 14, M28Si, false, 170, "1.0", 1000, 3000), true,
+          false);
+  const int newerHere =
+      Add(MakeCalc(TCrSecKind::ERDNonRutherford, 14, M28Si, false, 170, "2.0", 1000, 3000), false,
+          false);
   L.UpdateMorvantis(170 * kDeg);
   EXPECT_EQ(Flags(olderHere), (TFlags{true, false}));
   EXPECT_EQ(Flags(newerHere), (TFlags{false, false}));
@@ -442,17 +457,18 @@ TEST_F(Selection, UpdateMorvantisMovesTheChoiceToTheNewAngle) {
 }
 
 TEST_F(Selection, UnselectingCalculatorData) {
-  const int isoEbs = Add(MakeCalc(2, 14, M28Si, false, 165, "1.5", 1, 2));
-  const int natEbs = Add(MakeCalc(2, 14, MSiNat, true, 150, "1.5", 1, 2));
-  const int isoErd = Add(MakeCalc(3, 14, M28Si, false, 30, "1.5", 1, 2), true, true);
-  const int oxygen = Add(MakeCalc(2, 8, M16O, false, 165, "1.5", 1, 2));
-  const int plain = Add(MakeSet(2, 14, M28Si, 1, 2, "plain.r33"));
+  const int isoEbs = Add(MakeCalc(TCrSecKind::EBS, 14, M28Si, false, 165, "1.5", 1, 2));
+  const int natEbs = Add(MakeCalc(TCrSecKind::EBS, 14, MSiNat, true, 150, "1.5", 1, 2));
+  const int isoErd =
+      Add(MakeCalc(TCrSecKind::ERDNonRutherford, 14, M28Si, false, 30, "1.5", 1, 2), true, true);
+  const int oxygen = Add(MakeCalc(TCrSecKind::EBS, 8, M16O, false, 165, "1.5", 1, 2));
+  const int plain = Add(MakeSet(TCrSecKind::EBS, 14, M28Si, 1, 2, "plain.r33"));
 
-  L.UnselectMorvantisIsotopes(14, 2, false);
+  L.UnselectMorvantisIsotopes(14, TCrSecKind::EBS, false);
   EXPECT_EQ(AllFlags(),
             (std::vector<TFlags>{
                 {false, false}, {true, false}, {true, true}, {true, false}, {true, false}}));
-  L.UnselectMorvantisAllIsotopes(14, 2, true);
+  L.UnselectMorvantisAllIsotopes(14, TCrSecKind::EBS, true);
   EXPECT_EQ(Flags(natEbs), (TFlags{false, true}));
   L.UnselectMorvantis(14, false);
   EXPECT_EQ(Flags(isoErd), (TFlags{true, true}));  // fixed by the user

@@ -25,10 +25,10 @@ class TIsotopeWithSets {
 
   TIsotope Iso;
 
-  // Rutherford set of projectile (Z1, M1): Typ 0, 1 or 5; returns its number.
-  int AddRutherford(int Typ, int Z1, double M1, double EMin = 1.0, double EMax = 1e5) {
+  // Rutherford set of projectile (Z1, M1): RBS, ERD or RBS2; returns its number.
+  int AddRutherford(TCrSecKind Typ, int Z1, double M1, double EMin = 1.0, double EMax = 1e5) {
     auto s = std::make_unique<TCrSecData>(0, false);
-    if (Typ == 1)
+    if (Typ == TCrSecKind::ERD)
       s->SetERDRutherford(Z1, M1, Iso.Z(), Iso.M());
     else
       s->SetRBSRutherford(Z1, M1, Iso.Z(), Iso.M(), Typ);
@@ -39,17 +39,17 @@ class TIsotopeWithSets {
 
   // Tabulated set of projectile (Z1, M1) from file data: (E, value) pairs in
   // the unit CrSecDataTyp; the window spans the points unless given.
-  TCrSecData& AddTable(int Typ, int CrSecDataTyp, int Z1, double M1,
+  TCrSecData& AddTable(TCrSecKind Typ, int CrSecDataTyp, int Z1, double M1,
                        std::initializer_list<std::pair<double, double>> Points, double EMin = -1.0,
                        double EMax = -1.0) {
     auto s = std::make_unique<TCrSecData>(2, false);
-    s->Typ = static_cast<std::int8_t>(Typ);
+    s->Typ = Typ;
     s->CrSecDataTyp = static_cast<std::int8_t>(CrSecDataTyp);
     s->ZA = Z1;
     s->MA = M1;
     s->ZAA = Iso.Z();
     s->MAA = Iso.M();
-    const bool recoil = Typ == 1 || Typ == 3;
+    const bool recoil = Typ == TCrSecKind::ERD || Typ == TCrSecKind::ERDNonRutherford;
     s->ZB = recoil ? Iso.Z() : Z1;
     s->MB = recoil ? Iso.M() : M1;
     s->ZBB = recoil ? Z1 : Iso.Z();

@@ -341,7 +341,7 @@ TEST_F(ElementTest, DensityAndNames) {
 TEST_F(ElementTest, RutherfordSetsAndKinematics) {
   TElement si(14, true);
   TListOfCrSecs list;
-  EXPECT_TRUE(si.AddRBSRutherford(2, 4.0026, 0, list));
+  EXPECT_TRUE(si.AddRBSRutherford(2, 4.0026, TCrSecKind::RBS, list));
   EXPECT_TRUE(si.AddERDRutherford(2, 4.0026, list));
   ASSERT_EQ(list.NumberOfCrSecs, 6);
   for (int i = 1; i <= 3; ++i) {
@@ -440,7 +440,7 @@ class ElementInitTest : public DataFileTest {
       return true;
     };
     SetStoppingFileCreators(std::move(creators));
-    Calc.ElectronicStoppingModel = 1;
+    Calc.ElectronicStoppingModel = TElectronicStoppingModel::ZieglerBiersack;
   }
 
   TSmallElementTable Table;
@@ -482,7 +482,7 @@ TEST_F(ElementInitTest, StopsAtFirstFailingParticle) {
 TEST_F(ElementInitTest, InitBindsCrossSectionsStoppingAndStraggling) {
   Temp.CopyFixture("CHU_CORR.DAT");
   TListOfCrSecs crSecs;
-  crSecs.AddRBSRutherford(2, 4.0026, 14, 27.98, 0);  // 4He on 28Si only
+  crSecs.AddRBSRutherford(2, 4.0026, 14, 27.98, TCrSecKind::RBS);  // 4He on 28Si only
   crSecs.AddERDRutherford(2, 4.0026, 1, 1.0078);     // recoiling protons: a second particle
   TElement si(14, true);
   si.Isotope[2]->Set_Z(-1);
@@ -510,7 +510,7 @@ TEST_F(ElementInitTest, InitBindsCrossSectionsStoppingAndStraggling) {
 
 TEST_F(ElementInitTest, RefusesMoreThanOneHundredReferences) {
   Temp.CopyFixture("STOPH.DAT");
-  Calc.ElectronicStoppingModel = 0;
+  Calc.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
   TZandMList proj;
   int n = 0;
   for (int z = 3; n < MaxElementStops + 1; ++z) {

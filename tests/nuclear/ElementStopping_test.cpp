@@ -25,8 +25,9 @@ using zorvik::test::TSmallElementTable;
 
 TCalc Settings(int ElectronicModel, int NuclearModel = 0, bool HighE = false) {
   TCalc calc;
-  calc.ElectronicStoppingModel = ElectronicModel;
-  calc.NuclearStoppingModel = NuclearModel;
+  // By stored number, numbers that name no model included.
+  calc.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(ElectronicModel);
+  calc.NuclearStoppingModel = static_cast<TNuclearStoppingModel>(NuclearModel);
   calc.HighEStopping = HighE;
   return calc;
 }
@@ -348,8 +349,12 @@ TEST_F(ElementStragglingTest, ModelsAndBohr) {
   Attach(O, data);  // the file has no row for oxygen: factors 1
   EXPECT_DOUBLE_EQ(O.ElStraggling_Bohr(2), 2.605e-4 * 4 * 8);
   for (double E0 : {10.0, 1000.0, 50000.0})
-    EXPECT_DOUBLE_EQ(O.ElStraggling(2, 4.0026, E0, 2), O.ElStraggling(2, 4.0026, E0, 1)) << E0;
-  for (int model : {0, 4, -1}) EXPECT_EQ(O.ElStraggling(2, 4.0026, 1000, model), 0.0) << model;
+    EXPECT_DOUBLE_EQ(O.ElStraggling(2, 4.0026, E0, TElectronicStragglingModel::Chu),
+                     O.ElStraggling(2, 4.0026, E0, TElectronicStragglingModel::Bohr))
+        << E0;
+  for (int model : {0, 4, -1})
+    EXPECT_EQ(O.ElStraggling(2, 4.0026, 1000, static_cast<TElectronicStragglingModel>(model)), 0.0)
+        << model;
 
   // Without straggling data Chu is Bohr too.
   EXPECT_DOUBLE_EQ(Si.ElStraggling_Chu(1, 1.008, 500), Si.ElStraggling_Bohr(1));
@@ -373,7 +378,8 @@ TEST_F(ElementStragglingTest, Yang) {
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(Si.ElStraggling_Yang(c.Z1, c.M1, c.E0), c.variance, 1e-12 * c.variance) << c.Z1;
-    EXPECT_DOUBLE_EQ(Si.ElStraggling(c.Z1, c.M1, c.E0, 3), Si.ElStraggling_Yang(c.Z1, c.M1, c.E0));
+    EXPECT_DOUBLE_EQ(Si.ElStraggling(c.Z1, c.M1, c.E0, TElectronicStragglingModel::Yang),
+                     Si.ElStraggling_Yang(c.Z1, c.M1, c.E0));
   }
   EXPECT_EQ(Si.ElStraggling_Yang(2, 4.0026, 1e-7), 0.0);
   EXPECT_EQ(Si.ElStraggling_Yang(0, 1.0087, 1000), 0.0);

@@ -47,7 +47,7 @@ TEST_F(InstalledAtomData, NamesAndParsing) {
   EXPECT_EQ(IsotopeName(14, 27.98, false), "Si");
 
   TCrSecData rbs;
-  rbs.SetRBSRutherford(2, 4.0026, 6, 12.0, 0);
+  rbs.SetRBSRutherford(2, 4.0026, 6, 12.0, TCrSecKind::RBS);
   EXPECT_EQ(ReactionName(rbs, true), "12C(4He,4He)12C");
 
   const double meanSi = Table.ElementM(14);

@@ -56,7 +56,7 @@ TCalc CalcWith(int AccuracyCrSecStragg, TScreeningModel ScreeningModel) {
 
 TEST(StragglingByCrossSec, AccuracyZeroAndOneLeaveTheParticle) {
   TIsotopeWithSets si(14, M28Si);
-  const int rbs = si.AddRutherford(0, 2, M4He);
+  const int rbs = si.AddRutherford(TCrSecKind::RBS, 2, M4He);
   const TIonState before = Helium();
   TIonState ion = Helium();
   double cs = -7.0;
@@ -73,9 +73,9 @@ TEST(StragglingByCrossSec, AccuracyZeroAndOneLeaveTheParticle) {
 // stay as they are.
 TEST(StragglingByCrossSec, FlatCrossSectionKeepsTheDistribution) {
   TIsotopeWithSets si(14, M28Si);
-  const int rbs = si.AddRutherford(0, 2, M4He);
+  const int rbs = si.AddRutherford(TCrSecKind::RBS, 2, M4He);
   const int flat = si.Last() + 1;
-  si.AddTable(2, 0, 2, M4He, {{1000.0, 250.0}, {3000.0, 250.0}});
+  si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{1000.0, 250.0}, {3000.0, 250.0}});
   struct TCase {
     int Set;
     TScreeningModel Model;
@@ -104,7 +104,7 @@ TEST(StragglingByCrossSec, FlatCrossSectionKeepsTheDistribution) {
 // weighted total distribution has the moments of the cross-section's weight.
 TEST(StragglingByCrossSec, RutherfordWeightsTheLowEnergySide) {
   TIsotopeWithSets si(14, M28Si);
-  const int rbs = si.AddRutherford(0, 2, M4He);
+  const int rbs = si.AddRutherford(TCrSecKind::RBS, 2, M4He);
   TIonState ion = Helium();
   ion.ElStraggling.SetEqual(400.0, 40.0, 40.0);
   const double before = ion.EMean();
@@ -124,7 +124,7 @@ TEST(StragglingByCrossSec, RutherfordWeightsTheLowEnergySide) {
 // the particle's own moments.
 TEST(StragglingByCrossSec, OutsideTheWindowRefitsTheOwnMoments) {
   TIsotopeWithSets si(14, M28Si);
-  si.AddTable(2, 0, 2, M4He, {{3000.0, 100.0}, {4000.0, 100.0}});
+  si.AddTable(TCrSecKind::EBS, 0, 2, M4He, {{3000.0, 100.0}, {4000.0, 100.0}});
   TIonState ion = Helium();
   const TIonState before = Helium();
   double cs = 5.0;
@@ -143,26 +143,29 @@ TEST(Scatter, ElasticKindsScaleByTheKinematicFactor) {
   TIsotopeWithSets si(14, M28Si);
   const double theta = 150 * Deg;
   struct TCase {
-    int Typ, Z;
+    TCrSecKind Typ;
+    int Z;
     double M, K;
   } cases[] = {
-      {0, 2, M4He, si.Iso.K_Projectile1(M4He, theta)},
-      {2, 2, M4He, si.Iso.K_Projectile1(M4He, theta)},
-      {1, 14, M28Si, si.Iso.K_Recoil(M4He, 30 * Deg)},
-      {3, 14, M28Si, si.Iso.K_Recoil(M4He, 30 * Deg)},
-      {8, 2, M4He, 0.0},
+      {TCrSecKind::RBS, 2, M4He, si.Iso.K_Projectile1(M4He, theta)},
+      {TCrSecKind::EBS, 2, M4He, si.Iso.K_Projectile1(M4He, theta)},
+      {TCrSecKind::ERD, 14, M28Si, si.Iso.K_Recoil(M4He, 30 * Deg)},
+      {TCrSecKind::ERDNonRutherford, 14, M28Si, si.Iso.K_Recoil(M4He, 30 * Deg)},
+      {TCrSecKind::Unknown, 2, M4He, 0.0},
   };
   for (const TCase& c : cases) {
     const int set = si.Last() + 1;
-    TCrSecData& s = si.AddTable(c.Typ == 8 ? 2 : c.Typ, 0, 2, M4He, {{1000, 1}, {3000, 1}});
-    s.Typ = static_cast<std::int8_t>(c.Typ);
-    const double angle = c.Typ == 1 || c.Typ == 3 ? 30 * Deg : theta;
+    TCrSecData& s = si.AddTable(c.Typ == TCrSecKind::Unknown ? TCrSecKind::EBS : c.Typ, 0, 2, M4He,
+                                {{1000, 1}, {3000, 1}});
+    s.Typ = c.Typ;
+    const bool recoil = c.Typ == TCrSecKind::ERD || c.Typ == TCrSecKind::ERDNonRutherford;
+    const double angle = recoil ? 30 * Deg : theta;
     const TIonState old = Helium();
     TIonState ion = Helium();
     si.Iso.Scatter(ion, angle, set);
-    EXPECT_EQ(ion.Z, c.Z) << c.Typ;
-    EXPECT_EQ(ion.M, c.M) << c.Typ;
-    EXPECT_DOUBLE_EQ(ion.ElStraggling.E0, c.K * old.ElStraggling.E0) << c.Typ;
+    EXPECT_EQ(ion.Z, c.Z) << ModeNumber(c.Typ);
+    EXPECT_EQ(ion.M, c.M) << ModeNumber(c.Typ);
+    EXPECT_DOUBLE_EQ(ion.ElStraggling.E0, c.K * old.ElStraggling.E0) << ModeNumber(c.Typ);
     EXPECT_DOUBLE_EQ(ion.ElStraggling.slow, c.K * old.ElStraggling.slow);
     EXPECT_DOUBLE_EQ(ion.ElStraggling.sup, c.K * old.ElStraggling.sup);
     EXPECT_DOUBLE_EQ(ion.PorosityStraggling.E0, c.K * old.PorosityStraggling.E0);
@@ -185,8 +188,8 @@ TEST(Scatter, ElasticKindsScaleByTheKinematicFactor) {
 // largest angle, nothing at or beyond 0.999999 of it.
 TEST(Scatter, HeavyProjectileBeyondTheLargestAngle) {
   TIsotopeWithSets c(6, M12C);
-  const int first = c.AddRutherford(0, 14, M28Si);
-  const int second = c.AddRutherford(5, 14, M28Si);
+  const int first = c.AddRutherford(TCrSecKind::RBS, 14, M28Si);
+  const int second = c.AddRutherford(TCrSecKind::RBS2, 14, M28Si);
   const double limit = std::asin(M12C / M28Si);
   TIonState si(14, M28Si);
   si.ElStraggling.SetEqual(8000.0, 30.0, 30.0);
@@ -212,7 +215,7 @@ TEST(Scatter, HeavyProjectileBeyondTheLargestAngle) {
 
 TEST(Scatter, GammaEmissionGivesAPhotonLine) {
   TIsotopeWithSets al(13, 26.98154);
-  TCrSecData& s = al.AddTable(7, 1, 1, M1H, {{500, 10}, {4000, 10}});
+  TCrSecData& s = al.AddTable(TCrSecKind::PIGE, 1, 1, M1H, {{500, 10}, {4000, 10}});
   s.EGamma = 1778.9;
   TIonState ion = Helium();
   al.Iso.Scatter(ion, 135 * Deg, 1);
@@ -230,7 +233,7 @@ TEST(Scatter, GammaEmissionGivesAPhotonLine) {
   EXPECT_EQ(ion.MSStraggling.Variance(), 0.0);
 
   // PIXE leaves everything but the multiple scattering alone.
-  al.AddTable(6, 1, 1, M1H, {{500, 10}, {4000, 10}});
+  al.AddTable(TCrSecKind::PIXE, 1, 1, M1H, {{500, 10}, {4000, 10}});
   TIonState pixe = Helium();
   al.Iso.Scatter(pixe, 135 * Deg, 2);
   EXPECT_EQ(pixe.Z, 2);
@@ -243,7 +246,7 @@ TEST(Scatter, GammaEmissionGivesAPhotonLine) {
 class ReactionScatter : public ::testing::Test {
  protected:
   ReactionScatter() {
-    TCrSecData& s = d.AddTable(4, 0, 2, M3He, {{500, 50}, {5000, 50}});
+    TCrSecData& s = d.AddTable(TCrSecKind::NRA, 0, 2, M3He, {{500, 50}, {5000, 50}});
     s.ZB = 1;
     s.MB = 1.00728;
     s.ZBB = 2;
@@ -338,27 +341,29 @@ TEST_F(ReactionScatter, PorosityShiftAndOneSidedRepair) {
 TEST(ReactionPossible, KindsAndAngles) {
   TIsotopeWithSets si(14, M28Si);
   TIsotopeWithSets h(1, M1H);
-  const auto set = [](TIsotopeWithSets& iso, int Typ, int Z1, double M1) -> TCrSecData& {
-    TCrSecData& s = iso.AddTable(Typ == 8 ? 2 : Typ, 0, Z1, M1, {{1000, 1}, {2000, 1}});
-    s.Typ = static_cast<std::int8_t>(Typ);
+  const auto set = [](TIsotopeWithSets& iso, TCrSecKind Typ, int Z1, double M1) -> TCrSecData& {
+    TCrSecData& s = iso.AddTable(Typ == TCrSecKind::Unknown ? TCrSecKind::EBS : Typ, 0, Z1, M1,
+                                 {{1000, 1}, {2000, 1}});
+    s.Typ = Typ;
     return s;
   };
-  const TCrSecData& equal = set(h, 2, 1, M1H);
+  const TCrSecData& equal = set(h, TCrSecKind::EBS, 1, M1H);
   for (double deg = 45.0; deg < 90.0; deg += 7.3) EXPECT_TRUE(ReactionPossible(equal, deg * Deg));
   // Equal masses never scatter backward, rounding residues of the
   // kinematic factor notwithstanding.
   for (double deg = 90.001; deg < 180.0; deg += 0.0137)
     ASSERT_FALSE(ReactionPossible(equal, deg * Deg)) << deg;
-  EXPECT_TRUE(ReactionPossible(set(si, 0, 2, M4He), 170 * Deg));
-  EXPECT_TRUE(ReactionPossible(set(si, 3, 2, M4He), 89 * Deg));
-  EXPECT_FALSE(ReactionPossible(set(si, 1, 2, M4He), 91 * Deg));
-  const TCrSecData& second = set(h, 5, 2, M4He);
+  EXPECT_TRUE(ReactionPossible(set(si, TCrSecKind::RBS, 2, M4He), 170 * Deg));
+  EXPECT_TRUE(ReactionPossible(set(si, TCrSecKind::ERDNonRutherford, 2, M4He), 89 * Deg));
+  EXPECT_FALSE(ReactionPossible(set(si, TCrSecKind::ERD, 2, M4He), 91 * Deg));
+  const TCrSecData& second = set(h, TCrSecKind::RBS2, 2, M4He);
   const double limit = std::asin(M1H / M4He);
   EXPECT_TRUE(ReactionPossible(second, 0.99 * limit));
   EXPECT_FALSE(ReactionPossible(second, limit));
-  EXPECT_FALSE(ReactionPossible(set(h, 0, 2, M4He), limit));
-  for (int typ : {4, 6, 7}) EXPECT_TRUE(ReactionPossible(set(si, typ, 1, M1H), 179 * Deg)) << typ;
-  EXPECT_FALSE(ReactionPossible(set(si, 8, 2, M4He), 30 * Deg));
+  EXPECT_FALSE(ReactionPossible(set(h, TCrSecKind::RBS, 2, M4He), limit));
+  for (TCrSecKind typ : {TCrSecKind::NRA, TCrSecKind::PIXE, TCrSecKind::PIGE})
+    EXPECT_TRUE(ReactionPossible(set(si, typ, 1, M1H), 179 * Deg)) << ModeNumber(typ);
+  EXPECT_FALSE(ReactionPossible(set(si, TCrSecKind::Unknown, 2, M4He), 30 * Deg));
 }
 
 }  // namespace

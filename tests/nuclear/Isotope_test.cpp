@@ -26,7 +26,7 @@ constexpr double M1H = 1.00783;
 std::unique_ptr<TCrSecData> MakeSet(int ZAA, double MAA, const std::string& FileName,
                                     bool AllIsotopes = false) {
   auto s = std::make_unique<TCrSecData>(2, false);
-  s->Typ = 2;
+  s->Typ = TCrSecKind::EBS;
   s->ZA = s->ZB = 2;
   s->MA = s->MB = M4He;
   s->ZAA = s->ZBB = ZAA;
@@ -92,13 +92,14 @@ TEST(IsotopeInit, RefusesMoreThanTwentySets) {
 TEST(IsotopeInit, RutherfordSetsAddedThroughTheIsotope) {
   TListOfCrSecs list;
   TIsotope iso(14, M28Si);
-  EXPECT_TRUE(iso.AddRBSRutherford(2, M4He, 0, list));
+  EXPECT_TRUE(iso.AddRBSRutherford(2, M4He, TCrSecKind::RBS, list));
   EXPECT_TRUE(iso.AddERDRutherford(2, M4He, list));
-  EXPECT_TRUE(iso.AddRBSRutherford(2, M4He, 0, list));  // already there: not added twice
+  EXPECT_TRUE(
+      iso.AddRBSRutherford(2, M4He, TCrSecKind::RBS, list));  // already there: not added twice
   ASSERT_EQ(iso.NumCrSecs, 2);
-  EXPECT_EQ(iso.CrSecData[1]->Typ, 0);
+  EXPECT_EQ(iso.CrSecData[1]->Typ, TCrSecKind::RBS);
   EXPECT_EQ(iso.CrSecData[1]->MAA, M28Si);
-  EXPECT_EQ(iso.CrSecData[2]->Typ, 1);
+  EXPECT_EQ(iso.CrSecData[2]->Typ, TCrSecKind::ERD);
   EXPECT_EQ(iso.CrSecData[2]->ZB, 14);
   EXPECT_EQ(list.NumberOfCrSecs, 2);
 }
@@ -107,7 +108,7 @@ TEST(IsotopeLifeCycle, CopiesAndResets) {
   TListOfCrSecs list;
   TIsotope a(14, M28Si);
   a.c = 0.92;
-  a.AddRBSRutherford(2, M4He, 0, list);
+  a.AddRBSRutherford(2, M4He, TCrSecKind::RBS, list);
 
   const TIsotope b(&a);
   EXPECT_EQ(b.Z(), 14);
@@ -298,7 +299,7 @@ struct TReaction {
     set.ZBB = 6;
     set.MBB = MBB;
     set.Q = Q;
-    set.Typ = 4;
+    set.Typ = TCrSecKind::NRA;
     iso.NumCrSecs = 1;
     iso.CrSecData[1] = &set;
   }

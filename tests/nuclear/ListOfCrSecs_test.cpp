@@ -18,15 +18,15 @@ constexpr double M28Si = 27.977;
 constexpr double M29Si = 28.976;
 
 // 4He on (ZAA, MAA): scattering kinds detect 4He, recoil kinds the target.
-std::unique_ptr<TCrSecData> MakeSet(int Typ, int ZAA, double MAA, double EMin, double EMax,
+std::unique_ptr<TCrSecData> MakeSet(TCrSecKind Typ, int ZAA, double MAA, double EMin, double EMax,
                                     const std::string& FileName = "") {
   auto s = std::make_unique<TCrSecData>(FileName.empty() ? 0 : 2, false);
-  s->Typ = static_cast<std::int8_t>(Typ);
+  s->Typ = Typ;
   s->ZA = 2;
   s->MA = M4He;
   s->ZAA = ZAA;
   s->MAA = MAA;
-  const bool recoil = Typ == 1 || Typ == 3;
+  const bool recoil = Typ == TCrSecKind::ERD || Typ == TCrSecKind::ERDNonRutherford;
   s->ZB = recoil ? ZAA : 2;
   s->MB = recoil ? MAA : M4He;
   s->ZBB = recoil ? 2 : ZAA;
@@ -47,10 +47,12 @@ void Add(TListOfCrSecs& L, std::unique_ptr<TCrSecData> S, bool Choose = true,
 TEST(ListOfCrSecs, CapacityOf1000) {
   TListOfCrSecs list;
   for (int k = 1; k <= MaxCrSecs; ++k)
-    Add(list, MakeSet(2, 14, M28Si, 1000, 2000, "set" + std::to_string(k) + ".r33"), k % 2 == 0);
-  EXPECT_FALSE(list.ForcedAddCrSec(*MakeSet(2, 14, M28Si, 1, 2, "more.r33"), true, true));
-  EXPECT_FALSE(list.AddCrSec(*MakeSet(2, 14, M28Si, 1, 2, "more.r33"), true));
-  list.AddRBSRutherford(2, M4He, 8, 15.995, 0);
+    Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 2000, "set" + std::to_string(k) + ".r33"),
+        k % 2 == 0);
+  EXPECT_FALSE(
+      list.ForcedAddCrSec(*MakeSet(TCrSecKind::EBS, 14, M28Si, 1, 2, "more.r33"), true, true));
+  EXPECT_FALSE(list.AddCrSec(*MakeSet(TCrSecKind::EBS, 14, M28Si, 1, 2, "more.r33"), true));
+  list.AddRBSRutherford(2, M4He, 8, 15.995, TCrSecKind::RBS);
   EXPECT_EQ(list.NumberOfCrSecs, MaxCrSecs);
   EXPECT_EQ(list.CrSecData[MaxCrSecs]->FileName, "set1000.r33");
   EXPECT_TRUE(list.Choose[MaxCrSecs]);
@@ -60,10 +62,10 @@ TEST(ListOfCrSecs, CapacityOf1000) {
 
 TEST(ListOfCrSecs, AddsOwnedCopies) {
   TListOfCrSecs list;
-  auto s = MakeSet(2, 14, M28Si, 1000, 2000, "Si.r33");
+  auto s = MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 2000, "Si.r33");
   s->AddDataPoint(1000, 1.1, 0, 0, false);
   Add(list, std::move(s));
-  auto other = MakeSet(2, 14, M28Si, 1000, 2000, "Si.r33");
+  auto other = MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 2000, "Si.r33");
   other->EMax = 5000;
   EXPECT_FALSE(list.AddCrSec(*other, true));  // identical: not added again
   EXPECT_EQ(list.NumberOfCrSecs, 1);
@@ -82,23 +84,23 @@ TEST(ListOfCrSecs, AddsOwnedCopies) {
 TEST(ListOfCrSecs, IdenticalAddSetsChoiceUnlessUserSelected) {
   for (const bool userSelected : {false, true}) {
     TListOfCrSecs list;
-    Add(list, MakeSet(2, 14, M28Si, 1000, 2000, "a.r33"));
-    Add(list, MakeSet(2, 14, M29Si, 1000, 2000, "b.r33"));
-    Add(list, MakeSet(2, 8, 15.995, 1000, 2000, "c.r33"), true, userSelected);
-    EXPECT_FALSE(list.AddCrSec(*MakeSet(2, 8, 15.995, 1, 9, "C.R33"), false));
+    Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 2000, "a.r33"));
+    Add(list, MakeSet(TCrSecKind::EBS, 14, M29Si, 1000, 2000, "b.r33"));
+    Add(list, MakeSet(TCrSecKind::EBS, 8, 15.995, 1000, 2000, "c.r33"), true, userSelected);
+    EXPECT_FALSE(list.AddCrSec(*MakeSet(TCrSecKind::EBS, 8, 15.995, 1, 9, "C.R33"), false));
     EXPECT_EQ(list.NumberOfCrSecs, 3);
     EXPECT_EQ(list.Choose[3], userSelected) << userSelected;
     EXPECT_EQ(list.UserSelected[3], userSelected);
-    EXPECT_TRUE(list.AddCrSec(*MakeSet(2, 8, 15.995, 1, 9, "d.r33"), false));
+    EXPECT_TRUE(list.AddCrSec(*MakeSet(TCrSecKind::EBS, 8, 15.995, 1, 9, "d.r33"), false));
     EXPECT_FALSE(list.UserSelected[4]);  // a new entry is never user-selected
   }
 }
 
 TEST(ListOfCrSecs, DeletionShiftsSetsAndFlags) {
   TListOfCrSecs list;
-  Add(list, MakeSet(2, 14, M28Si, 1000, 2000, "a.r33"), true, false);
-  Add(list, MakeSet(2, 14, M29Si, 1000, 2000, "b.r33"), true, true);
-  Add(list, MakeSet(2, 8, 15.995, 1000, 2000, "c.r33"), false, true);
+  Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 2000, "a.r33"), true, false);
+  Add(list, MakeSet(TCrSecKind::EBS, 14, M29Si, 1000, 2000, "b.r33"), true, true);
+  Add(list, MakeSet(TCrSecKind::EBS, 8, 15.995, 1000, 2000, "c.r33"), false, true);
   list.DeleteCrSec(0);
   list.DeleteCrSec(4);
   EXPECT_EQ(list.NumberOfCrSecs, 3);
@@ -116,9 +118,9 @@ TEST(ListOfCrSecs, DeletionShiftsSetsAndFlags) {
 TEST(ListOfCrSecs, UpdatesDeleteWhatNoLongerApplies) {
   const auto fill = [](TListOfCrSecs& list) {
     list.AddDummy(2, M4He);
-    Add(list, MakeSet(2, 14, M28Si, 1000, 2000, "a.r33"));
-    Add(list, MakeSet(2, 14, M29Si, 1000, 2000, "b.r33"));
-    auto proton = MakeSet(2, 8, 15.995, 1000, 2000, "c.r33");
+    Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 2000, "a.r33"));
+    Add(list, MakeSet(TCrSecKind::EBS, 14, M29Si, 1000, 2000, "b.r33"));
+    auto proton = MakeSet(TCrSecKind::EBS, 8, 15.995, 1000, 2000, "c.r33");
     proton->ZA = proton->ZB = 1;
     proton->MA = proton->MB = 1.0078;
     Add(list, std::move(proton));
@@ -159,21 +161,25 @@ TEST(ListOfCrSecs, UpdatesDeleteWhatNoLongerApplies) {
 TEST(ListOfCrSecs, IdenticalReactions) {
   struct Case {
     const char* what;
-    int typ1, typ2;
+    TCrSecKind typ1, typ2;
     double maa2;
     bool all2;
     double q2;
     bool identical;
   } const cases[] = {
-      {"Rutherford and tabulated backscattering", 0, 2, M28Si, false, 0, true},
-      {"Rutherford and tabulated recoils", 1, 3, M28Si, false, 0, true},
-      {"second solution only with itself", 0, 5, M28Si, false, 0, false},
-      {"second solution", 5, 5, M28Si, false, 0, true},
-      {"backscattering and recoils", 2, 3, M28Si, false, 0, false},
-      {"other isotope", 2, 2, M29Si, false, 0, false},
-      {"other isotope, natural data", 2, 2, M29Si, true, 0, true},
-      {"Q within 1 keV", 4, 4, M28Si, false, 1.0, true},
-      {"Q beyond 1 keV", 4, 4, M28Si, false, 1.5, false},
+      {"Rutherford and tabulated backscattering", TCrSecKind::RBS, TCrSecKind::EBS, M28Si, false, 0,
+       true},
+      {"Rutherford and tabulated recoils", TCrSecKind::ERD, TCrSecKind::ERDNonRutherford, M28Si,
+       false, 0, true},
+      {"second solution only with itself", TCrSecKind::RBS, TCrSecKind::RBS2, M28Si, false, 0,
+       false},
+      {"second solution", TCrSecKind::RBS2, TCrSecKind::RBS2, M28Si, false, 0, true},
+      {"backscattering and recoils", TCrSecKind::EBS, TCrSecKind::ERDNonRutherford, M28Si, false, 0,
+       false},
+      {"other isotope", TCrSecKind::EBS, TCrSecKind::EBS, M29Si, false, 0, false},
+      {"other isotope, natural data", TCrSecKind::EBS, TCrSecKind::EBS, M29Si, true, 0, true},
+      {"Q within 1 keV", TCrSecKind::NRA, TCrSecKind::NRA, M28Si, false, 1.0, true},
+      {"Q beyond 1 keV", TCrSecKind::NRA, TCrSecKind::NRA, M28Si, false, 1.5, false},
   };
   for (const Case& c : cases) {
     TListOfCrSecs list;
@@ -189,22 +195,22 @@ TEST(ListOfCrSecs, IdenticalReactions) {
   EXPECT_FALSE(list.IdenticalReaction(0, 1));
 
   // The first of each group survives.
-  Add(list, MakeSet(0, 14, M28Si, 0.001, 1e6));
-  Add(list, MakeSet(2, 14, M28Si, 1500, 3000, "Si.r33"));
-  Add(list, MakeSet(2, 14, M29Si, 1500, 3000, "Si29.r33"));
-  Add(list, MakeSet(0, 14, M28Si, 0.001, 1e6, "again"));
+  Add(list, MakeSet(TCrSecKind::RBS, 14, M28Si, 0.001, 1e6));
+  Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, 1500, 3000, "Si.r33"));
+  Add(list, MakeSet(TCrSecKind::EBS, 14, M29Si, 1500, 3000, "Si29.r33"));
+  Add(list, MakeSet(TCrSecKind::RBS, 14, M28Si, 0.001, 1e6, "again"));
   list.DeleteIdenticalReactions();
   ASSERT_EQ(list.NumberOfCrSecs, 2);
-  EXPECT_EQ(list.CrSecData[1]->Typ, 0);
+  EXPECT_EQ(list.CrSecData[1]->Typ, TCrSecKind::RBS);
   EXPECT_EQ(list.CrSecData[2]->FileName, "Si29.r33");
 }
 
 TEST(ListOfCrSecs, OverlapMessage) {
   SetUserDecimalSeparator(".");
   TListOfCrSecs list;
-  list.AddRBSRutherford(2, M4He, 14, M28Si, 0);
-  Add(list, MakeSet(2, 14, M28Si, 1500, 3000, "Si.r33"));
-  Add(list, MakeSet(2, 8, 15.995, 1500, 3000, "O.r33"));
+  list.AddRBSRutherford(2, M4He, 14, M28Si, TCrSecKind::RBS);
+  Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, 1500, 3000, "Si.r33"));
+  Add(list, MakeSet(TCrSecKind::EBS, 8, 15.995, 1500, 3000, "O.r33"));
   std::vector<std::string> messages;
   EXPECT_TRUE(list.Overlap(&messages));
   EXPECT_TRUE(list.Overlap());
@@ -230,8 +236,8 @@ TEST(ListOfCrSecs, OverlapRange) {
   };
   for (const Case& c : cases) {
     TListOfCrSecs list;
-    Add(list, MakeSet(2, 14, M28Si, c.min1, c.max1, "a.r33"));
-    Add(list, MakeSet(2, 14, M28Si, c.min2, c.max2, "b.r33"));
+    Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, c.min1, c.max1, "a.r33"));
+    Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, c.min2, c.max2, "b.r33"));
     double eMin = -1, eMax = -1;
     EXPECT_EQ(list.OverlapRange(1, 2, eMin, eMax), c.overlap) << c.min1 << " " << c.min2;
     EXPECT_EQ(eMin, c.eMin);
@@ -247,11 +253,11 @@ TEST(ListOfCrSecs, OverlapRange) {
 TEST(ListOfCrSecs, CoverageBridgesGapsOfOneKeV) {
   using Test = bool (TListOfCrSecs::*)(int, double, double, double) const;
   struct Kind {
-    int typ;
+    TCrSecKind typ;
     Test covered;
-  } const kinds[] = {{2, &TListOfCrSecs::IsScatteringChoosen},
-                     {5, &TListOfCrSecs::IsScattering2Choosen},
-                     {3, &TListOfCrSecs::IsRecoilChoosen}};
+  } const kinds[] = {{TCrSecKind::EBS, &TListOfCrSecs::IsScatteringChoosen},
+                     {TCrSecKind::RBS2, &TListOfCrSecs::IsScattering2Choosen},
+                     {TCrSecKind::ERDNonRutherford, &TListOfCrSecs::IsRecoilChoosen}};
   struct Case {
     double upperStart;
     bool covered;
@@ -261,7 +267,8 @@ TEST(ListOfCrSecs, CoverageBridgesGapsOfOneKeV) {
       TListOfCrSecs list;
       Add(list, MakeSet(k.typ, 14, M28Si, c.upperStart, 3000, "b.r33"));
       Add(list, MakeSet(k.typ, 14, M28Si, 1000, 2000, "a.r33"));
-      EXPECT_EQ((list.*k.covered)(14, 28.0, 1000, 3000), c.covered) << k.typ << " " << c.upperStart;
+      EXPECT_EQ((list.*k.covered)(14, 28.0, 1000, 3000), c.covered)
+          << ModeNumber(k.typ) << " " << c.upperStart;
       EXPECT_FALSE((list.*k.covered)(14, 29.0, 1000, 3000));
       EXPECT_FALSE((list.*k.covered)(14, 28.0, 998, 3000)) << "below the lowest window";
       list.Choose[2] = false;
@@ -275,7 +282,7 @@ TEST(ListOfCrSecs, CoverageBridgesGapsOfOneKeV) {
 
   // Natural data cover every isotope of the element.
   TListOfCrSecs natural;
-  auto s = MakeSet(2, 14, 28.0855, 1000, 3000, "natSi.r33");
+  auto s = MakeSet(TCrSecKind::EBS, 14, 28.0855, 1000, 3000, "natSi.r33");
   s->AllIsotopes = true;
   Add(natural, std::move(s));
   EXPECT_TRUE(natural.IsScatteringChoosen(14, M29Si, 1000, 3000));
@@ -290,12 +297,12 @@ TEST(ListOfCrSecs, QueriesOverChosenSets) {
   EXPECT_EQ(list.NearestBreakEnergy(1000), 0.0);
   EXPECT_FALSE(list.NRAChoosen());
 
-  auto nra = MakeSet(4, 6, 12.0, 1200, 2000, "C.r33");
+  auto nra = MakeSet(TCrSecKind::NRA, 6, 12.0, 1200, 2000, "C.r33");
   nra->ZB = 1;
   nra->MB = 1.0078;
   Add(list, std::move(nra), false);
-  Add(list, MakeSet(3, 14, M28Si, 500, 1500, "Si.r33"));
-  Add(list, MakeSet(2, 8, 15.995, 1000, 3000, "O.r33"));
+  Add(list, MakeSet(TCrSecKind::ERDNonRutherford, 14, M28Si, 500, 1500, "Si.r33"));
+  Add(list, MakeSet(TCrSecKind::EBS, 8, 15.995, 1000, 3000, "O.r33"));
   EXPECT_EQ(list.NumberOfChoosenCrSecs(), 2);
   EXPECT_FALSE(list.NRAChoosen());
   EXPECT_FALSE(list.RBSChoosen());
@@ -314,21 +321,21 @@ TEST(ListOfCrSecs, QueriesOverChosenSets) {
   EXPECT_TRUE(list.NRAChoosen());
   EXPECT_TRUE(list.NRAChoosenLowerEnergy(1200.1));
   EXPECT_FALSE(list.NRAChoosenLowerEnergy(1200));
-  list.AddRBSRutherford(2, M4He, 8, 15.995, 0);
+  list.AddRBSRutherford(2, M4He, 8, 15.995, TCrSecKind::RBS);
   EXPECT_TRUE(list.RBSChoosen());
 }
 
 TEST(ListOfCrSecs, ListsOfParticles) {
   TListOfCrSecs list;
-  list.AddRBSRutherford(2, M4He, 14, M28Si, 0);
+  list.AddRBSRutherford(2, M4He, 14, M28Si, TCrSecKind::RBS);
   list.AddERDRutherford(2, M4He, 1, 1.0078);
-  auto pige = MakeSet(7, 9, 18.998, 1000, 3000, "F.r33");
+  auto pige = MakeSet(TCrSecKind::PIGE, 9, 18.998, 1000, 3000, "F.r33");
   pige->ZA = 1;
   pige->MA = 1.0078;
   pige->ZB = 0;
   pige->MB = 0;
   Add(list, std::move(pige));
-  Add(list, MakeSet(2, 14, M29Si, 1000, 3000, "Si29.r33"), false);
+  Add(list, MakeSet(TCrSecKind::EBS, 14, M29Si, 1000, 3000, "Si29.r33"), false);
 
   int num = -1;
   TZandMList particles;
@@ -349,12 +356,12 @@ TEST(ListOfCrSecs, ListsOfParticles) {
 
 TEST(ListOfCrSecs, FindAndDuplicateFileNames) {
   TListOfCrSecs list;
-  auto internal = MakeSet(0, 14, M28Si, 0.001, 1e6);
+  auto internal = MakeSet(TCrSecKind::RBS, 14, M28Si, 0.001, 1e6);
   internal->Reaction = "Rutherford 28Si";
   Add(list, std::move(internal));
-  Add(list, MakeSet(2, 14, M28Si, 1000, 2000, "/data/Crsec/Si.R33"));
-  Add(list, MakeSet(2, 8, 15.995, 1000, 2000, "O.r33"));
-  Add(list, MakeSet(2, 14, M29Si, 1000, 2000, "/home/user/si.r33"));
+  Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, 1000, 2000, "/data/Crsec/Si.R33"));
+  Add(list, MakeSet(TCrSecKind::EBS, 8, 15.995, 1000, 2000, "O.r33"));
+  Add(list, MakeSet(TCrSecKind::EBS, 14, M29Si, 1000, 2000, "/home/user/si.r33"));
   EXPECT_EQ(list.FindCrSec("", "Rutherford 28Si"), 1);
   EXPECT_EQ(list.FindCrSec("", "Rutherford"), -1);
   EXPECT_EQ(list.FindCrSec("si.r33", "anything"), 2);
@@ -369,9 +376,9 @@ TEST(ListOfCrSecs, FindAndDuplicateFileNames) {
 
 TEST(ListOfCrSecs, WriteFileReportsChosenSets) {
   TListOfCrSecs list;
-  list.AddRBSRutherford(2, M4He, 14, M28Si, 0);
-  Add(list, MakeSet(2, 8, 15.995, 1500, 3000, "O.r33"), false);
-  Add(list, MakeSet(2, 14, M28Si, 1500.25, 12345.5, "Si.r33"));
+  list.AddRBSRutherford(2, M4He, 14, M28Si, TCrSecKind::RBS);
+  Add(list, MakeSet(TCrSecKind::EBS, 8, 15.995, 1500, 3000, "O.r33"), false);
+  Add(list, MakeSet(TCrSecKind::EBS, 14, M28Si, 1500.25, 12345.5, "Si.r33"));
   std::ostringstream out;
   list.WriteFile(out);
   EXPECT_EQ(out.str(),

@@ -24,8 +24,9 @@ using zorvik::test::DataFileTest;
 
 TCalc Settings(int ElectronicModel, int NuclearModel = 1) {
   TCalc calc;
-  calc.ElectronicStoppingModel = ElectronicModel;
-  calc.NuclearStoppingModel = NuclearModel;
+  // By stored number, numbers that name no model included.
+  calc.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(ElectronicModel);
+  calc.NuclearStoppingModel = static_cast<TNuclearStoppingModel>(NuclearModel);
   return calc;
 }
 

@@ -165,7 +165,7 @@ TEST_F(CalcLogLayout, LayerBlocksListTheReactionsInSlotOrderAndNumberTheColumns)
   ASSERT_EQ(si.NumIsotopes, 3);
   si.Isotope[2]->c = 0;  // 29Si switched off: no slot
   for (int iso = 1; iso <= 3; ++iso) {
-    si.Isotope[iso]->AddRBSRutherford(2, 4.0026, 0, crsecs);
+    si.Isotope[iso]->AddRBSRutherford(2, 4.0026, TCrSecKind::RBS, crsecs);
     ASSERT_EQ(si.Isotope[iso]->NumCrSecs, 1);
     si.Isotope[iso]->CrSecData[1]->Reaction = "Si" + std::to_string(27 + iso) + "(a,a)";
   }

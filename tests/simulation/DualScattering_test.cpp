@@ -378,7 +378,7 @@ TEST_F(DualScatteringRun, AnAbortOrAFailurePutsTheModelBack) {
   CoarseCells(2, 4);
   Calc->DualScattering = true;
   Calc->GeometricalStraggling = true;
-  Calc->StragglingShape = 1;
+  Calc->StragglingShape = TStragglingShape::AsymmetricGaussian;
   Calc->AccuracyCrSecStragg = 2;
   Calc->Accuracy = 0;
   Calc->SetStepWidth(IonMove_In, 7);
@@ -400,7 +400,7 @@ TEST_F(DualScatteringRun, AnAbortOrAFailurePutsTheModelBack) {
     EXPECT_EQ(::Setup->NdO, 1e12) << what;
     EXPECT_TRUE(Calc->DualScattering) << what;
     EXPECT_TRUE(Calc->GeometricalStraggling) << what;
-    EXPECT_EQ(Calc->StragglingShape, 1) << what;
+    EXPECT_EQ(Calc->StragglingShape, TStragglingShape::AsymmetricGaussian) << what;
     EXPECT_EQ(Calc->AccuracyCrSecStragg, 2) << what;
     EXPECT_EQ(Calc->Accuracy, 0) << what;
     EXPECT_EQ(Calc->GetStepWidth(IonMove_In), 7) << what;

@@ -45,7 +45,9 @@ struct TOwnModel {
             &Target,     &Target, &Foil,
             &Window,     &CrSecs, TSimulationMode::Particles};
   }
-  void Rutherford() { Target.AddRBSRutherford(Projectile.Z, Projectile.M, 0, CrSecs); }
+  void Rutherford() {
+    Target.AddRBSRutherford(Projectile.Z, Projectile.M, TCrSecKind::RBS, CrSecs);
+  }
 };
 
 // What a run could change in a stack: its layers and their boundaries, the
@@ -363,7 +365,7 @@ class EngineCopy : public EngineValue {
   static void GoldOnSilicon(TElement& P, TTarget& T, TListOfCrSecs& L) {
     AddLayer(T, 300, {{79, 1}});
     AddLayer(T, 20000, {{14, 1}});
-    T.AddRBSRutherford(P.Z, P.M, 0, L);
+    T.AddRBSRutherford(P.Z, P.M, TCrSecKind::RBS, L);
   }
 
   static const std::vector<TCopyKind>& CopyKinds() {
@@ -383,7 +385,7 @@ class EngineCopy : public EngineValue {
            AddLayer(t, 600, {{14, 1.0 / 3}, {8, 2.0 / 3}});
            AddLayer(t, 80, {{28, 1}});
            AddLayer(t, 30000, {{6, 1}});
-           t.AddRBSRutherford(p.Z, p.M, 0, l);
+           t.AddRBSRutherford(p.Z, p.M, TCrSecKind::RBS, l);
          }},
         {"thickness distribution",
          [](E& p, S&, C& c, T& t, L& l, TSimulationMode&) {
@@ -421,7 +423,7 @@ class EngineCopy : public EngineValue {
            AddLayer(t, 100, {{28, 1}});
            AddLayer(t, 600, {{14, 1.0 / 3}, {8, 2.0 / 3}});
            AddLayer(t, 30000, {{6, 1}});
-           t.AddRBSRutherford(p.Z, p.M, 0, l);
+           t.AddRBSRutherford(p.Z, p.M, TCrSecKind::RBS, l);
          }},
         {"dual scattering, rough substrate",
          [](E& p, S& s, C& c, T& t, L& l, TSimulationMode&) {
@@ -688,7 +690,7 @@ TEST_F(EngineValue, RunsInARowGiveTheSpectraOfAFreshEngine) {
       {"gold on silicon without nuclear stopping",
        [&](TOwnModel& m) {
          goldOnSilicon(m);
-         m.Calc.NuclearStoppingModel = 0;
+         m.Calc.NuclearStoppingModel = TNuclearStoppingModel::None;
          ListOfStops->Reset();
        }},
   };

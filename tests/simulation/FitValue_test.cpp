@@ -69,7 +69,7 @@ struct TPlainModel {
     }
     if (Nickel) AddLayer(TrueAmount, 28);
     AddLayer(1e5, 14);
-    Target.AddRBSRutherford(Projectile.Z, Projectile.M, 0, CrSecs);
+    Target.AddRBSRutherford(Projectile.Z, Projectile.M, TCrSecKind::RBS, CrSecs);
     Regions.Region[1].SetMinChannel(500);
     Regions.Region[1].SetMaxChannel(950);
   }

@@ -117,7 +117,7 @@ class FitTest : public ::testing::Test {
   }
   static void ChooseRutherford() {
     ListOfCrSecs->Reset();
-    Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+    Target->AddRBSRutherford(Projectile->Z, Projectile->M, TCrSecKind::RBS, *ListOfCrSecs);
   }
 
   static void SetModel(const TModel& M) {

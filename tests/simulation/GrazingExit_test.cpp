@@ -55,7 +55,7 @@ TEST_F(GrazingExit, NoTotalSpectrumHasANegativeChannel) {
     ::Setup->SetTheta(c.theta * kDeg);
     Calc->MultipleScattering = c.multiple;
     Calc->GeometricalStraggling = c.geometrical;
-    Calc->StragglingShape = c.shape;
+    Calc->StragglingShape = static_cast<TStragglingShape>(c.shape);
     Run();
     for (int i = 0; i <= Spectrum->HighChannel(); ++i) {
       ASSERT_GE(Spectrum->Get_Data(i), 0) << "channel " << i;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/Status.h"
 #include "core/StringUtils.h"
@@ -176,6 +177,85 @@ TEST_F(PileupTest, AccurateModelAgainstTheTelescopedWindows) {
         expected += F * Sk * Si * R * (std::sqrt(m * g) - 2 * std::sqrt((m + 1) * g));
       }
     EXPECT_NEAR(pileup.Sum(), expected, 1e-12);
+  }
+}
+
+// The gain of the accurate model window by window: every pair of pulses of
+// heights k <= i adds to channel k + i - n the part of the separations
+// between sqrt(n g) and sqrt((n + 1) g) rise times that the rejector lets
+// through.
+std::vector<double> PairwiseGains(const TSpectrum& S, const TSetup& Setup, double F) {
+  const int high = S.HighChannel(), H = std::min(2 * high, 8192);
+  std::vector<double> gains(H + 1, 0.0);
+  const auto seen = [&](double t) { return Setup.PUROn ? std::min(t, Setup.PURTime) : t; };
+  for (int k = 1; k <= high; ++k)
+    for (int i = k; i <= high; ++i) {
+      const double w = S.Get_Data(k) * S.Get_Data(i) * (i == k ? 1 : 2);
+      const double Rg = Setup.PulseRiseTime * std::sqrt(double(k + i) / (double(k) * i));
+      for (int n = 0; n < k && k + i - n <= H; ++n)
+        gains[k + i - n] += F * w * (seen(Rg * std::sqrt(n + 1.0)) - seen(Rg * std::sqrt(n)));
+    }
+  return gains;
+}
+
+TEST_F(PileupTest, AccurateModelGainsAreThoseOfEveryPairOfPulses) {
+  // 300 channels of uneven contents, some empty; the rejector off, cutting
+  // inside the windows of most pairs, and shorter than any window.
+  std::map<int, double> counts;
+  for (int c = 1; c <= 300; ++c)
+    if (c % 7 != 3) counts[c] = 50 + 40 * std::sin(0.37 * c) + (c > 240 ? 900 : 0);
+  TSpectrum measured = Spectrum(counts);
+  double N = 0;
+  for (const auto& [c, n] : counts) N += n;
+  const double F = std::exp(-N / setup.TReal * setup.PulseRiseTime) / setup.TReal;
+  for (const double pur : {-1.0, 3e-6, 2e-7, 1e-9}) {
+    SCOPED_TRACE(pur);
+    setup.PUROn = pur > 0;
+    setup.PURTime = std::max(pur, 0.0);
+    TSpectrum pileup;
+    ASSERT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Accurate, false, setup));
+    const std::vector<double> gains = PairwiseGains(measured, setup, F);
+    ASSERT_EQ(pileup.HighChannel(), 600);
+    for (int c = 1; c <= 600; ++c) {
+      const double Sc = measured.Get_Data(c);
+      double loss = 0;
+      for (int k = 1; k <= 300; ++k)
+        loss += measured.Get_Data(k) * PileupLossWindow(c, k, setup.PulseRiseTime);
+      const double expected = gains[c] - std::min(2 * F * Sc * loss, Sc);
+      ASSERT_NEAR(pileup.Get_Data(c), expected, 1e-12 * (std::fabs(gains[c]) + Sc)) << c;
+    }
+  }
+}
+
+TEST_F(PileupTest, AccurateModelOfAFullSpectrumEnds) {
+  // 2048 full channels pile up into all 4096 (of the order of 1e9 window
+  // terms pair by pair): every pair gains its whole telescoped window
+  // R sqrt(min(k, i) g), without and with a rejector that lets every
+  // separation through, and each channel loses its pulses' loss windows.
+  constexpr int n = 2048;
+  std::vector<double> counts(n + 1, 0.0);
+  TSpectrum measured("Measured");
+  for (int c = 1; c <= n; ++c) measured.Set_Data(c, counts[c] = 10 + (c % 13));
+  double N = 0;
+  for (const double v : counts) N += v;
+  const double R = setup.PulseRiseTime;
+  const double F = std::exp(-N / setup.TReal * R) / setup.TReal;
+  double gain = 0, lost = 0;
+  for (int k = 1; k <= n; ++k)
+    for (int i = 1; i <= n; ++i) {
+      const double w = counts[k] * counts[i];
+      gain += w * std::sqrt(std::min(k, i) * double(k + i) / (double(k) * i));
+      lost += w * PileupLossWindow(i, k, R);
+    }
+  const double expected = F * R * gain - 2 * F * lost;
+  for (const bool pur : {false, true}) {
+    SCOPED_TRACE(pur);
+    setup.PUROn = pur;
+    setup.PURTime = 1;
+    TSpectrum pileup;
+    ASSERT_TRUE(CalculatePileup(measured, pileup, TPileupModel::Accurate, false, setup));
+    ASSERT_EQ(pileup.HighChannel(), 2 * n);
+    EXPECT_NEAR(pileup.Sum() / expected, 1, 1e-10);
   }
 }
 

@@ -29,7 +29,7 @@ class ReactionProductTest : public zorvik::test::SimulationTest, public TReactio
     WriteStoppingTable(2, 4, 6, {{1, 0.4}, {5000, 0.4}});
     Target->DeleteAllLayers();
     AddLayer(*Target, 1000, {{14, 1}});
-    Target->AddRBSRutherford(2, kMHe, 0, *ListOfCrSecs);
+    Target->AddRBSRutherford(2, kMHe, TCrSecKind::RBS, *ListOfCrSecs);
     ::Setup->SSDEnergyResolution.SetFWHM(0);
     Init();
     K = Target->Layer[1]->Element[1]->Isotope[1]->K_Projectile1(kMHe, ::Setup->Theta());

@@ -30,7 +30,7 @@ class SimulateTest : public zorvik::test::SimulationTest {
   void SiliconSample() {
     Target->DeleteAllLayers();
     AddLayer(*Target, 1000, {{14, 1}});
-    Target->AddRBSRutherford(2, kMHe, 0, *ListOfCrSecs);
+    Target->AddRBSRutherford(2, kMHe, TCrSecKind::RBS, *ListOfCrSecs);
   }
 
   // The message of the failure that a call raises; empty when none.
@@ -563,7 +563,7 @@ TEST_F(SimulateTest, ImpossibleValuesEndTheRunWithoutCountsThatAreNoNumber) {
   for (const auto& c : cases) {
     for (int model : {3, 0}) {
       SCOPED_TRACE(std::string(c.what) + ", stopping model " + std::to_string(model));
-      Calc->ElectronicStoppingModel = model;
+      Calc->ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(model);
       ::Setup->Reset();
       SiliconSample();
       // No early end of the slab loop when a slab adds no counts.

@@ -76,9 +76,9 @@ class SimulationTest : public ::testing::Test {
   // Calculation settings of the tests: user stopping tables without nuclear
   // stopping, Bohr straggling.
   static void UseTableStopping() {
-    Calc->ElectronicStoppingModel = 3;
-    Calc->NuclearStoppingModel = 0;
-    Calc->ElectronicStragglingModel = 1;
+    Calc->ElectronicStoppingModel = TElectronicStoppingModel::XY;
+    Calc->NuclearStoppingModel = TNuclearStoppingModel::None;
+    Calc->ElectronicStragglingModel = TElectronicStragglingModel::Bohr;
   }
 
   // Appends a layer of areal density D with the natural elements (Z, c) to T.

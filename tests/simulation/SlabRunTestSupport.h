@@ -63,7 +63,7 @@ class SlabRunTest : public ::testing::Test {
   // Rutherford backscattering of the projectile on every isotope of the sample.
   static void ChooseRutherford() {
     ListOfCrSecs->Reset();
-    Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+    Target->AddRBSRutherford(Projectile->Z, Projectile->M, TCrSecKind::RBS, *ListOfCrSecs);
   }
 
   // One run as the simulate command makes it; the spectra stay until the

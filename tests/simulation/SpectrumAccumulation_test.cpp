@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "core/Calc.h"
 #include "simulation/Globals.h"
@@ -178,6 +179,61 @@ TEST(ClosedFormKernel, ChannelsMirroredAboutAFlatIntervalGetEqualCounts) {
   // All of the counts below the far upper end.
   EXPECT_NEAR(k.Cumulative(1100), 1, 1e-12);
   EXPECT_NEAR(k.Cumulative(900), 0, 1e-12);
+}
+
+TEST(ClosedFormKernel, SteppedChannelsAgreeWithBoundariesEvaluatedOneByOne) {
+  // The stepper carries each piece end's Gaussian from boundary to boundary
+  // by products, runs piece by piece over chunks of boundaries and splits
+  // them where the side of the middle or of an end changes. Its channels
+  // must be those of the boundaries evaluated one by one: slabs of one and
+  // of many pieces, chunks that end before, at and after the middle, steps
+  // that are not whole keV, and widths growing 6.4 -> 370 keV over a slab
+  // (a band set by the wide end, where the narrow pieces' densities
+  // underflow and are computed afresh).
+  const struct {
+    const char* name;
+    double E1, E2, sl1, su1, sl2, su2, a, b;
+    double x0, h;
+    int n, chunk;
+    double tolerance;  // relative, of a channel
+  } cases[] = {
+      {"thin, one piece", 1000, 1004, 6.4, 6.4, 6.45, 6.42, 1, 1.1, 960, 1, 90, 256, 1e-9},
+      {"thick, many pieces", 1000, 1060, 6, 6, 9, 12, 0.9, 1.3, 955, 1, 180, 64, 1e-9},
+      {"odd step, small chunks", 1000, 1020, 3, 4, 4, 6, 1, 1, 977.3, 0.731, 120, 7, 1e-9},
+      {"one-sided above", 1000, 1006, 0, 1.5, 0, 1.8, 1, 1, 995, 0.5, 50, 13, 1e-9},
+      // Products carried over some 1500 boundaries lose about j^2/2 ulps,
+      // and here a channel is a difference of boundary values of 64 pieces
+      // some 1e4 times larger than itself.
+      {"grazing growth", 1000, 1040, 6.4, 6.4, 370, 370, 1, 1, -850, 1.25, 3040, 256, 1e-5},
+  };
+  for (const auto& c : cases) {
+    const double m = c.E2 - c.E1;
+    const double kl = (c.sl2 - c.sl1) / m, dl = c.sl1 - kl * c.E1;
+    const double ku = (c.su2 - c.su1) / m, du = c.su1 - ku * c.E1;
+    const double A = (c.b - c.a) / (m * m), t = c.a / m - A * c.E1;
+    const TClosedFormKernel k(c.E1, c.E2, kl, dl, ku, du, A, t,
+                              TClosedFormKernel::PiecesFor(c.E1, c.E2, kl, dl, ku, du));
+    TClosedFormKernel::TStepper stepper(k, c.x0, c.h);
+    std::vector<double> B(static_cast<std::size_t>(c.chunk) + 1),
+        h(static_cast<std::size_t>(c.chunk));
+    double total = 0, worst = 0;
+    for (int j = 0; j < c.n; j += c.chunk) {
+      const int n = std::min(c.chunk, c.n - j);
+      stepper.Channels(j, n, B.data(), h.data());
+      for (int i = 0; i < n; ++i) {
+        const double El = c.x0 + (j + i) * c.h, Eh = c.x0 + (j + i + 1) * c.h;
+        const double direct = std::max(k.Channel(El, Eh), 0.0);
+        ASSERT_GE(h[static_cast<std::size_t>(i)], 0) << c.name << " channel " << j + i;
+        const double dev = std::fabs(h[static_cast<std::size_t>(i)] - direct) /
+                           std::max(direct, 1e-6 * (c.a + c.b) / 2);
+        worst = std::max(worst, dev);
+        total += h[static_cast<std::size_t>(i)];
+      }
+    }
+    // The band holds the slab's counts but for the far tails.
+    EXPECT_LT(worst, c.tolerance) << c.name;
+    EXPECT_NEAR(total, (c.a + c.b) / 2, 1e-5 * (c.a + c.b) / 2) << c.name;
+  }
 }
 
 // Setup with 1 keV per channel from 0 keV, default calculation settings with

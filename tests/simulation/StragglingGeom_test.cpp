@@ -81,7 +81,7 @@ class StragglingGeomTest : public zorvik::test::SimulationTest {
     WriteStoppingTable(2, 4, 14, {{1, S}, {5000, S}});
     Target->DeleteAllLayers();
     AddLayer(*Target, 4000, {{14, 1}});
-    Target->AddRBSRutherford(2, kMHe, 0, *ListOfCrSecs);
+    Target->AddRBSRutherford(2, kMHe, TCrSecKind::RBS, *ListOfCrSecs);
     ASSERT_TRUE(Target->Init(*ListOfCrSecs, *ListOfStops, *ListOfStraggs, *Calc));
     Calc->MSModel = TMSModel::Szilagyi;
   }
@@ -139,7 +139,7 @@ TEST_F(StragglingGeomTest, GeometricalSpreadFollowsTheShiftedExitAndScatteringAn
   ASSERT_GT(std::fabs((Ep + Em) / 2 - Enom), 0.01);
 
   for (const int shape : {0, 1}) {
-    Calc->StragglingShape = shape;
+    Calc->StragglingShape = static_cast<TStragglingShape>(shape);
     TaGauss G;
     StragglingGeometrical(ProgramStragglingModel(), 1, 1, 1, 1, Incident(x, E), G);
     const double half = std::fabs(Ep - Em) / 2;
@@ -172,7 +172,7 @@ TEST_F(StragglingGeomTest, CornellGeometrySpreadsInTheHeightDirection) {
   const double Ep = Exit(K(theta + dTheta) * E, x, beta + dBeta);
   const double Em = Exit(K(theta - dTheta) * E, x, beta - dBeta);
 
-  Calc->StragglingShape = 0;
+  Calc->StragglingShape = TStragglingShape::Gaussian;
   TaGauss G;
   StragglingGeometrical(ProgramStragglingModel(), 1, 1, 1, 1, Incident(x, E), G);
   EXPECT_GT(G.slow, 0.1);
@@ -195,7 +195,7 @@ TEST_F(StragglingGeomTest, NoGeometricalSpreadWithoutAnAngularSpread) {
     ::Setup->DetectorGeometry.ApertureWidth = 6;
     ::Setup->DetectorGeometry.Distance = c.distance;
     for (const int shape : {0, 1, 2}) {
-      Calc->StragglingShape = shape;
+      Calc->StragglingShape = static_cast<TStragglingShape>(shape);
       TaGauss G;
       G.SetEqual(1, 2, 3);
       StragglingGeometrical(ProgramStragglingModel(), 1, 1, 1, 1, Incident(200, 1900), G);
@@ -205,7 +205,7 @@ TEST_F(StragglingGeomTest, NoGeometricalSpreadWithoutAnAngularSpread) {
   // An unknown shape gives a delta even with a spread.
   ::Setup->SetAlpha(0);
   ::Setup->DetectorGeometry.Distance = 50;
-  Calc->StragglingShape = 2;
+  Calc->StragglingShape = static_cast<TStragglingShape>(2);
   TaGauss G;
   StragglingGeometrical(ProgramStragglingModel(), 1, 1, 1, 1, Incident(200, 1900), G);
   EXPECT_TRUE(IsDelta(G));
@@ -218,7 +218,7 @@ TEST_F(StragglingGeomTest, TinyMultipleScatteringAnglesGiveDeltas) {
   in.MSStraggling.EPara.SetEqual(0, 5000, 5000);  // would reach below zero
   TIonState out(in);
   for (const int shape : {0, 1}) {
-    Calc->StragglingShape = shape;
+    Calc->StragglingShape = static_cast<TStragglingShape>(shape);
     TaGauss Gin, Gout;
     Gin.SetEqual(1, 2, 3);
     Gout.SetEqual(1, 2, 3);
@@ -248,7 +248,7 @@ TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayInShiftsTheScatteringAngle)
   const double tq = theta + ::Setup->DeltaThetaDeltaAlphaPerpendicular(A / 2);
   ASSERT_LT(std::fabs(tq - theta), 0.1 * std::fabs(tp - theta));
 
-  Calc->StragglingShape = 1;
+  Calc->StragglingShape = TStragglingShape::AsymmetricGaussian;
   TaGauss par;
   bool below = false;
   StragglingMSIn(ProgramStragglingModel(), 1, 1, 1, 1, in, std::cos(beta), par, below);
@@ -257,7 +257,7 @@ TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayInShiftsTheScatteringAngle)
   EXPECT_NEAR(par.slow + par.sup, hp + hm, 0.05 * (hp + hm));
 
   // The symmetric shape takes the mean of the two widths.
-  Calc->StragglingShape = 0;
+  Calc->StragglingShape = TStragglingShape::Gaussian;
   TaGauss sym;
   StragglingMSIn(ProgramStragglingModel(), 1, 1, 1, 1, in, std::cos(beta), sym, below);
   EXPECT_NEAR(sym.slow, sym.sup, 1e-12);
@@ -274,13 +274,13 @@ TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayOutShiftsTheExitAngle) {
   const double wp = 2 * std::fabs(K(tp) - K(theta)) * E;
   const double wm = 2 * std::fabs(K(theta) - K(tm)) * E;
 
-  Calc->StragglingShape = 1;
+  Calc->StragglingShape = TStragglingShape::AsymmetricGaussian;
   TaGauss G;
   bool below = false;
   StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, in, out, std::cos(beta), G, below);
   EXPECT_FALSE(below);
   EXPECT_NEAR(G.slow + G.sup, (wp + wm) * kFWHMToSigma, 0.05 * (wp + wm) * kFWHMToSigma);
-  Calc->StragglingShape = 0;
+  Calc->StragglingShape = TStragglingShape::Gaussian;
   StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, in, out, std::cos(beta), G, below);
   EXPECT_NEAR(G.slow, G.sup, 1e-12);
   EXPECT_NEAR(2 * G.slow, (wp + wm) * kFWHMToSigma, 0.05 * (wp + wm) * kFWHMToSigma);
@@ -288,7 +288,7 @@ TEST_F(StragglingGeomTest, MultipleScatteringOnTheWayOutShiftsTheExitAngle) {
   // An energy spread wider than the energy reaches below zero.
   out.MSStraggling.EPara.SetEqual(0, 1000, 1000);
   below = false;
-  Calc->StragglingShape = 1;
+  Calc->StragglingShape = TStragglingShape::AsymmetricGaussian;
   StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, in, out, std::cos(beta), G, below);
   EXPECT_TRUE(below);
 }
@@ -308,7 +308,7 @@ TEST_F(StragglingGeomTest, ATrajectoryThatStopsIsMirroredAroundTheNominalExit) {
   Calc->EMin = Enom - 0.2 * (K(theta) - Klow) * E;  // the lower one stops
   ASSERT_GT(Exit(Klow * E, x, beta), 0) << "stops at the cut-off, not by its energy";
 
-  Calc->StragglingShape = 1;
+  Calc->StragglingShape = TStragglingShape::AsymmetricGaussian;
   TaGauss G;
   bool below = false;
   StragglingMSOut(ProgramStragglingModel(), 1, 1, 1, 1, Incident(x, E), out, std::cos(beta), G,

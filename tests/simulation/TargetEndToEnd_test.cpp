@@ -60,8 +60,9 @@ double Integrate(const std::function<double(double)>& S, double E0, double s) {
 
 TEST_F(TargetEndToEnd, BackscatteredHeliumLeavesSiliconWithTheIntegratedEnergy) {
   const TCalc calc;
-  ASSERT_EQ(calc.ElectronicStoppingModel, 1) << "generated Ziegler-Biersack tables";
-  ASSERT_EQ(calc.ElectronicStragglingModel, 2) << "Chu straggling";
+  ASSERT_EQ(calc.ElectronicStoppingModel, TElectronicStoppingModel::ZieglerBiersack)
+      << "generated Ziegler-Biersack tables";
+  ASSERT_EQ(calc.ElectronicStragglingModel, TElectronicStragglingModel::Chu) << "Chu straggling";
   ASSERT_TRUE(calc.Straggling);
   const double MHe = ListOfElements->IsotopeM(2, 4);
   ASSERT_GT(MHe, 4.0);
@@ -76,7 +77,7 @@ TEST_F(TargetEndToEnd, BackscatteredHeliumLeavesSiliconWithTheIntegratedEnergy) 
     ASSERT_TRUE(target.AddLayer(&si));
   }
   TListOfCrSecs crsecs;
-  target.AddRBSRutherford(2, MHe, 0, crsecs);
+  target.AddRBSRutherford(2, MHe, TCrSecKind::RBS, crsecs);
   ASSERT_TRUE(target.Init(crsecs, *ListOfStops, *ListOfStraggs, calc))
       << MessageDlgX->GetLastMessage();
   EXPECT_EQ(MessageDlgX->GetLastMessage(), "");

@@ -103,7 +103,7 @@ TEST_F(DPASSTest, ChainConvertsTheOutputIntoATableWithTenHeaderLines) {
   // The reader skips the ten header lines; energies in keV from 1 keV to
   // 50 MeV, electronic stopping 0.001 S, nuclear stopping of the element.
   TStopData data(2, kHe4, 14);
-  ASSERT_TRUE(data.ReadData_DPASS(1));
+  ASSERT_TRUE(data.ReadData_DPASS(TNuclearStoppingModel::Universal));
   ASSERT_EQ(data.NumXY, 1000);
   EXPECT_NEAR(data.EMin(), 1, 1e-6);
   EXPECT_NEAR(data.EMax(), 50000, 1e-3);
@@ -121,8 +121,8 @@ TEST_F(DPASSTest, TheReaderCreatesAMissingTableThroughTheRegisteredChain) {
   const TStoppingFileCreators former = SetStoppingFileCreators({});
   StoppingGeneratorsInitialization();
   TCalc calc;
-  calc.ElectronicStoppingModel = 7;
-  calc.NuclearStoppingModel = 0;
+  calc.ElectronicStoppingModel = TElectronicStoppingModel::DPASS;
+  calc.NuclearStoppingModel = TNuclearStoppingModel::None;
   TStopData data(6, 12, 14);
   const bool read = data.ReadData(calc);
   SetStoppingFileCreators(former);

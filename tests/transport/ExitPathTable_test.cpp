@@ -49,7 +49,8 @@ class ExitPathTable : public zorvik::test::GeneratorTest {
     Projectiles = std::make_unique<TZandMList>();
     (*Projectiles)[1] = TZandM(ZHe, MHe);
     (*Projectiles)[2] = TZandM(ZH, MH);
-    Calc.ElectronicStoppingModel = 1;  // the generated Ziegler-Biersack tables
+    Calc.ElectronicStoppingModel =
+        TElectronicStoppingModel::ZieglerBiersack;  // the generated Ziegler-Biersack tables
   }
   void TearDown() override {
     SetStoppingFileCreators(std::move(FormerCreators));
@@ -197,7 +198,8 @@ TEST_F(ExitPathTable, LeavesToTheLayersWhatItDoesNotServe) {
   }
   // The settings that keep the stepped propagation.
   for (const auto& change : std::vector<void (*)(TCalc&)>{
-           [](TCalc& k) { k.LogFile = true; }, [](TCalc& k) { k.StragglingShape = 0; },
+           [](TCalc& k) { k.LogFile = true; },
+           [](TCalc& k) { k.StragglingShape = TStragglingShape::Gaussian; },
            [](TCalc& k) { k.EarlierNumerics = true; }, [](TCalc& k) { k.Straggling = false; }}) {
     TCalc k = Calc;
     change(k);

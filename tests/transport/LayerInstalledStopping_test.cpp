@@ -76,7 +76,7 @@ class LayerInstalledStopping : public zorvik::test::GeneratorTest {
 
 TEST_F(LayerInstalledStopping, InitStopEndsAtTheFirstFailingElement) {
   TCalc Calc;
-  Calc.ElectronicStoppingModel = 0;  // Andersen-Ziegler coefficients
+  Calc.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;  // coefficients
   TLayer L;
   AddElement(L, 8, 0.5);
   AddElement(L, 14, 0.5);
@@ -98,7 +98,7 @@ TEST_F(LayerInstalledStopping, InitStopEndsAtTheFirstFailingElement) {
 // also once its elements change.
 TEST_F(LayerInstalledStopping, BraggSumOnTheSharedGridIsTheElementsSum) {
   TCalc Calc;
-  Calc.ElectronicStoppingModel = 1;
+  Calc.ElectronicStoppingModel = TElectronicStoppingModel::ZieglerBiersack;
   TLayer L;
   AddElement(L, 8, 2.0 / 3);
   AddElement(L, 14, 1.0 / 3);
@@ -154,7 +154,7 @@ TEST_F(LayerInstalledStopping, EnergyLossAgainstFineIntegration) {
   // Andersen-Ziegler coefficients, and the generated Ziegler-Biersack table.
   for (int model : {0, 1}) {
     TCalc Calc;
-    Calc.ElectronicStoppingModel = model;
+    Calc.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(model);
     Calc.SetAutoStepWidth(IonMove_Out, false);  // 200 keV steps
     TLayer L;
     AddElement(L, 14, 1.0);
@@ -182,7 +182,7 @@ TEST_F(LayerInstalledStopping, EnergyLossAgainstFineIntegration) {
 // is not served from the table.
 TEST_F(LayerInstalledStopping, TheSummedTableGivesTheBraggSumAndItsExactPath) {
   TCalc Calc;
-  Calc.ElectronicStoppingModel = 1;
+  Calc.ElectronicStoppingModel = TElectronicStoppingModel::ZieglerBiersack;
   TLayer L;
   AddElement(L, 14, 1.0 / 3);
   AddElement(L, 8, 2.0 / 3);
@@ -244,8 +244,8 @@ double TschalarVariance(const TLayer& L, const TCalc& Calc, double E1, double E2
 
 TEST_F(LayerInstalledStopping, ProtonStragglingInThickCarbonFollowsTschalar) {
   TCalc Calc;
-  Calc.ElectronicStoppingModel = 0;
-  Calc.ElectronicStragglingModel = 1;  // Bohr
+  Calc.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
+  Calc.ElectronicStragglingModel = TElectronicStragglingModel::Bohr;
   TLayer L;
   AddElement(L, 6, 1.0);
   L.D = 300000;
@@ -264,7 +264,7 @@ TEST_F(LayerInstalledStopping, ProtonStragglingInThickCarbonFollowsTschalar) {
       {"asymmetric, fixed step", 1, false},
   };
   for (const Case& k : cases) {
-    Calc.StragglingShape = k.shape;
+    Calc.StragglingShape = static_cast<TStragglingShape>(k.shape);
     Calc.SetAutoStepWidth(IonMove_In, k.automatic);
     TIonState ion(ZH, MH);
     ion.ElStraggling.SetDelta(2000);
@@ -276,7 +276,8 @@ TEST_F(LayerInstalledStopping, ProtonStragglingInThickCarbonFollowsTschalar) {
     // The stopping about doubles on the way: the spread grows well beyond
     // the straggling of the path alone.
     const double expected = TschalarVariance(L, Calc, 2000, E2);
-    ASSERT_GT(expected, 1.5 * L.ElStraggling(ZH, MH, E2, 1) * L.D) << k.name;
+    ASSERT_GT(expected, 1.5 * L.ElStraggling(ZH, MH, E2, TElectronicStragglingModel::Bohr) * L.D)
+        << k.name;
     EXPECT_NEAR(ion.ElStraggling.Variance(), expected, 0.02 * expected) << k.name;
   }
 }
@@ -311,15 +312,21 @@ TEST_F(LayerInstalledStopping, ABindingAfterAnEarlierCopyGivesWhatAFreshBindingG
        },
        true, true},
       {"an element added", [](TLayer& L, TCalc&) { AddElement(L, 6, 0.25); }, true, true},
-      {"the straggling model", [](TLayer&, TCalc& C) { C.ElectronicStragglingModel = 2; }, false,
-       true},
+      {"the straggling model",
+       [](TLayer&, TCalc& C) { C.ElectronicStragglingModel = TElectronicStragglingModel::Chu; },
+       false, true},
       {"the nuclear stopping, with new tables",
-       [](TLayer&, TCalc& C) { C.NuclearStoppingModel = 0; }, true, false, TChange::Emptied},
+       [](TLayer&, TCalc& C) { C.NuclearStoppingModel = TNuclearStoppingModel::None; }, true, false,
+       TChange::Emptied},
       {"the nuclear stopping, with new tables in the places of the old",
-       [](TLayer&, TCalc& C) { C.NuclearStoppingModel = 0; }, true, false, TChange::InPlace},
+       [](TLayer&, TCalc& C) { C.NuclearStoppingModel = TNuclearStoppingModel::None; }, true, false,
+       TChange::InPlace},
       // Without tables the straggling rate is no longer interpolated.
       {"the electronic stopping, with new tables",
-       [](TLayer&, TCalc& C) { C.ElectronicStoppingModel = 0; }, true, true, TChange::Emptied},
+       [](TLayer&, TCalc& C) {
+         C.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
+       },
+       true, true, TChange::Emptied},
   };
   // The elements' data of a copy of Model, then the layer's summed stopping.
   const auto bind = [&](const TLayer& Model, const TCalc& Calc, TLayer* Earlier) {
@@ -338,9 +345,9 @@ TEST_F(LayerInstalledStopping, ABindingAfterAnEarlierCopyGivesWhatAFreshBindingG
   for (const TChange& change : changes) {
     SCOPED_TRACE(change.What);
     TCalc calc;
-    calc.ElectronicStoppingModel = 1;
-    calc.NuclearStoppingModel = 1;
-    calc.ElectronicStragglingModel = 3;
+    calc.ElectronicStoppingModel = TElectronicStoppingModel::ZieglerBiersack;
+    calc.NuclearStoppingModel = TNuclearStoppingModel::Universal;
+    calc.ElectronicStragglingModel = TElectronicStragglingModel::Yang;
     TLayer model;
     AddElement(model, 8, 2.0 / 3);
     AddElement(model, 14, 1.0 / 3);

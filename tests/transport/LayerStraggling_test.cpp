@@ -30,8 +30,8 @@ class LayerStraggling : public zorvik::test::FixtureElementTable {
  protected:
   void SetUp() override {
     FixtureElementTable::SetUp();
-    Calc.ElectronicStoppingModel = 3;    // x-y tables
-    Calc.ElectronicStragglingModel = 1;  // Bohr
+    Calc.ElectronicStoppingModel = TElectronicStoppingModel::XY;
+    Calc.ElectronicStragglingModel = TElectronicStragglingModel::Bohr;
     Calc.EMin = 10;
   }
 
@@ -304,7 +304,7 @@ TEST_F(LayerMultipleScattering, NeutralParticlesAndUnknownModels) {
 TEST_F(LayerMultipleScattering, EnergySpreadByShape) {
   // 100 keV lost on a path of 1500e15 atoms/cm^2.
   auto spread = [&](int shape, double cosAngle) {
-    Calc.StragglingShape = shape;
+    Calc.StragglingShape = static_cast<TStragglingShape>(shape);
     TIonState ion = Proton(1500, 0, 0);
     ion.ElStraggling.SetMean(1400);
     const double E0 = ion.ElStraggling.E0;
@@ -339,7 +339,7 @@ TEST_F(LayerMultipleScattering, EnergySpreadByShape) {
   }
 
   // Without energy loss there is no spread.
-  Calc.StragglingShape = 1;
+  Calc.StragglingShape = TStragglingShape::AsymmetricGaussian;
   TIonState ion = Proton(1500, 0, 0);
   L.MSStraggling(1500, 1500, 0.5, ion, Calc);
   EXPECT_EQ(ion.MSStraggling.Variance(), 0);

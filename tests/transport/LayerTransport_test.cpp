@@ -30,8 +30,8 @@ class LayerTransport : public zorvik::test::FixtureElementTable {
  protected:
   void SetUp() override {
     FixtureElementTable::SetUp();
-    Calc.ElectronicStoppingModel = 3;
-    Calc.ElectronicStragglingModel = 1;
+    Calc.ElectronicStoppingModel = TElectronicStoppingModel::XY;
+    Calc.ElectronicStragglingModel = TElectronicStragglingModel::Bohr;
     Calc.EMin = 10;
     Stop = StopTable(ZHe, MHe, ZSi, {{10, 0.04}, {300, 0.09}, {3000, 0.05}});
     Add(L, ZSi, 1.0, Stop.get());
@@ -122,13 +122,14 @@ TEST_F(LayerTransport, StragglingWidensAndPlacesTheDistribution) {
   L.Porosity.Set_D(50);
   L.Porosity.HasPorosity = true;
   for (int shape : {0, 1}) {
-    Calc.StragglingShape = shape;
+    Calc.StragglingShape = static_cast<TStragglingShape>(shape);
     TIonState ion = Helium(L.x0, 2000);
     ion.PorosityStraggling.SetDelta(0);
     const double E2 = ion.ElStraggling.Mean() + Loss(ion.ElStraggling.Mean(), L.D);
     L.MoveIon(ion, L.D, -1, IonMove_In, Calc, false);
     EXPECT_NEAR(ion.ElStraggling.Mean(), E2, 1e-9) << shape;
-    EXPECT_GT(ion.ElStraggling.Variance(), 12 + 0.9 * L.ElStraggling(ZHe, MHe, 2000, 1) * L.D)
+    EXPECT_GT(ion.ElStraggling.Variance(),
+              12 + 0.9 * L.ElStraggling(ZHe, MHe, 2000, TElectronicStragglingModel::Bohr) * L.D)
         << shape;
     EXPECT_NEAR(ion.PorosityStraggling.Mean(), 0, 1e-9) << shape;
     EXPECT_GT(ion.PorosityStraggling.Variance(), 0) << shape;
@@ -144,7 +145,7 @@ TEST_F(LayerTransport, AStoppedIonKeepsOnlyItsPorositySpread) {
   L.Porosity.HasPorosity = true;
   Calc.MultipleScattering = true;
   for (int shape : {0, 1}) {
-    Calc.StragglingShape = shape;
+    Calc.StragglingShape = static_cast<TStragglingShape>(shape);
     TIonState ion = Helium(L.x0, 80);
     L.MoveIon(ion, L.D, -1, IonMove_In, Calc, false);
     EXPECT_EQ(ion.x, L.x1);

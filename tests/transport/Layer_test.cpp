@@ -44,7 +44,7 @@ class Layer : public zorvik::test::FixtureElementTable {
  protected:
   void SetUp() override {
     FixtureElementTable::SetUp();
-    Calc.ElectronicStoppingModel = 3;  // x-y tables
+    Calc.ElectronicStoppingModel = TElectronicStoppingModel::XY;
     Calc.EMin = 10;
   }
 
@@ -376,23 +376,23 @@ TEST_F(Layer, StragglingOfAStep) {
   Add(L, 14, 0.5);
   Add(L, 8, 0.5);
   const double bohr = 2.605e-4 * 4 * (0.5 * 14 + 0.5 * 8);
-  EXPECT_NEAR(L.ElStraggling(ZHe, MHe, 1000, 1), bohr, 1e-15);
-  EXPECT_EQ(L.ElStraggling(ZHe, MHe, 1000, 0), 0);
+  EXPECT_NEAR(L.ElStraggling(ZHe, MHe, 1000, TElectronicStragglingModel::Bohr), bohr, 1e-15);
+  EXPECT_EQ(L.ElStraggling(ZHe, MHe, 1000, TElectronicStragglingModel::None), 0);
 
-  Calc.ElectronicStragglingModel = 1;
+  Calc.ElectronicStragglingModel = TElectronicStragglingModel::Bohr;
   const double dx = 20;
   EXPECT_NEAR(L.StragglingVariance(ZHe, MHe, 1000, 900, 0, 0, dx, ElStraggling_Type, Calc),
               bohr * dx, 1e-15);
   // Bohr: V = sigma_B^2, so the third moment is -0.00109715981813 (E / M1) V.
-  const double m3 = L.ElStraggling3Moment(ZHe, MHe, 950, 1, dx);
+  const double m3 = L.ElStraggling3Moment(ZHe, MHe, 950, TElectronicStragglingModel::Bohr, dx);
   EXPECT_NEAR(m3, -0.00109715981813 * (950 / MHe) * bohr * dx, 1e-15);
   EXPECT_NEAR(L.Straggling3Moment(ZHe, MHe, 1000, 900, 0, 0, dx, ElStraggling_Type, Calc), m3,
               1e-15);
-  EXPECT_EQ(L.ElStraggling3Moment(ZHe, MHe, 950, 0, dx), 0);
-  EXPECT_EQ(L.ElStraggling3Moment(ZHe, MHe, 950, 1, 0), 0);
+  EXPECT_EQ(L.ElStraggling3Moment(ZHe, MHe, 950, TElectronicStragglingModel::None, dx), 0);
+  EXPECT_EQ(L.ElStraggling3Moment(ZHe, MHe, 950, TElectronicStragglingModel::Bohr, 0), 0);
   // Yang's third moment takes the Chu value.
-  EXPECT_EQ(L.ElStraggling3Moment(ZHe, MHe, 950, 3, dx),
-            L.ElStraggling3Moment(ZHe, MHe, 950, 2, dx));
+  EXPECT_EQ(L.ElStraggling3Moment(ZHe, MHe, 950, TElectronicStragglingModel::Yang, dx),
+            L.ElStraggling3Moment(ZHe, MHe, 950, TElectronicStragglingModel::Chu, dx));
   EXPECT_EQ(L.StragglingVariance(ZHe, MHe, 1000, 900, 50, 60, dx, TStragglingType(7), Calc), 0);
 }
 

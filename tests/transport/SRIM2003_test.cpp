@@ -90,7 +90,7 @@ TEST_F(SRIM2003Test, ChainStoresTheModulesTableAndRemovesTheModulesCopy) {
 
   // The reader takes the three columns and converts eV to keV.
   TStopData data(2, kHe4, 14);
-  ASSERT_TRUE(data.ReadData_SRIM2003(1));
+  ASSERT_TRUE(data.ReadData_SRIM2003(TNuclearStoppingModel::Universal));
   ASSERT_EQ(data.NumXY, 838);
   EXPECT_DOUBLE_EQ(data.StoppingXY_E[0], 1);
   for (int i : {0, 400, 837}) {
@@ -104,7 +104,7 @@ TEST_F(SRIM2003Test, TheReaderCreatesAMissingTableThroughTheRegisteredChain) {
   const TStoppingFileCreators former =
       SetStoppingFileCreators({{}, {}, CreateSRIM2003Stopping, {}});
   TStopData data(2, kHe4, 14);
-  EXPECT_TRUE(data.ReadData_SRIM2003(0));
+  EXPECT_TRUE(data.ReadData_SRIM2003(TNuclearStoppingModel::None));
   SetStoppingFileCreators(former);
   EXPECT_EQ(data.NumXY, 838);
   EXPECT_NEAR(data.StoppingXY_S[0], 0.001 * 10, 1e-8) << "nuclear column dropped";
@@ -148,7 +148,7 @@ TEST_F(SRIM2003Test, AModuleWritingCommasStillGivesAReadableTable) {
   ASSERT_TRUE(CreateSRIM2003Stopping(2, kHe4, 14)) << BoxTitles();
   EXPECT_EQ(ReadFileText(StoredTable()).find(','), std::string::npos);
   TStopData data(2, kHe4, 14);
-  ASSERT_TRUE(data.ReadData_SRIM2003(1));
+  ASSERT_TRUE(data.ReadData_SRIM2003(TNuclearStoppingModel::Universal));
   EXPECT_EQ(data.NumXY, 838);
   EXPECT_NEAR(data.StoppingXY_S[837], 0.001 * (10 * data.StoppingXY_E[837] + 1), 1e-3);
 }

@@ -30,8 +30,8 @@ class TargetTransport : public zorvik::test::FixtureElementTable {
  protected:
   void SetUp() override {
     FixtureElementTable::SetUp();
-    Calc.ElectronicStoppingModel = 3;
-    Calc.ElectronicStragglingModel = 1;
+    Calc.ElectronicStoppingModel = TElectronicStoppingModel::XY;
+    Calc.ElectronicStragglingModel = TElectronicStragglingModel::Bohr;
     Calc.EMin = 10;
     for (double scale : {1.0, 2.0, 1.5}) {
       Stops.push_back(
@@ -76,14 +76,15 @@ TEST_F(TargetTransport, StoppingAndStragglingOfTheLayerAtADepth) {
   } cases[] = {{-0.1, 0}, {0, 1}, {50, 1}, {100, 2}, {300, 3}, {600, 3}, {600.1, 0}};
   for (const auto& c : cases) {
     const double S = T.Stopping(c.Depth, ZHe, MHe, 1000, Calc);
-    const double W = T.ElStraggling(c.Depth, ZHe, MHe, 1000, 1);
+    const double W = T.ElStraggling(c.Depth, ZHe, MHe, 1000, TElectronicStragglingModel::Bohr);
     if (c.Layer == 0) {
       EXPECT_EQ(S, 0) << c.Depth;
       EXPECT_EQ(W, 0) << c.Depth;
     } else {
       EXPECT_EQ(S, T.Layer[c.Layer]->Stopping(ZHe, MHe, 1000, Calc)) << c.Depth;
       EXPECT_GT(S, 0);
-      EXPECT_EQ(W, T.Layer[c.Layer]->ElStraggling(ZHe, MHe, 1000, 1)) << c.Depth;
+      EXPECT_EQ(W, T.Layer[c.Layer]->ElStraggling(ZHe, MHe, 1000, TElectronicStragglingModel::Bohr))
+          << c.Depth;
       EXPECT_GT(W, 0);
     }
   }
@@ -251,7 +252,7 @@ TEST_F(TargetTransport, StoppedParticleSkipsLaterWalksOfItsKind) {
 // The event of the stack is the isotope's own.
 TEST_F(TargetTransport, ScatteringIsThatOfTheIsotope) {
   TListOfCrSecs crsecs;
-  T.AddRBSRutherford(ZHe, MHe, 0, crsecs);
+  T.AddRBSRutherford(ZHe, MHe, TCrSecKind::RBS, crsecs);
   const TIsotope& si28 = *T.Layer[2]->Element[1]->Isotope[1];
   ASSERT_GE(si28.NumCrSecs, 1);
   const double theta = 165 * Pi / 180;

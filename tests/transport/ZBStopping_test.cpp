@@ -50,8 +50,8 @@ class ModelTableTest : public GeneratorTest {
 
   static TCalc Models(int Electronic) {
     TCalc calc;
-    calc.ElectronicStoppingModel = Electronic;
-    calc.NuclearStoppingModel = 1;
+    calc.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(Electronic);
+    calc.NuclearStoppingModel = TNuclearStoppingModel::Universal;
     return calc;
   }
 

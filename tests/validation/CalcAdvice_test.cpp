@@ -26,9 +26,9 @@ bool EndsWith(const std::string& S, const std::string& End) {
 }
 
 // A chosen data set of incident (ZA, MA) and outgoing (ZB, MB) particle.
-void AddReaction(TListOfCrSecs& List, int Typ, int ZA, double MA, int ZB, double MB) {
+void AddReaction(TListOfCrSecs& List, TCrSecKind Typ, int ZA, double MA, int ZB, double MB) {
   TCrSecData c(2, false);
-  c.Typ = static_cast<std::int8_t>(Typ);
+  c.Typ = Typ;
   c.ZAA = 14;
   c.MAA = 27.977;
   c.ZA = ZA;
@@ -153,20 +153,20 @@ TEST_F(CalcAdvice, DPASSHeavyIonsByTheParticlesOfTheReactions) {
   EXPECT_EQ(TValidateCalc::GetWarningLevelDPASSHeavy(none), wlDisregard);
   EXPECT_EQ(Item().Details,
             "The test of using DPASS stopping powers for heavy ions is inconclusive.");
-  AddReaction(light, 0, 1, 1.0078, 1, 1.0078);
+  AddReaction(light, TCrSecKind::RBS, 1, 1.0078, 1, 1.0078);
   EXPECT_EQ(TValidateCalc::GetWarningLevelDPASSHeavy(light), wlDisregard);
   EXPECT_EQ(Item().Details, "Only light ions with Z ≤ 2 detected as exit particles.");
-  AddReaction(heavy, 0, 6, 12.0, 6, 12.0);
+  AddReaction(heavy, TCrSecKind::RBS, 6, 12.0, 6, 12.0);
   EXPECT_EQ(TValidateCalc::GetWarningLevelDPASSHeavy(heavy), wlOk);
-  AddReaction(mixed, 4, 6, 12.0, 0, 1.0087);  // a neutron leaves
+  AddReaction(mixed, TCrSecKind::NRA, 6, 12.0, 0, 1.0087);  // a neutron leaves
   EXPECT_EQ(TValidateCalc::GetWarningLevelDPASSHeavy(mixed), wlHint);
 }
 
 TEST_F(CalcAdvice, ModelRatings) {
   TListOfCrSecs protons, helium, nonRutherford;
-  AddReaction(protons, 0, 1, 1.0078, 1, 1.0078);
-  AddReaction(helium, 0, 2, 4.0026, 2, 4.0026);
-  AddReaction(nonRutherford, 2, 1, 1.0078, 1, 1.0078);
+  AddReaction(protons, TCrSecKind::RBS, 1, 1.0078, 1, 1.0078);
+  AddReaction(helium, TCrSecKind::RBS, 2, 4.0026, 2, 4.0026);
+  AddReaction(nonRutherford, TCrSecKind::EBS, 1, 1.0078, 1, 1.0078);
 
   EXPECT_EQ(TValidateCalc::GetWarningLevelElectronicStragglingModel(2, protons), wlOk);
   EXPECT_EQ(TValidateCalc::GetWarningLevelElectronicStragglingModel(2, helium), wlHint);

@@ -24,8 +24,8 @@ class EstimateTables : public zorvik::test::InstalledPhysics {
   // Andersen-Ziegler electronic stopping at e keV/amu through the estimate.
   static double AZ(int Z1, double M1, int Z2, double e) {
     TCalc calc;
-    calc.ElectronicStoppingModel = 0;
-    calc.NuclearStoppingModel = 0;
+    calc.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
+    calc.NuclearStoppingModel = TNuclearStoppingModel::None;
     return StoppingInElement(Z1, M1, e * M1, Z2, calc);
   }
 };

@@ -147,7 +147,7 @@ TEST_F(Estimates, StoppingInElementZeroCases) {
   EXPECT_EQ(StoppingInElement(0, 1.00866491597, 2000, 79, calc), 0);  // neutron
   EXPECT_EQ(StoppingInElement(ZHe, MHe, 1e12, 79, calc), 0);          // above the table
   TCalc icru = calc;
-  icru.ElectronicStoppingModel = 5;
+  icru.ElectronicStoppingModel = TElectronicStoppingModel::ICRU;
   EXPECT_EQ(StoppingInElement(ZHe, MHe, 2000, 79, icru), 0);
   EXPECT_GT(StoppingInElement(ZHe, MHe, 2000, 79, calc), 0);
 }
@@ -155,7 +155,7 @@ TEST_F(Estimates, StoppingInElementZeroCases) {
 TEST_F(Estimates, StoppingInElementEqualsTheElementsStopping) {
   for (int model : {0, 1}) {
     TCalc calc = ZBBohr();
-    calc.ElectronicStoppingModel = model;
+    calc.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(model);
     for (int z2 : {6, 14, 79})
       for (double e : {300.0, 2000.0}) {
         TElement element(z2, true);

@@ -46,11 +46,11 @@ class ExpertSystem : public zorvik::test::InstalledPhysics {
     ::Setup->SetBeta(15 * kDeg);
     ::Setup->SetTheta(165 * kDeg);
     ::Setup->DetectorType = 0;
-    Calc->ElectronicStoppingModel = 0;
+    Calc->ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
     Target->Reset();
     AddLayer(*Target, {{79, 1}}, 100);
     AddLayer(*Target, {{14, 1}}, 10000);
-    Target->AddRBSRutherford(Projectile->Z, Projectile->M, 0, *ListOfCrSecs);
+    Target->AddRBSRutherford(Projectile->Z, Projectile->M, TCrSecKind::RBS, *ListOfCrSecs);
     ASSERT_EQ(ListOfCrSecs->NumberOfChoosenCrSecs(), 4);  // 197Au, 28Si, 29Si, 30Si
   }
   void TearDown() override {
@@ -121,7 +121,7 @@ TEST_F(ExpertSystem, StoppingModelsDisregardEachOthersRows) {
     SCOPED_TRACE(model);
     TCalc calc;
     calc.SetEqual(Calc);
-    calc.ElectronicStoppingModel = model;
+    calc.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(model);
     TWarningItems items;
     ProcessCalc(*::Setup, calc, 2000, items);
     ASSERT_EQ(items.size(), 26u);
@@ -315,7 +315,7 @@ TEST_F(ExpertSystem, AnEstimateThatThrowsEndsThePassAndKeepsTheItems) {
   TStoppingFileCreators creators = StoppingFileCreators();
   creators.ZB = [](int, double, int) -> bool { throw std::runtime_error("no tables"); };
   const TStoppingFileCreators former = SetStoppingFileCreators(creators);
-  Calc->ElectronicStoppingModel = 1;
+  Calc->ElectronicStoppingModel = TElectronicStoppingModel::ZieglerBiersack;
   TWarningItems items;
   EXPECT_THROW(ProcessAll(false, 1000, 1e5, true, items), std::runtime_error);
   SetStoppingFileCreators(former);

@@ -25,12 +25,12 @@ const TWarningItem& Item() { return TValidate::WarningItem; }
 
 // A data set of the given type and partners (target, incident, outgoing,
 // residual), with its masses.
-std::unique_ptr<TCrSecData> Set(int Typ, int ZAA, double MAA, int ZA, double MA, int ZB, double MB,
-                                int ZBB, double MBB) {
+std::unique_ptr<TCrSecData> Set(TCrSecKind Typ, int ZAA, double MAA, int ZA, double MA, int ZB,
+                                double MB, int ZBB, double MBB) {
   auto set = std::make_unique<TCrSecData>(2, false);
   TCrSecData& c = *set;
   c.Reaction = "12C(p,p)12C";
-  c.Typ = static_cast<std::int8_t>(Typ);
+  c.Typ = Typ;
   c.ZAA = ZAA;
   c.MAA = MAA;
   c.ZA = ZA;
@@ -45,7 +45,7 @@ std::unique_ptr<TCrSecData> Set(int Typ, int ZAA, double MAA, int ZA, double MA,
 }
 
 std::unique_ptr<TCrSecData> RBS(double MA = 1.0078, double MB = 1.0078) {
-  return Set(0, 6, 12.0, 1, MA, 1, MB, 6, 12.0);
+  return Set(TCrSecKind::RBS, 6, 12.0, 1, MA, 1, MB, 6, 12.0);
 }
 
 // The element table of the fixtures (Z 0..14); the barriers of the fit.
@@ -74,7 +74,7 @@ TEST_F(ValidateCrossSec, MassesByReactionType) {
   EXPECT_EQ(Item().Title, "Cross-section data: 12C(p,p)12C: Masses");
   EXPECT_EQ(Item().Details, "All masses of the reaction are valid.");
 
-  auto nra_ = Set(4, 6, 12.000, 1, 2.014, 1, 1.008, 6, 13.003);
+  auto nra_ = Set(TCrSecKind::NRA, 6, 12.000, 1, 2.014, 1, 1.008, 6, 13.003);
   TCrSecData& nra = *nra_;
   EXPECT_TRUE(TValidateCrSecData::IsValidMasses(nra));
   nra.MB = 2.2;
@@ -82,12 +82,12 @@ TEST_F(ValidateCrossSec, MassesByReactionType) {
   EXPECT_EQ(Item().WarningLevel, wlError);
   EXPECT_EQ(Item().Details, "Masses of reaction are not valid for reaction type 'NRA'.");
 
-  auto erd_ = Set(1, 1, 1.0078, 2, 4.0026, 1, 1.0078, 2, 4.0026);
+  auto erd_ = Set(TCrSecKind::ERD, 1, 1.0078, 2, 4.0026, 1, 1.0078, 2, 4.0026);
   TCrSecData& erd = *erd_;
   EXPECT_TRUE(TValidateCrSecData::IsValidMasses(erd));
   EXPECT_TRUE(TValidateCrSecData::IsValidZeds(erd));
 
-  auto pige_ = Set(7, 6, 12.0, 1, 1.0078, 0, 0.0005, 7, 13.0);
+  auto pige_ = Set(TCrSecKind::PIGE, 6, 12.0, 1, 1.0078, 0, 0.0005, 7, 13.0);
   TCrSecData& pige = *pige_;
   EXPECT_TRUE(TValidateCrSecData::IsValidMasses(pige));  // zero within the absolute 0.001
   pige.MB = 0.002;
@@ -117,7 +117,7 @@ TEST_F(ValidateCrossSec, QGammaAndLevelByType) {
   EXPECT_FALSE(TValidateCrSecData::IsValidQ(rbs));
   EXPECT_EQ(Item().WarningLevel, wlError);
 
-  auto pige_ = Set(7, 6, 12.0, 1, 1.0078, 0, 0.0005, 7, 13.0);
+  auto pige_ = Set(TCrSecKind::PIGE, 6, 12.0, 1, 1.0078, 0, 0.0005, 7, 13.0);
   TCrSecData& pige = *pige_;
   pige.Q = 1940;
   EXPECT_TRUE(TValidateCrSecData::IsValidQ(pige));
@@ -144,7 +144,7 @@ TEST_F(ValidateCrossSec, QGammaAndLevelByType) {
 TEST_F(ValidateCrossSec, UnknownTypeCannotBeValidated) {
   auto unknown_ = RBS();
   TCrSecData& unknown = *unknown_;
-  unknown.Typ = 9;
+  unknown.Typ = TCrSecKind::Unknown;
   struct Case {
     bool (*Check)(const TCrSecData&);
     const char* Quantity;
@@ -193,7 +193,7 @@ TEST_F(ValidateCrossSec, CoulombBarrierAgainstTheIncidentEnergy) {
   EXPECT_TRUE(TValidateCrSecData::IsValidCoulombBarrier(0.9 * cb, 165 * kDeg, rbs));
   EXPECT_EQ(Item().WarningLevel, wlHint);
   // The partners swapped: carbon on hydrogen, barrier 24 136 keV.
-  auto swapped_ = Set(0, 1, 1.0078, 6, 12.0, 6, 12.0, 1, 1.0078);
+  auto swapped_ = Set(TCrSecKind::RBS, 1, 1.0078, 6, 12.0, 6, 12.0, 1, 1.0078);
   TCrSecData& swapped = *swapped_;
   EXPECT_NEAR(CoulombBarrier(6, 12.0, 1, 1.0078), 24136.5, 1);
   EXPECT_TRUE(TValidateCrSecData::IsValidCoulombBarrier(560, 165 * kDeg, swapped));
@@ -202,20 +202,21 @@ TEST_F(ValidateCrossSec, CoulombBarrierAgainstTheIncidentEnergy) {
 
   struct Case {
     double E0, ThetaDeg;
-    int Typ;
+    TCrSecKind Typ;
     TWarningLevel Level;
   };
-  for (const Case& c : std::vector<Case>{{cb, 165, 0, wlWarning},
-                                         {3000, 149, 0, wlDisregard},
-                                         {3000, 165, 1, wlDisregard},
-                                         {3000, 165, 2, wlOk},
-                                         {3000, 165, 4, wlDisregard},
-                                         {3000, 165, 9, wlWarning}}) {
+  for (const Case& c : std::vector<Case>{{cb, 165, TCrSecKind::RBS, wlWarning},
+                                         {3000, 149, TCrSecKind::RBS, wlDisregard},
+                                         {3000, 165, TCrSecKind::ERD, wlDisregard},
+                                         {3000, 165, TCrSecKind::EBS, wlOk},
+                                         {3000, 165, TCrSecKind::NRA, wlDisregard},
+                                         {3000, 165, TCrSecKind::Unknown, wlWarning}}) {
     auto set_ = RBS();
     TCrSecData& set = *set_;
-    set.Typ = static_cast<std::int8_t>(c.Typ);
+    set.Typ = c.Typ;
     EXPECT_TRUE(TValidateCrSecData::IsValidCoulombBarrier(c.E0, c.ThetaDeg * kDeg, set));
-    EXPECT_EQ(Item().WarningLevel, c.Level) << c.E0 << " " << c.ThetaDeg << " " << c.Typ;
+    EXPECT_EQ(Item().WarningLevel, c.Level)
+        << c.E0 << " " << c.ThetaDeg << " " << ModeNumber(c.Typ);
   }
   EXPECT_TRUE(TValidateCrSecData::IsValidCoulombBarrier(cb, 165 * kDeg, rbs));
   EXPECT_EQ(Item().Link, "Reactions");
@@ -223,7 +224,7 @@ TEST_F(ValidateCrossSec, CoulombBarrierAgainstTheIncidentEnergy) {
   EXPECT_EQ(Item().Details,
             "Energy of Coulomb barrier is not known, because the scattering angle is smaller than "
             "150°. The used theory is only valid at larger angles.");
-  auto lithium8_ = Set(0, 6, 12.0, 3, 8.0225, 3, 8.0225, 6, 12.0);
+  auto lithium8_ = Set(TCrSecKind::RBS, 6, 12.0, 3, 8.0225, 3, 8.0225, 6, 12.0);
   TCrSecData& lithium8 = *lithium8_;
   EXPECT_TRUE(TValidateCrSecData::IsValidCoulombBarrier(3000, 165 * kDeg, lithium8));
   EXPECT_EQ(Item().WarningLevel, wlDisregard);
@@ -299,13 +300,13 @@ TEST_F(ValidateCrossSec, ListCounts) {
 
 TEST_F(ValidateCrossSec, OverlapAndCoverage) {
   TListOfCrSecs list;
-  auto low_ = Set(2, 14, 27.977, 1, 1.0078, 1, 1.0078, 14, 27.977);
+  auto low_ = Set(TCrSecKind::EBS, 14, 27.977, 1, 1.0078, 1, 1.0078, 14, 27.977);
   TCrSecData& low = *low_;
   low.Reaction = "28Si(p,p)28Si";
   low.Source = "low";
   low.EMin = 0;
   low.EMax = 1000;
-  auto high_ = Set(2, 14, 27.977, 1, 1.0078, 1, 1.0078, 14, 27.977);
+  auto high_ = Set(TCrSecKind::EBS, 14, 27.977, 1, 1.0078, 1, 1.0078, 14, 27.977);
   TCrSecData& high = *high_;
   high.Reaction = "28Si(p,p)28Si";
   high.Source = "high";

@@ -83,8 +83,8 @@ class InstalledPhysics : public GeneratorTest {
   // Ziegler-Biersack stopping, Bohr straggling, no multiple scattering.
   static TCalc ZBBohr() {
     TCalc calc;
-    calc.ElectronicStoppingModel = 1;
-    calc.ElectronicStragglingModel = 1;
+    calc.ElectronicStoppingModel = TElectronicStoppingModel::ZieglerBiersack;
+    calc.ElectronicStragglingModel = TElectronicStragglingModel::Bohr;
     calc.Straggling = true;
     calc.MultipleScattering = false;
     return calc;

@@ -407,7 +407,7 @@ TEST_F(CrossSecFormTest, DesignAndTheScreenedLines) {
   const auto expected = [&](double Theta) {
     TIsotope si(14, MSi28);
     TCrSecData set(0, false);
-    set.SetRBSRutherford(2, MHe4, 14, MSi28, 0);
+    set.SetRBSRutherford(2, MHe4, 14, MSi28, TCrSecKind::RBS);
     si.NumCrSecs = 1;
     si.CrSecData[1] = &set;
     return FloatToStrX(2, si.CrossSec(2000.0, Theta, 1, TheCalc.ScreeningModel));

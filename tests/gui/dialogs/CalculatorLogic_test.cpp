@@ -251,7 +251,8 @@ class ReactionListTest : public KinematicsLogicTest {
     NewReaction(DpAgain, "Other\\O16dp_b.r33", "16O(d,p0)17O", 8, MO16, 1, MH2, 1, MH1, 8,
                 MO16 + MH2 - MH1, 1917.3);
     NewReaction(PAlpha, "O16pa.r33", "16O(p,a)13N", 8, MO16, 1, MH1, 2, MHe4, 7, 13.0057, -5218.0);
-    NewReaction(DElastic, "O16dd.r33", "16O(d,d)16O", 8, MO16, 1, MH2, 1, MH2, 8, MO16, 0.0, 2);
+    NewReaction(DElastic, "O16dd.r33", "16O(d,d)16O", 8, MO16, 1, MH2, 1, MH2, 8, MO16, 0.0,
+                TCrSecKind::EBS);
     NewReaction(OnCarbon, "C12dp.r33", "12C(d,p)13C", 6, MC12, 1, MH2, 1, MH1, 6, MC13, 2722.0);
     NewReaction(Threshold, "O16dn.r33", "16O(d,x)", 8, MO16, 1, MH2, 4, 9.0121821, 5, 9.0133288,
                 -1000.0);
@@ -463,7 +464,7 @@ TEST_F(CrossSecLogicTest, ScreeningModelOfTheCalculationIsPassedUnchanged) {
     TheCalc.ScreeningModel = model;
     TIsotope gold(79, 196.966569);
     TCrSecData set(0, false);
-    set.SetRBSRutherford(2, 4.0026, 79, 196.966569, 0);
+    set.SetRBSRutherford(2, 4.0026, 79, 196.966569, TCrSecKind::RBS);
     gold.NumCrSecs = 1;
     gold.CrSecData[1] = &set;
     const double screened = RBSRutherford(2, 4.0026, 79, 196.966569, 500.0, 165.0 * Deg);

@@ -66,11 +66,11 @@ inline double TwoBodyEnergy(double Ma, double E, double Mout, double Mother, dou
 // An index item of a nuclear reaction ZAA(ZA,ZB)ZBB.
 inline TCrSecData* NewReaction(TCrSecData& D, const char* File, const char* Reaction, int ZAA,
                                double MAA, int ZA, double MA, int ZB, double MB, int ZBB,
-                               double MBB, double Q, int Typ = 4) {
+                               double MBB, double Q, TCrSecKind Typ = TCrSecKind::NRA) {
   D.FileName = File;
   D.Reaction = Reaction;
   D.Source = "Source: Institute of Imaginary Nuclei";
-  D.Typ = static_cast<std::int8_t>(Typ);
+  D.Typ = Typ;
   D.DataTyp = 2;
   D.ZAA = ZAA;
   D.MAA = MAA;

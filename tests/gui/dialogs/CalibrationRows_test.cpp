@@ -98,8 +98,8 @@ TEST_F(CalibrationRowsTest, SpreadShapes) {
   EXPECT_EQ(SpreadShapeOf(spread), SpreadShape_Gaussian);
   EXPECT_NEAR(SpreadViewOf(spread, SpreadShape_Gaussian).Low, 6, 1e-9);
   EXPECT_FALSE(SpreadViewOf(spread, SpreadShape_Gaussian).UpVisible);
-  EXPECT_TRUE(SpreadShapeEnabled(1));
-  EXPECT_FALSE(SpreadShapeEnabled(0));
+  EXPECT_TRUE(SpreadShapeEnabled(TStragglingShape::AsymmetricGaussian));
+  EXPECT_FALSE(SpreadShapeEnabled(TStragglingShape::Gaussian));
   EXPECT_EQ(CommitSpreadUp(spread, 1), "");
   EXPECT_NEAR(spread.HWHMup(), 1, 1e-9);
   EXPECT_FALSE(CommitSpreadUp(spread, -1).empty());

@@ -13,8 +13,8 @@ using namespace zorvik::gui;
 
 constexpr double Deg = 0.017453292519943295;
 
-TReactRow Row(int Nr, int Typ, double MAA = 12, double MB = 4, double Q = 0, double Angle = 0,
-              bool AllIsotopes = false) {
+TReactRow Row(int Nr, TCrSecKind Typ, double MAA = 12, double MB = 4, double Q = 0,
+              double Angle = 0, bool AllIsotopes = false) {
   TReactRow r;
   r.CrSecNr = Nr;
   r.Typ = Typ;
@@ -39,39 +39,39 @@ TEST(ReactLogic, AngleFilterKeepsChosenRutherfordAndNearData) {
     double Range;
     bool Shown;
   } cases[] = {
-      {Row(1, 2, 12, 4, 0, 170 * Deg), DefaultAngleRange, true},  // at the limit
-      {Row(2, 2, 12, 4, 0, 171 * Deg), DefaultAngleRange, false},
-      {Row(3, 2, 12, 4, 0, 171 * Deg), 6 * Deg, true},
-      {Row(4, 0, 12, 4, 0, 90 * Deg), DefaultAngleRange, true},  // Rutherford
-      {Row(5, 1, 12, 4, 0, 90 * Deg), DefaultAngleRange, true},
-      {Row(6, 5, 12, 4, 0, 90 * Deg), DefaultAngleRange, true},
-      {Row(7, 4, 12, 1, 0, 0), DefaultAngleRange, true},  // no angle
+      {Row(1, TCrSecKind::EBS, 12, 4, 0, 170 * Deg), DefaultAngleRange, true},  // at the limit
+      {Row(2, TCrSecKind::EBS, 12, 4, 0, 171 * Deg), DefaultAngleRange, false},
+      {Row(3, TCrSecKind::EBS, 12, 4, 0, 171 * Deg), 6 * Deg, true},
+      {Row(4, TCrSecKind::RBS, 12, 4, 0, 90 * Deg), DefaultAngleRange, true},  // Rutherford
+      {Row(5, TCrSecKind::ERD, 12, 4, 0, 90 * Deg), DefaultAngleRange, true},
+      {Row(6, TCrSecKind::RBS2, 12, 4, 0, 90 * Deg), DefaultAngleRange, true},
+      {Row(7, TCrSecKind::NRA, 12, 1, 0, 0), DefaultAngleRange, true},  // no angle
   };
   for (const auto& c : cases)
     EXPECT_EQ(FilterShows(c.Row, theta, c.Range), c.Shown) << c.Row.CrSecNr;
-  TReactRow chosen = Row(8, 2, 12, 4, 0, 100 * Deg);
+  TReactRow chosen = Row(8, TCrSecKind::EBS, 12, 4, 0, 100 * Deg);
   EXPECT_FALSE(FilterShows(chosen, theta, DefaultAngleRange));
   chosen.Chosen = true;
   EXPECT_TRUE(FilterShows(chosen, theta, DefaultAngleRange));
-  TReactRow total = Row(9, 4, 12, 1, 0, -1);
+  TReactRow total = Row(9, TCrSecKind::NRA, 12, 1, 0, -1);
   total.CrSecDataTyp = 1;
   EXPECT_TRUE(FilterShows(total, theta, DefaultAngleRange));
 }
 
 TEST(ReactLogic, RowsSortByKindPartnersQAngleAndGammaEnergy) {
   std::vector<TReactRow> rows{
-      Row(1, 7, 12, 0, 0, 90 * Deg),   // gamma
-      Row(2, 4, 13, 1, 100),           // reaction, heavier isotope
-      Row(3, 4, 12, 1, 100),           // reaction, lower Q
-      Row(4, 4, 12, 1, 5000),          // higher Q first
-      Row(5, 3, 12, 4),                // recoil data
-      Row(6, 1, 12, 4),                // Rutherford recoils
-      Row(7, 5, 12, 4),                // second solution
-      Row(8, 2, 12, 4, 0, 150 * Deg),  // data, smaller angle later
-      Row(9, 2, 12, 4, 0, 170 * Deg),
-      Row(10, 2, 12.011, 4, 0, 150 * Deg, true),  // natural data first
-      Row(11, 0, 12, 4),                          // Rutherford backscattering
-      Row(12, 4, 12, 2, 100),                     // heavier ejectile later
+      Row(1, TCrSecKind::PIGE, 12, 0, 0, 90 * Deg),  // gamma
+      Row(2, TCrSecKind::NRA, 13, 1, 100),           // reaction, heavier isotope
+      Row(3, TCrSecKind::NRA, 12, 1, 100),           // reaction, lower Q
+      Row(4, TCrSecKind::NRA, 12, 1, 5000),          // higher Q first
+      Row(5, TCrSecKind::ERDNonRutherford, 12, 4),   // recoil data
+      Row(6, TCrSecKind::ERD, 12, 4),                // Rutherford recoils
+      Row(7, TCrSecKind::RBS2, 12, 4),               // second solution
+      Row(8, TCrSecKind::EBS, 12, 4, 0, 150 * Deg),  // data, smaller angle later
+      Row(9, TCrSecKind::EBS, 12, 4, 0, 170 * Deg),
+      Row(10, TCrSecKind::EBS, 12.011, 4, 0, 150 * Deg, true),  // natural data first
+      Row(11, TCrSecKind::RBS, 12, 4),                          // Rutherford backscattering
+      Row(12, TCrSecKind::NRA, 12, 2, 100),                     // heavier ejectile later
   };
   SortReactRows(rows);
   EXPECT_EQ(Order(rows), (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 12, 2, 1}));
@@ -79,11 +79,12 @@ TEST(ReactLogic, RowsSortByKindPartnersQAngleAndGammaEnergy) {
   SortReactRows(rows);
   EXPECT_EQ(Order(rows), (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 12, 2, 1}));
   // Equal keys keep the list order.
-  std::vector<TReactRow> same{Row(3, 2), Row(1, 2), Row(2, 2)};
+  std::vector<TReactRow> same{Row(3, TCrSecKind::EBS), Row(1, TCrSecKind::EBS),
+                              Row(2, TCrSecKind::EBS)};
   SortReactRows(same);
   EXPECT_EQ(Order(same), (std::vector<int>{3, 1, 2}));
   // Gamma lines by energy within one angle; total cross-sections first.
-  TReactRow g1 = Row(1, 7, 12, 0, 0, 90 * Deg), g2 = g1, g3 = g1;
+  TReactRow g1 = Row(1, TCrSecKind::PIGE, 12, 0, 0, 90 * Deg), g2 = g1, g3 = g1;
   g1.EGamma = 4439;
   g2.EGamma = 2000;
   g2.CrSecNr = 2;
@@ -96,8 +97,10 @@ TEST(ReactLogic, RowsSortByKindPartnersQAngleAndGammaEnergy) {
 }
 
 TEST(ReactLogic, ColourGroupsSkipHiddenRowsAndStackFromTop) {
-  std::vector<TReactRow> rows{Row(1, 0),        Row(2, 2, 12),    Row(3, 2, 12),   Row(4, 2, 13),
-                              Row(5, 4, 13, 1), Row(6, 4, 13, 1), Row(7, 4, 13, 4)};
+  std::vector<TReactRow> rows{Row(1, TCrSecKind::RBS),        Row(2, TCrSecKind::EBS, 12),
+                              Row(3, TCrSecKind::EBS, 12),    Row(4, TCrSecKind::EBS, 13),
+                              Row(5, TCrSecKind::NRA, 13, 1), Row(6, TCrSecKind::NRA, 13, 1),
+                              Row(7, TCrSecKind::NRA, 13, 4)};
   rows[2].Visible = false;
   const std::uint32_t face = 0xF0F0F0;
   ColourReactRows(rows, face);

@@ -67,7 +67,7 @@ class SetupCalculationFormTest : public ::testing::Test {
     TheCalc.Straggling = true;
     TheCalc.MultipleScattering = true;
     TheCalc.DualScattering = false;
-    TheCalc.ElectronicStoppingModel = 0;
+    TheCalc.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
     TheCalc.SetAutoStepWidth(IonMove_In, false);
     TheCalc.SetStepWidth(IonMove_In, 20);
     Calc = &TheCalc;
@@ -195,10 +195,10 @@ TEST_F(SetupCalculationFormTest, DesignPagesCaptionsAndHints) {
 }
 
 TEST_F(SetupCalculationFormTest, FillsTheControlsByTheMaps) {
-  TheCalc.ElectronicStoppingModel = 7;
+  TheCalc.ElectronicStoppingModel = TElectronicStoppingModel::DPASS;
   TheCalc.ScreeningModel = TScreeningModel::LEcuyer;
   TheCalc.PUModel = TPileupModel::Fast;
-  TheCalc.ElectronicStragglingModel = 3;
+  TheCalc.ElectronicStragglingModel = TElectronicStragglingModel::Yang;
   TheCalc.AccuracyRK = 2.34;
   TheCalc.AccuracyStragg2 = 0.1;
   TheCalc.EMin = 50;
@@ -218,7 +218,7 @@ TEST_F(SetupCalculationFormTest, FillsTheControlsByTheMaps) {
 
   // PUModel 0 shows "Accurate"; a value outside a map leaves the selection.
   TheCalc.PUModel = TPileupModel::Accurate;
-  TheCalc.ElectronicStoppingModel = 5;
+  TheCalc.ElectronicStoppingModel = TElectronicStoppingModel::ICRU;
   Form->SetValues();
   EXPECT_EQ(Selected(cgPileUp), 1);
   EXPECT_EQ(Selected(cgElectronicStopping), 4);

@@ -103,7 +103,7 @@ TEST(CalcSetupChecks, DualScatteringSwitchesStragglingOn) {
 
 TEST(CalcSetupEnables, RulesOfTheControls) {
   TCalc calc;
-  calc.ElectronicStoppingModel = 0;
+  calc.ElectronicStoppingModel = TElectronicStoppingModel::AndersenZiegler;
   calc.Straggling = true;
   calc.MultipleScattering = true;
   calc.DualScattering = false;
@@ -120,7 +120,7 @@ TEST(CalcSetupEnables, RulesOfTheControls) {
 
   // Helium, or another stopping model: no high-energy stopping.
   EXPECT_FALSE(CalcSetupEnables(calc, 2, TSimulationMode::Particles).HighE);
-  calc.ElectronicStoppingModel = 1;
+  calc.ElectronicStoppingModel = TElectronicStoppingModel::ZieglerBiersack;
   EXPECT_FALSE(CalcSetupEnables(calc, 1, TSimulationMode::Particles).HighE);
 
   // Dual scattering fixes straggling; without straggling its dependents and
@@ -215,7 +215,7 @@ class CalcSetupRead : public ::testing::Test {
 TEST_F(CalcSetupRead, FileTypesAndFailedReadsKeepTheSettings) {
   TCalc saved;
   saved.EMin = 77;
-  saved.ElectronicStoppingModel = 4;
+  saved.ElectronicStoppingModel = TElectronicStoppingModel::SRIM;
   const std::string file = Folder.Dir() + "saved.xcalc";
   ASSERT_TRUE(WriteIDFCalcToFile(Template(), file, saved));
 
@@ -224,7 +224,7 @@ TEST_F(CalcSetupRead, FileTypesAndFailedReadsKeepTheSettings) {
     TCalc calc;
     ASSERT_TRUE(ReadCalcFileInto(file, type, calc)) << type;
     EXPECT_EQ(calc.EMin, 77);
-    EXPECT_EQ(calc.ElectronicStoppingModel, 4);
+    EXPECT_EQ(calc.ElectronicStoppingModel, TElectronicStoppingModel::SRIM);
   }
   // The legacy reader takes an old data file.
   TCalc legacy;

@@ -278,7 +278,7 @@ class ESpreadFormTest : public SubFormTest<TESpreadForm> {
 };
 
 TEST_F(ESpreadFormTest, AsymmetricWidthsThenGaussianKeepsTheFWHM) {
-  TheCalc.StragglingShape = 1;
+  TheCalc.StragglingShape = TStragglingShape::AsymmetricGaussian;
   Show();
   EXPECT_EQ(Form->windowTitle(), "Energy Spread");
   EXPECT_TRUE(Form->ShapeGroup->isEnabled());
@@ -307,7 +307,7 @@ TEST_F(ESpreadFormTest, AsymmetricWidthsThenGaussianKeepsTheFWHM) {
 }
 
 TEST_F(ESpreadFormTest, GaussianStragglingDisablesTheShape) {
-  TheCalc.StragglingShape = 0;
+  TheCalc.StragglingShape = TStragglingShape::Gaussian;
   Show();
   EXPECT_FALSE(Form->ShapeGroup->isEnabled());
   // A Gaussian width is a FWHM.
@@ -317,7 +317,7 @@ TEST_F(ESpreadFormTest, GaussianStragglingDisablesTheShape) {
 }
 
 TEST_F(ESpreadFormTest, NegativeHalfWidthIsReportedAndStoredAsZero) {
-  TheCalc.StragglingShape = 1;
+  TheCalc.StragglingShape = TStragglingShape::AsymmetricGaussian;
   Spread().SetEqual(1.0, 3.0);
   Show();
   EXPECT_EQ(Form->Shape(), SpreadShape_Asymmetric);
@@ -331,7 +331,7 @@ TEST_F(ESpreadFormTest, NegativeHalfWidthIsReportedAndStoredAsZero) {
 }
 
 TEST_F(ESpreadFormTest, CancelRestoresTheSpread) {
-  TheCalc.StragglingShape = 1;
+  TheCalc.StragglingShape = TStragglingShape::AsymmetricGaussian;
   Spread().SetEqual(100.0, 1.0, 1.5);
   Show();
   Enter(Form->HWHMLowEdit, "7");
