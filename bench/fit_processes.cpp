@@ -8,46 +8,21 @@
 //
 // The machine should be otherwise idle: a loaded machine measures the load.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/ProcessRunner.h"
+#include "bench/AutomationBenchSupport.h"
 #include "platform/automation/Client.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace pa = zorvik::platform::automation;
 
 constexpr int FitsPerProcess = 4;
-
-// A runtime folder and settings store of the benchmark's own with the main
-// program registered there; the servers run on Qt's offscreen platform.
-struct TServerSetup {
-  TServerSetup() {
-    char name[] = "/tmp/zfp-XXXXXX";
-    Folder = ::mkdtemp(name);
-    ::setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
-    ::setenv("ZORVIK_SETTINGS_DIR", (Folder + "/settings").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int exitCode = -1, err = 0;
-    Registered = zorvik::platform::RunProcessAndWait(
-                     ZORVIK_PROGRAM, {ZORVIK_PROGRAM, "-RegServerPerUser"}, "", exitCode, err) &&
-                 exitCode == 0;
-  }
-  ~TServerSetup() {
-    std::error_code ec;
-    fs::remove_all(Folder, ec);
-  }
-  std::string Folder;
-  bool Registered = false;
-};
 
 // One client: a main program of its own, the example fitted Fits times.
 // 0 when every fit succeeded, else the failure (see below).
@@ -77,7 +52,7 @@ int FitInOwnServer(int Fits) {
 double OneProcessRate = 0;
 
 void FitProcessesSideBySide(benchmark::State& state) {
-  static TServerSetup setup;
+  static TServerSetup setup(ZORVIK_PROGRAM);
   if (!setup.Registered) {
     state.SkipWithError("the main program could not be registered");
     return;

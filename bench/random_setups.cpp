@@ -383,11 +383,11 @@ void MakeModel(const TDrawnSetup& s, TOwnModel& m) {
   TCalc& c = m.Calc;
   c.Isotopes = s.Isotopes;
   c.Straggling = s.Straggling;
-  c.ElectronicStragglingModel = s.StragglingModel;
-  c.StragglingShape = s.StragglingShape;
+  c.ElectronicStragglingModel = static_cast<TElectronicStragglingModel>(s.StragglingModel);
+  c.StragglingShape = static_cast<TStragglingShape>(s.StragglingShape);
   c.ScreeningModel = static_cast<TScreeningModel>(s.ScreeningModel);
-  c.ElectronicStoppingModel = s.StoppingModel;
-  c.NuclearStoppingModel = s.NuclearStopping;
+  c.ElectronicStoppingModel = static_cast<TElectronicStoppingModel>(s.StoppingModel);
+  c.NuclearStoppingModel = static_cast<TNuclearStoppingModel>(s.NuclearStopping);
   c.MultipleScattering = s.MultipleScattering;
   c.MSModel = s.MSModel == 0 ? TMSModel::Szilagyi : TMSModel::Amsel;
   c.GeometricalStraggling = s.GeometricalStraggling;
@@ -415,7 +415,7 @@ void MakeModel(const TDrawnSetup& s, TOwnModel& m) {
     AddLayer(m.Foil, {s.FoilD, {{6, 10.0 / 22}, {1, 8.0 / 22}, {8, 4.0 / 22}}});
     m.Target.AddERDRutherford(m.Projectile.Z, m.Projectile.M, m.CrSecs);
   }
-  m.Target.AddRBSRutherford(m.Projectile.Z, m.Projectile.M, 0, m.CrSecs);
+  m.Target.AddRBSRutherford(m.Projectile.Z, m.Projectile.M, TCrSecKind::RBS, m.CrSecs);
 }
 
 // What one run gave.

@@ -86,19 +86,22 @@ void TSpectrumSeries::Reset() {
 
 double TSpectrumSeries::Counts(int i) const {
   if (i < 0 || i >= Count()) return 0;
-  return (data()->constBegin() + i)->value;
+  return (mDataContainer->constBegin() + i)->value;
 }
 
 void TSpectrumSeries::SetCounts(int i, double Value) {
   if (i < 0 || i >= Count()) return;
-  (data()->begin() + i)->value = Value;
+  (mDataContainer->begin() + i)->value = Value;
 }
 
-void TSpectrumSeries::SetPoints(const std::vector<double>& Counts) {
+void TSpectrumSeries::SetPoints(std::span<const double> Counts) {
   QVector<QCPGraphData> points(static_cast<int>(Counts.size()));
-  for (int i = 0; i < points.size(); ++i)
-    points[i] = QCPGraphData(i, Counts[static_cast<std::size_t>(i)]);
-  data()->set(points, true);
+  QCPGraphData* p = points.data();
+  for (std::size_t i = 0; i < Counts.size(); ++i) {
+    p[i].key = static_cast<double>(i);
+    p[i].value = Counts[i];
+  }
+  mDataContainer->set(points, true);
   UpdateLegend();
 }
 
@@ -541,7 +544,32 @@ void TRBSChart::SetLegendOutsideOfChart(bool Value) {
 }
 
 void TRBSChart::Repaint() {
-  if (FAutoRepaint) replot();
+  if (!FAutoRepaint) return;
+  // Drawing a chart nobody sees costs more than a simulation; what draws it
+  // later (showing, grabbing, rendering) passes the paint event below, and
+  // the exports draw on their own painter.
+  if (!isVisible()) {
+    FReplotPending = true;
+    return;
+  }
+  FReplotPending = false;
+  replot();
+}
+
+void TRBSChart::ReplotIfPending() {
+  if (!FReplotPending) return;
+  FReplotPending = false;
+  replot();
+}
+
+void TRBSChart::showEvent(QShowEvent* Event) {
+  QCustomPlot::showEvent(Event);
+  ReplotIfPending();
+}
+
+void TRBSChart::paintEvent(QPaintEvent* Event) {
+  ReplotIfPending();
+  QCustomPlot::paintEvent(Event);
 }
 
 void TRBSChart::ListActiveSeries(TListOfSeries& List) const {
@@ -695,8 +723,11 @@ void TRBSChart::ScaleX(const TSpectrumSeries* Series) {
 
 void TRBSChart::ScaleY(const TSpectrumSeries* Series) {
   const std::vector<TSeriesExtremes> e = ActiveExtremes(Series);
-  const TAxisRange r = ScaleYRange(YLog(), zorvik::gui::MaxYValue(e),
-                                   zorvik::gui::MinYValueLog(ActiveExtremes(nullptr)));
+  // The smallest positive counts of every shown series matter only to a
+  // logarithmic axis; finding them passes over every point.
+  const bool log = YLog();
+  const TAxisRange r = ScaleYRange(log, zorvik::gui::MaxYValue(e),
+                                   log ? zorvik::gui::MinYValueLog(ActiveExtremes(nullptr)) : 0);
   SetYMinMax(r.Min, r.Max);
 }
 
@@ -717,7 +748,9 @@ void TRBSChart::SetXMinMax(double Min, double Max) {
 }
 
 void TRBSChart::SetYMinMax(double Min, double Max) {
-  FYRange = {AxisMinimum(YLog(), Min, MinYValueLog()), Max};
+  // The log minimum (a pass over every shown point) only for a log axis.
+  const bool log = YLog();
+  FYRange = {AxisMinimum(log, Min, log ? MinYValueLog() : 0), Max};
   yAxis->setRange(FYRange.Min, FYRange.Max);
   AxisRangeChanged();
   Repaint();
@@ -864,8 +897,10 @@ bool TRBSChart::Print(QPainter& Painter, const QRect& Page) {
   // its own size on any device (scaled by the device's over its resolution),
   // which the stretch takes back.
   const QPaintDevice* device = Painter.device();
-  const double dpiX = device ? picture.logicalDpiX() / static_cast<double>(device->logicalDpiX()) : 1;
-  const double dpiY = device ? picture.logicalDpiY() / static_cast<double>(device->logicalDpiY()) : 1;
+  const double dpiX =
+      device ? picture.logicalDpiX() / static_cast<double>(device->logicalDpiX()) : 1;
+  const double dpiY =
+      device ? picture.logicalDpiY() / static_cast<double>(device->logicalDpiY()) : 1;
   Painter.save();
   Painter.translate(Page.left() + r.Left, Page.top() + r.Top);
   Painter.scale(dpiX * r.Width / width(), dpiY * r.Height / height());

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,15 @@ class TSpectrumSeries : public QCPGraph {
   // Name, title and points cleared.
   virtual void Reset();
 
-  int Count() const { return data()->size(); }
+  // Read through the container itself: data() hands out a counted
+  // reference, which costs more than the point.
+  int Count() const { return mDataContainer->size(); }
   // Counts of point i; 0 outside the series.
   double Counts(int i) const;
   void SetCounts(int i, double Value);
   // Points replaced by channels 0.. with these counts.
-  void SetPoints(const std::vector<double>& Counts);
+  void SetPoints(std::span<const double> Counts);
+  void SetPoints(const std::vector<double>& Counts) { SetPoints(std::span<const double>(Counts)); }
   void AddPoint(double Counts);
   void ClearPoints();
   TSeriesExtremes Extremes() const;
@@ -238,8 +242,11 @@ class TRBSChart : public QCustomPlot {
   // Repainting after each change; off during whole-chart conversions.
   bool AutoRepaint() const { return FAutoRepaint; }
   void SetAutoRepaint(bool Value) { FAutoRepaint = Value; }
-  // Replots when repainting is on.
+  // Replots when repainting is on. A hidden chart (the main window of an
+  // automation server) keeps one pending replot instead, made when it is
+  // shown or drawn (grabbed, rendered).
   void Repaint();
+  bool ReplotPending() const { return FReplotPending; }
 
   // The hint: its logic with the clock it was made with, the check of the
   // timer and the point under the mouse.
@@ -273,8 +280,11 @@ class TRBSChart : public QCustomPlot {
   void keyReleaseEvent(QKeyEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
 
  private:
+  void ReplotIfPending();
   struct TMarker {
     QCPGraph* Graph = nullptr;
     std::vector<QCPItemText*> Labels;
@@ -303,6 +313,7 @@ class TRBSChart : public QCustomPlot {
   QCPLayoutGrid* FLegendColumn = nullptr;
   bool FLegendOutside = false;
   bool FAutoRepaint = true;
+  bool FReplotPending = false;
   bool FRangeGuard = false;
 };
 

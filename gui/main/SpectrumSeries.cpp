@@ -44,10 +44,8 @@ class TUpdating {
 void FillSeries(const TSpectrum& Spectrum, TSpectrumSeries& Series) {
   TUpdating updating(Series);
   Series.SetSpectrumName(Spectrum.Name);
-  std::vector<double> counts(static_cast<std::size_t>(Spectrum.HighChannel()) + 1);
-  for (int i = 0; i <= Spectrum.HighChannel(); ++i)
-    counts[static_cast<std::size_t>(i)] = Spectrum.Get_Data(i);
-  Series.SetPoints(counts);
+  Series.SetPoints(std::span<const double>(Spectrum.DataPointer(),
+                                           static_cast<std::size_t>(Spectrum.HighChannel()) + 1));
 }
 
 }  // namespace

@@ -509,7 +509,9 @@ TEST_F(SpectrumObjectHere, CopyFillsTheChartAndDrawsItOnce) {
   chart.SetXMinMax(0, 50);
   replots = 0;
   EXPECT_TRUE(Here("Copy", pa::TInvokeKind::Call, {theirs.AsVariant()}).AsBool());
-  EXPECT_EQ(replots, 1) << "one drawing for the whole copy";
+  // The server's window is hidden: the chart is drawn once when it shows.
+  EXPECT_EQ(replots, 0) << "no drawing of a hidden chart";
+  EXPECT_TRUE(chart.ReplotPending());
   EXPECT_TRUE(gui::MainForm->AutoScaling());
   EXPECT_GT(chart.xAxis->range().upper, 50.0) << "rescaled";
   EXPECT_TRUE(chart.AutoRepaint());

@@ -672,6 +672,7 @@ TEST_F(RBSChartTest, SavedAppearanceIntoTheRecordAndBack) {
 }
 
 TEST_F(RBSChartTest, WholeChartConversionReplotsOnce) {
+  Chart->show();
   TListOfSpectra list;
   list.ExpSpectrum = std::make_unique<TSpectrum>(Spectrum("measured", 8192, 1));
   for (int i = 0; i < 100; ++i) *list.AddSpectrum(nullptr) = Spectrum("el", 8192, i, 6);
@@ -685,6 +686,41 @@ TEST_F(RBSChartTest, WholeChartConversionReplotsOnce) {
   replots = 0;
   SpectrumToSeries(list.ExpSpectrum.get(), Chart->ExpSeries);
   EXPECT_EQ(replots, 1);
+}
+
+// A hidden chart (the main window of an automation server) is not drawn per
+// change: one replot is kept, made when the chart is drawn (grabbed) or
+// shown, with what it holds then.
+TEST_F(RBSChartTest, HiddenChartReplotsOnceWhenDrawnOrShown) {
+  int replots = 0;
+  QObject::connect(Chart.get(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  const TSpectrum s = Spectrum("simulated", 500, 10);
+  SpectrumToSeries(&s, Chart->SimSeries);
+  Chart->SetXMinMax(0, 600);
+  Chart->SetYMinMax(0, 1000);
+  EXPECT_EQ(replots, 0);
+  EXPECT_TRUE(Chart->ReplotPending());
+  // (A grab of a hidden widget also resizes it, which replots on its own.)
+  const QImage first = Chart->grab().toImage();
+  EXPECT_FALSE(Chart->ReplotPending());
+  // The series sinks to the bottom: the next picture shows it there.
+  replots = 0;
+  Chart->SetYMinMax(0, 100000);
+  EXPECT_EQ(replots, 0);
+  EXPECT_TRUE(Chart->ReplotPending());
+  EXPECT_NE(Chart->grab().toImage(), first);
+  EXPECT_FALSE(Chart->ReplotPending());
+  // Shown: the kept replot at once (the picture: the ramp over channels 0
+  // to 300 up to 310 counts), and then one per change as before.
+  Chart->SetXMinMax(0, 300);
+  Chart->SetYMinMax(0, 400);
+  Chart->show();
+  EXPECT_FALSE(Chart->ReplotPending());
+  zorvik::test::SaveScreenshot(*Chart, "rbs-chart-shown-after-hidden-changes");
+  replots = 0;
+  Chart->SetXMinMax(0, 400);
+  EXPECT_EQ(replots, 1);
+  EXPECT_FALSE(Chart->ReplotPending());
 }
 
 // ---------------------------------------------------------------- the example
