@@ -153,11 +153,11 @@ TMemberInfo MemberOf(TOp Op, TTargetType Kind, std::int32_t DispId) {
   const TParamInfo lay = In("lay", T::I4), el = In("el", T::I4), iso = In("iso", T::I4),
                    fileName = In("FileName", T::BStr), layerNr = In("LayerNr", T::I4);
   const std::string noun = Kind == ttFoil ? "Foil" : Kind == ttWindow ? "Window" : "Target";
-  auto m = [DispId](std::string Name, K Kind, std::vector<TParamInfo> Params, T Type,
+  auto m = [DispId](std::string Name, K MemberKind, std::vector<TParamInfo> Params, T Type,
                     std::string Retval = "Value") {
     return TMemberInfo{
-        std::move(Name),   Kind, DispId,
-        std::move(Params), Type, Type == T::Empty ? std::string() : std::move(Retval)};
+        std::move(Name),   MemberKind, DispId,
+        std::move(Params), Type,       Type == T::Empty ? std::string() : std::move(Retval)};
   };
   switch (Op) {
     case opLayerThickness:

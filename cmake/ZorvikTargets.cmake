@@ -1,8 +1,12 @@
 # One static library per source folder. Sources are collected from the folder
 # itself and from the sub-folders named, so new files need no edit here.
-#   zorvik_library(<name> [SUBFOLDERS <folders>...] [DEPS <libs>...])
+# Libraries compile with -Wshadow (an error in the CI build): a local or a
+# parameter named like a global or a member hides it, and where such a local
+# is forgotten the code silently reads the other one. SHADOWING_PENDING
+# exempts a library whose sources are not yet clean of it.
+#   zorvik_library(<name> [SUBFOLDERS <folders>...] [DEPS <libs>...] [SHADOWING_PENDING])
 function(zorvik_library name)
-  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHADOWING_PENDING" "" "SUBFOLDERS;DEPS" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub IN LISTS ARG_SUBFOLDERS)
     if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
@@ -28,6 +32,9 @@ function(zorvik_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(NOT ARG_SHADOWING_PENDING)
+      target_compile_options(${name} PRIVATE -Wshadow)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

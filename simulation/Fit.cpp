@@ -1196,12 +1196,12 @@ void TFitRun::ChangeToLikelihood() {
 }
 
 TFitRun::TTrials TFitRun::TrialsOf(const std::vector<TVertex>& Vs, int Worst) const {
-  TVertex M;
+  TVertex Centroid;
   for (int j = 1; j <= n; ++j) {
     double sum = 0;
     for (int v = 1; v <= Vertices(); ++v)
       if (v != Worst) sum += Vs[Ix(v)].Param[Ix(j)];
-    M.Param[Ix(j)] = sum / (Vertices() - 1);
+    Centroid.Param[Ix(j)] = sum / (Vertices() - 1);
   }
   const TVertex& W = Vs[Ix(Worst)];
   TTrials t;
@@ -1211,13 +1211,15 @@ TFitRun::TTrials TFitRun::TrialsOf(const std::vector<TVertex>& Vs, int Worst) co
   const auto profiled = [&](TVertex& V) {
     if (FProfileNdO) V.Param[Ix(Pos(FitSlotNdO))] = FProfiledRunNdO;
   };
-  for (int j = 1; j <= n; ++j) t.R.Param[Ix(j)] = 2 * M.Param[Ix(j)] - W.Param[Ix(j)];
+  for (int j = 1; j <= n; ++j) t.R.Param[Ix(j)] = 2 * Centroid.Param[Ix(j)] - W.Param[Ix(j)];
   profiled(t.R);
   t.OutR = Clamp(t.R);
-  for (int j = 1; j <= n; ++j) t.E.Param[Ix(j)] = 1.5 * t.R.Param[Ix(j)] - 0.5 * M.Param[Ix(j)];
+  for (int j = 1; j <= n; ++j)
+    t.E.Param[Ix(j)] = 1.5 * t.R.Param[Ix(j)] - 0.5 * Centroid.Param[Ix(j)];
   profiled(t.E);
   t.OutE = Clamp(t.E);
-  for (int j = 1; j <= n; ++j) t.C.Param[Ix(j)] = 0.5 * W.Param[Ix(j)] + 0.5 * M.Param[Ix(j)];
+  for (int j = 1; j <= n; ++j)
+    t.C.Param[Ix(j)] = 0.5 * W.Param[Ix(j)] + 0.5 * Centroid.Param[Ix(j)];
   profiled(t.C);
   t.OutC = Clamp(t.C);
   return t;

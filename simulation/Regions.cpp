@@ -180,29 +180,29 @@ void TRegions::Scale(double Alpha) {
 }
 
 void TRegions::GetChi2(std::span<const double> ExperimentalValues,
-                       std::span<const double> ModelValues, double& Chi2,
+                       std::span<const double> ModelValues, double& Chi2Sum,
                        int& NumChannelsInRange) const {
   SumOverRegions([&](const TRegion& r, double& c,
                      int& n) { r.GetChi2(ExperimentalValues, ModelValues, c, n); },
-                 Chi2, NumChannelsInRange);
+                 Chi2Sum, NumChannelsInRange);
 }
 
 void TRegions::GetChi2(std::span<const double> ExperimentalValues,
                        std::span<const double> ModelValues, std::span<const double> Weights,
-                       double& Chi2, int& NumChannelsInRange) const {
+                       double& Chi2Sum, int& NumChannelsInRange) const {
   SumOverRegions([&](const TRegion& r, double& c,
                      int& n) { r.GetChi2(ExperimentalValues, ModelValues, Weights, c, n); },
-                 Chi2, NumChannelsInRange);
+                 Chi2Sum, NumChannelsInRange);
 }
 
 void TRegions::GetChi2Integral(std::span<const double> ExperimentalValues,
-                               std::span<const double> ModelValues, double& Chi2,
+                               std::span<const double> ModelValues, double& Chi2Sum,
                                int& NumChannelsInRange) const {
-  Chi2 = 0;
+  Chi2Sum = 0;
   for (int i = 1; i <= F_NumRegions; ++i) {
     double c = 0;
     Region[i].GetChi2Integral(ExperimentalValues, ModelValues, c);
-    Chi2 += c;
+    Chi2Sum += c;
   }
   NumChannelsInRange = F_NumRegions;
 }

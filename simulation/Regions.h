@@ -85,12 +85,12 @@ class TRegions {
   // Sums over the first NumRegions regions; overlapping regions count their
   // common channels more than once.
   void GetChi2(std::span<const double> ExperimentalValues, std::span<const double> ModelValues,
-               double& Chi2, int& NumChannelsInRange) const;
+               double& Chi2Sum, int& NumChannelsInRange) const;
   void GetChi2(std::span<const double> ExperimentalValues, std::span<const double> ModelValues,
-               std::span<const double> Weights, double& Chi2, int& NumChannelsInRange) const;
+               std::span<const double> Weights, double& Chi2Sum, int& NumChannelsInRange) const;
   // NumChannelsInRange is NumRegions: one per region.
   void GetChi2Integral(std::span<const double> ExperimentalValues,
-                       std::span<const double> ModelValues, double& Chi2,
+                       std::span<const double> ModelValues, double& Chi2Sum,
                        int& NumChannelsInRange) const;
   double MaxDifference(std::span<const double> ExperimentalValues,
                        std::span<const double> ModelValues) const;
@@ -115,14 +115,14 @@ class TRegions {
 
  private:
   template <class TEvaluate>
-  void SumOverRegions(TEvaluate Evaluate, double& Chi2, int& NumChannelsInRange) const {
-    Chi2 = 0;
+  void SumOverRegions(TEvaluate Evaluate, double& Chi2Sum, int& NumChannelsInRange) const {
+    Chi2Sum = 0;
     NumChannelsInRange = 0;
     for (int i = 1; i <= F_NumRegions; ++i) {
       double c = 0;
       int n = 0;
       Evaluate(Region[i], c, n);
-      Chi2 += c;
+      Chi2Sum += c;
       NumChannelsInRange += n;
     }
   }

@@ -621,9 +621,8 @@ void AddChunk(const std::array<TSpectrum*, 3>& Into, int Start, const double* h,
 // Channels First .. Last of the closed form on a linear calibration (channel
 // i from Efirst + (i - First) step to the next boundary), boundary values
 // by the stepper.
-void SpreadStepped(const TClosedFormKernel& Kernel, double Efirst, double Step, int First,
-                   int Last, const TSensitivity& Sensitivity,
-                   const std::array<TSpectrum*, 3>& Into) {
+void SpreadStepped(const TClosedFormKernel& Kernel, double Efirst, double Step, int First, int Last,
+                   const TSensitivity& Sensitivity, const std::array<TSpectrum*, 3>& Into) {
   TClosedFormKernel::TStepper stepper(Kernel, Efirst, Step);
   double B[kChunkChannels + 1], chunk[kChunkChannels];
   for (int start = First; start <= Last; start += kChunkChannels) {

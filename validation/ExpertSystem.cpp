@@ -143,32 +143,35 @@ void ProcessGeneral(double MaximumCounts, TWarningItems& WarningItems) {
   Append(WarningItems);
 }
 
-void ProcessSetup(const TSetup& Setup, const TCalc& Calc, bool ExpSpectrumExists, double Counts,
-                  TWarningItems& WarningItems) {
-  TValidateSetup::CheckSetup(WarningItems, *Projectile, Setup, Calc, ExpSpectrumExists, Counts);
+void ProcessSetup(const TSetup& RunSetup, const TCalc& RunCalc, bool ExpSpectrumExists,
+                  double Counts, TWarningItems& WarningItems) {
+  TValidateSetup::CheckSetup(WarningItems, *Projectile, RunSetup, RunCalc, ExpSpectrumExists,
+                             Counts);
 }
 
-void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindow,
+void ProcessCalc(const TSetup& RunSetup, const TCalc& RunCalc, double EnergyAfterWindow,
                  TWarningItems& WarningItems) {
   using V = TValidateCalc;
   const TElement& projectile = *Projectile;
   const TListOfCrSecs& crSecs = *ListOfCrSecs;
-  const TElectronicStoppingModel stopping = Calc.ElectronicStoppingModel;
-  const bool stragglingOff = !Calc.Straggling;
+  const TElectronicStoppingModel stopping = RunCalc.ElectronicStoppingModel;
+  const bool stragglingOff = !RunCalc.Straggling;
   const bool noSubstrateRoughness = Target->SubstrateRoughness == TSubstrateRoughness::None;
 
-  V::GetWarningLevelIsotopes(Calc.Isotopes);
+  V::GetWarningLevelIsotopes(RunCalc.Isotopes);
   Append(WarningItems);
-  V::GetWarningLevelStraggling(Calc.Straggling);
+  V::GetWarningLevelStraggling(RunCalc.Straggling);
   Append(WarningItems);
   V::GetWarningLevelMultipleScattering(projectile, EnergyAfterWindow, *Window, *Target, *Foil,
-                                       Setup, Calc);
+                                       RunSetup, RunCalc);
   Append(WarningItems);
-  V::GetWarningLevelDualScattering(projectile, EnergyAfterWindow, *Window, *Target, Setup, Calc);
+  V::GetWarningLevelDualScattering(projectile, EnergyAfterWindow, *Window, *Target, RunSetup,
+                                   RunCalc);
   Append(WarningItems);
   V::GetWarningLevelElectronicStoppingModel(ModeNumber(stopping));
   Append(WarningItems);
-  V::GetWarningLevelDPASSLight(projectile, EnergyAfterWindow, *Window, *Target, *Foil, Setup, Calc);
+  V::GetWarningLevelDPASSLight(projectile, EnergyAfterWindow, *Window, *Target, *Foil, RunSetup,
+                               RunCalc);
   Append(WarningItems, stopping != TElectronicStoppingModel::DPASS);
   V::GetWarningLevelDPASSHeavy(crSecs);
   Append(WarningItems, stopping != TElectronicStoppingModel::DPASS);
@@ -176,70 +179,71 @@ void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindo
   Append(WarningItems, stopping != TElectronicStoppingModel::SRIM);
   V::IsSRIM2003PathWritable();
   Append(WarningItems, stopping != TElectronicStoppingModel::SRIM);
-  V::IsValidNuclearStoppingModel(ModeNumber(Calc.NuclearStoppingModel));
+  V::IsValidNuclearStoppingModel(ModeNumber(RunCalc.NuclearStoppingModel));
   Append(WarningItems);
-  V::GetWarningLevelStragglingShape(ModeNumber(Calc.StragglingShape));
+  V::GetWarningLevelStragglingShape(ModeNumber(RunCalc.StragglingShape));
   Append(WarningItems, stragglingOff);
-  V::GetWarningLevelElectronicStragglingModel(ModeNumber(Calc.ElectronicStragglingModel), crSecs);
+  V::GetWarningLevelElectronicStragglingModel(ModeNumber(RunCalc.ElectronicStragglingModel),
+                                              crSecs);
   Append(WarningItems, stragglingOff);
-  V::GetWarningLevelMSModel(ModeNumber(Calc.MSModel));
-  Append(WarningItems, stragglingOff || !Calc.MultipleScattering);
-  V::GetWarningLevelAccuracyCrSecStragg(Calc.AccuracyCrSecStragg, crSecs);
+  V::GetWarningLevelMSModel(ModeNumber(RunCalc.MSModel));
+  Append(WarningItems, stragglingOff || !RunCalc.MultipleScattering);
+  V::GetWarningLevelAccuracyCrSecStragg(RunCalc.AccuracyCrSecStragg, crSecs);
   Append(WarningItems, stragglingOff);
-  V::GetWarningLevelScreeningModel(ModeNumber(Calc.ScreeningModel), Setup.Theta());
+  V::GetWarningLevelScreeningModel(ModeNumber(RunCalc.ScreeningModel), RunSetup.Theta());
   Append(WarningItems, !crSecs.RBSChoosen());
-  V::IsValidAutoStepWidthIn(Calc.GetAutoStepWidth(IonMove_In), projectile);
+  V::IsValidAutoStepWidthIn(RunCalc.GetAutoStepWidth(IonMove_In), projectile);
   Append(WarningItems);
-  V::IsValiddEin(Calc.GetStepWidth(IonMove_In));
-  Append(WarningItems, Calc.GetAutoStepWidth(IonMove_In));
-  V::IsValidAutoStepWidthOut(Calc.GetAutoStepWidth(IonMove_Out));
+  V::IsValiddEin(RunCalc.GetStepWidth(IonMove_In));
+  Append(WarningItems, RunCalc.GetAutoStepWidth(IonMove_In));
+  V::IsValidAutoStepWidthOut(RunCalc.GetAutoStepWidth(IonMove_Out));
   Append(WarningItems);
-  V::IsValiddEout(Calc.GetStepWidth(IonMove_Out));
-  Append(WarningItems, Calc.GetAutoStepWidth(IonMove_Out));
-  V::IsValidEMin(Calc.EMin, Setup.E0);
+  V::IsValiddEout(RunCalc.GetStepWidth(IonMove_Out));
+  Append(WarningItems, RunCalc.GetAutoStepWidth(IonMove_Out));
+  V::IsValidEMin(RunCalc.EMin, RunSetup.E0);
   Append(WarningItems);
-  V::GetWarningLevelPUModel(ModeNumber(Calc.PUModel));
+  V::GetWarningLevelPUModel(ModeNumber(RunCalc.PUModel));
   Append(WarningItems);
-  V::IsValidNumDVariation(Calc.NumDVariation);
+  V::IsValidNumDVariation(RunCalc.NumDVariation);
   Append(WarningItems,
          !Window->HasDDistribution() && !Target->HasDDistribution() && !Foil->HasDDistribution());
-  V::IsValidNumAlphaVariation(Calc.NumAlphaVariation);
+  V::IsValidNumAlphaVariation(RunCalc.NumAlphaVariation);
   Append(WarningItems, noSubstrateRoughness);
-  V::IsValidSubstrateRoughnessDim(ModeNumber(Calc.SubstrateRoughnessDim));
+  V::IsValidSubstrateRoughnessDim(ModeNumber(RunCalc.SubstrateRoughnessDim));
   Append(WarningItems, noSubstrateRoughness);
-  V::IsValidDualScatteringRoughness(ModeNumber(Calc.DualScatteringRoughness));
-  Append(WarningItems, !Calc.DualScattering || !Target->HasDDistribution());
-  V::IsValidGeometricalStragging(Calc.GeometricalStraggling);
+  V::IsValidDualScatteringRoughness(ModeNumber(RunCalc.DualScatteringRoughness));
+  Append(WarningItems, !RunCalc.DualScattering || !Target->HasDDistribution());
+  V::IsValidGeometricalStragging(RunCalc.GeometricalStraggling);
   Append(WarningItems);
 }
 
-void ProcessTarget(TTarget& Target, TWarningItems& WarningItems) {
-  ProcessStack<TValidateTarget>(Target, false, nullptr, WarningItems);
+void ProcessTarget(TTarget& TargetStack, TWarningItems& WarningItems) {
+  ProcessStack<TValidateTarget>(TargetStack, false, nullptr, WarningItems);
 }
 
-void ProcessFoil(TTarget& Foil, TWarningItems& WarningItems) {
-  ProcessStack<TValidateFoil>(Foil, true, nullptr, WarningItems);
+void ProcessFoil(TTarget& FoilStack, TWarningItems& WarningItems) {
+  ProcessStack<TValidateFoil>(FoilStack, true, nullptr, WarningItems);
 }
 
-void ProcessWindow(TTarget& Window, double EnergyAfterWindow, TWarningItems& WarningItems) {
-  ProcessStack<TValidateWindow>(Window, true, &EnergyAfterWindow, WarningItems);
+void ProcessWindow(TTarget& WindowStack, double EnergyAfterWindow, TWarningItems& WarningItems) {
+  ProcessStack<TValidateWindow>(WindowStack, true, &EnergyAfterWindow, WarningItems);
 }
 
-void ProcessListOfCrSecs(const TListOfCrSecs& ListOfCrSecs, bool ReactionsChoosen, double EMax,
+void ProcessListOfCrSecs(const TListOfCrSecs& CrSecs, bool ReactionsChoosen, double EMax,
                          double Theta, bool DualScattering, TWarningItems& WarningItems) {
   using V = TValidateListOfCrSecs;
   const bool notChosen = !ReactionsChoosen;
-  const int numChosen = ListOfCrSecs.NumberOfChoosenCrSecs();
+  const int numChosen = CrSecs.NumberOfChoosenCrSecs();
 
   V::IsValidReactionsChoosen(ReactionsChoosen);
   Append(WarningItems);
-  V::IsValidNumberOfCrSecs(ListOfCrSecs.NumberOfCrSecs);
+  V::IsValidNumberOfCrSecs(CrSecs.NumberOfCrSecs);
   Append(WarningItems, notChosen);
   V::IsValidNumberOfChoosenCrSecs(numChosen);
   Append(WarningItems, notChosen);
-  V::IsValidOverlap(ListOfCrSecs);
+  V::IsValidOverlap(CrSecs);
   Append(WarningItems, notChosen || numChosen < 2);
-  V::IsValidDualScatteringNonRBS(DualScattering, ListOfCrSecs.NonRBSChoosen());
+  V::IsValidDualScatteringNonRBS(DualScattering, CrSecs.NonRBSChoosen());
   Append(WarningItems, notChosen);
 
   // Coverage of every isotope by the processes that reach the detector with
@@ -263,14 +267,14 @@ void ProcessListOfCrSecs(const TListOfCrSecs& ListOfCrSecs, bool ReactionsChoose
     const TZandM& iso = (*isotopes)[i];
     for (const auto& process : kProcesses) {
       if (!(process.Factor(M1, iso.M, Theta) * EMax > EMin)) continue;
-      process.Check(iso.Z, iso.M, EMin, EMax, ListOfCrSecs);
+      process.Check(iso.Z, iso.M, EMin, EMax, CrSecs);
       Append(WarningItems, notChosen);
     }
   }
 
-  for (int i = 1; i <= ListOfCrSecs.NumberOfCrSecs; ++i)
-    if (ListOfCrSecs.Choose[i] && ListOfCrSecs.CrSecData[i] != nullptr)
-      ProcessCrSecData(EMax, Theta, *ListOfCrSecs.CrSecData[i], WarningItems);
+  for (int i = 1; i <= CrSecs.NumberOfCrSecs; ++i)
+    if (CrSecs.Choose[i] && CrSecs.CrSecData[i] != nullptr)
+      ProcessCrSecData(EMax, Theta, *CrSecs.CrSecData[i], WarningItems);
 }
 
 void ProcessCrSecData(double EMax, double Theta, const TCrSecData& CrSecData,

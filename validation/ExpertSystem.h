@@ -41,19 +41,19 @@ void ProcessAll(bool ExpSpectrumExists, double MaxCounts, double Counts, bool Re
 
 // The groups; each appends its items.
 void ProcessGeneral(double MaximumCounts, TWarningItems& WarningItems);
-void ProcessSetup(const TSetup& Setup, const TCalc& Calc, bool ExpSpectrumExists, double Counts,
-                  TWarningItems& WarningItems);
-void ProcessCalc(const TSetup& Setup, const TCalc& Calc, double EnergyAfterWindow,
+void ProcessSetup(const TSetup& RunSetup, const TCalc& RunCalc, bool ExpSpectrumExists,
+                  double Counts, TWarningItems& WarningItems);
+void ProcessCalc(const TSetup& RunSetup, const TCalc& RunCalc, double EnergyAfterWindow,
                  TWarningItems& WarningItems);
 // The three stacks get their layer boundaries set first.
-void ProcessTarget(TTarget& Target, TWarningItems& WarningItems);
-void ProcessFoil(TTarget& Foil, TWarningItems& WarningItems);
-void ProcessWindow(TTarget& Window, double EnergyAfterWindow, TWarningItems& WarningItems);
+void ProcessTarget(TTarget& TargetStack, TWarningItems& WarningItems);
+void ProcessFoil(TTarget& FoilStack, TWarningItems& WarningItems);
+void ProcessWindow(TTarget& WindowStack, double EnergyAfterWindow, TWarningItems& WarningItems);
 // The list, the coverage of every isotope of the target by elastic
 // scattering (both solutions) and recoil wherever the particle leaves with
 // more than the cut-off energy, then every chosen data set. EMax: the
 // energy after the window; Theta: the scattering angle.
-void ProcessListOfCrSecs(const TListOfCrSecs& ListOfCrSecs, bool ReactionsChoosen, double EMax,
+void ProcessListOfCrSecs(const TListOfCrSecs& CrSecs, bool ReactionsChoosen, double EMax,
                          double Theta, bool DualScattering, TWarningItems& WarningItems);
 void ProcessCrSecData(double EMax, double Theta, const TCrSecData& CrSecData,
                       TWarningItems& WarningItems);

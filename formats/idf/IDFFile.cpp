@@ -245,7 +245,7 @@ bool WriteIDFToMemory(const std::string& TemplateFileName, std::string& Text,
 }
 
 bool ReadIDFFromDocSingle(xmlDocPtr Doc, xmlNodePtr Element, const std::string& FileName,
-                          TIDFParameters& P, std::unique_ptr<TSpectrum>& Spectrum, int& Color,
+                          TIDFParameters& P, std::unique_ptr<TSpectrum>& SingleSpectrum, int& Color,
                           int& Symbol, bool& SymbolVisible, bool& Active) {
   if (!Doc || !Element) return false;
   bool result = true;
@@ -262,12 +262,12 @@ bool ReadIDFFromDocSingle(xmlDocPtr Doc, xmlNodePtr Element, const std::string& 
   IDFGetFoil(Doc, Element, *P.Foil, FileName);
   IDFGetWindow(Doc, Element, *P.Window, FileName);
 
-  if (!Spectrum) Spectrum = std::make_unique<TSpectrum>();
+  if (!SingleSpectrum) SingleSpectrum = std::make_unique<TSpectrum>();
   // A channel mode that is none of the three words shifts nothing.
   int channelMode = ChannelMode_Left;
   if (P.SimulationMode == TSimulationMode::Particles) {
-    IDFGetSpectrum(Doc, Element, FileName, *Spectrum, channelMode);
-    IDFGetAcquisition(Doc, spectrum, *Spectrum);
+    IDFGetSpectrum(Doc, Element, FileName, *SingleSpectrum, channelMode);
+    IDFGetAcquisition(Doc, spectrum, *SingleSpectrum);
   } else if (P.SimulationMode == TSimulationMode::GammaLines && P.PIGEList) {
     IDFGetLines(Doc, Element, *P.PIGEList);
   }
@@ -288,7 +288,7 @@ bool ReadIDFFromDocSingle(xmlDocPtr Doc, xmlNodePtr Element, const std::string& 
       // The rest of the file is read regardless.
     }
   }
-  IDFGetGraphics(graphics, Spectrum->Name, Color, Symbol, SymbolVisible, Active);
+  IDFGetGraphics(graphics, SingleSpectrum->Name, Color, Symbol, SymbolVisible, Active);
   IDFGetLegendOutsideOfChart(spectrum, P.LegendOutside);
   IDFGetScaling(spectrum, P.XMin, P.XMax, P.XLog, P.YMin, P.YMax, P.YLog, P.AutoScaling);
   IDFGetSubSpectra(spectrum, P.ElementSpectra, P.IsotopeSpectra);

@@ -118,7 +118,7 @@ bool ReadIDFFromDoc(xmlDocPtr Doc, const std::string& FileName, TIDFParameters& 
 // cross-section files the document names are missing. The channel mode of
 // a foreign spectrum ("middle", "right") lowers every calibration offset.
 bool ReadIDFFromDocSingle(xmlDocPtr Doc, xmlNodePtr Element, const std::string& FileName,
-                          TIDFParameters& P, std::unique_ptr<TSpectrum>& Spectrum, int& Color,
+                          TIDFParameters& P, std::unique_ptr<TSpectrum>& SingleSpectrum, int& Color,
                           int& Symbol, bool& SymbolVisible, bool& Active);
 // The file's folder becomes the data folder before reading.
 bool ReadIDFFromFile(const std::string& FileName, TIDFParameters& P);

@@ -731,8 +731,8 @@ void TTargetForm::CopyLayerClick() {
 
 void TTargetForm::PasteLayerClick() {
   DoOnExitFromTEdit();
-  const QMimeData* data = QApplication::clipboard()->mimeData();
-  if (data == nullptr || !data->hasText()) {
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  if (mime == nullptr || !mime->hasText()) {
     Editor.PasteLayer(nullptr);
     return;
   }

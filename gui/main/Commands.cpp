@@ -92,10 +92,10 @@ constexpr char InconsistentTargetsText[] =
 
 TCommands* ProgramCommands = nullptr;
 
-std::string SimulateInputErrors(bool ReactionsChoosen) {
+std::string SimulateInputErrors(bool AreReactionsChosen) {
   std::string msg;
   const char* reactions = "Reaction cross-sections are not valid.\r\n";
-  AddFinding(msg, TValidateListOfCrSecs::IsValidReactionsChoosen(ReactionsChoosen), reactions);
+  AddFinding(msg, TValidateListOfCrSecs::IsValidReactionsChoosen(AreReactionsChosen), reactions);
   AddFinding(msg,
              TValidateListOfCrSecs::IsValidNumberOfChoosenCrSecs(
                  ::ListOfCrSecs ? ::ListOfCrSecs->NumberOfChoosenCrSecs() : 0),

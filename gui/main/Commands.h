@@ -30,7 +30,7 @@ namespace zorvik::gui {
 // (reactions, window, foil, target, incident ion), each heading followed by
 // the warning item's text; empty when every check holds. The target's layer
 // boundaries are recomputed on the way.
-std::string SimulateInputErrors(bool ReactionsChoosen);
+std::string SimulateInputErrors(bool AreReactionsChosen);
 
 // Chi-square over the regions between measured counts E and simulated
 // counts S by the regions' method; Chi2Norm is Chi2Value per degree of

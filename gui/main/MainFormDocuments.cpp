@@ -194,23 +194,23 @@ bool TMainForm::SaveZVKStream(std::shared_ptr<TStream>& Stream) {
 // ------------------------------------------------------------ dropped files
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
-  const QMimeData* data = Event->mimeData();
-  if (data && data->hasUrls() && !DroppedFileName(data->urls()).empty())
+  const QMimeData* mime = Event->mimeData();
+  if (mime && mime->hasUrls() && !DroppedFileName(mime->urls()).empty())
     Event->acceptProposedAction();
   else
     Event->ignore();
 }
 
 void TMainForm::dropEvent(QDropEvent* Event) {
-  const QMimeData* data = Event->mimeData();
-  if (!data || !data->hasUrls() || DroppedFileName(data->urls()).empty()) {
+  const QMimeData* mime = Event->mimeData();
+  if (!mime || !mime->hasUrls() || DroppedFileName(mime->urls()).empty()) {
     Event->ignore();
     return;
   }
   Event->acceptProposedAction();
   // The question and the reading come after the drop has ended, so that the
   // program the files came from is not kept waiting.
-  const QList<QUrl> urls = data->urls();
+  const QList<QUrl> urls = mime->urls();
   QMetaObject::invokeMethod(
       this, [this, urls] { WMDROPFILES(urls); }, Qt::QueuedConnection);
 }

@@ -211,7 +211,7 @@ void TMainForm::EditCopyPageClick() {
   TStatusText status("Copying page...");
   if (::SimulationMode == TSimulationMode::Particles) {
     TRBSChart& chart = *FRBSChart;
-    auto data = std::make_unique<QMimeData>();
+    auto mime = std::make_unique<QMimeData>();
     {
       TWhiteChart white(chart);
       QImage image(chart.size(), QImage::Format_RGB32);
@@ -220,11 +220,11 @@ void TMainForm::EditCopyPageClick() {
         QCPPainter painter(&image);
         chart.toPainter(&painter, image.width(), image.height());
       }
-      data->setImageData(image);
+      mime->setImageData(image);
       const QByteArray pdf = ChartAsPdf(chart);
-      if (!pdf.isEmpty()) data->setData("application/pdf", pdf);
+      if (!pdf.isEmpty()) mime->setData("application/pdf", pdf);
     }
-    QGuiApplication::clipboard()->setMimeData(data.release());
+    QGuiApplication::clipboard()->setMimeData(mime.release());
   } else if (::SimulationMode == TSimulationMode::GammaLines) {
     QImage image;
     MakeThumbnail(image, FPIGEMemo->width());

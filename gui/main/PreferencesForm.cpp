@@ -68,10 +68,10 @@ TPreferencesForm::TPreferencesForm(QWidget* AOwner) : TZorvikForm(AOwner) {
   // Spectrum data
   SpectrumDataSheet = new QWidget;
   SpectrumDataSheet->setObjectName("SpectrumDataSheet");
-  auto* data = new QVBoxLayout(SpectrumDataSheet);
+  auto* dataLayout = new QVBoxLayout(SpectrumDataSheet);
   SpectrumDataNoteLabel = new QLabel(Q(SpectrumDataNote()));
   SpectrumDataNoteLabel->setWordWrap(true);
-  data->addWidget(SpectrumDataNoteLabel);
+  dataLayout->addWidget(SpectrumDataNoteLabel);
   auto* formats = new QGridLayout;
   const int rows = static_cast<int>(kDataFormatFlags.size() + 1) / 2;
   for (std::size_t i = 0; i < kDataFormatFlags.size(); ++i) {
@@ -79,8 +79,8 @@ TPreferencesForm::TPreferencesForm(QWidget* AOwner) : TZorvikForm(AOwner) {
     const int n = static_cast<int>(i);
     formats->addWidget(FormatChecks[i], n % rows, n / rows);
   }
-  data->addLayout(formats);
-  data->addStretch();
+  dataLayout->addLayout(formats);
+  dataLayout->addStretch();
   PageControl->addTab(SpectrumDataSheet, "Spectrum data");
 
   // Saving

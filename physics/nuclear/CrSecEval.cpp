@@ -512,8 +512,8 @@ double TIsotope::CrossSec_aGauss_Integral(double E1, double Vlow1, double Vup1, 
     // a tenth of the energy the relative error is 3e-6, over the usual
     // slab of a few percent below 1e-8.
     constexpr double x = 0.5773502691896258;
-    const double c = (E1 + E2) / 2.0, h = (E2 - E1) / 2.0;
-    return h * (f(c - x * h) + f(c + x * h));
+    const double mid = (E1 + E2) / 2.0, h = (E2 - E1) / 2.0;
+    return h * (f(mid - x * h) + f(mid + x * h));
   }
   Nodes5(E1, E2, [&](double E, double w) { sum += w * f(E); });
   return sum;

@@ -292,7 +292,7 @@ bool TElement::InitCrSec(const TListOfCrSecs& ListOfCrSecs) {
   return result;
 }
 
-bool TElement::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
+bool TElement::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& StopList,
                         const TCalc& Calc) {
   bool result = true;
   // Without a density the effective charge of heavy ions is undefined.
@@ -300,10 +300,10 @@ bool TElement::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& L
     for (int i = 1; i <= NumProj; ++i)
       if (IsIon(ProjList[i].Z)) result = false;
   for (int i = 1; i <= NumProj && result; ++i)
-    result = ListOfStops.AddData(ProjList[i].Z, ProjList[i].M, Z, Calc);
+    result = StopList.AddData(ProjList[i].Z, ProjList[i].M, Z, Calc);
   NumStops = 0;
-  for (int k = 1; k <= ListOfStops.NumberOfStops(); ++k) {
-    TStopData* data = ListOfStops.StopData(k);
+  for (int k = 1; k <= StopList.NumberOfStops(); ++k) {
+    TStopData* data = StopList.StopData(k);
     if (data->Z2 != Z) continue;
     if (NumStops >= MaxElementStops) return false;
     ++NumStops;
@@ -313,25 +313,25 @@ bool TElement::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& L
 }
 
 bool TElement::InitStragg(const TZandMList& /*ProjList*/, int /*NumProj*/,
-                          TListOfStraggs& ListOfStraggs) {
-  const bool read = ListOfStraggs.AddData(Z);
-  for (int k = 1; k <= ListOfStraggs.NumberOfStraggs(); ++k)
-    if (ListOfStraggs.StraggData(k)->Z2 == Z) {
-      StraggData = ListOfStraggs.StraggData(k);
+                          TListOfStraggs& StraggList) {
+  const bool read = StraggList.AddData(Z);
+  for (int k = 1; k <= StraggList.NumberOfStraggs(); ++k)
+    if (StraggList.StraggData(k)->Z2 == Z) {
+      StraggData = StraggList.StraggData(k);
       return true;
     }
   return read;
 }
 
-bool TElement::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-                    TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
+bool TElement::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList,
+                    TListOfStraggs& StraggList, const TCalc& Calc) {
   InitData();
   const bool crSecs = InitCrSec(ListOfCrSecs);
   int n = 0;
   TZandMList projList;
   ListOfCrSecs.MakeListOfProjectiles(n, projList);
-  if (!InitStop(projList, n, ListOfStops, Calc)) return false;
-  return InitStragg(projList, n, ListOfStraggs) && crSecs;
+  if (!InitStop(projList, n, StopList, Calc)) return false;
+  return InitStragg(projList, n, StraggList) && crSecs;
 }
 
 // ---------------------------------------------------------------------------

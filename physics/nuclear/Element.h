@@ -130,14 +130,13 @@ class TElement {
   // element lacks a density but charged particles must cross it, or when
   // the list holds more than MaxElementStops entries for it (the first
   // MaxElementStops are referenced).
-  bool InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
-                const TCalc& Calc);
-  bool InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& ListOfStraggs);
+  bool InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& StopList, const TCalc& Calc);
+  bool InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& StraggList);
   // InitData, InitCrSec, then stopping and straggling data for every
   // incident and outgoing particle of the chosen data sets; false when one
   // of the steps failed.
-  bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-            TListOfStraggs& ListOfStraggs, const TCalc& Calc);
+  bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList, TListOfStraggs& StraggList,
+            const TCalc& Calc);
 
   // --- Cross-sections and kinematics on the isotopes or the mean mass
   // Rutherford data sets of projectile (Z1, M1) on every isotope (RBSTyp RBS

@@ -357,42 +357,42 @@ void TLayer::InitCrSec(const TListOfCrSecs& ListOfCrSecs) {
   for (int i = 1; i <= NumElements; ++i) Element[i]->InitCrSec(ListOfCrSecs);
 }
 
-bool TLayer::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
+bool TLayer::InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& StopList,
                       const TCalc& Calc) {
   std::vector<TGridStopping> previous = std::move(FGridStopping);
   FGridStopping.clear();
   for (int i = 1; i <= NumElements; ++i)
-    if (!Element[i]->InitStop(ProjList, NumProj, ListOfStops, Calc)) return false;
+    if (!Element[i]->InitStop(ProjList, NumProj, StopList, Calc)) return false;
   BindGridStopping(&previous, Calc.ElectronicStragglingModel);
   return true;
 }
 
-void TLayer::InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& ListOfStraggs) {
-  for (int i = 1; i <= NumElements; ++i) Element[i]->InitStragg(ProjList, NumProj, ListOfStraggs);
+void TLayer::InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& StraggList) {
+  for (int i = 1; i <= NumElements; ++i) Element[i]->InitStragg(ProjList, NumProj, StraggList);
 }
 
-bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-                  TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
-  if (!InitData(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) return false;
+bool TLayer::Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList,
+                  TListOfStraggs& StraggList, const TCalc& Calc) {
+  if (!InitData(ListOfCrSecs, StopList, StraggList, Calc)) return false;
   BindGrid(Calc);
   return true;
 }
 
-bool TLayer::InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-                      TListOfStraggs& ListOfStraggs, const TCalc& Calc) {
+bool TLayer::InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList,
+                      TListOfStraggs& StraggList, const TCalc& Calc) {
   for (int i = 1; i <= NumElements; ++i)
-    if (!Element[i]->Init(ListOfCrSecs, ListOfStops, ListOfStraggs, Calc)) {
+    if (!Element[i]->Init(ListOfCrSecs, StopList, StraggList, Calc)) {
       FGridStopping.clear();
       return false;
     }
   return true;
 }
 
-void TLayer::BindGrid(const TCalc& Calc, TLayer* Earlier) {
+void TLayer::BindGrid(const TCalc& RunCalc, TLayer* Earlier) {
   std::vector<TGridStopping> previous = std::move(FGridStopping);
   if (Earlier != nullptr && Earlier != this)
     for (TGridStopping& g : Earlier->FGridStopping) previous.push_back(std::move(g));
-  BindGridStopping(&previous, Calc.ElectronicStragglingModel);
+  BindGridStopping(&previous, RunCalc.ElectronicStragglingModel);
   if (Earlier != nullptr && Earlier != this) Earlier->FGridStopping.clear();
 }
 
@@ -459,8 +459,8 @@ void TLayer::BindGridStopping(std::vector<TGridStopping>* Previous,
   }
 }
 
-bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx,
-                             double& E2, std::size_t* Interval) {
+bool TLayer::EnergyAfterPath(const TGridStopping& g, double Factor, double E, double dx, double& E2,
+                             std::size_t* Interval) {
   if (!(E >= g.EFirst && E <= g.ELast) || !(Factor > 0)) return false;
   const std::vector<double>& En = g.E;
   // The interval of E (En[j] <= E < En[j + 1], the last one for the last

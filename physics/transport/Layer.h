@@ -100,20 +100,19 @@ class TLayer {
   // --- Initialisation before a calculation
   void InitCrSec(const TListOfCrSecs& ListOfCrSecs);
   // Stops at the first element that fails.
-  bool InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& ListOfStops,
-                const TCalc& Calc);
-  void InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& ListOfStraggs);
-  bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-            TListOfStraggs& ListOfStraggs, const TCalc& Calc);
+  bool InitStop(const TZandMList& ProjList, int NumProj, TListOfStops& StopList, const TCalc& Calc);
+  void InitStragg(const TZandMList& ProjList, int NumProj, TListOfStraggs& StraggList);
+  bool Init(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList, TListOfStraggs& StraggList,
+            const TCalc& Calc);
   // Init in two parts: the elements' data from the shared lists (false at
   // the first element that fails, the layer's summed stopping then gone),
   // and the summed stopping over their grid, which reads only the data
   // bound to this layer's elements. The paths of Earlier's summed stopping
   // (an earlier copy of this layer) serve where its sums are the same;
   // Earlier's summed stopping is gone after the call.
-  bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
-                TListOfStraggs& ListOfStraggs, const TCalc& Calc);
-  void BindGrid(const TCalc& Calc, TLayer* Earlier = nullptr);
+  bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& StopList,
+                TListOfStraggs& StraggList, const TCalc& Calc);
+  void BindGrid(const TCalc& RunCalc, TLayer* Earlier = nullptr);
   void AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);
 
@@ -260,7 +259,7 @@ class TLayer {
   // The summed table of (Z1, M1) for the layer's present elements and
   // concentrations; null where there is none or the run asks for the
   // earlier numerics.
-  const TGridStopping* SummedStopping(int Z1, double M1, const TCalc& Calc) const;
+  const TGridStopping* SummedStopping(int Z1, double M1, const TCalc& RunCalc) const;
   // ElStraggling from the summed table where it serves the model and the
   // run asks for the present numerics.
   double LayerStraggling(int Z1, double M1, double E0, TElectronicStragglingModel StragglingModel,
@@ -280,13 +279,13 @@ class TLayer {
   // the end energy lie outside its grid: then E2 is not set.
   // Interval as for the grid's EnergyAfterPath: energies close to one
   // another mostly share it.
-  bool EnergyAfterPathOnGrid(int Z1, double M1, double E, double dx, const TCalc& Calc,
+  bool EnergyAfterPathOnGrid(int Z1, double M1, double E, double dx, const TCalc& RunCalc,
                              double& E2, std::size_t* Interval = nullptr) const {
-    const TGridStopping* g = SummedStopping(Z1, M1, Calc);
+    const TGridStopping* g = SummedStopping(Z1, M1, RunCalc);
     return g != nullptr && EnergyAfterPath(*g, StopFactor.GetFactor(Z1), E, dx, E2, Interval);
   }
-  bool HasSummedStopping(int Z1, double M1, const TCalc& Calc) const {
-    return SummedStopping(Z1, M1, Calc) != nullptr;
+  bool HasSummedStopping(int Z1, double M1, const TCalc& RunCalc) const {
+    return SummedStopping(Z1, M1, RunCalc) != nullptr;
   }
 };
 
@@ -302,9 +301,9 @@ inline const TLayer::TGridStopping* TLayer::GridStopping(int Z1, double M1) cons
 }
 
 inline const TLayer::TGridStopping* TLayer::SummedStopping(int Z1, double M1,
-                                                           const TCalc& Calc) const {
-  if (Calc.EarlierNumerics) return nullptr;
-  if (!IsTabulated(Calc.ElectronicStoppingModel)) return nullptr;
+                                                           const TCalc& RunCalc) const {
+  if (RunCalc.EarlierNumerics) return nullptr;
+  if (!IsTabulated(RunCalc.ElectronicStoppingModel)) return nullptr;
   for (const TGridStopping& g : FGridStopping) {
     if (g.Z1 != Z1 || g.M1 != M1) continue;
     if (g.S.empty() || g.Owner.size() != static_cast<std::size_t>(NumElements)) return nullptr;

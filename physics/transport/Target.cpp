@@ -133,11 +133,11 @@ bool TTarget::InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfSt
   return true;
 }
 
-void TTarget::BindGrid(const TCalc& Calc, TTarget* Earlier) {
+void TTarget::BindGrid(const TCalc& RunCalc, TTarget* Earlier) {
   for (int lay = 1; lay <= NumLayers; ++lay)
-    Layer[lay]->BindGrid(Calc, Earlier != nullptr && lay <= Earlier->NumLayers
-                                   ? Earlier->Layer[lay].get()
-                                   : nullptr);
+    Layer[lay]->BindGrid(RunCalc, Earlier != nullptr && lay <= Earlier->NumLayers
+                                      ? Earlier->Layer[lay].get()
+                                      : nullptr);
 }
 
 void TTarget::AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs) {

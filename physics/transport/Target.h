@@ -91,7 +91,7 @@ class TTarget {
   // stopping layer by layer.
   bool InitData(const TListOfCrSecs& ListOfCrSecs, TListOfStops& ListOfStops,
                 TListOfStraggs& ListOfStraggs, const TCalc& Calc);
-  void BindGrid(const TCalc& Calc, TTarget* Earlier = nullptr);
+  void BindGrid(const TCalc& RunCalc, TTarget* Earlier = nullptr);
   void ResetReachSurface() { ReachSurface.Reset(); }
   void AddRBSRutherford(int Z1, double M1, TCrSecKind RBSTyp, TListOfCrSecs& ListOfCrSecs);
   void AddERDRutherford(int Z1, double M1, TListOfCrSecs& ListOfCrSecs);

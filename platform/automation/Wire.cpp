@@ -145,9 +145,9 @@ bool ArrayFromJson(const json& j, const TObjectResolver& resolve, TVariant& valu
   TSafeArray a(elementType, bounds);
   // Elements in storage order: the rows of a 2-D array one after another.
   std::size_t k = 0;
-  auto element = [&](const json& j) {
+  auto element = [&](const json& item) {
     TVariant e;
-    if (!VariantFromJson(j, resolve, e, error)) return false;
+    if (!VariantFromJson(item, resolve, e, error)) return false;
     if (elementType != TVarType::Variant) {
       TAutomationError conversion;
       TVariant converted;
@@ -575,12 +575,13 @@ TLineReader::TRead TLineReader::Read(int fd) {
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* stop = nl ? nl : end;
     if (!FDiscarding) {
-      const std::size_t n = static_cast<std::size_t>(stop - p);
+      const std::size_t length = static_cast<std::size_t>(stop - p);
       // Grown by doubling, but never beyond the longest line kept.
-      if (FPartial.size() + n > FPartial.capacity() && FPartial.size() + n <= kMaxLineBytes)
-        FPartial.reserve(std::min(std::max(2 * FPartial.capacity(), FPartial.size() + n),
-                                  kMaxLineBytes));
-      FPartial.append(p, n);
+      if (FPartial.size() + length > FPartial.capacity() &&
+          FPartial.size() + length <= kMaxLineBytes)
+        FPartial.reserve(
+            std::min(std::max(2 * FPartial.capacity(), FPartial.size() + length), kMaxLineBytes));
+      FPartial.append(p, length);
       if (FPartial.size() > kMaxLineBytes) {
         FPartial.clear();
         FPartial.shrink_to_fit();

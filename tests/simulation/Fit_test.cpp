@@ -497,16 +497,16 @@ TEST_F(FitTest, ATableOfFitsConvergesNeverAboveItsStart) {
       fitted.push_back(m);
     }
     if (c.Verdict != Case::Converges) continue;
-    const auto check = [&](double TModel::*Value, double Known, const char* Name) {
+    const auto check = [&](double TModel::*Value, double Truth, const char* Name) {
       double mean = 0, var = 0;
       for (const TModel& m : fitted) mean += m.*Value / static_cast<double>(fitted.size());
       if (c.Copies == 0) {
         const double within = 5e-4 * std::sqrt(std::max(c.Accuracy / 1e-3, 1.0));
-        EXPECT_NEAR(mean, Known, within * std::fabs(Known)) << c.What << ": " << Name;
+        EXPECT_NEAR(mean, Truth, within * std::fabs(Truth)) << c.What << ": " << Name;
         return;
       }
       for (const TModel& m : fitted) var += (m.*Value - mean) * (m.*Value - mean) / (c.Copies - 1);
-      EXPECT_NEAR(mean, Known, 2 * std::sqrt(var / c.Copies)) << c.What << ": " << Name;
+      EXPECT_NEAR(mean, Truth, 2 * std::sqrt(var / c.Copies)) << c.What << ": " << Name;
     };
     check(&TModel::a, TrueA, "a");
     check(&TModel::b, TrueB, "b");

@@ -214,7 +214,8 @@ TEST(ClosedFormKernel, SteppedChannelsAgreeWithBoundariesEvaluatedOneByOne) {
     const TClosedFormKernel k(c.E1, c.E2, kl, dl, ku, du, A, t,
                               TClosedFormKernel::PiecesFor(c.E1, c.E2, kl, dl, ku, du));
     TClosedFormKernel::TStepper stepper(k, c.x0, c.h);
-    std::vector<double> B(static_cast<std::size_t>(c.chunk) + 1), h(static_cast<std::size_t>(c.chunk));
+    std::vector<double> B(static_cast<std::size_t>(c.chunk) + 1),
+        h(static_cast<std::size_t>(c.chunk));
     double total = 0, worst = 0;
     for (int j = 0; j < c.n; j += c.chunk) {
       const int n = std::min(c.chunk, c.n - j);
@@ -224,7 +225,7 @@ TEST(ClosedFormKernel, SteppedChannelsAgreeWithBoundariesEvaluatedOneByOne) {
         const double direct = std::max(k.Channel(El, Eh), 0.0);
         ASSERT_GE(h[static_cast<std::size_t>(i)], 0) << c.name << " channel " << j + i;
         const double dev = std::fabs(h[static_cast<std::size_t>(i)] - direct) /
-                                    std::max(direct, 1e-6 * (c.a + c.b) / 2);
+                           std::max(direct, 1e-6 * (c.a + c.b) / 2);
         worst = std::max(worst, dev);
         total += h[static_cast<std::size_t>(i)];
       }

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cmath>
 
-TRunDialogModel::TRunDialogModel(TRunKind Kind) : Kind(Kind) {
-  switch (Kind) {
+TRunDialogModel::TRunDialogModel(TRunKind RunKind) : Kind(RunKind) {
+  switch (RunKind) {
     case TRunKind::Depth:
       break;
     case TRunKind::Angle:

@@ -15,7 +15,7 @@ class TRunDialogModel {
   // The defaults of the kind: angles 0..90 in 20 points, energies 500..5000
   // in 20 points; for energy and angle together 19 energies and 31 angles;
   // depth 0.
-  explicit TRunDialogModel(TRunKind Kind);
+  explicit TRunDialogModel(TRunKind RunKind);
 
   const TRunKind Kind;
   IZorvikSetup* Setup = nullptr;  // not owned

@@ -47,7 +47,9 @@ const std::string kExample = std::string(ZORVIK_FIXTURES_DIR) + "/../../examples
 // The private messages that reach the main window, in order.
 class TPostedMessages : public QObject {
  public:
-  explicit TPostedMessages(QObject* Target) : FTarget(Target) { Target->installEventFilter(this); }
+  explicit TPostedMessages(QObject* Watched) : FTarget(Watched) {
+    Watched->installEventFilter(this);
+  }
   ~TPostedMessages() override { FTarget->removeEventFilter(this); }
   std::vector<TMessage> Seen;
   bool Contains(unsigned Msg, std::uintptr_t WParam) const {
