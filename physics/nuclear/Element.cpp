@@ -887,18 +887,16 @@ const char* const CRLF = "\r\n";
 const char* const AtomDataFileName = "ATOMDATA.DAT";
 
 void ShowOpenError(const std::string& FileName) {
-  if (MessageDlgX == nullptr) return;
-  MessageDlgX->ShowReadFileError(
+  ReaderMessages().ShowReadFileError(
       FileName,
       std::string("The file could not be opened.") + CRLF +
           ConcatWords("Please check the path in", "Options > Preferences : Directories", "."));
 }
 
 void ShowFormatError(const std::string& FileName) {
-  if (MessageDlgX == nullptr) return;
-  MessageDlgX->ShowReadFileError(FileName,
-                                 std::string("It is either corrupt or has a wrong format.") + CRLF +
-                                     "Please reinstall ZORVIK.");
+  ReaderMessages().ShowReadFileError(
+      FileName, std::string("It is either corrupt or has a wrong format.") + CRLF +
+                    "Please reinstall ZORVIK.");
 }
 
 using TTable = std::array<std::unique_ptr<TElement>, MaxTableZ + 1>;

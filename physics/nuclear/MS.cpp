@@ -44,7 +44,7 @@ bool WriteTable(const std::string& AFileName, const std::function<double(double)
     tau *= TMSData::TauFactor;
   }
   if (zorvik::platform::WriteFileAtomically(AFileName, text)) return true;
-  MessageDlgX->ShowWriteFileError(AFileName, "The file could not be opened.");
+  ReaderMessages().ShowWriteFileError(AFileName, "The file could not be opened.");
   return false;
 }
 
@@ -59,14 +59,14 @@ TMSData::TMSData(const std::string& AtomDataPath) {
 bool TMSData::ReadDataFile(const std::string& AFileName) {
   TFreeFormatReader f;
   if (!f.Open(AFileName)) {
-    MessageDlgX->ShowReadFileError(AFileName, "The file could not be opened.");
+    ReaderMessages().ShowReadFileError(AFileName, "The file could not be opened.");
     return false;
   }
   for (int i = 1; i <= NumPoints; ++i) {
     // A short file counts as corrupt: the missing points keep their values.
     if (!f.ReadReal(TauData[i]) || !f.ReadReal(DeltaPhiData_Szilagyi[i]) ||
         !f.ReadReal(DeltaPhiData_Amsel[i])) {
-      MessageDlgX->ShowReadFileError(AFileName, "The file is corrupt.");
+      ReaderMessages().ShowReadFileError(AFileName, "The file is corrupt.");
       return false;
     }
     f.ReadLn();

@@ -177,7 +177,7 @@ void UniversalInitialization() {
   try {
     Universal = new TUniversal(name);
   } catch (const EUniversalFileError& e) {
-    if (MessageDlgX) MessageDlgX->ShowReadFileError(e.FileName, e.Details);
+    ReaderMessages().ShowReadFileError(e.FileName, e.Details);
     throw;
   }
 }

@@ -55,8 +55,8 @@ bool RunDPASS() {
       RunOutsideProgram(Path->DPASSPath + "DPASS.exe", {"-batch"}, Path->DPASSPath);
   switch (run.Status) {
     case TOutsideRun::NotStarted:
-      MessageDlgX->ShowError("Unable to run DPASS",
-                             ConcatWords("Error code:", std::to_string(run.ErrorCode), "."));
+      ReaderMessages().ShowError("Unable to run DPASS",
+                                 ConcatWords("Error code:", std::to_string(run.ErrorCode), "."));
       return false;
     case TOutsideRun::TimedOut:
       ShowOutsideProgramTimeout("Problem running DPASS", "DPASS", run.TimeoutSeconds);
@@ -65,9 +65,10 @@ bool RunDPASS() {
       break;
   }
   if (run.ExitCode != 0) {
-    MessageDlgX->ShowError("Problem running DPASS",
-                           "A problem occured while running DPASS" + std::string(kCRLF) +
-                               ConcatWords("DPASS exit code:", std::to_string(run.ExitCode), "."));
+    ReaderMessages().ShowError(
+        "Problem running DPASS",
+        "A problem occured while running DPASS" + std::string(kCRLF) +
+            ConcatWords("DPASS exit code:", std::to_string(run.ExitCode), "."));
     return false;
   }
   return true;
@@ -77,13 +78,13 @@ bool ConvertDPASSFile(int Z1, double M1, int Z2) {
   const std::string outName = OutputName();
   TFreeFormatReader f;
   if (!f.Open(outName)) {
-    MessageDlgX->ShowError("Unable to find DPASS output file",
-                           ConcatWords("Unable to find the file", outName, ".") +
-                               std::string(kCRLF) + "The file or the directory do not exist.");
+    ReaderMessages().ShowError("Unable to find DPASS output file",
+                               ConcatWords("Unable to find the file", outName, ".") +
+                                   std::string(kCRLF) + "The file or the directory do not exist.");
     return false;
   }
   const auto corrupt = [&outName] {
-    MessageDlgX->ShowReadFileError(outName, "The file is corrupt.");
+    ReaderMessages().ShowReadFileError(outName, "The file is corrupt.");
     return false;
   };
 
@@ -113,8 +114,8 @@ bool ConvertDPASSFile(int Z1, double M1, int Z2) {
 
   const std::string tableName = Path->DPASSPath + DPASSStoppingFileName(Z1, M1, Z2);
   if (!zorvik::platform::WriteFileAtomically(tableName, text)) {
-    MessageDlgX->ShowError(kTableTitle, ConcatWords("Unable to write to file", tableName, ".") +
-                                            std::string(kCRLF) + kTableProblem);
+    ReaderMessages().ShowError(kTableTitle, ConcatWords("Unable to write to file", tableName, ".") +
+                                                std::string(kCRLF) + kTableProblem);
     return false;
   }
   return true;
@@ -126,10 +127,10 @@ bool MoveDPASSFile(int Z1, double M1, int Z2) {
   errno = 0;
   if (!MoveFile(Path->DPASSPath + name, dest)) {
     const int err = errno;
-    MessageDlgX->ShowError(kTableTitle, ConcatWords("Error code:", std::to_string(err), ".") +
-                                            std::string(kCRLF) +
-                                            ConcatWords("Unable to write to file", dest, ".") +
-                                            std::string(kCRLF) + kTableProblem);
+    ReaderMessages().ShowError(kTableTitle, ConcatWords("Error code:", std::to_string(err), ".") +
+                                                std::string(kCRLF) +
+                                                ConcatWords("Unable to write to file", dest, ".") +
+                                                std::string(kCRLF) + kTableProblem);
     return false;
   }
   return true;

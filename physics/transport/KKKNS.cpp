@@ -19,8 +19,8 @@ bool CreateKKKNSStopping(int Z1, double M1, int Z2) {
   if (!TStopData::ExistData_KKKNS(Z1, Z2)) {
     // The model's coefficients exist for these pairs only; any other table
     // would hold zero electronic stopping.
-    MessageDlgX->ShowError(kTitle, ConcatWords("The KKKNS model covers hydrogen and helium in",
-                                               "carbon and silicon only."));
+    ReaderMessages().ShowError(kTitle, ConcatWords("The KKKNS model covers hydrogen and helium in",
+                                                   "carbon and silicon only."));
     return false;
   }
   const std::string fileName = Path->StopDataPath + KKKNSStoppingFileName(Z1, M1, Z2);

@@ -106,7 +106,7 @@ bool TLayerRoughness::ReadFromFile() {
   }
   x.clear();
   y.clear();
-  if (MessageDlgX) MessageDlgX->ShowReadFileError(FileName);
+  ReaderMessages().ShowReadFileError(FileName);
   return false;
 }
 

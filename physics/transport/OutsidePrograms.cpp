@@ -147,9 +147,10 @@ TOutsideRunResult RunOutsideProgram(const std::string& Program,
 
 void ShowOutsideProgramTimeout(const std::string& Title, const std::string& ProgramName,
                                int TimeoutSeconds) {
-  MessageDlgX->ShowError(Title, ConcatWords(ProgramName, "did not finish within",
-                                            std::to_string(TimeoutSeconds), "s and was ended.") +
-                                    std::string(kCRLF) +
-                                    ConcatWords("The time limit is the setting",
-                                                DQuotedStr("", kTimeoutValue, ""), "."));
+  ReaderMessages().ShowError(
+      Title,
+      ConcatWords(ProgramName, "did not finish within", std::to_string(TimeoutSeconds),
+                  "s and was ended.") +
+          std::string(kCRLF) +
+          ConcatWords("The time limit is the setting", DQuotedStr("", kTimeoutValue, ""), "."));
 }

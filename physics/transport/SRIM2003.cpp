@@ -71,13 +71,13 @@ bool RunSRIM2003Module() {
       RunOutsideProgram(Path->SRIM2003ModuleName(), {}, Path->SRIM2003ModulePath());
   switch (run.Status) {
     case TOutsideRun::NotStarted:
-      MessageDlgX->ShowError("Unable to run SRIM module",
-                             ConcatWords("Error code:", std::to_string(run.ErrorCode), ".") +
-                                 std::string(kCRLF) + "Please make sure that" + std::string(kCRLF) +
-                                 "1. SRIM 2003 or later is installed on your computer." +
-                                 std::string(kCRLF) +
-                                 ConcatWords("2. The SRIM directory is correctly registered in",
-                                             "Options > Preferences : Directories", "."));
+      ReaderMessages().ShowError(
+          "Unable to run SRIM module",
+          ConcatWords("Error code:", std::to_string(run.ErrorCode), ".") + std::string(kCRLF) +
+              "Please make sure that" + std::string(kCRLF) +
+              "1. SRIM 2003 or later is installed on your computer." + std::string(kCRLF) +
+              ConcatWords("2. The SRIM directory is correctly registered in",
+                          "Options > Preferences : Directories", "."));
       return false;
     case TOutsideRun::TimedOut:
       ShowOutsideProgramTimeout(kProblemTitle, "The SRIM module", run.TimeoutSeconds);
@@ -86,7 +86,7 @@ bool RunSRIM2003Module() {
       break;
   }
   if (run.ExitCode != 0) {
-    MessageDlgX->ShowError(
+    ReaderMessages().ShowError(
         kProblemTitle,
         "A problem occurred while running the SRIM module" + std::string(kCRLF) +
             ConcatWords("SRIM module exit code:", std::to_string(run.ExitCode), "."));
@@ -101,14 +101,14 @@ bool RepairSRIM2003File(int Z1, double M1, int Z2) {
   const std::string fileName = ModuleOutputName(Z1, M1, Z2);
   std::string text;
   if (!ReadWholeFile(fileName, text)) {
-    MessageDlgX->ShowReadFileError(fileName, "The file could not be opened.");
+    ReaderMessages().ShowReadFileError(fileName, "The file could not be opened.");
     return false;
   }
   for (std::size_t at = text.find(separator); at != std::string::npos;
        at = text.find(separator, at + 1))
     text.replace(at, separator.size(), ".");
   if (!zorvik::platform::WriteFileAtomically(fileName, text)) {
-    MessageDlgX->ShowWriteFileError(fileName);
+    ReaderMessages().ShowWriteFileError(fileName);
     return false;
   }
   return true;
@@ -120,7 +120,7 @@ bool MoveSRIM2003File(int Z1, double M1, int Z2) {
   errno = 0;
   if (!CopyFile(source, Path->StopDataPath + name)) {
     const int err = errno;
-    MessageDlgX->ShowError(
+    ReaderMessages().ShowError(
         "Unable to create the SRIM stopping power data file",
         ConcatWords("Error code:", std::to_string(err), ".") + std::string(kCRLF) +
             ConcatWords("Unable to write to file", name, ".") + std::string(kCRLF) +
@@ -144,9 +144,9 @@ bool CreateSRIM2003Stopping(int Z1, double M1, int Z2) {
   std::remove(output.c_str());
   if (!RunSRIM2003Module()) return false;
   if (!TableFileExists(output)) {
-    MessageDlgX->ShowError("Unable to find SRIM output file",
-                           ConcatWords("Unable to find the file", output, ".") +
-                               std::string(kCRLF) + "The SRIM module did not write it.");
+    ReaderMessages().ShowError("Unable to find SRIM output file",
+                               ConcatWords("Unable to find the file", output, ".") +
+                                   std::string(kCRLF) + "The SRIM module did not write it.");
     return false;
   }
   return RepairSRIM2003File(Z1, M1, Z2) && MoveSRIM2003File(Z1, M1, Z2);

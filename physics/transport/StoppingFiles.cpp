@@ -99,13 +99,13 @@ bool WriteGeneratedFile(const std::string& FileName, std::string_view Text, std:
                         std::string_view NotWritable, bool PreferencesHint) {
   int err = 0;
   if (zorvik::platform::WriteFileAtomically(FileName, Text, &err)) return true;
-  MessageDlgX->ShowError(Title, WriteFailureText(FileName, err, NotWritable, PreferencesHint));
+  ReaderMessages().ShowError(Title, WriteFailureText(FileName, err, NotWritable, PreferencesHint));
   return false;
 }
 
 bool CanCreateModelTable(const std::string& FileName, std::string_view Title) {
   if (IsDirectoryWriteable(FolderOf(FileName))) return true;
-  MessageDlgX->ShowError(Title, WriteFailureText(FileName, 0, kModelNotWritable, true));
+  ReaderMessages().ShowError(Title, WriteFailureText(FileName, 0, kModelNotWritable, true));
   return false;
 }
 

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/MessageCapture.h"
 #include "core/StringUtils.h"
+#include "tests/common/NoMessageObject.h"
 #include "tests/nuclear/StoppingTestSupport.h"
 
 namespace {
@@ -183,6 +185,21 @@ TEST_F(MSTableTest, MissingFileFallsBackToTheClosedForms) {
     EXPECT_DOUBLE_EQ(data.DeltaPhi_Amsel(tau), TMSData::DeltaPhi_Amsel_Full(tau));
     EXPECT_NEAR(data.Tau_Szilagyi(PowerLaw(tau)), tau, 1e-9 * tau);
   }
+}
+
+// Without the program's message object, as on a plain model on a worker,
+// a missing table still falls back to the closed forms, and its failure
+// reaches the capture of the thread.
+TEST_F(MSTableTest, WithoutTheMessageObjectTheCaptureTakesTheFailure) {
+  const zorvik::test::TNoMessageObject none;
+  TMessageCapture capture;
+  TMSData data(Temp.Dir());
+  ASSERT_EQ(capture.Messages().size(), 1u);
+  EXPECT_EQ(capture.Messages()[0].Text,
+            "Unable to read file \"" + TableFile() + "\".\r\nThe file could not be opened.");
+  EXPECT_DOUBLE_EQ(data.DeltaPhi_Szilagyi(1.0), PowerLaw(1.0));
+  EXPECT_FALSE(TMSData::WriteDataFile(Temp.File("missing-folder/MS_Tau_DPhi.dat")));
+  EXPECT_EQ(capture.Messages().size(), 2u);
 }
 
 TEST_F(MSTableTest, UnwritableFileIsReported) {
