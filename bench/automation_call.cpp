@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench/AutomationBenchSupport.h"
+#include "bench/BenchOptions.h"
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "formats/Startup.h"
@@ -178,19 +179,6 @@ void AutomationCall(benchmark::State& state) {
   state.counters["differing_channels"] = DifferingChannels(EngineCounts);
 }
 BENCHMARK(AutomationCall)->Unit(benchmark::kMillisecond);
-
-// The value of --Name=value among the arguments, removed from them.
-std::string TakeOption(int& argc, char** argv, const char* Name) {
-  const std::string prefix = std::string("--") + Name + "=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) != 0) continue;
-    std::string value = argv[i] + prefix.size();
-    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-    --argc;
-    return value;
-  }
-  return {};
-}
 
 }  // namespace
 

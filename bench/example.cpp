@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchOptions.h"
 #include "core/Calc.h"
 #include "core/MessageDlgX.h"
 #include "core/Path.h"
@@ -140,7 +141,7 @@ void MakeExampleModel() {
   // green; smoothed and pile-up hidden until made. Element spectra take the
   // chart's colours by their place.
   TSpectrumGraphic& g = Document->Graphic;
-  g.ExpColor = 1;  // red
+  g.ExpColor = 1;   // red
   g.ExpSymbol = 1;  // circles
   g.ExpSymbolVisible = true;
   g.SmoothColor = 1;  // red
@@ -180,19 +181,6 @@ int MakeExample(const std::string& FileName) {
   S.Spectrum.clear();
   Regions->Reset();
   return WriteIDFToFile(templ, FileName, Document->P, false) ? 0 : 1;
-}
-
-// The value of --Name=value among the arguments, removed from them.
-std::string TakeOption(int& argc, char** argv, const char* Name) {
-  const std::string prefix = std::string("--") + Name + "=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) != 0) continue;
-    std::string value = argv[i] + prefix.size();
-    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-    --argc;
-    return value;
-  }
-  return {};
 }
 
 }  // namespace
